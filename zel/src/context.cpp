@@ -1,0 +1,136 @@
+// Contexts: the registry of live contexts, their creation and release, and
+// the registration of the handlers they hold.
+#include <cstdio>
+
+#include "harness/harness.h"
+#include "internal.h"
+#include "platform/platform.h"
+
+namespace zel {
+
+namespace {
+
+std::map<ZelContext, std::unique_ptr<Context>> &registry() {
+    static std::map<ZelContext, std::unique_ptr<Context>> contexts;
+    return contexts;
+}
+
+// Handles are never reused, so a stale handle can never reach a newer context.
+ZelContext nextHandle = 1;
+
+}  // namespace
+
+Context *contextForHandle(ZelContext handle) {
+    auto found = registry().find(handle);
+    return found == registry().end() ? nullptr : found->second.get();
+}
+
+Window *windowForId(Context *context, int32_t id) {
+    if (!context) return nullptr;
+    auto found = context->windows.find(id);
+    if (found == context->windows.end() || found->second->destroyed) return nullptr;
+    return found->second.get();
+}
+
+Window *windowForId(ZelContext handle, int32_t id) {
+    return windowForId(contextForHandle(handle), id);
+}
+
+std::vector<Context *> liveContexts() {
+    std::vector<Context *> all;
+    for (auto &entry : registry()) all.push_back(entry.second.get());
+    return all;
+}
+
+void ignoredCall(const char *function, const char *why) {
+#ifndef NDEBUG
+    std::fprintf(stderr, "zel: %s ignored: %s\n", function, why);
+#else
+    (void)function;
+    (void)why;
+#endif
+    if (harness::tracing()) harness::traceLine("ignored %s: %s", function, why);
+}
+
+double clockMs() {
+    return harness::scripted() ? harness::virtualClockMs() : platform::realTimeMs();
+}
+
+}  // namespace zel
+
+using namespace zel;
+
+extern "C" {
+
+int32_t zelInitContext(ZelContext *context) {
+    harness::startFromEnvironment();
+    if (!context) {
+        ignoredCall("zelInitContext", "null address");
+        return 0;
+    }
+    harness::traceLine("zelInitContext");
+    if (*context != 0) {
+        ignoredCall("zelInitContext", "the context variable does not hold 0");
+        return 0;
+    }
+    auto created = std::make_unique<Context>();
+    created->handle = nextHandle++;
+    *context = created->handle;
+    registry()[created->handle] = std::move(created);
+    return 1;
+}
+
+int32_t zelFreeContext(ZelContext *context) {
+    if (!context) {
+        ignoredCall("zelFreeContext", "null address");
+        return 0;
+    }
+    harness::traceLine("zelFreeContext %u", *context);
+    Context *found = contextForHandle(*context);
+    if (!found) {
+        ignoredCall("zelFreeContext", "unknown or already freed context");
+        return 0;
+    }
+    if (found->handlerDepth > 0 || found->inLoop) {
+        ignoredCall("zelFreeContext", "called from inside the context's event loop");
+        return 0;
+    }
+    releaseMenus(found);
+    // Fonts hold no GL objects, so they can go before or after the windows.
+    releaseFonts(found);
+    for (auto &entry : found->windows) {
+        Window *window = entry.second.get();
+        if (window->native) {
+            platform::destroyWindow(window->native);
+            window->native = nullptr;
+            platform::release();
+        }
+    }
+    registry().erase(*context);
+    *context = 0;
+    return 1;
+}
+
+#define ZEL_REGISTRATION(function, field, type)                       \
+    int32_t function(ZelContext context, type handler) {              \
+        harness::traceLine(#function " %u %s", context,                \
+                           handler ? "handler" : "null");             \
+        Context *found = contextForHandle(context);                   \
+        if (!found) {                                                 \
+            ignoredCall(#function, "unknown context");                \
+            return 0;                                                 \
+        }                                                             \
+        found->handlers.field = handler;                              \
+        return 1;                                                     \
+    }
+
+ZEL_REGISTRATION(zelCreateCallback, create, ZelCreateHandler)
+ZEL_REGISTRATION(zelDisplayCallback, display, ZelDisplayHandler)
+ZEL_REGISTRATION(zelReshapeCallback, reshape, ZelReshapeHandler)
+ZEL_REGISTRATION(zelMouseClickCallback, mouseClick, ZelMouseClickHandler)
+ZEL_REGISTRATION(zelMouseDragCallback, mouseDrag, ZelMouseDragHandler)
+ZEL_REGISTRATION(zelMouseMoveCallback, mouseMove, ZelMouseMoveHandler)
+ZEL_REGISTRATION(zelKeyboardCallback, keyboard, ZelKeyboardHandler)
+ZEL_REGISTRATION(zelSystemKeyboardCallback, systemKey, ZelSystemKeyHandler)
+
+}  // extern "C"

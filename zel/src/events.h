@@ -1,0 +1,30 @@
+// The event interface: what the window system (platform/) and the script
+// player (harness/) report, turned here into library state and handler
+// calls. Both sources call the same functions, so a scripted click walks
+// the same dispatch path as a real one.
+#pragma once
+
+namespace zel {
+
+struct Window;
+
+// A key as the library sees it, already translated from the device.
+struct KeyEvent {
+    int systemKey = 0;     // ZEL_KEY_* code, 0 for a printable key
+    int keyStateCode = 0;  // ZEL_KEYSTATE_* of a left/right modifier, else 0
+    int character = 0;     // Latin-1 character as typed, 0 when none
+    bool pressed = true;   // false: released
+    bool repeat = false;   // a key-repeat press
+};
+
+void inputWindowSize(Window *window, int width, int height);
+void inputWindowDamage(Window *window);  // uncovered: must be redrawn
+void inputWindowClose(Window *window);   // the user asks to close it
+void inputPointerMotion(Window *window, int x, int y);
+// button: ZEL_BUTTON_*; clicks: 2 for the second press of a double click
+void inputPointerButton(Window *window, int button, bool pressed, int x, int y,
+                        int clicks);
+void inputPointerWheel(Window *window, int steps, int x, int y);
+void inputKey(Window *window, const KeyEvent &key);
+
+}  // namespace zel

@@ -1,0 +1,59 @@
+// The library's testing and debugging features: scripted input (ZEL_SCRIPT),
+// the call trace (ZEL_TRACE), input recording (ZEL_RECORD) and frame capture.
+// Everything here is read from the environment once, at the first
+// zelInitContext of the process.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+namespace zel {
+struct Context;
+struct Window;
+}
+
+namespace zel::harness {
+
+// Reads ZEL_SCRIPT, ZEL_TRACE and ZEL_RECORD. A script that does not parse
+// stops the process with one message naming the line (exit status 2).
+void startFromEnvironment();
+
+bool scripted();    // a script is being played: the clock is virtual
+double virtualClockMs();
+
+// Windows keep a copy of each presented frame (the script captures them).
+bool keepFrames();
+
+// Called by zelSwapWindowBuffers before the swap, with the window's
+// context current.
+void framePresenting(Window *window);
+unsigned long long totalFramesPresented();
+
+// Inside the harness: the player's start and its frame count.
+void startScript();
+void countFramePresented();
+
+// One turn of the script player inside zelMainLoop. `idle`: the loop has
+// nothing left to do (no pending event, redisplay or due timer). Returns
+// true when it made the loop do something.
+bool playerTurn(Context *context, bool idle);
+
+// Call trace. tracing() is cheap; traceLine writes one line when tracing.
+bool tracing();
+void traceLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Input recording: the event interface reports each real input here.
+bool recording();
+void recordLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes RGBA rows (bottom first) as a PNG file. Returns false with a reason.
+bool writePng(const std::string &path, const unsigned char *rgba, int width,
+              int height, std::string &reason);
+
+// A mouse the script declared (`mouse` verb); present == -1 when none was.
+struct ScriptedMouse {
+    int present = -1, wheel = 0, buttons = 0;
+};
+ScriptedMouse scriptedMouse();
+
+}  // namespace zel::harness

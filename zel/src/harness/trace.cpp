@@ -1,0 +1,191 @@
+// The call trace (ZEL_TRACE), input recording (ZEL_RECORD), the frames kept
+// for capture, and the PNG writer behind `capture`.
+#include <GL/gl.h>
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "../internal.h"
+#include "../platform/platform.h"
+#include "harness.h"
+
+namespace zel::harness {
+
+namespace {
+
+FILE *traceFile = nullptr;
+FILE *recordFile = nullptr;
+unsigned long long framesSinceRecord = 0;
+bool started = false;
+
+void closeFiles() {
+    if (traceFile) std::fclose(traceFile);
+    if (recordFile) std::fclose(recordFile);
+    traceFile = recordFile = nullptr;
+}
+
+FILE *openOutput(const char *variable) {
+    const char *path = std::getenv(variable);
+    if (!path || !*path) return nullptr;
+    FILE *file = std::fopen(path, "w");
+    if (!file) {
+        std::fprintf(stderr, "zel: %s=%s cannot be written: %s\n", variable, path,
+                     std::strerror(errno));
+        return nullptr;
+    }
+    // Line-buffered, so that a run that dies still leaves its last lines.
+    std::setvbuf(file, nullptr, _IOLBF, 0);
+    return file;
+}
+
+void traceMatrix(const char *name, GLenum which) {
+    GLfloat m[16];
+    glGetFloatv(which, m);
+    std::fprintf(traceFile, " %s", name);
+    for (GLfloat value : m) std::fprintf(traceFile, " %.6g", value);
+}
+
+void traceFrameState(const Window *window) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    GLfloat clear[4] = {0, 0, 0, 0};
+    GLint shade = 0;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glGetIntegerv(GL_SHADE_MODEL, &shade);
+    std::fprintf(traceFile, "frame %d %llu viewport %d %d %d %d clear %.6g %.6g %.6g %.6g",
+                 window->id, static_cast<unsigned long long>(window->framesPresented + 1),
+                 viewport[0], viewport[1], viewport[2], viewport[3], clear[0], clear[1],
+                 clear[2], clear[3]);
+    const struct {
+        const char *name;
+        GLenum cap;
+    } caps[] = {{"depth_test", GL_DEPTH_TEST},       {"blend", GL_BLEND},
+                {"line_smooth", GL_LINE_SMOOTH},     {"polygon_smooth", GL_POLYGON_SMOOTH},
+                {"texture_2d", GL_TEXTURE_2D},       {"cull_face", GL_CULL_FACE}};
+    for (const auto &cap : caps)
+        std::fprintf(traceFile, " %s %d", cap.name, glIsEnabled(cap.cap) ? 1 : 0);
+    std::fprintf(traceFile, " shade_model %s", shade == GL_FLAT ? "flat" : "smooth");
+    traceMatrix("projection", GL_PROJECTION_MATRIX);
+    traceMatrix("modelview", GL_MODELVIEW_MATRIX);
+    std::fputc('\n', traceFile);
+}
+
+// Copies the back buffer, about to be presented, into the window's record.
+void keepFrame(Window *window) {
+    int width = window->width, height = window->height;
+    if (width < 1 || height < 1) return;
+    window->lastFrame.resize(size_t(width) * size_t(height) * 4);
+    window->lastFrameWidth = width;
+    window->lastFrameHeight = height;
+    GLint readBuffer = 0, packAlignment = 4, packRowLength = 0, packSkipRows = 0,
+          packSkipPixels = 0;
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &packRowLength);
+    glGetIntegerv(GL_PACK_SKIP_ROWS, &packSkipRows);
+    glGetIntegerv(GL_PACK_SKIP_PIXELS, &packSkipPixels);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, window->lastFrame.data());
+    glReadBuffer(static_cast<GLenum>(readBuffer));
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    glPixelStorei(GL_PACK_ROW_LENGTH, packRowLength);
+    glPixelStorei(GL_PACK_SKIP_ROWS, packSkipRows);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, packSkipPixels);
+}
+
+}  // namespace
+
+void startFromEnvironment() {
+    if (started) return;
+    started = true;
+    traceFile = openOutput("ZEL_TRACE");
+    recordFile = openOutput("ZEL_RECORD");
+    if (recordFile) std::fputs("# input recorded by the Zel library\n", recordFile);
+    if (traceFile || recordFile) std::atexit(closeFiles);
+    startScript();
+}
+
+bool tracing() { return traceFile != nullptr; }
+
+void traceLine(const char *format, ...) {
+    if (!traceFile) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(traceFile, format, args);
+    va_end(args);
+    std::fputc('\n', traceFile);
+}
+
+bool recording() { return recordFile != nullptr && !scripted(); }
+
+void recordLine(const char *format, ...) {
+    if (!recording()) return;
+    if (framesSinceRecord) std::fprintf(recordFile, "frames %llu\n", framesSinceRecord);
+    framesSinceRecord = 0;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(recordFile, format, args);
+    va_end(args);
+    std::fputc('\n', recordFile);
+}
+
+void framePresenting(Window *window) {
+    if (traceFile) traceFrameState(window);
+    if (keepFrames()) keepFrame(window);
+    countFramePresented();
+    framesSinceRecord++;
+}
+
+bool writePng(const std::string &path, const unsigned char *rgba, int width, int height,
+              std::string &reason) {
+    if (!rgba || width < 1 || height < 1) {
+        reason = "no frame to write";
+        return false;
+    }
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        reason = path + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        reason = "out of memory";
+        return false;
+    }
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    // PNG rows run top first; the frame's run bottom first.
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = const_cast<png_bytep>(rgba + size_t(height - 1 - y) * size_t(width) * 4);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        reason = path + ": the PNG could not be written";
+        return false;
+    }
+    png_init_io(png, file);
+    // A window shows opaque pixels: the frame buffer's alpha is dropped.
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0) {
+        reason = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zel::harness

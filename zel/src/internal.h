@@ -1,0 +1,143 @@
+// The library's shared state: a context, its windows, its handlers, and the
+// hooks through which fonts, menus and the harness attach to them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zel.h"
+
+namespace zel {
+
+namespace platform {
+struct NativeWindow;
+}
+
+struct Context;
+struct FontStore;  // font.cpp
+struct MenuStore;  // menu.cpp
+
+struct Window {
+    int32_t id = 0;
+    Context *context = nullptr;
+    platform::NativeWindow *native = nullptr;
+    bool createDelivered = false;  // its flag-1 creation event has been sent
+    bool destroyed = false;        // closed; the record goes at the loop's next turn
+    bool redisplayPending = true;  // a display call is owed (the first one too)
+    int width = 0, height = 0;     // client size as the window system reports it
+    int reportedWidth = -1, reportedHeight = -1;  // last size sent to the reshape handler
+    int32_t menuId = 0;            // top menu attached to the window
+    uint64_t framesPresented = 0;
+    // The last presented frame, kept only while a script may capture it:
+    // RGBA rows bottom first, width * height * 4 bytes.
+    std::vector<unsigned char> lastFrame;
+    int lastFrameWidth = 0, lastFrameHeight = 0;
+};
+
+struct Timer {
+    int32_t id = 0;
+    double intervalMs = 10;
+    bool repeat = true;
+    double dueMs = 0;
+    ZelTimerHandler handler = nullptr;
+};
+
+struct Handlers {
+    ZelCreateHandler create = nullptr;
+    ZelDisplayHandler display = nullptr;
+    ZelReshapeHandler reshape = nullptr;
+    ZelMouseClickHandler mouseClick = nullptr;
+    ZelMouseDragHandler mouseDrag = nullptr;
+    ZelMouseMoveHandler mouseMove = nullptr;
+    ZelKeyboardHandler keyboard = nullptr;
+    ZelSystemKeyHandler systemKey = nullptr;
+};
+
+// Window properties set with zelInitWindowProperty, applied to each window
+// created later.
+struct WindowProperties {
+    bool positioned = false;
+    int x = 0, y = 0;
+    bool sized = false;
+    int width = 640, height = 480;
+    bool borderless = false;
+    bool resizable = true;
+    bool alwaysOnTop = false;
+    bool maximized = false;
+    int swapInterval = 0;
+};
+
+struct Context {
+    ZelContext handle = 0;
+    std::map<int32_t, std::unique_ptr<Window>> windows;  // by id, in creation order
+    int32_t nextWindowId = 1;
+    Handlers handlers;
+    WindowProperties properties;
+    std::vector<Timer> timers;
+    bool inLoop = false;
+    bool breakRequested = false;
+    int handlerDepth = 0;  // > 0 while a handler runs
+    FontStore *fonts = nullptr;  // owned; released by releaseFonts
+    MenuStore *menus = nullptr;  // owned; released by releaseMenus
+    // Frame-rate measurement.
+    bool fpsRunning = false;
+    double fpsSecondStartMs = 0;
+    int32_t fpsFramesThisSecond = 0;
+    int32_t fpsLastSecond = 0;
+    // Modifier keys held, by key-state code 51..56.
+    bool modifierDown[8] = {};
+    // Buttons held, a bit set (1 left, 2 middle, 4 right).
+    int buttonsHeld = 0;
+};
+
+// Counts a handler call in progress, so that window records are not reaped
+// under it and zelFreeContext can refuse to run inside the loop.
+struct HandlerScope {
+    Context *context;
+    explicit HandlerScope(Context *c) : context(c) { context->handlerDepth++; }
+    ~HandlerScope() { context->handlerDepth--; }
+    HandlerScope(const HandlerScope &) = delete;
+    HandlerScope &operator=(const HandlerScope &) = delete;
+};
+
+// Context registry (context.cpp).
+Context *contextForHandle(ZelContext handle);
+Window *windowForId(Context *context, int32_t id);  // live windows only
+Window *windowForId(ZelContext handle, int32_t id);
+// Every live context, for the harness (which plays into the running loop).
+std::vector<Context *> liveContexts();
+
+// The library's clock in milliseconds: real time, or the script's virtual
+// time in a scripted run.
+double clockMs();
+
+// Handler dispatch (loop.cpp): make the window's GL context current, deliver
+// its creation event first if it is still owed, then call. Each returns
+// false when the window is gone.
+bool ensureCreated(Window *window);
+bool makeWindowCurrent(Window *window);
+void dispatchReshapeIfChanged(Window *window);
+void dispatchDisplay(Window *window);
+void requestClose(Window *window);
+
+// Removes destroyed windows' records (called between loop turns).
+void reapWindows(Context *context);
+
+// Says, on standard error in debug builds, that a call was ignored.
+void ignoredCall(const char *function, const char *why);
+
+// Hooks of the concerns that keep per-context stores (fonts, menus);
+// called by zelFreeContext. Each is a no-op when its store is empty.
+void releaseFonts(Context *context);
+void releaseMenus(Context *context);
+void closeMenuOf(Window *window);  // a pop-up open on a closing window goes
+// Chooses the entry at a label path such as "Control/Screenshot" in the
+// window's menu, through the path a click takes (the script's `menu` verb).
+// The handler of the menu tree that holds menu `menuId` (null for none).
+ZelMenuHandler menuHandlerFor(Context *context, int32_t menuId);
+bool chooseMenuPath(Window *window, const std::string &path, std::string &error);
+
+}  // namespace zel

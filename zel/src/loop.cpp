@@ -1,0 +1,233 @@
+// The event loop: creation events owed, window-system events, timers, the
+// script player and merged display calls, one handler at a time.
+#include <algorithm>
+#include <cmath>
+
+#include "harness/harness.h"
+#include "internal.h"
+#include "platform/platform.h"
+
+namespace zel {
+
+namespace {
+
+
+bool anyLiveWindow(Context *context) {
+    for (auto &entry : context->windows)
+        if (!entry.second->destroyed) return true;
+    return false;
+}
+
+// Fires every timer that is due; returns true when one fired.
+bool fireDueTimers(Context *context) {
+    bool fired = false;
+    double now = clockMs();
+    // Handlers may add or replace timers, so fire from a snapshot of ids.
+    std::vector<int32_t> due;
+    for (const Timer &timer : context->timers)
+        if (timer.dueMs <= now) due.push_back(timer.id);
+    for (int32_t id : due) {
+        auto it = std::find_if(context->timers.begin(), context->timers.end(),
+                               [id](const Timer &t) { return t.id == id; });
+        if (it == context->timers.end() || it->dueMs > now) continue;
+        ZelTimerHandler handler = it->handler;
+        if (it->repeat) {
+            // A timer that fell behind fires once and is rescheduled from the
+            // present: ticks never pile up.
+            it->dueMs += it->intervalMs;
+            if (it->dueMs <= now) it->dueMs = now + it->intervalMs;
+        } else {
+            context->timers.erase(it);
+        }
+        harness::traceLine("handler timer %d", id);
+        HandlerScope scope(context);
+        handler(context->handle, id);
+        fired = true;
+        if (context->breakRequested) break;
+    }
+    return fired;
+}
+
+bool runDisplays(Context *context) {
+    bool drew = false;
+    std::vector<int32_t> ids;
+    for (auto &entry : context->windows) ids.push_back(entry.first);
+    for (int32_t id : ids) {
+        Window *window = windowForId(context, id);
+        if (!window || !window->redisplayPending) continue;
+        dispatchDisplay(window);
+        drew = true;
+        if (context->breakRequested) break;
+    }
+    return drew;
+}
+
+bool anyRedisplayPending(Context *context) {
+    for (auto &entry : context->windows)
+        if (!entry.second->destroyed && entry.second->redisplayPending) return true;
+    return false;
+}
+
+bool deliverOwedCreations(Context *context) {
+    bool delivered = false;
+    std::vector<int32_t> ids;
+    for (auto &entry : context->windows) ids.push_back(entry.first);
+    for (int32_t id : ids) {
+        Window *window = windowForId(context, id);
+        if (!window) continue;
+        if (!window->createDelivered) delivered = true;
+        if (!ensureCreated(window)) continue;
+        dispatchReshapeIfChanged(window);
+        if (context->breakRequested) break;
+    }
+    return delivered;
+}
+
+// Milliseconds until the next timer is due, -1 without timers.
+int msUntilNextTimer(Context *context) {
+    if (context->timers.empty()) return -1;
+    double next = context->timers.front().dueMs;
+    for (const Timer &timer : context->timers) next = std::min(next, timer.dueMs);
+    double wait = next - clockMs();
+    return wait <= 0 ? 0 : static_cast<int>(std::ceil(wait));
+}
+
+}  // namespace
+
+bool makeWindowCurrent(Window *window) {
+    return window && !window->destroyed && platform::makeCurrent(window->native);
+}
+
+bool ensureCreated(Window *window) {
+    if (!window || window->destroyed) return false;
+    if (window->createDelivered) return true;
+    window->createDelivered = true;
+    Context *context = window->context;
+    if (context->handlers.create && makeWindowCurrent(window)) {
+        harness::traceLine("handler create %d 1", window->id);
+        HandlerScope scope(context);
+        context->handlers.create(context->handle, window->id, 1);
+    }
+    return !window->destroyed;
+}
+
+void dispatchReshapeIfChanged(Window *window) {
+    if (!ensureCreated(window)) return;
+    if (window->width == window->reportedWidth && window->height == window->reportedHeight)
+        return;
+    window->reportedWidth = window->width;
+    window->reportedHeight = window->height;
+    window->redisplayPending = true;
+    Context *context = window->context;
+    if (context->handlers.reshape && makeWindowCurrent(window)) {
+        harness::traceLine("handler reshape %d %d %d", window->id, window->width,
+                           window->height);
+        HandlerScope scope(context);
+        context->handlers.reshape(context->handle, window->id, window->width, window->height);
+    }
+}
+
+void dispatchDisplay(Window *window) {
+    if (!ensureCreated(window)) return;
+    dispatchReshapeIfChanged(window);
+    if (window->destroyed) return;
+    window->redisplayPending = false;
+    Context *context = window->context;
+    if (context->handlers.display && makeWindowCurrent(window)) {
+        harness::traceLine("handler display %d", window->id);
+        HandlerScope scope(context);
+        context->handlers.display(context->handle, window->id);
+    }
+}
+
+void requestClose(Window *window) {
+    if (!ensureCreated(window)) return;
+    Context *context = window->context;
+    if (context->handlers.create && makeWindowCurrent(window)) {
+        harness::traceLine("handler create %d 0", window->id);
+        HandlerScope scope(context);
+        context->handlers.create(context->handle, window->id, 0);
+    }
+}
+
+}  // namespace zel
+
+using namespace zel;
+
+extern "C" {
+
+int32_t zelMainLoop(ZelContext context) {
+    harness::traceLine("zelMainLoop %u", context);
+    Context *found = contextForHandle(context);
+    if (!found) {
+        ignoredCall("zelMainLoop", "unknown context");
+        return 0;
+    }
+    if (found->inLoop) {
+        ignoredCall("zelMainLoop", "the loop is already running");
+        return 0;
+    }
+    found->breakRequested = false;
+    found->inLoop = true;
+    const bool scripted = harness::scripted();
+    while (!found->breakRequested) {
+        reapWindows(found);
+        if (!anyLiveWindow(found)) break;
+        bool busy = deliverOwedCreations(found);
+        if (found->breakRequested) break;
+        platform::pollEvents();
+        if (found->breakRequested) break;
+        busy = fireDueTimers(found) || busy;
+        if (found->breakRequested) break;
+        busy = runDisplays(found) || busy;
+        if (found->breakRequested) break;
+        if (scripted) {
+            bool idle = !busy && !anyRedisplayPending(found) && msUntilNextTimer(found) != 0;
+            harness::playerTurn(found, idle);
+        } else if (!anyRedisplayPending(found)) {
+            platform::waitEvents(msUntilNextTimer(found));
+        }
+    }
+    found->inLoop = false;
+    found->breakRequested = false;
+    reapWindows(found);
+    harness::traceLine("zelMainLoop returns");
+    return 1;
+}
+
+int32_t zelBreakMainLoop(ZelContext context) {
+    harness::traceLine("zelBreakMainLoop %u", context);
+    Context *found = contextForHandle(context);
+    if (!found) {
+        ignoredCall("zelBreakMainLoop", "unknown context");
+        return 0;
+    }
+    found->breakRequested = found->inLoop;
+    return 1;
+}
+
+int32_t zelTimerCallback(ZelContext context, int32_t intervalMs, int32_t timerId, int32_t repeat,
+                         ZelTimerHandler handler) {
+    harness::traceLine("zelTimerCallback %u %d %d %d %s", context, intervalMs, timerId, repeat,
+                       handler ? "handler" : "null");
+    Context *found = contextForHandle(context);
+    if (!found) {
+        ignoredCall("zelTimerCallback", "unknown context");
+        return 0;
+    }
+    auto &timers = found->timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [timerId](const Timer &t) { return t.id == timerId; }),
+                 timers.end());
+    if (!handler) return 1;  // a null handler stops the timer
+    Timer timer;
+    timer.id = timerId;
+    timer.intervalMs = intervalMs < 1 ? 1 : intervalMs;
+    timer.repeat = repeat != 0;
+    timer.dueMs = clockMs() + timer.intervalMs;
+    timer.handler = handler;
+    timers.push_back(timer);
+    return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,73 @@
+// The one narrow seam between the library and the window system. Only the
+// files in this folder include SDL; the rest of the library sees opaque
+// handles and plain values, and hears back through the event interface
+// (events.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zel {
+struct Window;
+}
+
+namespace zel::platform {
+
+struct NativeWindow;  // a window with its own OpenGL context
+
+struct WindowConfig {
+    std::string title;
+    int x = 0, y = 0;          // client-area position, when positioned
+    bool positioned = false;   // false: the window system chooses
+    int width = 640, height = 480;
+    bool borderless = false;
+    bool resizable = true;
+    bool alwaysOnTop = false;
+    bool maximized = false;
+    int swapInterval = 0;      // 1: swaps wait for the vertical blank
+};
+
+// Starts the window system once per process (reference counted by the
+// contexts). Returns false with a one-line reason when no display can be
+// opened. ZEL_HEADLESS=1 selects the offscreen driver.
+bool acquire(std::string &reason);
+void release();
+bool headless();
+
+// Creates a window with its own compatibility OpenGL context, current on
+// return. `owner` is handed back in every event of that window.
+NativeWindow *createWindow(const WindowConfig &config, Window *owner,
+                           std::string &reason);
+void destroyWindow(NativeWindow *window);
+bool makeCurrent(NativeWindow *window);
+void swapBuffers(NativeWindow *window);
+void clientSize(NativeWindow *window, int &width, int &height);
+// Asks the window system for a new client size; the change comes back as
+// an inputWindowSize event.
+void setClientSize(NativeWindow *window, int width, int height);
+void maximize(NativeWindow *window);
+void iconify(NativeWindow *window);
+void restore(NativeWindow *window);
+void setFullscreen(NativeWindow *window, bool on);
+// The X11 window id (0 headless), for tests that drive a real window.
+uint64_t nativeId(NativeWindow *window);
+
+// Dispatches every pending window-system event into the event interface.
+void pollEvents();
+// Sleeps in the window system's wait call until an event arrives or
+// `timeoutMs` passes (-1: no limit), then dispatches what came.
+void waitEvents(int timeoutMs);
+
+// Milliseconds of real time since the window system started.
+double realTimeMs();
+
+// What the pointing devices of the window system can do.
+struct MouseCaps {
+    bool present = false;
+    bool wheel = false;
+    int buttons = 0;
+};
+MouseCaps mouseCapabilities();
+
+}  // namespace zel::platform

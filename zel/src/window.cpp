@@ -1,0 +1,201 @@
+// Windows: creation from the window properties, destruction, buffer swaps,
+// redisplay requests and the window-state commands.
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "harness/harness.h"
+#include "internal.h"
+#include "platform/platform.h"
+
+namespace zel {
+
+namespace {
+
+// The largest client side the library asks for; bigger requests are clamped
+// so that a wild size cannot exhaust memory.
+constexpr int kMaxSide = 16384;
+
+int clampSide(int side) { return side < 1 ? 1 : (side > kMaxSide ? kMaxSide : side); }
+
+int32_t openWindow(Context *context, const char *title, platform::WindowConfig config) {
+    static bool reasonPrinted = false;
+    std::string reason;
+    if (!platform::acquire(reason)) {
+        if (!reasonPrinted) std::fprintf(stderr, "zel: cannot open a window: %s\n", reason.c_str());
+        reasonPrinted = true;
+        return 0;
+    }
+    auto window = std::make_unique<Window>();
+    window->context = context;
+    config.title = title ? title : "";
+    config.width = clampSide(config.width);
+    config.height = clampSide(config.height);
+    window->native = platform::createWindow(config, window.get(), reason);
+    if (!window->native) {
+        std::fprintf(stderr, "zel: cannot open the window \"%s\": %s\n", config.title.c_str(),
+                     reason.c_str());
+        platform::release();
+        return 0;
+    }
+    window->id = context->nextWindowId++;
+    platform::clientSize(window->native, window->width, window->height);
+    int32_t id = window->id;
+    context->windows[id] = std::move(window);
+    return id;
+}
+
+platform::WindowConfig configFromProperties(const WindowProperties &properties) {
+    platform::WindowConfig config;
+    config.positioned = properties.positioned;
+    config.x = properties.x;
+    config.y = properties.y;
+    config.width = properties.width;
+    config.height = properties.height;
+    config.borderless = properties.borderless;
+    config.resizable = properties.resizable;
+    config.alwaysOnTop = properties.alwaysOnTop;
+    config.maximized = properties.maximized;
+    config.swapInterval = properties.swapInterval;
+    return config;
+}
+
+Window *liveWindow(const char *function, ZelContext context, int32_t id) {
+    Context *found = contextForHandle(context);
+    if (!found) {
+        ignoredCall(function, "unknown context");
+        return nullptr;
+    }
+    Window *window = windowForId(found, id);
+    if (!window) ignoredCall(function, "unknown or destroyed window");
+    return window;
+}
+
+}  // namespace
+
+void reapWindows(Context *context) {
+    for (auto it = context->windows.begin(); it != context->windows.end();) {
+        // A destroyed window's record stays while a handler may still hold
+        // it; its native window is already gone.
+        if (it->second->destroyed && context->handlerDepth == 0)
+            it = context->windows.erase(it);
+        else
+            ++it;
+    }
+}
+
+}  // namespace zel
+
+using namespace zel;
+
+extern "C" {
+
+int32_t zelCreateWindowEx(ZelContext context, const char *title, int32_t x, int32_t y,
+                          int32_t width, int32_t height) {
+    harness::traceLine("zelCreateWindowEx %u \"%s\" %d %d %d %d", context, title ? title : "",
+                       x, y, width, height);
+    Context *found = contextForHandle(context);
+    if (!found) {
+        ignoredCall("zelCreateWindowEx", "unknown context");
+        return 0;
+    }
+    platform::WindowConfig config = configFromProperties(found->properties);
+    config.positioned = true;
+    config.x = x;
+    config.y = y;
+    config.width = width;
+    config.height = height;
+    return openWindow(found, title, config);
+}
+
+int32_t zelCreateWindow(ZelContext context, const char *title) {
+    harness::traceLine("zelCreateWindow %u \"%s\"", context, title ? title : "");
+    Context *found = contextForHandle(context);
+    if (!found) {
+        ignoredCall("zelCreateWindow", "unknown context");
+        return 0;
+    }
+    return openWindow(found, title, configFromProperties(found->properties));
+}
+
+int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
+                              int32_t value2) {
+    harness::traceLine("zelInitWindowProperty %u 0x%x %d %d", context, code, value1, value2);
+    Context *found = contextForHandle(context);
+    if (!found) {
+        ignoredCall("zelInitWindowProperty", "unknown context");
+        return 0;
+    }
+    WindowProperties &p = found->properties;
+    switch (code) {
+    case ZEL_PROPERTY_BORDERLESS: p.borderless = true; break;
+    case ZEL_PROPERTY_RESIZABLE: p.borderless = false; p.resizable = true; break;
+    case ZEL_PROPERTY_FIXED_SIZE: p.borderless = false; p.resizable = false; break;
+    case ZEL_PROPERTY_SHOW_NORMAL: p.maximized = false; p.alwaysOnTop = false; break;
+    case ZEL_PROPERTY_SHOW_MAXIMIZED: p.maximized = true; break;
+    case ZEL_PROPERTY_SHOW_ALWAYS_ON_TOP: p.alwaysOnTop = true; break;
+    case ZEL_PROPERTY_VSYNC: p.swapInterval = value1 ? 1 : 0; break;
+    case ZEL_PROPERTY_POSITION: p.positioned = true; p.x = value1; p.y = value2; break;
+    case ZEL_PROPERTY_SIZE:
+        p.sized = true;
+        p.width = clampSide(value1);
+        p.height = clampSide(value2);
+        break;
+    default:
+        ignoredCall("zelInitWindowProperty", "unknown property code");
+        return 0;
+    }
+    return 1;
+}
+
+int32_t zelDestroyWindow(ZelContext context, int32_t windowId) {
+    harness::traceLine("zelDestroyWindow %u %d", context, windowId);
+    Window *window = liveWindow("zelDestroyWindow", context, windowId);
+    if (!window) return 0;
+    closeMenuOf(window);
+    window->destroyed = true;
+    platform::destroyWindow(window->native);
+    window->native = nullptr;
+    window->lastFrame.clear();
+    window->lastFrame.shrink_to_fit();
+    platform::release();
+    if (window->context->handlerDepth == 0 && !window->context->inLoop)
+        reapWindows(window->context);
+    return 1;
+}
+
+int32_t zelSwapWindowBuffers(ZelContext context, int32_t windowId) {
+    harness::traceLine("zelSwapWindowBuffers %u %d", context, windowId);
+    Window *window = liveWindow("zelSwapWindowBuffers", context, windowId);
+    if (!window) return 0;
+    if (!platform::makeCurrent(window->native)) return 0;
+    harness::framePresenting(window);
+    platform::swapBuffers(window->native);
+    window->framesPresented++;
+    return 1;
+}
+
+int32_t zelPostWindowRedisplay(ZelContext context, int32_t windowId) {
+    harness::traceLine("zelPostWindowRedisplay %u %d", context, windowId);
+    Window *window = liveWindow("zelPostWindowRedisplay", context, windowId);
+    if (!window) return 0;
+    window->redisplayPending = true;
+    return 1;
+}
+
+#define ZEL_WINDOW_COMMAND(function, action)                              \
+    int32_t function(ZelContext context, int32_t windowId) {              \
+        harness::traceLine(#function " %u %d", context, windowId);        \
+        Window *window = liveWindow(#function, context, windowId);        \
+        if (!window) return 0;                                            \
+        action;                                                           \
+        return 1;                                                         \
+    }
+
+ZEL_WINDOW_COMMAND(zelMaximizeWindow, platform::maximize(window->native))
+ZEL_WINDOW_COMMAND(zelIconifyWindow, platform::iconify(window->native))
+ZEL_WINDOW_COMMAND(zelRestoreWindow, platform::restore(window->native))
+ZEL_WINDOW_COMMAND(zelFullscreenWindow, platform::setFullscreen(window->native, true))
+ZEL_WINDOW_COMMAND(zelStandardWindow, platform::setFullscreen(window->native, false))
+
+}  // extern "C"
