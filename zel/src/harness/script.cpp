@@ -490,6 +490,7 @@ bool playerTurn(Context *context, bool idle) {
         }
         playInstant(context, command);
         player.next++;
+        idle = false;  // what it caused has not run yet
         if (context->breakRequested) return true;
         // Input of one turn merges its redisplay requests; a resize or a
         // close ends the turn so that its consequences land first.

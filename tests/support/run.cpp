@@ -1,0 +1,130 @@
+#include "run.h"
+
+#include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace zeltest {
+
+std::string programPath(const std::string &name) {
+    return std::string(ZEL_BINARY_DIR) + "/" + name + "/" + name;
+}
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void writeFile(const std::string &path, const std::string &content) {
+    fs::path p(path);
+    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+bool fileExists(const std::string &path) { return fs::exists(path); }
+
+std::vector<std::string> lines(const std::string &text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) result.push_back(line);
+    return result;
+}
+
+std::vector<std::string> traceLines(const RunResult &run, const std::string &prefix) {
+    std::vector<std::string> found;
+    for (const std::string &line : run.trace)
+        if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
+    return found;
+}
+
+RunResult runProgram(const std::string &program, const std::string &script,
+                     const RunOptions &options) {
+    RunResult result;
+    char pattern[] = "/tmp/zeltest.XXXXXX";
+    const char *dir = mkdtemp(pattern);
+    if (!dir) return result;
+    result.dir = dir;
+    for (const std::string &source : options.copyFrom)
+        fs::copy(source, result.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const auto &file : options.files) writeFile(result.dir + "/" + file.first, file.second);
+    writeFile(result.dir + "/script.zel", script);
+
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(result.dir.c_str()) != 0) _exit(126);
+        if (options.headless) setenv("ZEL_HEADLESS", "1", 1);
+        setenv("ZEL_SCRIPT", "script.zel", 1);
+        if (options.trace) setenv("ZEL_TRACE", "trace.txt", 1);
+        for (const auto &variable : options.environment)
+            setenv(variable.first.c_str(), variable.second.c_str(), 1);
+        if (!freopen("stdout.txt", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(126);
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    int status = 0;
+    while (true) {
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
+    result.out = readFile(result.dir + "/stdout.txt");
+    result.err = readFile(result.dir + "/stderr.txt");
+    result.trace = lines(readFile(result.dir + "/trace.txt"));
+    return result;
+}
+
+Rgb Picture::at(int x, int y) const {
+    Rgb pixel;
+    if (x < 0 || y < 0 || x >= width || y >= height) return pixel;
+    size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+    pixel.r = rgb[i];
+    pixel.g = rgb[i + 1];
+    pixel.b = rgb[i + 2];
+    return pixel;
+}
+
+Picture loadPng(const std::string &path) {
+    Picture picture;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return picture;
+    }
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    picture.rgb = std::move(pixels);
+    return picture;
+}
+
+}  // namespace zeltest

@@ -1,0 +1,63 @@
+// Test support: runs a program headless with a script in a scratch working
+// directory, and reads back what it produced (exit status, console, trace,
+// captured pictures).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zeltest {
+
+struct RunOptions {
+    std::map<std::string, std::string> environment;  // added to the headless set-up
+    std::map<std::string, std::string> files;        // relative path -> content, written first
+    std::vector<std::string> copyFrom;  // directories whose files are copied in first
+    int timeoutSeconds = 60;
+    bool headless = true;
+    bool trace = true;
+};
+
+struct RunResult {
+    int exitCode = -1;       // the exit status; 128 + signal when killed
+    bool timedOut = false;
+    std::string out, err;    // standard output and standard error
+    std::vector<std::string> trace;  // lines of ZEL_TRACE
+    std::string dir;         // the working directory the program ran in
+};
+
+// The path of a program built by this project (its target name).
+std::string programPath(const std::string &name);
+
+// Runs `program` (a path) with `script` as ZEL_SCRIPT.
+RunResult runProgram(const std::string &program, const std::string &script,
+                     const RunOptions &options = RunOptions());
+
+// Splits text into lines (without their line ends).
+std::vector<std::string> lines(const std::string &text);
+
+// The trace lines that start with `prefix`.
+std::vector<std::string> traceLines(const RunResult &run, const std::string &prefix);
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// A decoded picture, with (0, 0) at the top-left corner.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    bool valid() const { return width > 0 && height > 0; }
+    Rgb at(int x, int y) const;
+    // (x, y) with y counted from the bottom edge, as OpenGL counts it.
+    Rgb atGl(int x, int y) const { return at(x, height - 1 - y); }
+};
+
+Picture loadPng(const std::string &path);
+
+std::string readFile(const std::string &path);
+void writeFile(const std::string &path, const std::string &content);
+bool fileExists(const std::string &path);
+
+}  // namespace zeltest
