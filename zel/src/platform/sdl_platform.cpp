@@ -3,6 +3,8 @@
 // through the event interface; nothing outside platform/ sees SDL.
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -153,9 +155,25 @@ void dispatch(const SDL_Event &event) {
     }
 }
 
+// Sanitizer builds keep the OpenGL driver loaded for the life of the
+// process: SDL unloads it with the last window, and a leak report about
+// memory the driver keeps on purpose could then not name the library it came
+// from (and so could not be suppressed by library).
+void pinDriverLibraries() {
+#ifdef ZEL_PIN_DRIVERS
+    static bool pinned = false;
+    if (pinned) return;
+    pinned = true;
+    const char *libraries[] = {"libGL.so.1", "libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0",
+                               "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
+    for (const char *library : libraries) dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+#endif
+}
+
 }  // namespace
 
 bool acquire(std::string &reason) {
+    pinDriverLibraries();
     if (users > 0) {
         users++;
         return true;
