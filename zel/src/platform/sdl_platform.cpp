@@ -180,19 +180,23 @@ bool acquire(std::string &reason) {
     }
     offscreen = wantsHeadless();
     if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    const char *display = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
+    if (!offscreen && (!display || !*display) && (!wayland || !*wayland) && (!driver || !*driver)) {
+        // Nothing to connect to: say so plainly instead of letting every
+        // video driver try (and print its own complaints).
+        reason = "no display could be opened (DISPLAY is not set); "
+                 "run with ZEL_HEADLESS=1 to draw offscreen";
+        return false;
+    }
     // Closing the last window is the program's business, not a quit request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        const char *display = std::getenv("DISPLAY");
-        const char *wayland = std::getenv("WAYLAND_DISPLAY");
-        if (!offscreen && (!display || !*display) && (!wayland || !*wayland))
-            reason = "no display could be opened (DISPLAY is not set); "
-                     "run with ZEL_HEADLESS=1 to draw offscreen";
-        else
-            reason = std::string("the window system could not be started (") + SDL_GetError() +
-                     ")" + (offscreen ? "" : "; run with ZEL_HEADLESS=1 to draw offscreen");
+        reason = std::string("no display could be opened (") + SDL_GetError() + ")" +
+                 (offscreen ? "" : "; run with ZEL_HEADLESS=1 to draw offscreen");
         return false;
     }
     users = 1;
