@@ -1,0 +1,1 @@
+zel_add_test(random_input_test SOURCES random_input_test.cpp PROGRAMS template)
