@@ -155,19 +155,18 @@ void dispatch(const SDL_Event &event) {
     }
 }
 
-// Sanitizer builds keep the OpenGL driver loaded for the life of the
-// process: SDL unloads it with the last window, and a leak report about
-// memory the driver keeps on purpose could then not name the library it came
-// from (and so could not be suppressed by library).
+// The OpenGL driver stays loaded for the life of the process once a window
+// has been made. SDL would unload it with the last window; keeping it makes
+// a later window quick to open, and lets leak checkers (ASan, Valgrind) name
+// the library behind memory the driver keeps on purpose, so that it can be
+// suppressed by library.
 void pinDriverLibraries() {
-#ifdef ZEL_PIN_DRIVERS
     static bool pinned = false;
     if (pinned) return;
     pinned = true;
     const char *libraries[] = {"libGL.so.1", "libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0",
                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
     for (const char *library : libraries) dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-#endif
 }
 
 }  // namespace
