@@ -41,6 +41,21 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
     window->id = context->nextWindowId++;
     platform::clientSize(window->native, window->width, window->height);
     int32_t id = window->id;
+    if (harness::tracing()) {
+        // The pixel format the window really got.
+        GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0;
+        GLboolean doubleBuffer = GL_FALSE;
+        glGetIntegerv(GL_RED_BITS, &red);
+        glGetIntegerv(GL_GREEN_BITS, &green);
+        glGetIntegerv(GL_BLUE_BITS, &blue);
+        glGetIntegerv(GL_ALPHA_BITS, &alpha);
+        glGetIntegerv(GL_DEPTH_BITS, &depth);
+        glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
+        harness::traceLine("window %d %dx%d rgba %d %d %d %d depth %d double %d gl %s", id,
+                           window->width, window->height, red, green, blue, alpha, depth,
+                           doubleBuffer ? 1 : 0,
+                           reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+    }
     context->windows[id] = std::move(window);
     return id;
 }
