@@ -288,7 +288,10 @@ ZEL_API int32_t zelSystemKeyboardCallback(ZelContext context, ZelSystemKeyHandle
 #define ZEL_KEYSTATE_RCOMMAND 56
 
 /* Returns 1 while the key with that key-state code is held down, else 0
- * (also for unknown codes). */
+ * (also for unknown codes). The answer is the keyboard's real state as the
+ * window system knows it at the moment of the call (keys pressed before the
+ * window had the focus count). In a scripted run it comes from the script's
+ * key events instead (the window system never sees them). */
 ZEL_API int32_t zelKeyState(ZelContext context, int32_t keyStateCode);
 
 /* What the pointing device can do. */
@@ -298,7 +301,14 @@ typedef struct ZelMouseInfo {
     int32_t buttonCount;  /* number of buttons (0 without a mouse) */
 } ZelMouseInfo;
 
-/* Fills all three fields of *info from what the window system reports. */
+/* Fills all three fields of *info from what the window system reports. On
+ * X11 these are the input extension's (XInput 2) slave pointer devices, the
+ * XTEST devices for synthetic input left out: a mouse is present when there
+ * is one; buttonCount is the largest number of buttons of one device, wheel
+ * steps (the buttons labelled as wheel, or buttons 4 to 7 when unlabelled)
+ * not counted; wheelPresent is 1 when a device has a scroll axis or wheel
+ * buttons. Without a window system (ZEL_HEADLESS) there is no mouse unless
+ * the script declares one (`mouse` in docs/harness.md). Returns 1. */
 ZEL_API int32_t zelMouseCapabilities(ZelContext context, ZelMouseInfo *info);
 
 /* ---------------------------------------------------------------------------
