@@ -346,6 +346,24 @@ void waitEvents(int timeoutMs) {
     pollEvents();
 }
 
+int keyStateFromSystem(int keyStateCode) {
+    if (users == 0 || offscreen) return -1;
+    // SDL keeps the keyboard's state from its events and, when a window gains
+    // the focus, from the X server's keymap: keys held down before the window
+    // had the focus count too.
+    SDL_Keymod mask = KMOD_NONE;
+    switch (keyStateCode) {
+    case ZEL_KEYSTATE_LCONTROL: mask = KMOD_LCTRL; break;
+    case ZEL_KEYSTATE_RCONTROL: mask = KMOD_RCTRL; break;
+    case ZEL_KEYSTATE_LSHIFT: mask = KMOD_LSHIFT; break;
+    case ZEL_KEYSTATE_RSHIFT: mask = KMOD_RSHIFT; break;
+    case ZEL_KEYSTATE_LCOMMAND: mask = KMOD_LGUI; break;
+    case ZEL_KEYSTATE_RCOMMAND: mask = KMOD_RGUI; break;
+    default: return 0;
+    }
+    return (SDL_GetModState() & mask) ? 1 : 0;
+}
+
 double realTimeMs() {
     static const Uint64 start = SDL_GetPerformanceCounter();
     return double(SDL_GetPerformanceCounter() - start) * 1000.0 /
