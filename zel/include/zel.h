@@ -339,27 +339,93 @@ ZEL_API int32_t zelFpsGet(ZelContext context);
  * TrueType text
  * ------------------------------------------------------------------------- */
 
-/* Font handle; 0 means "not loaded". Drawing with handle 0 draws nothing. */
+/* Font handle; 0 means "not loaded". Every call with handle 0 (or a handle
+ * the context did not hand out) draws nothing, changes nothing and
+ * returns 0. Fonts belong to their context, are usable in all its windows
+ * and are released by zelFreeContext.
+ *
+ * Characters: each byte of a text is one character in Latin-1 (ISO 8859-1),
+ * which includes ASCII: bytes 32 to 126 and 160 to 255 are the Unicode
+ * characters of the same number. Control bytes (0 to 31, 127 to 159) draw
+ * nothing and take no room. A character the font lacks draws the font's
+ * own "missing glyph" box. A text is one line: there is no line breaking.
+ *
+ * Glyphs are rasterised with FreeType once per font and set of rendering
+ * options (pixel size, options 1, 11 and 27) and cached; the last 64
+ * distinct lines drawn with each font are kept ready to draw as well, so a
+ * line drawn again every frame costs one glDrawPixels. */
 typedef uint32_t ZelFont;
 
+/* Font option codes for zelFontMode, with their defaults. */
+#define ZEL_FONT_MONOCHROME 1 /* nonzero: one-bit glyphs, no anti-aliasing. Default 0 (anti-aliased) */
+#define ZEL_FONT_UNHINTED 11  /* nonzero: outlines as designed, not fitted to the pixel grid
+                                 (softer, truer shapes). Default 0 (hinted) */
+#define ZEL_FONT_PIXEL_SIZE 20 /* the text's size: its em in pixels, 1 to 1000. Default 16 */
+#define ZEL_FONT_KERNING 22   /* nonzero: the font's kerning pairs move letters together.
+                                 Default 1 */
+#define ZEL_FONT_BLEND 23     /* nonzero: text is blended over what the window holds (only the
+                                 letters cover it); 0: the text's bounding box is written
+                                 opaque, letters on black. Default 1 */
+#define ZEL_FONT_FORMAT 26    /* the OpenGL pixel format in which text reaches the frame buffer
+                                 and of zelDrawBufferedFont's blocks: GL_RGB, GL_RGBA, GL_BGR,
+                                 GL_BGRA, GL_LUMINANCE or GL_LUMINANCE_ALPHA. Default GL_RGBA */
+#define ZEL_FONT_BOLD 27      /* synthetic emboldening: strokes and advances grow by 0 to 4
+                                 pixels. Default 0 */
+
 /* Sets font option `option` to `value` for all later zelLoadFont and
- * zelDrawFont calls of the context. The options are documented with the
- * text implementation (see docs/library.md). */
+ * zelDrawFont calls of the context, until set again. Returns 1; an unknown
+ * option or a value out of range is ignored (returns 0, the option keeps its
+ * value). */
 ZEL_API int32_t zelFontMode(ZelContext context, int32_t option, int32_t value);
 
-/* Loads the TrueType font file `fileName` (named without a directory).
- * mode 1 loads a font file; the two pointers are reserved (the library
- * neither reads nor writes through them; they may be null). Returns the
- * font handle, 0 when the font could not be found or read. */
+/* Loads the TrueType (or OpenType) font file `fileName`, named without a
+ * directory. mode must be 1. The two pointers are reserved: the library
+ * neither reads nor writes through them; they may be null.
+ *
+ * Where the file is looked for, in this order:
+ *  1. the working directory: a file of that name there is the font, and if
+ *     it cannot be read as a font the load fails (no other file is tried);
+ *  2. the system's fonts (fontconfig). These names map to metric-compatible
+ *     families (the same letter widths; Debian's fonts-liberation):
+ *       arial.ttf, arialbd.ttf, ariali.ttf, arialbi.ttf -> Liberation Sans
+ *       times.ttf, timesbd.ttf, timesi.ttf, timesbi.ttf -> Liberation Serif
+ *       cour.ttf,  courbd.ttf,  couri.ttf,  courbi.ttf  -> Liberation Mono
+ *     (Regular, Bold, Italic, Bold Italic respectively; names compare
+ *     without regard to case). When that family is not installed the load
+ *     fails: no other family stands in for it.
+ *     Any other name: a system font file of that name (case ignored), else
+ *     a family of that name without its extension ("DejaVu Sans.ttf" ->
+ *     family "DejaVu Sans"), its upright face nearest to regular weight.
+ *     Where several files qualify, the smallest path wins, so a name
+ *     always finds the same file on the same system.
+ * Returns the font handle (1, 2, ... within the context), or 0 when the
+ * font cannot be found or read; then one line on standard error names the
+ * file and the reason. */
 ZEL_API ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mode,
                     int32_t *reserved1, int32_t *reserved2);
 
-/* Draws the text at the current OpenGL raster position. flag 1: draw. */
+/* Draws the text (Latin-1, above) with the font at the current OpenGL
+ * raster position, which is where the baseline starts; flag must be 1
+ * (other values draw nothing and return 0). The text takes the current
+ * raster colour (the colour in force at the last glRasterPos) whatever the
+ * pixel format of option 26: luminance formats are tinted through the
+ * pixel-transfer scales, so GL_LUMINANCE text is green when the colour is
+ * green. Anti-aliased unless option 1 says otherwise, kerned unless option
+ * 22 says otherwise, blended as option 23 says.
+ * Text is written with glDrawPixels in window coordinates: the matrices do
+ * not apply, the scissor box and colour mask do; depth, stencil and alpha
+ * tests, fog and texturing are off for the text. Every piece of OpenGL
+ * state is as it was on return: pixel store, pixel transfer and zoom,
+ * blending, enables, matrices, the current colour and the raster position,
+ * which does not advance (as after glDrawPixels). An invalid raster
+ * position draws nothing, as in OpenGL. The window's OpenGL context must
+ * be current (it is inside every handler). Returns 1 when it drew. */
 ZEL_API int32_t zelDrawFont(ZelContext context, ZelFont font, const char *text,
                     int32_t flag);
 
 /* A text rendered into pixels. The program owns the record; the library owns
- * the pixel block from zelDrawBufferedFont until zelFreeBufferedFont. */
+ * the pixel block from zelDrawBufferedFont until zelFreeBufferedFont (or
+ * zelFreeContext, which releases the blocks of its context). */
 typedef struct ZelFontBuffer {
     unsigned char *pixels; /* height rows of width pixels, bottom row first, no fill bytes */
     int32_t width;         /* pixels per row */
@@ -367,8 +433,25 @@ typedef struct ZelFontBuffer {
     uint32_t format;       /* OpenGL pixel format of the data (GL_RGB, ...) */
 } ZelFontBuffer;
 
+/* Renders the text with the font, at the options in force, into a new pixel
+ * block and fills all four fields of *buffer. The block is in the format of
+ * option 26, one unsigned byte per component, ready for
+ * glDrawPixels(width, height, format, GL_UNSIGNED_BYTE, pixels) with
+ * GL_UNPACK_ALIGNMENT 1. It spans the font's descender to its ascender
+ * (more where a letter reaches further) and the text's whole advance: drawn
+ * at raster position (x, y) its baseline lies descender pixels above y.
+ * Colour formats hold the current OpenGL colour with the letters' coverage
+ * premultiplied (alpha formats: coverage as alpha), on black; luminance
+ * formats hold the coverage (white on black). Without a window the colour
+ * is white. With handle 0, an empty text or a text of control characters,
+ * every field is 0 and the call returns 0. Any block the record held before
+ * stays the library's until released. */
 ZEL_API int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char *text,
                             ZelFontBuffer *buffer);
+/* Releases the block the record describes and sets every field to 0. A
+ * record whose pixels are null is left alone (returns 1); a record whose
+ * pixels the context did not make is left alone and nothing is freed
+ * (returns 0). */
 ZEL_API int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer);
 
 /* ---------------------------------------------------------------------------

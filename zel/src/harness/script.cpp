@@ -220,9 +220,12 @@ std::string checkCommand(Command &command) {
     }
     if (verb == "mouse") {
         if (w.size() == 1 && w[0] == "none") return "";
-        if ((w.size() == 1 || (w.size() == 2 && w[1] == "wheel")) && numbersFrom(0, 1) &&
-            command.numbers[0] >= 0 && command.numbers[0] <= 32)
+        long long buttons = 0;
+        if ((w.size() == 1 || (w.size() == 2 && w[1] == "wheel")) && parseInteger(w[0], buttons) &&
+            buttons >= 0 && buttons <= 32) {
+            command.numbers.push_back(buttons);
             return "";
+        }
         return "expects none, or a button count with an optional 'wheel'";
     }
     if (verb == "call") {
