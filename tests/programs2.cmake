@@ -1,0 +1,2 @@
+# The multiwindow and bufferedfont programs, end to end.
+zel_add_test(multiwindow_test SOURCES multiwindow_test.cpp PROGRAMS multiwindow)
