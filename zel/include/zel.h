@@ -93,25 +93,48 @@ ZEL_API int32_t zelCreateWindowEx(ZelContext context, const char *title, int32_t
                           int32_t y, int32_t width, int32_t height);
 
 /* Opens a window titled `title` whose position, size and style come from the
- * window properties in force. Without properties: position chosen by the
- * window system, 640 by 480 pixels. Returns the window id, 0 on failure. */
+ * window properties in force (below). What no property settles: the window
+ * system chooses the position, 640 by 480 pixels, a resizable frame, the
+ * normal stacking layer, swaps that do not wait. Returns the window id, 0 on
+ * failure. */
 ZEL_API int32_t zelCreateWindow(ZelContext context, const char *title);
 
-/* Window property codes for zelInitWindowProperty. A code set stays in force
- * for every window created later in the context, until it is set again.
- * Unknown codes are ignored (the call returns 0). */
-#define ZEL_PROPERTY_BORDERLESS 0x00000001u /* no frame or title bar; values unused */
-#define ZEL_PROPERTY_RESIZABLE 0x00000002u  /* resizable frame (default); values unused */
-#define ZEL_PROPERTY_FIXED_SIZE 0x00000004u /* frame that cannot be resized; values unused */
-#define ZEL_PROPERTY_SHOW_NORMAL 0x00000100u  /* shown at its size and place (default) */
-#define ZEL_PROPERTY_SHOW_MAXIMIZED 0x00000200u /* shown maximized */
-#define ZEL_PROPERTY_SHOW_ALWAYS_ON_TOP 0x00000400u /* kept above other windows */
-#define ZEL_PROPERTY_VSYNC 0x10000000u /* value 1: swaps wait for the vertical blank (1) or not (0) */
-#define ZEL_PROPERTY_POSITION 0x40000000u /* values: left, top of the client area */
-#define ZEL_PROPERTY_SIZE 0x80000000u     /* values: client width, height */
+/* Window property codes for zelInitWindowProperty.
+ *
+ * How properties combine: a context holds one value of each setting below
+ * (position, size, frame style, stacking layer, swap wait). A property call
+ * replaces that setting's value and leaves the others alone; the value stays
+ * in force for every window created later in the context, until it is set
+ * again. So a run of calls before a window only has to name what changes
+ * from the window before. The codes of one group replace each other: the
+ * last frame code set (0x1, 0x2, 0x4) gives the frame, the last layer code
+ * set (0x100, 0x200, 0x400) the layer.
+ *
+ * Position and cascade: the first window made after 0x40000000 opens at the
+ * position given; each further window made by zelCreateWindow before the
+ * position is set again opens 40 pixels further right and 40 further down
+ * than the one before, so that windows made one after another never cover
+ * each other's title bars. Setting 0x40000000 again starts a new cascade at
+ * its position. zelCreateWindowEx places its window where it is told and
+ * leaves the cascade alone.
+ *
+ * Unknown codes are ignored (the call returns 0). Values a code does not use
+ * are ignored. Window managers honour frame and layer requests as they see
+ * fit; without a display (ZEL_HEADLESS) only the size and the swap wait have
+ * an effect, and the trace (ZEL_TRACE) shows every window's settings. */
+#define ZEL_PROPERTY_BORDERLESS 0x00000001u /* frame: none, no title bar; values unused */
+#define ZEL_PROPERTY_RESIZABLE 0x00000002u  /* frame: resizable (default); values unused */
+#define ZEL_PROPERTY_FIXED_SIZE 0x00000004u /* frame: title bar, size fixed; values unused */
+#define ZEL_PROPERTY_LAYER_NORMAL 0x00000100u /* layer: the ordinary stacking (default) */
+#define ZEL_PROPERTY_KEEP_BELOW 0x00000200u   /* layer: kept below ordinary windows */
+#define ZEL_PROPERTY_KEEP_ABOVE 0x00000400u   /* layer: kept above ordinary windows */
+#define ZEL_PROPERTY_VSYNC 0x10000000u /* value 1: swaps wait for the vertical blank (nonzero) or not (0) */
+#define ZEL_PROPERTY_POSITION 0x40000000u /* values: left, top of the client area in screen pixels */
+#define ZEL_PROPERTY_SIZE 0x80000000u     /* values: client width, height in pixels (below 1: 1) */
 
 /* Sets window property `code` with its two values (meanings above) for the
- * windows created later in the context. Returns 1 for a known code. */
+ * windows created later in the context, also by zelCreateWindowEx (whose own
+ * position and size win). Returns 1 for a known code. */
 ZEL_API int32_t zelInitWindowProperty(ZelContext context, uint32_t code,
                               int32_t value1, int32_t value2);
 

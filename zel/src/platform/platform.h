@@ -23,8 +23,8 @@ struct WindowConfig {
     int width = 640, height = 480;
     bool borderless = false;
     bool resizable = true;
-    bool alwaysOnTop = false;
-    bool maximized = false;
+    bool alwaysOnTop = false;  // kept above other windows
+    bool keepBelow = false;    // kept below other windows
     int swapInterval = 0;      // 1: swaps wait for the vertical blank
 };
 

@@ -14,6 +14,10 @@
 #include "keymap.h"
 #include "platform.h"
 
+// Last: the X11 headers define short names (Below, None, ...) as macros.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+
 namespace zel::platform {
 
 struct NativeWindow {
@@ -169,6 +173,21 @@ void pinDriverLibraries() {
     for (const char *library : libraries) dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 }
 
+// SDL has a flag for the layer above other windows but none for the layer
+// below. On X11 the window manager reads a window's _NET_WM_STATE when the
+// window is first mapped, so the state "below" is added to it beforehand, as
+// SDL itself does for "above". Other window systems keep the normal layer.
+void markKeptBelow(SDL_Window *window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display *display = info.info.x11.display;
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom below = XInternAtom(display, "_NET_WM_STATE_BELOW", False);
+    XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeAppend,
+                    reinterpret_cast<unsigned char *>(&below), 1);
+}
+
 }  // namespace
 
 bool acquire(std::string &reason) {
@@ -232,7 +251,9 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     if (config.resizable && !config.borderless) flags |= SDL_WINDOW_RESIZABLE;
     if (config.borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (config.alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    if (config.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    // A window kept below is marked so before it is first shown.
+    const bool markBelow = config.keepBelow && !offscreen;
+    if (markBelow) flags |= SDL_WINDOW_HIDDEN;
     int x = config.positioned ? config.x : SDL_WINDOWPOS_UNDEFINED;
     int y = config.positioned ? config.y : SDL_WINDOWPOS_UNDEFINED;
 
@@ -253,6 +274,10 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
         return nullptr;
     }
     SDL_SetWindowData(native->window, "zel", native);
+    if (markBelow) {
+        markKeptBelow(native->window);
+        SDL_ShowWindow(native->window);
+    }
     SDL_GL_MakeCurrent(native->window, native->gl);
     currentWindow = native;
     if (!offscreen) SDL_GL_SetSwapInterval(config.swapInterval);
