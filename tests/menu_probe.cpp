@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <string>
 
 #include "zel.h"
 
@@ -14,7 +15,13 @@ static int toggleOn = 0, otherOn = 1;
 
 static void onCreate(ZelContext ctx, int32_t windowId, int32_t flag)
 {
-    if (flag == 1) glClearColor(windowId == 1 ? 0.25f : 0.75f, 0.0f, 0.0f, 1.0f);
+    if (flag == 1) {
+        glClearColor(windowId == 1 ? 0.25f : 0.75f, 0.0f, 0.0f, 1.0f);
+        // A texture that must live through every window-state change.
+        static const unsigned char pixel[4] = {255, 255, 255, 255};
+        glBindTexture(GL_TEXTURE_2D, 7);
+        glTexImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    }
     if (flag == 0) zelDestroyWindow(ctx, windowId);
 }
 
@@ -54,7 +61,8 @@ static void onMenu(ZelContext ctx, int32_t windowId, int32_t menuId, int32_t ent
 {
     GLfloat clear[4] = {0, 0, 0, 0};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    std::printf("menu %d %d %d clear %.2f\n", windowId, menuId, entryId, clear[0]);
+    std::printf("menu %d %d %d clear %.2f texture %d\n", windowId, menuId, entryId, clear[0],
+                glIsTexture(7) ? 1 : 0);
     switch (entryId) {
     case 1: flip(ctx, menuId, 1, &toggleOn); break;
     case 2: flip(ctx, menuId, 2, &otherOn); break;
@@ -69,11 +77,13 @@ static void onMenu(ZelContext ctx, int32_t windowId, int32_t menuId, int32_t ent
     std::fflush(stdout);
 }
 
-int main()
+int main(int argc, char **argv)
 {
+    // "one": a single window (for the real-window test).
+    bool oneWindow = argc > 1 && std::string(argv[1]) == "one";
     zelInitContext(&context);
     zelCreateWindowEx(context, "Menu Probe 1", 50, 50, 300, 200);
-    zelCreateWindowEx(context, "Menu Probe 2", 400, 50, 300, 200);
+    if (!oneWindow) zelCreateWindowEx(context, "Menu Probe 2", 400, 50, 300, 200);
     zelCreateCallback(context, onCreate);
     zelDisplayCallback(context, onDisplay);
     zelReshapeCallback(context, onReshape);
@@ -102,7 +112,7 @@ int main()
     zelAddMenuEntry(context, top, "Plain", 0, 0);
     zelAddSubMenu(context, top, "Deep", deep, 102);
     zelAssignMenuToWindow(context, top, 1);
-    zelAssignMenuToWindow(context, top, 2);
+    if (!oneWindow) zelAssignMenuToWindow(context, top, 2);
 
     // Calls the library refuses: an entry id the menu lacks, a menu that
     // does not exist, a submenu loop, a null handler.

@@ -59,7 +59,6 @@ struct OpenMenu {
     int pressX = 0, pressY = 0;
     bool travelled = false;        // the pointer moved away since the opening press
     int pressedInside = 0;         // button bits pressed on a panel
-    bool grabbed = false;
 };
 
 namespace {
@@ -331,9 +330,6 @@ void openAt(Window *window, int x, int y) {
     open->pressY = y;
     store->open = std::move(open);
     openPanel(*store->open, window->menuId, x, y, x, y);
-    // While the menu is open the window holds the pointer, so that a click
-    // anywhere else is heard and closes it.
-    store->open->grabbed = platform::grabPointer(window->native, true);
     harness::traceLine("menu opened %d %d %d", window->id, x, y);
 }
 
@@ -347,7 +343,6 @@ void closePopup(Context *context) {
     if (!store || !store->open) return;
     std::unique_ptr<OpenMenu> open = std::move(store->open);
     closePanelsAfter(*open, 0);
-    if (open->grabbed) platform::grabPointer(open->window->native, false);
     harness::traceLine("menu closed %d", open->window->id);
 }
 
@@ -395,6 +390,8 @@ bool menuPointerButton(Window *window, int button, bool pressed, int x, int y) {
     if (!store) return false;
     int bit = buttonBit(button);
     if (!store->open) {
+        // A new press means the release of an earlier one went elsewhere.
+        if (pressed) store->swallowButtons &= ~bit;
         if (!pressed && (store->swallowButtons & bit)) {
             store->swallowButtons &= ~bit;
             return true;

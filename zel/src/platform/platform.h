@@ -55,14 +55,13 @@ void setFullscreen(NativeWindow *window, bool on);
 // program's OpenGL context stays current and untouched. (x, y) is the
 // pop-up's top-left corner in the client coordinates of `parent`. The
 // pointer events a pop-up receives come back as events of the parent's
-// owner, in the parent's client coordinates. Headless: no window (null).
+// owner, in the parent's client coordinates, and so does a press outside
+// every window of the program while a pop-up is open (it closes the menu).
+// Headless: no window (null).
 struct PopupWindow;
 PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int height);
 void showPopup(PopupWindow *popup, const unsigned char *rgba, int width, int height);
 void destroyPopup(PopupWindow *popup);
-// Holds every pointer event for the window (a click anywhere is reported
-// to it) while a menu is open; false when the window system refuses.
-bool grabPointer(NativeWindow *window, bool on);
 // The usable area of the screen the window is on, in its client
 // coordinates; false when unknown (headless).
 bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height);

@@ -149,6 +149,7 @@ void dispatch(const SDL_Event &event) {
         // SDL numbers left, middle and right 1, 2 and 3, as the library does.
         int dx = 0, dy = 0;
         Window *window = pointerTarget(event.button.windowID, dx, dy);
+        if (event.type == SDL_MOUSEBUTTONDOWN && pressReportedOutside(event.button.button)) break;
         if (event.button.button >= SDL_BUTTON_LEFT && event.button.button <= SDL_BUTTON_RIGHT)
             inputPointerButton(window, event.button.button, event.type == SDL_MOUSEBUTTONDOWN,
                                event.button.x + dx, event.button.y + dy, event.button.clicks);
@@ -162,6 +163,9 @@ void dispatch(const SDL_Event &event) {
         inputPointerWheel(ownerOf(event.wheel.windowID), steps, x, y);
         break;
     }
+    case SDL_SYSWMEVENT:
+        if (event.syswm.msg) popupSystemEvent(*event.syswm.msg);
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         Window *window = ownerOf(event.key.windowID);
@@ -405,10 +409,14 @@ void pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) dispatch(event);
     deliverPending(0);
+    endOfPump();
+    holdPointer();
 }
 
 void waitEvents(int timeoutMs) {
     if (users == 0) return;
+    // An open menu watches for presses outside the program's windows.
+    if (popupsOpen() && (timeoutMs < 0 || timeoutMs > kPopupWatchMs)) timeoutMs = kPopupWatchMs;
     SDL_Event event;
     int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
     if (got) dispatch(event);

@@ -1,11 +1,16 @@
 // Pop-up menu windows on SDL2: borderless windows above the others, drawn
 // through SDL's window surface (plain pixels, no OpenGL), and the pointer
-// grab that lets an open menu hear a click anywhere.
+// grab through which a press outside the program's windows closes an open
+// menu.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "../events.h"
 #include "platform.h"
 #include "sdl_popup.h"
 
@@ -26,6 +31,26 @@ struct PopupWindow {
 };
 
 namespace {
+
+std::vector<PopupWindow *> openPopups;
+Uint32 pressesReported = 0;  // buttons whose press outside was reported this pump
+
+bool x11Window(SDL_Window *window, Display *&display, ::Window &x11) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    display = info.info.x11.display;
+    x11 = info.info.x11.window;
+    return true;
+}
+
+bool insideWindow(SDL_Window *window, int x, int y) {
+    int left = 0, top = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    SDL_GetWindowSize(window, &width, &height);
+    return x >= left && y >= top && x < left + width && y < top + height;
+}
 
 void draw(PopupWindow *popup) {
     if (popup->rgba.empty()) return;
@@ -66,6 +91,9 @@ PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int heig
     popup->y = y;
     SDL_SetWindowData(window, "zelpopup", popup);
     SDL_ShowWindow(window);
+    if (openPopups.empty()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    openPopups.push_back(popup);
+    holdPointer();
     restoreCurrentContext();
     return popup;
 }
@@ -80,19 +108,20 @@ void showPopup(PopupWindow *popup, const unsigned char *rgba, int width, int hei
 
 void destroyPopup(PopupWindow *popup) {
     if (!popup) return;
+    openPopups.erase(std::remove(openPopups.begin(), openPopups.end(), popup), openPopups.end());
+    if (openPopups.empty()) {
+        Display *display = nullptr;
+        ::Window parent = 0;
+        if (x11Window(sdlWindowOf(popup->parent), display, parent)) {
+            XUngrabPointer(display, CurrentTime);
+            XFlush(display);
+        }
+        SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    }
     SDL_SetWindowData(popup->window, "zelpopup", nullptr);
     SDL_DestroyWindow(popup->window);
     delete popup;
     restoreCurrentContext();
-}
-
-bool grabPointer(NativeWindow *window, bool on) {
-    if (!window || offscreenDriver()) return false;
-    if (!on) return SDL_CaptureMouse(SDL_FALSE) == 0;
-    // SDL grabs for the window that has the keyboard focus; the menu opens
-    // from a click in it, so that is normally ours.
-    if (SDL_GetKeyboardFocus() != sdlWindowOf(window)) return false;
-    return SDL_CaptureMouse(SDL_TRUE) == 0;
 }
 
 bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height) {
@@ -125,5 +154,45 @@ void popupExposed(Uint32 sdlWindowId) {
     auto *popup = window ? static_cast<PopupWindow *>(SDL_GetWindowData(window, "zelpopup")) : nullptr;
     if (popup) draw(popup);
 }
+
+bool popupsOpen() { return !openPopups.empty(); }
+
+void holdPointer() {
+    if (openPopups.empty()) return;
+    Display *display = nullptr;
+    ::Window window = 0;
+    if (!x11Window(sdlWindowOf(openPopups.front()->parent), display, window)) return;
+    // owner_events True: the program's own windows get their events as
+    // usual; everything else is reported to the parent.
+    XGrabPointer(display, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    XFlush(display);
+}
+
+void popupSystemEvent(const SDL_SysWMmsg &message) {
+    if (openPopups.empty() || message.subsystem != SDL_SYSWM_X11) return;
+    const XEvent &event = message.msg.x11.event;
+    if (event.type != ButtonPress || event.xbutton.button < 1 || event.xbutton.button > 3) return;
+    int x = event.xbutton.x_root, y = event.xbutton.y_root;
+    NativeWindow *parent = openPopups.front()->parent;
+    if (insideWindow(sdlWindowOf(parent), x, y)) return;
+    for (PopupWindow *popup : openPopups)
+        if (insideWindow(popup->window, x, y)) return;
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(sdlWindowOf(parent), &left, &top);
+    int button = int(event.xbutton.button);  // X numbers left, middle, right 1, 2, 3 too
+    // SDL reports the same press once more, at the last pointer place it
+    // saw inside the window; that copy is dropped.
+    pressesReported |= SDL_BUTTON(button);
+    inputPointerButton(ownerOfNative(parent), button, true, x - left, y - top, 1);
+}
+
+bool pressReportedOutside(int button) {
+    bool reported = (pressesReported & SDL_BUTTON(button)) != 0;
+    pressesReported &= ~SDL_BUTTON(button);
+    return reported;
+}
+
+void endOfPump() { pressesReported = 0; }
 
 }  // namespace zel::platform
