@@ -72,6 +72,7 @@ RunResult runProgram(const std::string &program, const std::string &script,
         if (options.headless) setenv("ZEL_HEADLESS", "1", 1);
         setenv("ZEL_SCRIPT", "script.zel", 1);
         if (options.trace) setenv("ZEL_TRACE", "trace.txt", 1);
+        for (const std::string &variable : options.unset) unsetenv(variable.c_str());
         for (const auto &variable : options.environment)
             setenv(variable.first.c_str(), variable.second.c_str(), 1);
         if (!freopen("stdout.txt", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(126);

@@ -12,6 +12,7 @@ namespace zeltest {
 
 struct RunOptions {
     std::map<std::string, std::string> environment;  // added to the headless set-up
+    std::vector<std::string> unset;                  // variables removed
     std::map<std::string, std::string> files;        // relative path -> content, written first
     std::vector<std::string> copyFrom;  // directories whose files are copied in first
     int timeoutSeconds = 60;

@@ -409,6 +409,12 @@ bool playInstant(Context *context, const Command &command) {
 
 }  // namespace
 
+const char *keyNameFor(int systemKey, int keyStateCode) {
+    for (const KeyName &key : kKeyNames)
+        if (key.systemKey == systemKey && key.keyStateCode == keyStateCode) return key.name;
+    return nullptr;
+}
+
 void startScript() {
     const char *path = std::getenv("ZEL_SCRIPT");
     if (path && *path) loadScript(path);

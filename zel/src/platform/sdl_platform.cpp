@@ -3,6 +3,8 @@
 // through the event interface; nothing outside platform/ sees SDL.
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -153,28 +155,48 @@ void dispatch(const SDL_Event &event) {
     }
 }
 
+// Sanitizer builds keep the OpenGL driver loaded for the life of the
+// process: SDL unloads it with the last window, and a leak report about
+// memory the driver keeps on purpose could then not name the library it came
+// from (and so could not be suppressed by library).
+void pinDriverLibraries() {
+#ifdef ZEL_PIN_DRIVERS
+    static bool pinned = false;
+    if (pinned) return;
+    pinned = true;
+    const char *libraries[] = {"libGL.so.1", "libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0",
+                               "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
+    for (const char *library : libraries) dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+#endif
+}
+
 }  // namespace
 
 bool acquire(std::string &reason) {
+    pinDriverLibraries();
     if (users > 0) {
         users++;
         return true;
     }
     offscreen = wantsHeadless();
     if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    const char *display = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
+    if (!offscreen && (!display || !*display) && (!wayland || !*wayland) && (!driver || !*driver)) {
+        // Nothing to connect to: say so plainly instead of letting every
+        // video driver try (and print its own complaints).
+        reason = "no display could be opened (DISPLAY is not set); "
+                 "run with ZEL_HEADLESS=1 to draw offscreen";
+        return false;
+    }
     // Closing the last window is the program's business, not a quit request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        const char *display = std::getenv("DISPLAY");
-        const char *wayland = std::getenv("WAYLAND_DISPLAY");
-        if (!offscreen && (!display || !*display) && (!wayland || !*wayland))
-            reason = "no display could be opened (DISPLAY is not set); "
-                     "run with ZEL_HEADLESS=1 to draw offscreen";
-        else
-            reason = std::string("the window system could not be started (") + SDL_GetError() +
-                     ")" + (offscreen ? "" : "; run with ZEL_HEADLESS=1 to draw offscreen");
+        reason = std::string("no display could be opened (") + SDL_GetError() + ")" +
+                 (offscreen ? "" : "; run with ZEL_HEADLESS=1 to draw offscreen");
         return false;
     }
     users = 1;
