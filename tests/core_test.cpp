@@ -115,10 +115,10 @@ TEST(Script, MalformedLineStopsTheRunBeforeAnythingPlays) {
 
 TEST(Windows, AreRgbaDoubleBufferedWithADeepDepthBufferAndACompatibilityContext) {
     RunResult run = runProgram(programPath("template"), "frames 1\n");
-    auto windows = traceLines(run, "window 1 ");
+    auto windows = traceLines(run, "format 1 ");
     ASSERT_EQ(windows.size(), 1u);
     int width = 0, height = 0, r = 0, g = 0, b = 0, a = 0, depth = 0, doubleBuffer = 0;
-    ASSERT_EQ(std::sscanf(windows[0].c_str(), "window 1 %dx%d rgba %d %d %d %d depth %d double %d",
+    ASSERT_EQ(std::sscanf(windows[0].c_str(), "format 1 %dx%d rgba %d %d %d %d depth %d double %d",
                           &width, &height, &r, &g, &b, &a, &depth, &doubleBuffer),
               8)
         << windows[0];

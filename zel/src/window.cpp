@@ -59,7 +59,7 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
         glGetIntegerv(GL_ALPHA_BITS, &alpha);
         glGetIntegerv(GL_DEPTH_BITS, &depth);
         glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
-        harness::traceLine("window %d %dx%d rgba %d %d %d %d depth %d double %d gl %s", id,
+        harness::traceLine("format %d %dx%d rgba %d %d %d %d depth %d double %d gl %s", id,
                            window->width, window->height, red, green, blue, alpha, depth,
                            doubleBuffer ? 1 : 0,
                            reinterpret_cast<const char *>(glGetString(GL_VERSION)));
