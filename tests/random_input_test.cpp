@@ -130,3 +130,18 @@ void playRandomRuns(const Program &program, const RunOptions &base = RunOptions(
 }  // namespace
 
 TEST(RandomInput, Template) { playRandomRuns({"template", 1, false}); }
+TEST(RandomInput, Keymouse) { playRandomRuns({"keymouse", 1, false}); }
+TEST(RandomInput, Bufferedfont) { playRandomRuns({"bufferedfont", 1, false}); }
+TEST(RandomInput, Multiwindow) { playRandomRuns({"multiwindow", 6, false}); }
+
+TEST(RandomInput, Images) {
+    // The sample textures, made once for every run.
+    char pattern[] = "/tmp/zeltextures.XXXXXX";
+    std::string dir = mkdtemp(pattern);
+    std::string command =
+        std::string(ZEL_BINARY_DIR) + "/tools/make_textures " + dir + "/textures >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    RunOptions options;
+    options.copyFrom = {dir};
+    playRandomRuns({"images", 1, true}, options);
+}

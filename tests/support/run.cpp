@@ -68,6 +68,9 @@ RunningProgram startProgram(const std::string &program, const std::string &scrip
     for (const auto &file : options.files) writeFile(result.dir + "/" + file.first, file.second);
     writeFile(result.dir + "/script.zel", script);
 
+    // Unwritten output would otherwise be written twice, once by the child.
+    std::fflush(stdout);
+    std::fflush(stderr);
     pid_t child = fork();
     if (child == 0) {
         if (chdir(result.dir.c_str()) != 0) _exit(126);
