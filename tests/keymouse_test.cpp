@@ -106,7 +106,7 @@ TEST(Keymouse, ConsoleSaysWhatTheMouseCanDo) {
 
 TEST(Keymouse, ClickLineFollowsCodesZeroOneAndTwoAndIgnoresOthers) {
     RunResult run = runKeymouse(
-        "press 1 left 10 20\nframes 1\ncapture 1 held.png\n"
+        "frames 1\npress 1 left 10 20\nframes 1\ncapture 1 held.png\n"
         "release 1 left 30 40\nframes 1\ncapture 1 released.png\n"
         "call click 1 2 1 55 66\nframes 1\n"
         "call click 1 3 0 77 88\nframes 1\n"

@@ -93,25 +93,48 @@ ZEL_API int32_t zelCreateWindowEx(ZelContext context, const char *title, int32_t
                           int32_t y, int32_t width, int32_t height);
 
 /* Opens a window titled `title` whose position, size and style come from the
- * window properties in force. Without properties: position chosen by the
- * window system, 640 by 480 pixels. Returns the window id, 0 on failure. */
+ * window properties in force (below). What no property settles: the window
+ * system chooses the position, 640 by 480 pixels, a resizable frame, the
+ * normal stacking layer, swaps that do not wait. Returns the window id, 0 on
+ * failure. */
 ZEL_API int32_t zelCreateWindow(ZelContext context, const char *title);
 
-/* Window property codes for zelInitWindowProperty. A code set stays in force
- * for every window created later in the context, until it is set again.
- * Unknown codes are ignored (the call returns 0). */
-#define ZEL_PROPERTY_BORDERLESS 0x00000001u /* no frame or title bar; values unused */
-#define ZEL_PROPERTY_RESIZABLE 0x00000002u  /* resizable frame (default); values unused */
-#define ZEL_PROPERTY_FIXED_SIZE 0x00000004u /* frame that cannot be resized; values unused */
-#define ZEL_PROPERTY_SHOW_NORMAL 0x00000100u  /* shown at its size and place (default) */
-#define ZEL_PROPERTY_SHOW_MAXIMIZED 0x00000200u /* shown maximized */
-#define ZEL_PROPERTY_SHOW_ALWAYS_ON_TOP 0x00000400u /* kept above other windows */
-#define ZEL_PROPERTY_VSYNC 0x10000000u /* value 1: swaps wait for the vertical blank (1) or not (0) */
-#define ZEL_PROPERTY_POSITION 0x40000000u /* values: left, top of the client area */
-#define ZEL_PROPERTY_SIZE 0x80000000u     /* values: client width, height */
+/* Window property codes for zelInitWindowProperty.
+ *
+ * How properties combine: a context holds one value of each setting below
+ * (position, size, frame style, stacking layer, swap wait). A property call
+ * replaces that setting's value and leaves the others alone; the value stays
+ * in force for every window created later in the context, until it is set
+ * again. So a run of calls before a window only has to name what changes
+ * from the window before. The codes of one group replace each other: the
+ * last frame code set (0x1, 0x2, 0x4) gives the frame, the last layer code
+ * set (0x100, 0x200, 0x400) the layer.
+ *
+ * Position and cascade: the first window made after 0x40000000 opens at the
+ * position given; each further window made by zelCreateWindow before the
+ * position is set again opens 40 pixels further right and 40 further down
+ * than the one before, so that windows made one after another never cover
+ * each other's title bars. Setting 0x40000000 again starts a new cascade at
+ * its position. zelCreateWindowEx places its window where it is told and
+ * leaves the cascade alone.
+ *
+ * Unknown codes are ignored (the call returns 0). Values a code does not use
+ * are ignored. Window managers honour frame and layer requests as they see
+ * fit; without a display (ZEL_HEADLESS) only the size and the swap wait have
+ * an effect, and the trace (ZEL_TRACE) shows every window's settings. */
+#define ZEL_PROPERTY_BORDERLESS 0x00000001u /* frame: none, no title bar; values unused */
+#define ZEL_PROPERTY_RESIZABLE 0x00000002u  /* frame: resizable (default); values unused */
+#define ZEL_PROPERTY_FIXED_SIZE 0x00000004u /* frame: title bar, size fixed; values unused */
+#define ZEL_PROPERTY_LAYER_NORMAL 0x00000100u /* layer: the ordinary stacking (default) */
+#define ZEL_PROPERTY_KEEP_BELOW 0x00000200u   /* layer: kept below ordinary windows */
+#define ZEL_PROPERTY_KEEP_ABOVE 0x00000400u   /* layer: kept above ordinary windows */
+#define ZEL_PROPERTY_VSYNC 0x10000000u /* value 1: swaps wait for the vertical blank (nonzero) or not (0) */
+#define ZEL_PROPERTY_POSITION 0x40000000u /* values: left, top of the client area in screen pixels */
+#define ZEL_PROPERTY_SIZE 0x80000000u     /* values: client width, height in pixels (below 1: 1) */
 
 /* Sets window property `code` with its two values (meanings above) for the
- * windows created later in the context. Returns 1 for a known code. */
+ * windows created later in the context, also by zelCreateWindowEx (whose own
+ * position and size win). Returns 1 for a known code. */
 ZEL_API int32_t zelInitWindowProperty(ZelContext context, uint32_t code,
                               int32_t value1, int32_t value2);
 
@@ -446,7 +469,16 @@ ZEL_API int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer);
  * ------------------------------------------------------------------------- */
 
 /* An image. The program owns the record; the library owns the pixel block
- * from the call that fills the record until zelFreeImage. */
+ * from the call that fills the record (zelLoadImage, zelResizeImage,
+ * zelScreenShot) until zelFreeImage releases it. The program reads the
+ * fields and never frees or reallocates `data` itself.
+ *
+ * Layout of the block: `height` rows, the bottom row of the picture first
+ * (OpenGL's order: the first row becomes texture row t = 0). Each row holds
+ * `width` pixels of `depth` bytes, components in the order red, green, blue
+ * (, alpha), and starts on a 4-byte boundary: a row takes width * depth
+ * bytes rounded up to a multiple of 4, the fill bytes being 0. That is
+ * OpenGL's default unpack layout, so glTexImage2D reads the block as it is. */
 typedef struct ZelImage {
     int32_t width;       /* pixels per row */
     int32_t height;      /* number of rows */
@@ -454,15 +486,70 @@ typedef struct ZelImage {
     unsigned char *data; /* rows bottom first, each starting on a 4-byte boundary */
 } ZelImage;
 
-#define ZEL_IMAGE_TGA 1
-#define ZEL_IMAGE_BMP 2
+/* Image file format codes. */
+#define ZEL_IMAGE_TGA 1 /* Truevision TGA (.tga) */
+#define ZEL_IMAGE_BMP 2 /* Windows or OS/2 bitmap (.bmp) */
 
+/* Limits on pictures the library makes. A file whose header gives a side
+ * above ZEL_IMAGE_MAX_SIDE or more than ZEL_IMAGE_MAX_PIXELS pixels is
+ * refused before anything is allocated; zelResizeImage refuses such sizes
+ * too. */
+#define ZEL_IMAGE_MAX_SIDE 16384
+#define ZEL_IMAGE_MAX_PIXELS 33554432 /* 2^25, for example 8192 by 4096 */
+
+/* Reads the image file `path` (relative to the working directory) of the
+ * format `format` (ZEL_IMAGE_TGA or ZEL_IMAGE_BMP) into *image. `flags` is
+ * reserved and must be 0 (any other value: the call returns 0).
+ *
+ * BMP: 1, 4, 8, 16, 24 and 32 bits per pixel, bit-field masks, bottom-up
+ * and top-down rows, run-length encoded 4- and 8-bit files, Windows and
+ * OS/2 headers. TGA: true-colour (15, 16, 24, 32 bits), grey (8 bits) and
+ * colour-mapped (8-bit indices into a 15, 16, 24 or 32-bit map), plain or
+ * run-length encoded, first row at the bottom or at the top.
+ *
+ * depth is 4 when the file has an alpha channel (a 32-bit TGA, a TGA with a
+ * 32-bit colour map, a 32-bit BMP with an alpha mask, or a 32-bit BMP
+ * without masks whose fourth bytes are not all opaque), else 3.
+ *
+ * Returns 1 with the record filled. Returns 0 with the record left alone
+ * when the file is missing or unreadable, is not of the named format (a PNG
+ * or BMP file given with ZEL_IMAGE_TGA is not read), is cut short, has a
+ * header that disagrees with its length, exceeds the limits above, names a
+ * palette colour that the palette does not hold, or has run-length data
+ * that runs past the end of the picture or of the file. A record that
+ * already holds a pixel block is overwritten: release it first. */
 ZEL_API int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format,
                      const char *path, int32_t flags);
+
+/* Resamples the picture of *image to `width` by `height` pixels, same depth,
+ * with a tent filter that widens with the reduction (bilinear when
+ * enlarging, an average of the covered pixels when reducing). The old block
+ * is released and the record describes the new one. Returns 0 and leaves
+ * the record alone for an empty record or a size outside 1 to the limits
+ * above. */
 ZEL_API int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width,
                        int32_t height);
+
+/* Releases the pixel block the library made for *image and empties the
+ * record (all fields 0, data null); the record may be filled again. An empty
+ * record (data null) is left alone: the call does nothing and returns 0. A
+ * block the library did not make (or already released) is never freed. */
 ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
+
+/* Writes *image as an uncompressed TGA file `path` (in the working
+ * directory when relative): 24 bits per pixel for depth 3, 32 bits with an
+ * 8-bit alpha channel for depth 4, first row at the bottom, as the record
+ * holds it; common viewers show it upright. When the file cannot be written
+ * (no permission, no space) the library prints one line on standard error
+ * naming the file and the cause, and returns 0. */
 ZEL_API int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path);
+
+/* Fills *image with the back buffer of the window whose OpenGL context is
+ * current (inside a display handler: the frame just drawn, before
+ * zelSwapWindowBuffers presents it): the window's client size, depth 3, a
+ * new pixel block to be released with zelFreeImage. The program's pixel
+ * pack settings and read buffer are saved and restored. Returns 0 with the
+ * record left alone when no window of the context is current. */
 ZEL_API int32_t zelScreenShot(ZelContext context, ZelImage *image);
 
 /* ---------------------------------------------------------------------------

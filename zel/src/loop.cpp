@@ -170,6 +170,8 @@ int32_t zelMainLoop(ZelContext context) {
     found->breakRequested = false;
     found->inLoop = true;
     const bool scripted = harness::scripted();
+    // The script starts counting before the first frame.
+    if (scripted) harness::playerTurn(found, false);
     while (!found->breakRequested) {
         reapWindows(found);
         if (!anyLiveWindow(found)) break;
