@@ -35,8 +35,8 @@ TEST(KeymouseOnX, PointerAndKeysFromTheServerShowInTheLines) {
     RunningProgram running = startProgram(programPath("keymouse"), "", options);
     const std::string tracePath = running.result.dir + "/trace.txt";
 
-    std::string window =
-        runOnDisplay(server, "timeout 20 xdotool search --sync --onlyvisible --name 'Key Mouse Demo'");
+    std::string window = runOnDisplay(
+        server, "timeout 20 xdotool search --sync --onlyvisible --name 'Key Mouse Demo'");
     window = window.substr(0, window.find('\n'));
     EXPECT_FALSE(window.empty()) << "the window never appeared";
     bool drawn = traceShows(tracePath, "zelDrawFont 1 1 3 1 ", 20);
