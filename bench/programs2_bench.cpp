@@ -83,8 +83,12 @@ void textFrame(benchmark::State &state, bool asText) {
     zelFreeContext(&context);
 }
 
-void BM_BufferedFontFrame(benchmark::State &state) { textFrame(state, false); }
-void BM_BlockTextDrawnEveryFrame(benchmark::State &state) { textFrame(state, true); }
+void BM_BufferedFontFrame(benchmark::State &state) {
+    textFrame(state, false);
+}
+void BM_BlockTextDrawnEveryFrame(benchmark::State &state) {
+    textFrame(state, true);
+}
 
 // ---- windows ---------------------------------------------------------------
 
@@ -115,7 +119,8 @@ void onNumberDisplay(ZelContext context, int32_t window) {
 ZelContext openWindows(int windows, benchmark::State &state) {
     ZelContext context = 0;
     zelInitContext(&context);
-    zelInitWindowProperty(context, ZEL_PROPERTY_SIZE, int32_t(state.range(0)), int32_t(state.range(1)));
+    zelInitWindowProperty(context, ZEL_PROPERTY_SIZE, int32_t(state.range(0)),
+                          int32_t(state.range(1)));
     int32_t last = 0;
     for (int i = 0; i < windows; ++i) last = zelCreateWindow(context, "Zel");
     zelDisplayCallback(context, onNumberDisplay);

@@ -76,6 +76,12 @@ ZEL_API int32_t zelFreeContext(ZelContext *context);
  * When the new window's function returns, that window's OpenGL context is
  * current on the calling thread.
  *
+ * Many windows: the contexts of a program's windows share nothing. State set
+ * in one window (clear colour, enables, matrices, viewport) and objects made
+ * in it (textures, display lists) stay with that window; the loop makes each
+ * window's context current before it calls a handler for that window. Fonts
+ * belong to the library context and draw in every window.
+ *
  * Coordinates: window positions are screen pixels of the frame's client
  * area (left, top); sizes are client-area pixels.
  *
