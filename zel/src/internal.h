@@ -140,5 +140,9 @@ void closeMenuOf(Window *window);  // a pop-up open on a closing window goes
 // The handler of the menu tree that holds menu `menuId` (null for none).
 ZelMenuHandler menuHandlerFor(Context *context, int32_t menuId);
 bool chooseMenuPath(Window *window, const std::string &path, std::string &error);
+// Script verbs `menu-tree` and `capture-menu`: the window's menu tree as
+// trace lines, and a picture of the window with its open pop-up menu.
+bool traceMenuTree(Window *window, std::string &error);
+bool captureMenu(Window *window, const std::string &path, std::string &error);
 
 }  // namespace zel

@@ -49,6 +49,21 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
                        config.keepBelow ? "below" : (config.alwaysOnTop ? "above" : "normal"),
                        config.swapInterval);
     int32_t id = window->id;
+    if (harness::tracing()) {
+        // The pixel format the window really got.
+        GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0;
+        GLboolean doubleBuffer = GL_FALSE;
+        glGetIntegerv(GL_RED_BITS, &red);
+        glGetIntegerv(GL_GREEN_BITS, &green);
+        glGetIntegerv(GL_BLUE_BITS, &blue);
+        glGetIntegerv(GL_ALPHA_BITS, &alpha);
+        glGetIntegerv(GL_DEPTH_BITS, &depth);
+        glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
+        harness::traceLine("format %d %dx%d rgba %d %d %d %d depth %d double %d gl %s", id,
+                           window->width, window->height, red, green, blue, alpha, depth,
+                           doubleBuffer ? 1 : 0,
+                           reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+    }
     context->windows[id] = std::move(window);
     return id;
 }

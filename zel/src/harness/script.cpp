@@ -218,6 +218,14 @@ std::string checkCommand(Command &command) {
         command.numbers.push_back(id);
         return "";
     }
+    if (verb == "menu-tree") return numbersFrom(0, 1) ? "" : "expects a window";
+    if (verb == "capture-menu") {
+        if (w.size() != 2) return "expects a window and a file name";
+        long long id = 0;
+        if (!parseInteger(w[0], id)) return "expects a window number";
+        command.numbers.push_back(id);
+        return "";
+    }
     if (verb == "mouse") {
         if (w.size() == 1 && w[0] == "none") return "";
         long long buttons = 0;
@@ -265,7 +273,7 @@ void loadScript(const std::string &path) {
         command.words.erase(command.words.begin());
         error = checkCommand(command);
         if (!error.empty()) scriptError(path, lineNumber, error, text);
-        if (command.verb == "capture") player.keepFrames = true;
+        if (command.verb == "capture" || command.verb == "capture-menu") player.keepFrames = true;
         if (command.verb == "mouse") {
             // A declaration for the whole run: the program may ask before
             // its loop starts.
@@ -382,7 +390,8 @@ bool playInstant(Context *context, const Command &command) {
         return true;
     }
     if (verb != "close" && verb != "move" && verb != "wheel" && verb != "press" &&
-        verb != "release" && verb != "key" && verb != "resize" && verb != "menu")
+        verb != "release" && verb != "key" && verb != "resize" && verb != "menu" &&
+        verb != "menu-tree" && verb != "capture-menu")
         return false;
     Window *window = windowForId(context, static_cast<int32_t>(command.numbers[0]));
     if (!window) {
@@ -401,9 +410,12 @@ bool playInstant(Context *context, const Command &command) {
     }
     if (verb == "key") playKey(window, command);
     if (verb == "resize") platform::setClientSize(window->native, int(n[1]), int(n[2]));
-    if (verb == "menu") {
+    if (verb == "menu" || verb == "menu-tree" || verb == "capture-menu") {
         std::string error;
-        if (!chooseMenuPath(window, command.words[1], error))
+        bool done = verb == "menu"        ? chooseMenuPath(window, command.words[1], error)
+                    : verb == "menu-tree" ? traceMenuTree(window, error)
+                                          : captureMenu(window, command.words[1], error);
+        if (!done)
             std::fprintf(stderr, "zel: script line %d: %s: %s\n", command.line, error.c_str(),
                          command.text.c_str());
     }

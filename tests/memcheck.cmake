@@ -1,0 +1,12 @@
+# Each program's scripted session under Valgrind (normal builds only: the
+# sanitizer runtime and Valgrind do not mix).
+find_program(VALGRIND valgrind)
+if(VALGRIND AND NOT ZEL_SANITIZE)
+  function(zel_memcheck_test program script)
+    add_test(NAME memcheck_${program}
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/memcheck.sh $<TARGET_FILE:${program}>
+              ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${ARGN})
+    set_tests_properties(memcheck_${program} PROPERTIES TIMEOUT 900)
+  endfunction()
+  zel_memcheck_test(template sessions/template.zel)
+endif()
