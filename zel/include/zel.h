@@ -128,7 +128,7 @@ ZEL_API int32_t zelCreateWindow(ZelContext context, const char *title);
  * are ignored. Window managers honour frame and layer requests as they see
  * fit; without a display (ZEL_HEADLESS) only the size and the swap wait have
  * an effect, and the trace (ZEL_TRACE) shows every window's settings. */
-#define ZEL_PROPERTY_BORDERLESS 0x00000001u /* frame: none, no title bar; values unused */
+#define ZEL_PROPERTY_BORDERLESS 0x00000001u /* frame: none, no title bar, not resizable by the user; values unused */
 #define ZEL_PROPERTY_RESIZABLE 0x00000002u  /* frame: resizable (default); values unused */
 #define ZEL_PROPERTY_FIXED_SIZE 0x00000004u /* frame: title bar, size fixed; values unused */
 #define ZEL_PROPERTY_LAYER_NORMAL 0x00000100u /* layer: the ordinary stacking (default) */
