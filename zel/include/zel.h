@@ -76,6 +76,12 @@ ZEL_API int32_t zelFreeContext(ZelContext *context);
  * When the new window's function returns, that window's OpenGL context is
  * current on the calling thread.
  *
+ * Many windows: the contexts of a program's windows share nothing. State set
+ * in one window (clear colour, enables, matrices, viewport) and objects made
+ * in it (textures, display lists) stay with that window; the loop makes each
+ * window's context current before it calls a handler for that window. Fonts
+ * belong to the library context and draw in every window.
+ *
  * Coordinates: window positions are screen pixels of the frame's client
  * area (left, top); sizes are client-area pixels.
  *
@@ -122,7 +128,7 @@ ZEL_API int32_t zelCreateWindow(ZelContext context, const char *title);
  * are ignored. Window managers honour frame and layer requests as they see
  * fit; without a display (ZEL_HEADLESS) only the size and the swap wait have
  * an effect, and the trace (ZEL_TRACE) shows every window's settings. */
-#define ZEL_PROPERTY_BORDERLESS 0x00000001u /* frame: none, no title bar; values unused */
+#define ZEL_PROPERTY_BORDERLESS 0x00000001u /* frame: none, no title bar, not resizable by the user; values unused */
 #define ZEL_PROPERTY_RESIZABLE 0x00000002u  /* frame: resizable (default); values unused */
 #define ZEL_PROPERTY_FIXED_SIZE 0x00000004u /* frame: title bar, size fixed; values unused */
 #define ZEL_PROPERTY_LAYER_NORMAL 0x00000100u /* layer: the ordinary stacking (default) */
