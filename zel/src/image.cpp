@@ -34,7 +34,9 @@ unsigned char *newBlock(size_t bytes) {
     return block;
 }
 
-void adoptBlock(unsigned char *block) { liveBlocks().insert(block); }
+void adoptBlock(unsigned char *block) {
+    liveBlocks().insert(block);
+}
 
 void releaseBlock(unsigned char *block) {
     if (liveBlocks().erase(block)) std::free(block);
@@ -123,8 +125,8 @@ Taps makeTaps(int inSize, int outSize) {
 
 // Resamples rows of `depth` bytes a pixel (4-byte-aligned rows) with
 // separable filters: across each row first, then down the columns.
-void resample(const unsigned char *src, int inW, int inH, unsigned char *dst, int outW,
-              int outH, int depth) {
+void resample(const unsigned char *src, int inW, int inH, unsigned char *dst, int outW, int outH,
+              int depth) {
     const size_t inStride = platform::imageRowBytes(inW, depth);
     const size_t outStride = platform::imageRowBytes(outW, depth);
     const Taps across = makeTaps(inW, outW), down = makeTaps(inH, outH);
@@ -200,8 +202,7 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
     image->height = decoded.height;
     image->depth = decoded.depth;
     image->data = decoded.pixels;
-    harness::traceLine("image %s: %dx%d depth %d", path, image->width, image->height,
-                       image->depth);
+    harness::traceLine("image %s: %dx%d depth %d", path, image->width, image->height, image->depth);
     return 1;
 }
 
@@ -212,8 +213,7 @@ int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width, int32
         ignoredCall("zelResizeImage", "empty record or size out of range");
         return 0;
     }
-    unsigned char *block =
-        newBlock(platform::imageRowBytes(width, image->depth) * size_t(height));
+    unsigned char *block = newBlock(platform::imageRowBytes(width, image->depth) * size_t(height));
     if (!block) return 0;
     resample(image->data, image->width, image->height, block, width, height, image->depth);
     releaseBlock(image->data);
@@ -244,8 +244,9 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
         return 0;
     }
     const int depth = image->depth;
-    // Uncompressed true-colour TGA, first row at the bottom (descriptor bit
-    // 5 clear), as the record holds its rows; with alpha, 8 attribute bits.
+    // Uncompressed true-colour TGA with the first row at the top (descriptor
+    // bit 5): readers that ignore the origin bit (ImageMagick 6 does) show
+    // it upright too. With alpha, 8 attribute bits.
     unsigned char header[18] = {};
     header[2] = 2;
     header[12] = static_cast<unsigned char>(image->width & 0xFF);
@@ -253,7 +254,7 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
     header[14] = static_cast<unsigned char>(image->height & 0xFF);
     header[15] = static_cast<unsigned char>(image->height >> 8);
     header[16] = static_cast<unsigned char>(depth * 8);
-    header[17] = depth == 4 ? 8 : 0;
+    header[17] = static_cast<unsigned char>(0x20 | (depth == 4 ? 8 : 0));
     FILE *file = std::fopen(path, "wb");
     if (!file) {
         std::fprintf(stderr, "zel: cannot write the image file %s: %s\n", path,
@@ -264,7 +265,7 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
     const size_t stride = platform::imageRowBytes(image->width, depth);
     std::vector<unsigned char> row(size_t(image->width) * size_t(depth));
     for (int y = 0; ok && y < image->height; ++y) {
-        const unsigned char *src = image->data + size_t(y) * stride;
+        const unsigned char *src = image->data + size_t(image->height - 1 - y) * stride;
         for (size_t x = 0; x < size_t(image->width); ++x) {  // TGA stores B, G, R (, A)
             unsigned char *p = &row[x * size_t(depth)];
             const unsigned char *s = src + x * size_t(depth);
@@ -298,7 +299,8 @@ int32_t zelScreenShot(ZelContext context, ZelImage *image) {
     platform::NativeWindow *current = platform::current();
     Window *window = nullptr;
     for (auto &entry : found->windows)
-        if (!entry.second->destroyed && entry.second->native == current) window = entry.second.get();
+        if (!entry.second->destroyed && entry.second->native == current)
+            window = entry.second.get();
     if (!current || !window) {
         ignoredCall("zelScreenShot", "no window of the context is current");
         return 0;

@@ -29,7 +29,9 @@ namespace zel::platform {
 
 namespace {
 
-uint16_t le16(const unsigned char *p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t le16(const unsigned char *p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 uint32_t le32(const unsigned char *p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
@@ -49,13 +51,13 @@ bool withinLimits(long long width, long long height, std::string &reason) {
 
 // How a palette picture's indices become colours.
 struct PaletteInfo {
-    int first = 0;                 // the index of the first colour-map entry
+    int first = 0;                         // the index of the first colour-map entry
     const unsigned char *alpha = nullptr;  // TGA 32-bit colour map: entry i's alpha at alpha[4 i]
 };
 
 // Copies an SDL surface into a ZelImage pixel block.
-bool fromSurface(SDL_Surface *surface, int depth, const PaletteInfo &palette,
-                 DecodedImage &image, std::string &reason) {
+bool fromSurface(SDL_Surface *surface, int depth, const PaletteInfo &palette, DecodedImage &image,
+                 std::string &reason) {
     const int width = surface->w, height = surface->h;
     const size_t stride = imageRowBytes(width, depth);
     SDL_Surface *converted = nullptr;
@@ -85,8 +87,8 @@ bool fromSurface(SDL_Surface *surface, int depth, const PaletteInfo &palette,
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
         // Surfaces run top row first; the record runs bottom row first.
-        const unsigned char *src =
-            static_cast<const unsigned char *>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+        const unsigned char *src = static_cast<const unsigned char *>(surface->pixels) +
+                                   size_t(y) * size_t(surface->pitch);
         unsigned char *dst = pixels + size_t(height - 1 - y) * stride;
         if (indexed) {
             for (int x = 0; x < width; ++x) {
@@ -125,7 +127,8 @@ bool fromSurface(SDL_Surface *surface, int depth, const PaletteInfo &palette,
         // Fill bytes at the row's end are zero, so that equal pictures give
         // equal blocks.
         size_t used = size_t(width) * size_t(depth);
-        if (used < stride) std::memset(pixels + size_t(height - 1 - y) * stride + used, 0, stride - used);
+        if (used < stride)
+            std::memset(pixels + size_t(height - 1 - y) * stride + used, 0, stride - used);
     }
     if (converted) SDL_FreeSurface(converted);
     if (!ok) {
@@ -158,18 +161,68 @@ SDL_Surface *runLoader(Loader loader, const unsigned char *bytes, size_t size,
 // True when every alpha byte of a 32-bit B, G, R, A surface is opaque.
 bool allOpaque(const SDL_Surface *surface) {
     for (int y = 0; y < surface->h; ++y) {
-        const unsigned char *row =
-            static_cast<const unsigned char *>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+        const unsigned char *row = static_cast<const unsigned char *>(surface->pixels) +
+                                   size_t(y) * size_t(surface->pitch);
         for (int x = 0; x < surface->w; ++x)
             if (row[x * 4 + 3] != 255) return false;
     }
     return true;
 }
 
+// Walks the codes of a run-length encoded BMP (4 or 8 bits a pixel, rows
+// bottom first): every run, copied run and skip must stay inside the
+// picture, and the data must end the picture before it ends itself. SDL's
+// reader clips such runs silently; a file that has them is broken.
+bool rleStaysInside(const unsigned char *data, size_t size, long long width, long long height,
+                    unsigned bits, std::string &reason) {
+    // Writers encode a row's fill pixels too (ImageMagick does): a row may
+    // run on to its 4-byte boundary.
+    const long long rowPixels = ((width * bits + 31) / 32) * 32 / bits;
+    long long x = 0, y = 0;
+    size_t at = 0;
+    reason = "BMP run-length data runs past the end of the picture";
+    while (true) {
+        if (size - at < 2) {
+            if (y >= height) return true;  // every row ended
+            reason = "the BMP run-length data is cut short";
+            return false;
+        }
+        const unsigned count = data[at], code = data[at + 1];
+        at += 2;
+        if (count > 0) {  // a run of one colour (or two alternating)
+            if (y >= height || x + count > rowPixels) return false;
+            x += count;
+        } else if (code == 0) {  // end of line
+            x = 0;
+            if (++y > height) return false;
+        } else if (code == 1) {  // end of bitmap
+            return true;
+        } else if (code == 2) {  // skip right and up
+            if (size - at < 2) {
+                reason = "the BMP run-length data is cut short";
+                return false;
+            }
+            x += data[at];
+            y += data[at + 1];
+            at += 2;
+            if (x > rowPixels || y > height || (y == height && x > 0)) return false;
+        } else {  // `code` pixels copied as they are, padded to 2 bytes
+            size_t bytes = bits == 8 ? code : (code + 1) / 2;
+            bytes += bytes & 1;
+            if (y >= height || x + code > rowPixels) return false;
+            if (size - at < bytes) {
+                reason = "the BMP run-length data is cut short";
+                return false;
+            }
+            at += bytes;
+            x += code;
+        }
+    }
+}
+
 }  // namespace
 
-bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image,
-               std::string &reason) {
+bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image, std::string &reason) {
     image = DecodedImage();
     if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') {
         reason = "not a BMP file";
@@ -236,6 +289,8 @@ bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image,
             reason = "the BMP header claims more pixels than its data can hold";
             return false;
         }
+        if (!rleStaysInside(bytes + dataOffset, data, width, height, bitCount, reason))
+            return false;
     } else {
         const size_t rowBytes = ((size_t(width) * bitCount + 31) / 32) * 4;
         const size_t lastRow = (size_t(width) * bitCount + 7) / 8;
@@ -249,8 +304,9 @@ bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image,
     int depth = surface->format->Amask ? 4 : 3;
     // A 32-bit file without masks may or may not use its fourth byte as
     // alpha; SDL makes it opaque when it is all zero. Opaque is no alpha.
-    if (depth == 4 && compression == 0 && (surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
-                                           surface->format->format == SDL_PIXELFORMAT_BGRA32) &&
+    if (depth == 4 && compression == 0 &&
+        (surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+         surface->format->format == SDL_PIXELFORMAT_BGRA32) &&
         allOpaque(surface))
         depth = 3;
     bool ok = fromSurface(surface, depth, PaletteInfo(), image, reason);
@@ -258,8 +314,7 @@ bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image,
     return ok;
 }
 
-bool decodeTga(const unsigned char *bytes, size_t size, DecodedImage &image,
-               std::string &reason) {
+bool decodeTga(const unsigned char *bytes, size_t size, DecodedImage &image, std::string &reason) {
     image = DecodedImage();
     if (size < 18) {
         reason = "not a TGA file";
@@ -272,11 +327,10 @@ bool decodeTga(const unsigned char *bytes, size_t size, DecodedImage &image,
     const bool rle = type >= 9;
     const unsigned kind = rle ? type - 8 : type;  // 1 colour-mapped, 2 true-colour, 3 grey
     const bool mapBitsValid = mapBits == 15 || mapBits == 16 || mapBits == 24 || mapBits == 32;
-    bool sane = hasMap <= 1 && (type == 1 || type == 2 || type == 3 || type == 9 || type == 10 ||
-                                type == 11);
+    bool sane = hasMap <= 1 &&
+                (type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11);
     if (sane && hasMap) sane = mapBitsValid && mapLength >= 1;
-    if (sane && kind == 1)
-        sane = hasMap && pixelBits == 8 && mapFirst + mapLength <= 256;
+    if (sane && kind == 1) sane = hasMap && pixelBits == 8 && mapFirst + mapLength <= 256;
     if (sane && kind == 2)
         sane = pixelBits == 15 || pixelBits == 16 || pixelBits == 24 || pixelBits == 32;
     if (sane && kind == 3) sane = pixelBits == 8;
