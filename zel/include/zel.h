@@ -544,8 +544,9 @@ ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
 
 /* Writes *image as an uncompressed TGA file `path` (in the working
  * directory when relative): 24 bits per pixel for depth 3, 32 bits with an
- * 8-bit alpha channel for depth 4, first row at the bottom, as the record
- * holds it; common viewers show it upright. When the file cannot be written
+ * 8-bit alpha channel for depth 4, rows stored top first with the origin
+ * bit saying so: common viewers show it upright, also those that ignore the
+ * origin bit. When the file cannot be written
  * (no permission, no space) the library prints one line on standard error
  * naming the file and the cause, and returns 0. */
 ZEL_API int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path);
