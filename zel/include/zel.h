@@ -365,7 +365,16 @@ ZEL_API int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer);
  * ------------------------------------------------------------------------- */
 
 /* An image. The program owns the record; the library owns the pixel block
- * from the call that fills the record until zelFreeImage. */
+ * from the call that fills the record (zelLoadImage, zelResizeImage,
+ * zelScreenShot) until zelFreeImage releases it. The program reads the
+ * fields and never frees or reallocates `data` itself.
+ *
+ * Layout of the block: `height` rows, the bottom row of the picture first
+ * (OpenGL's order: the first row becomes texture row t = 0). Each row holds
+ * `width` pixels of `depth` bytes, components in the order red, green, blue
+ * (, alpha), and starts on a 4-byte boundary: a row takes width * depth
+ * bytes rounded up to a multiple of 4, the fill bytes being 0. That is
+ * OpenGL's default unpack layout, so glTexImage2D reads the block as it is. */
 typedef struct ZelImage {
     int32_t width;       /* pixels per row */
     int32_t height;      /* number of rows */
@@ -373,15 +382,71 @@ typedef struct ZelImage {
     unsigned char *data; /* rows bottom first, each starting on a 4-byte boundary */
 } ZelImage;
 
-#define ZEL_IMAGE_TGA 1
-#define ZEL_IMAGE_BMP 2
+/* Image file format codes. */
+#define ZEL_IMAGE_TGA 1 /* Truevision TGA (.tga) */
+#define ZEL_IMAGE_BMP 2 /* Windows or OS/2 bitmap (.bmp) */
 
+/* Limits on pictures the library makes. A file whose header gives a side
+ * above ZEL_IMAGE_MAX_SIDE or more than ZEL_IMAGE_MAX_PIXELS pixels is
+ * refused before anything is allocated; zelResizeImage refuses such sizes
+ * too. */
+#define ZEL_IMAGE_MAX_SIDE 16384
+#define ZEL_IMAGE_MAX_PIXELS 33554432 /* 2^25, for example 8192 by 4096 */
+
+/* Reads the image file `path` (relative to the working directory) of the
+ * format `format` (ZEL_IMAGE_TGA or ZEL_IMAGE_BMP) into *image. `flags` is
+ * reserved and must be 0 (any other value: the call returns 0).
+ *
+ * BMP: 1, 4, 8, 16, 24 and 32 bits per pixel, bit-field masks, bottom-up
+ * and top-down rows, run-length encoded 4- and 8-bit files, Windows and
+ * OS/2 headers. TGA: true-colour (15, 16, 24, 32 bits), grey (8 bits) and
+ * colour-mapped (8-bit indices into a 15, 16, 24 or 32-bit map), plain or
+ * run-length encoded, first row at the bottom or at the top.
+ *
+ * depth is 4 when the file has an alpha channel (a 32-bit TGA, a TGA with a
+ * 32-bit colour map, a 32-bit BMP with an alpha mask, or a 32-bit BMP
+ * without masks whose fourth bytes are not all opaque), else 3.
+ *
+ * Returns 1 with the record filled. Returns 0 with the record left alone
+ * when the file is missing or unreadable, is not of the named format (a PNG
+ * or BMP file given with ZEL_IMAGE_TGA is not read), is cut short, has a
+ * header that disagrees with its length, exceeds the limits above, names a
+ * palette colour that the palette does not hold, or has run-length data
+ * that runs past the end of the picture or of the file. A record that
+ * already holds a pixel block is overwritten: release it first. */
 ZEL_API int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format,
                      const char *path, int32_t flags);
+
+/* Resamples the picture of *image to `width` by `height` pixels, same depth,
+ * with a tent filter that widens with the reduction (bilinear when
+ * enlarging, an average of the covered pixels when reducing). The old block
+ * is released and the record describes the new one. Returns 0 and leaves
+ * the record alone for an empty record or a size outside 1 to the limits
+ * above. */
 ZEL_API int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width,
                        int32_t height);
+
+/* Releases the pixel block the library made for *image and empties the
+ * record (all fields 0, data null); the record may be filled again. An empty
+ * record (data null) is left alone: the call does nothing and returns 0. A
+ * block the library did not make (or already released) is never freed. */
 ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
+
+/* Writes *image as an uncompressed TGA file `path` (in the working
+ * directory when relative): 24 bits per pixel for depth 3, 32 bits with an
+ * 8-bit alpha channel for depth 4, rows stored top first with the origin
+ * bit saying so: common viewers show it upright, also those that ignore the
+ * origin bit. When the file cannot be written
+ * (no permission, no space) the library prints one line on standard error
+ * naming the file and the cause, and returns 0. */
 ZEL_API int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path);
+
+/* Fills *image with the back buffer of the window whose OpenGL context is
+ * current (inside a display handler: the frame just drawn, before
+ * zelSwapWindowBuffers presents it): the window's client size, depth 3, a
+ * new pixel block to be released with zelFreeImage. The program's pixel
+ * pack settings and read buffer are saved and restored. Returns 0 with the
+ * record left alone when no window of the context is current. */
 ZEL_API int32_t zelScreenShot(ZelContext context, ZelImage *image);
 
 /* ---------------------------------------------------------------------------

@@ -41,6 +41,8 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner,
                            std::string &reason);
 void destroyWindow(NativeWindow *window);
 bool makeCurrent(NativeWindow *window);
+// The window whose OpenGL context is current (null for none).
+NativeWindow *current();
 void swapBuffers(NativeWindow *window);
 void clientSize(NativeWindow *window, int &width, int &height);
 // Asks the window system for a new client size; the change comes back as

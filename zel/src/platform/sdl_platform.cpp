@@ -285,6 +285,8 @@ void destroyWindow(NativeWindow *native) {
     delete native;
 }
 
+NativeWindow *current() { return currentWindow; }
+
 bool makeCurrent(NativeWindow *native) {
     if (!native) return false;
     if (currentWindow == native) return true;
