@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -65,6 +66,7 @@ unsigned long long framesPresented = 0;
 
 // Splits a line into words; a word in double quotes may hold spaces.
 bool splitWords(const std::string &line, std::vector<std::string> &words, std::string &error) {
+    words.reserve(5);  // a verb and its arguments, without regrowing
     size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) i++;
@@ -165,6 +167,7 @@ std::string checkCommand(Command &command) {
     auto &w = command.words;
     auto numbersFrom = [&](size_t first, size_t count) -> bool {
         if (w.size() != first + count) return false;
+        command.numbers.reserve(count);
         for (size_t i = first; i < first + count; ++i) {
             long long value = 0;
             if (!parseInteger(w[i], value)) return false;
@@ -246,9 +249,17 @@ void loadScript(const std::string &path) {
         std::exit(2);
     }
     player.path = path;
+    // Read whole, so that the commands are stored without regrowing (a
+    // flood of input lines is parsed in one pass).
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    player.commands.reserve(size_t(std::count(all.begin(), all.end(), '\n')) + 1);
     std::string text;
     int lineNumber = 0;
-    while (std::getline(in, text)) {
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\n', at);
+        if (end == std::string::npos) end = all.size();
+        text.assign(all, at, end - at);
+        at = end + 1;
         lineNumber++;
         if (!text.empty() && text.back() == '\r') text.pop_back();
         size_t start = text.find_first_not_of(" \t");
