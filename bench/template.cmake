@@ -10,3 +10,10 @@ target_link_libraries(bench_sdl_peer PRIVATE PkgConfig::SDL2 OpenGL::GL PkgConfi
 
 zel_add_bench(startup_bench SOURCES startup_bench.cpp
   PROGRAMS template bench_glut_peer bench_sdl_peer)
+
+zel_add_bench(idle_bench SOURCES idle_bench.cpp PROGRAMS template bench_glut_peer)
+
+# A program that counts pointer moves, and the benchmark that floods it.
+add_executable(bench_flood_program flood_program.cpp)
+target_link_libraries(bench_flood_program PRIVATE ZelDLL OpenGL::GL)
+zel_add_bench(flood_bench SOURCES flood_bench.cpp PROGRAMS bench_flood_program)

@@ -118,9 +118,9 @@ std::string readFile(const std::string &path) {
 void row(const std::string &name, double figure, const std::string &unit,
          const std::string &peer, double peerFigure, const std::string &goal) {
     if (peer.empty())
-        std::printf("BENCH %s|%.4g|%s|||%s\n", name.c_str(), figure, unit.c_str(), goal.c_str());
+        std::printf("BENCH %s|%.6g|%s|||%s\n", name.c_str(), figure, unit.c_str(), goal.c_str());
     else
-        std::printf("BENCH %s|%.4g|%s|%s|%.4g|%s\n", name.c_str(), figure, unit.c_str(),
+        std::printf("BENCH %s|%.6g|%s|%s|%.6g|%s\n", name.c_str(), figure, unit.c_str(),
                     peer.c_str(), peerFigure, goal.c_str());
     std::fflush(stdout);
 }
