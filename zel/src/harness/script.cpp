@@ -23,10 +23,25 @@ namespace zel::harness {
 
 namespace {
 
+// The verbs the player branches on, told apart once when the script is
+// read: a flood of input lines then costs no string comparisons.
+enum class Verb { Other, Frames, Wait, Capture, Close, Move, Wheel, Press, Release, Key, Resize, Menu };
+
+Verb verbKind(const std::string &verb) {
+    static const std::map<std::string, Verb> kinds = {
+        {"frames", Verb::Frames}, {"wait", Verb::Wait},       {"capture", Verb::Capture},
+        {"close", Verb::Close},   {"move", Verb::Move},       {"wheel", Verb::Wheel},
+        {"press", Verb::Press},   {"release", Verb::Release}, {"key", Verb::Key},
+        {"resize", Verb::Resize}, {"menu", Verb::Menu}};
+    auto found = kinds.find(verb);
+    return found == kinds.end() ? Verb::Other : found->second;
+}
+
 struct Command {
     int line = 0;
     std::string text;               // the line as written, for messages
     std::string verb;
+    Verb kind = Verb::Other;
     std::vector<std::string> words;  // the arguments after the verb
     std::vector<long long> numbers;  // the numeric arguments, parsed
     // Progress of a waiting command.
@@ -273,7 +288,8 @@ void loadScript(const std::string &path) {
         command.words.erase(command.words.begin());
         error = checkCommand(command);
         if (!error.empty()) scriptError(path, lineNumber, error, text);
-        if (command.verb == "capture") player.keepFrames = true;
+        command.kind = verbKind(command.verb);
+        if (command.kind == Verb::Capture) player.keepFrames = true;
         if (command.verb == "mouse") {
             // A declaration for the whole run: the program may ask before
             // its loop starts.
@@ -389,8 +405,8 @@ bool playInstant(Context *context, const Command &command) {
         playCall(context, command);
         return true;
     }
-    if (verb != "close" && verb != "move" && verb != "wheel" && verb != "press" &&
-        verb != "release" && verb != "key" && verb != "resize" && verb != "menu")
+    const Verb kind = command.kind;
+    if (kind == Verb::Other || kind == Verb::Frames || kind == Verb::Wait || kind == Verb::Capture)
         return false;
     Window *window = windowForId(context, static_cast<int32_t>(command.numbers[0]));
     if (!window) {
@@ -399,17 +415,17 @@ bool playInstant(Context *context, const Command &command) {
     }
     const auto &n = command.numbers;
     int x = 0, y = 0;
-    if (verb == "close") inputWindowClose(window);
-    if (verb == "move") inputPointerMotion(window, int(n[1]), int(n[2]));
-    if (verb == "wheel") inputPointerWheel(window, int(n[1]), int(n[2]), int(n[3]));
-    if (verb == "press" || verb == "release") {
+    if (kind == Verb::Close) inputWindowClose(window);
+    if (kind == Verb::Move) inputPointerMotion(window, int(n[1]), int(n[2]));
+    if (kind == Verb::Wheel) inputPointerWheel(window, int(n[1]), int(n[2]), int(n[3]));
+    if (kind == Verb::Press || kind == Verb::Release) {
         x = int(n[2]);
         y = int(n[3]);
-        inputPointerButton(window, int(n[1]), verb == "press", x, y, 1);
+        inputPointerButton(window, int(n[1]), kind == Verb::Press, x, y, 1);
     }
-    if (verb == "key") playKey(window, command);
-    if (verb == "resize") platform::setClientSize(window->native, int(n[1]), int(n[2]));
-    if (verb == "menu") {
+    if (kind == Verb::Key) playKey(window, command);
+    if (kind == Verb::Resize) platform::setClientSize(window->native, int(n[1]), int(n[2]));
+    if (kind == Verb::Menu) {
         std::string error;
         if (!chooseMenuPath(window, command.words[1], error))
             std::fprintf(stderr, "zel: script line %d: %s: %s\n", command.line, error.c_str(),
@@ -441,7 +457,7 @@ ScriptedMouse scriptedMouse() { return player.mouse; }
 bool playerTurn(Context *context, bool idle) {
     while (player.next < player.commands.size()) {
         Command &command = player.commands[player.next];
-        if (command.verb == "frames") {
+        if (command.kind == Verb::Frames) {
             if (!command.armed) {
                 command.armed = true;
                 command.target = double(framesPresented + command.numbers[0]);
@@ -467,7 +483,7 @@ bool playerTurn(Context *context, bool idle) {
             player.next++;
             continue;
         }
-        if (command.verb == "wait") {
+        if (command.kind == Verb::Wait) {
             if (!command.armed) {
                 command.armed = true;
                 command.target = player.clockMs + double(command.numbers[0]);
@@ -481,7 +497,7 @@ bool playerTurn(Context *context, bool idle) {
             player.next++;
             continue;
         }
-        if (command.verb == "capture") {
+        if (command.kind == Verb::Capture) {
             Window *window = windowForId(context, static_cast<int32_t>(command.numbers[0]));
             if (!window) {
                 std::fprintf(stderr, "zel: script line %d: window %lld is not open: %s\n",
@@ -511,7 +527,7 @@ bool playerTurn(Context *context, bool idle) {
         if (context->breakRequested) return true;
         // Input of one turn merges its redisplay requests; a resize or a
         // close ends the turn so that its consequences land first.
-        if (command.verb == "resize" || command.verb == "close" || command.verb == "menu")
+        if (command.kind == Verb::Resize || command.kind == Verb::Close || command.kind == Verb::Menu)
             return true;
     }
     // The script is over: the user closes what is still open.
