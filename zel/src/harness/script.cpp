@@ -301,6 +301,10 @@ void loadScript(const std::string &path) {
             }
             continue;
         }
+        // A command whose arguments are all numbers keeps only the numbers:
+        // a flood of input lines then holds a small record per line.
+        if (command.numbers.size() == command.words.size())
+            std::vector<std::string>().swap(command.words);
         player.commands.push_back(std::move(command));
     }
     player.active = true;
