@@ -9,7 +9,8 @@
  * count.
  *
  * With BENCH_KEEP_OPEN=1 in the environment it stays open until the window
- * is closed (the idle benchmark). With BENCH_PHASES=1 it prints, on
+ * is closed (the idle benchmark); with BENCH_EXIT_AT_START=1 it returns at
+ * once (the cost of loading it and its libraries). With BENCH_PHASES=1 it prints, on
  * standard error, the milliseconds since main began at the end of each step
  * ("phase NAME MS"). */
 #include <stdio.h>
@@ -97,6 +98,7 @@ static void onWindowStatus(int state)
 int main(int argc, char **argv)
 {
     startMs = nowMs();
+    if (getenv("BENCH_EXIT_AT_START")) return 0;
     phases = getenv("BENCH_PHASES") != NULL;
     keepOpen = getenv("BENCH_KEEP_OPEN") != NULL;
     glutInit(&argc, argv);

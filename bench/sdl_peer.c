@@ -6,7 +6,9 @@
  *
  * With BENCH_PHASES=1 in the environment it prints, on standard error, the
  * milliseconds since main began at the end of each step ("phase NAME MS"),
- * for the benchmark's breakdown of where start-up time goes. */
+ * for the benchmark's breakdown of where start-up time goes; with
+ * BENCH_EXIT_AT_START=1 it returns at once (the cost of loading it and its
+ * libraries). */
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -65,6 +67,7 @@ int main(int argc, char **argv)
     (void)argc;
     (void)argv;
     startMs = nowMs();
+    if (getenv("BENCH_EXIT_AT_START")) return 0;
     phases = getenv("BENCH_PHASES") != NULL;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     phase("init");

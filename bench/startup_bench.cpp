@@ -41,6 +41,7 @@ struct Contestant {
     Environment environment;
     std::vector<double> wallMs, cpuMs;
     int failures = 0;
+    int expectedStatus = 0;
 };
 
 // Medians of the peers' "phase NAME MS" lines, as step lengths.
@@ -99,6 +100,13 @@ int main(int argc, char **argv) {
         return all;
     };
     const std::string script = dir + "/first-frame.zel";
+    const std::string badScript = dir + "/does-not-parse.zel";
+    {
+        FILE *bad = std::fopen(badScript.c_str(), "w");
+        if (!bad) return 1;
+        std::fputs("no-such-verb\n", bad);
+        std::fclose(bad);
+    }
     const Environment noSdlInitCosts = {{"LC_ALL", "C"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
 
     std::vector<Contestant> contestants = {
@@ -113,6 +121,16 @@ int main(int argc, char **argv) {
          with({{"ZEL_SCRIPT", script}, noSdlInitCosts[0], noSdlInitCosts[1]}), {}, {}, 0},
         {"freeglut peer, C locale, no session bus", benchProgramPath("bench_glut_peer"),
          with({noSdlInitCosts[0], noSdlInitCosts[1]}), {}, {}, 0},
+        // Loading each program with its libraries, and nothing else: the
+        // peers return at the top of main; the template stops in
+        // zelInitContext on a script that does not parse (status 2), before
+        // the window system is started.
+        {"load only: freeglut peer", benchProgramPath("bench_glut_peer"),
+         with({{"BENCH_EXIT_AT_START", "1"}}), {}, {}, 0},
+        {"load only: template", programPath("template"), with({{"ZEL_SCRIPT", badScript}}), {},
+         {}, 0, 2},
+        {"load only: SDL2 peer", benchProgramPath("bench_sdl_peer"),
+         with({{"BENCH_EXIT_AT_START", "1"}}), {}, {}, 0},
     };
 
     // One warm-up round (page cache, the X server's first clients), then the
@@ -124,7 +142,7 @@ int main(int argc, char **argv) {
             std::string runDir = scratchDirectory();
             Outcome outcome = runTimed(c.program, c.environment, runDir, 20000);
             if (rep < 0) continue;
-            if (outcome.status != 0) {
+            if (outcome.status != c.expectedStatus) {
                 c.failures++;
                 std::fprintf(stderr, "startup_bench: %s ended with status %d: %s\n", c.name.c_str(),
                              outcome.status, readFile(runDir + "/stderr.txt").c_str());
@@ -167,6 +185,8 @@ int main(int argc, char **argv) {
     row("start-up: template on GLX (SDL's default)", wall(4), "ms", "freeglut", wall(0), "");
     row("start-up: template, C locale, no session bus", wall(5), "ms",
         "freeglut, same", wall(6), "");
+    row("start-up: loading the program and its libraries, template", wall(8), "ms",
+        "freeglut", wall(7), "");
     zeltest::stopXServer(server);
     int failures = 0;
     for (const Contestant &c : contestants) failures += c.failures;
