@@ -26,10 +26,10 @@ struct Seen {
 
 bool runFlood(const std::string &script, Seen &seen) {
     std::string dir = scratchDirectory();
-    Outcome outcome = runTimed(benchProgramPath("bench_flood_program"),
-                               {{"ZEL_HEADLESS", "1"}, {"ZEL_SCRIPT", script}, {"ZEL_TRACE", ""},
-                                {"ZEL_RECORD", ""}},
-                               dir, 60000);
+    Outcome outcome = runTimed(
+        benchProgramPath("bench_flood_program"),
+        {{"ZEL_HEADLESS", "1"}, {"ZEL_SCRIPT", script}, {"ZEL_TRACE", ""}, {"ZEL_RECORD", ""}}, dir,
+        60000);
     if (outcome.status != 0) {
         std::fprintf(stderr, "flood_bench: the program ended with status %d: %s\n", outcome.status,
                      readFile(dir + "/stderr.txt").c_str());
@@ -90,10 +90,11 @@ int main(int argc, char **argv) {
     double perMoveTotal = (median(floodWall) - median(emptyWall)) * 1000.0 / kMoves;
     double perMoveDispatch = median(dispatch) * 1000.0 / kMoves;
     double perMoveParse = (median(init) - median(emptyInit)) * 1000.0 / kMoves;
-    std::printf("Event flood, %d moves, %d runs, medians: whole run %.1f ms (no moves: %.1f ms), "
-                "script read %.1f ms, dispatch %.1f ms; the handler saw %d moves%s, %d frames\n",
-                kMoves, reps, median(floodWall), median(emptyWall), median(init), median(dispatch),
-                seen.moves, allSeen ? " (all, the last one last)" : " (NOT ALL)", seen.frames);
+    std::printf(
+        "Event flood, %d moves, %d runs, medians: whole run %.1f ms (no moves: %.1f ms), "
+        "script read %.1f ms, dispatch %.1f ms; the handler saw %d moves%s, %d frames\n",
+        kMoves, reps, median(floodWall), median(emptyWall), median(init), median(dispatch),
+        seen.moves, allSeen ? " (all, the last one last)" : " (NOT ALL)", seen.frames);
     row("event flood: per move, script read and dispatch", perMoveTotal, "us", "", 0, "<2");
     row("event flood: per move, dispatch only", perMoveDispatch, "us", "", 0, "<2");
     row("event flood: per move, script read", perMoveParse, "us", "", 0, "");

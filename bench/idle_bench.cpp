@@ -48,7 +48,8 @@ long switchesOf(pid_t pid) {
     while (std::getline(status, line)) {
         long value = 0;
         if (std::sscanf(line.c_str(), "voluntary_ctxt_switches: %ld", &value) == 1) total += value;
-        if (std::sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %ld", &value) == 1) total += value;
+        if (std::sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %ld", &value) == 1)
+            total += value;
     }
     return total;
 }
@@ -105,13 +106,13 @@ int main() {
     }
     const double seconds = 5;
     Idle zel = measure(server, programPath("template"), {}, seconds);
-    Idle glut = measure(server, benchProgramPath("bench_glut_peer"), {{"BENCH_KEEP_OPEN", "1"}},
-                        seconds);
+    Idle glut =
+        measure(server, benchProgramPath("bench_glut_peer"), {{"BENCH_KEEP_OPEN", "1"}}, seconds);
     zeltest::stopXServer(server);
-    std::printf("An idle window over %.0f s: template %.3f %% CPU, %.1f wake-ups/s; "
-                "freeglut %.3f %% CPU, %.1f wake-ups/s\n",
-                seconds, zel.cpuPercent, zel.wakeupsPerSecond, glut.cpuPercent,
-                glut.wakeupsPerSecond);
+    std::printf(
+        "An idle window over %.0f s: template %.3f %% CPU, %.1f wake-ups/s; "
+        "freeglut %.3f %% CPU, %.1f wake-ups/s\n",
+        seconds, zel.cpuPercent, zel.wakeupsPerSecond, glut.cpuPercent, glut.wakeupsPerSecond);
     row("idle window, CPU over 5 s: template", zel.cpuPercent, "%", "freeglut", glut.cpuPercent,
         "<1");
     row("idle window, loop wake-ups: template", zel.wakeupsPerSecond, "per s", "freeglut",

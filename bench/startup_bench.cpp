@@ -92,7 +92,7 @@ int main(int argc, char **argv) {
     // A plain real run: none of the library's testing variables but the
     // script, on our own display.
     const Environment common = {{"DISPLAY", server.display}, {"ZEL_HEADLESS", ""},
-                                {"ZEL_TRACE", ""},          {"ZEL_RECORD", ""},
+                                {"ZEL_TRACE", ""},           {"ZEL_RECORD", ""},
                                 {"ZEL_SCRIPT", ""},          {"BENCH_PHASES", ""}};
     auto with = [&](Environment extra) {
         Environment all = common;
@@ -113,24 +113,53 @@ int main(int argc, char **argv) {
         {"freeglut peer", benchProgramPath("bench_glut_peer"), with({}), {}, {}, 0},
         {"template", programPath("template"), with({{"ZEL_SCRIPT", script}}), {}, {}, 0},
         {"SDL2 peer", benchProgramPath("bench_sdl_peer"), with({}), {}, {}, 0},
-        {"SDL2 peer, EGL", benchProgramPath("bench_sdl_peer"),
-         with({{"SDL_VIDEO_X11_FORCE_EGL", "1"}}), {}, {}, 0},
-        {"template, GLX", programPath("template"),
-         with({{"ZEL_SCRIPT", script}, {"SDL_VIDEO_X11_FORCE_EGL", "0"}}), {}, {}, 0},
-        {"template, C locale, no session bus", programPath("template"),
-         with({{"ZEL_SCRIPT", script}, noSdlInitCosts[0], noSdlInitCosts[1]}), {}, {}, 0},
-        {"freeglut peer, C locale, no session bus", benchProgramPath("bench_glut_peer"),
-         with({noSdlInitCosts[0], noSdlInitCosts[1]}), {}, {}, 0},
+        {"SDL2 peer, EGL",
+         benchProgramPath("bench_sdl_peer"),
+         with({{"SDL_VIDEO_X11_FORCE_EGL", "1"}}),
+         {},
+         {},
+         0},
+        {"template, GLX",
+         programPath("template"),
+         with({{"ZEL_SCRIPT", script}, {"SDL_VIDEO_X11_FORCE_EGL", "0"}}),
+         {},
+         {},
+         0},
+        {"template, C locale, no session bus",
+         programPath("template"),
+         with({{"ZEL_SCRIPT", script}, noSdlInitCosts[0], noSdlInitCosts[1]}),
+         {},
+         {},
+         0},
+        {"freeglut peer, C locale, no session bus",
+         benchProgramPath("bench_glut_peer"),
+         with({noSdlInitCosts[0], noSdlInitCosts[1]}),
+         {},
+         {},
+         0},
         // Loading each program with its libraries, and nothing else: the
         // peers return at the top of main; the template stops in
         // zelInitContext on a script that does not parse (status 2), before
         // the window system is started.
-        {"load only: freeglut peer", benchProgramPath("bench_glut_peer"),
-         with({{"BENCH_EXIT_AT_START", "1"}}), {}, {}, 0},
-        {"load only: template", programPath("template"), with({{"ZEL_SCRIPT", badScript}}), {},
-         {}, 0, 2},
-        {"load only: SDL2 peer", benchProgramPath("bench_sdl_peer"),
-         with({{"BENCH_EXIT_AT_START", "1"}}), {}, {}, 0},
+        {"load only: freeglut peer",
+         benchProgramPath("bench_glut_peer"),
+         with({{"BENCH_EXIT_AT_START", "1"}}),
+         {},
+         {},
+         0},
+        {"load only: template",
+         programPath("template"),
+         with({{"ZEL_SCRIPT", badScript}}),
+         {},
+         {},
+         0,
+         2},
+        {"load only: SDL2 peer",
+         benchProgramPath("bench_sdl_peer"),
+         with({{"BENCH_EXIT_AT_START", "1"}}),
+         {},
+         {},
+         0},
     };
 
     // One warm-up round (page cache, the X server's first clients), then the
@@ -153,7 +182,8 @@ int main(int argc, char **argv) {
         }
     }
 
-    std::printf("Start-up to the first frame on the screen and exit, %d runs each, medians\n", reps);
+    std::printf("Start-up to the first frame on the screen and exit, %d runs each, medians\n",
+                reps);
     std::printf("(Xvfb %s with openbox)\n", server.display.c_str());
     for (const Contestant &c : contestants)
         std::printf("  %-42s %7.1f ms wall  %7.1f ms CPU  %d failed\n", c.name.c_str(),
@@ -163,19 +193,25 @@ int main(int argc, char **argv) {
     const int phaseReps = reps < 9 ? reps : 9;
     std::printf("  freeglut:                %s\n",
                 phaseBreakdown(benchProgramPath("bench_glut_peer"), with({{"BENCH_PHASES", "1"}}),
-                               phaseReps).c_str());
-    std::printf("  SDL2, GLX:               %s\n",
-                phaseBreakdown(benchProgramPath("bench_sdl_peer"), with({{"BENCH_PHASES", "1"}}),
-                               phaseReps).c_str());
-    std::printf("  SDL2, EGL:               %s\n",
-                phaseBreakdown(benchProgramPath("bench_sdl_peer"),
-                               with({{"BENCH_PHASES", "1"}, {"SDL_VIDEO_X11_FORCE_EGL", "1"}}),
-                               phaseReps).c_str());
+                               phaseReps)
+                    .c_str());
+    std::printf(
+        "  SDL2, GLX:               %s\n",
+        phaseBreakdown(benchProgramPath("bench_sdl_peer"), with({{"BENCH_PHASES", "1"}}), phaseReps)
+            .c_str());
+    std::printf(
+        "  SDL2, EGL:               %s\n",
+        phaseBreakdown(benchProgramPath("bench_sdl_peer"),
+                       with({{"BENCH_PHASES", "1"}, {"SDL_VIDEO_X11_FORCE_EGL", "1"}}), phaseReps)
+            .c_str());
     std::printf("  SDL2, EGL, C locale, no session bus:%s\n",
                 phaseBreakdown(benchProgramPath("bench_sdl_peer"),
-                               with({{"BENCH_PHASES", "1"}, {"SDL_VIDEO_X11_FORCE_EGL", "1"},
-                                     noSdlInitCosts[0], noSdlInitCosts[1]}),
-                               phaseReps).c_str());
+                               with({{"BENCH_PHASES", "1"},
+                                     {"SDL_VIDEO_X11_FORCE_EGL", "1"},
+                                     noSdlInitCosts[0],
+                                     noSdlInitCosts[1]}),
+                               phaseReps)
+                    .c_str());
 
     auto wall = [&](size_t i) { return median(contestants[i].wallMs); };
     row("start-up to first frame and exit: template", wall(1), "ms", "freeglut", wall(0),
@@ -183,10 +219,10 @@ int main(int argc, char **argv) {
     row("start-up to first frame and exit: bare SDL2", wall(2), "ms", "freeglut", wall(0), "");
     row("start-up: template over bare SDL2 on EGL", wall(1), "ms", "SDL2 EGL", wall(3), "");
     row("start-up: template on GLX (SDL's default)", wall(4), "ms", "freeglut", wall(0), "");
-    row("start-up: template, C locale, no session bus", wall(5), "ms",
-        "freeglut, same", wall(6), "");
-    row("start-up: loading the program and its libraries, template", wall(8), "ms",
-        "freeglut", wall(7), "");
+    row("start-up: template, C locale, no session bus", wall(5), "ms", "freeglut, same", wall(6),
+        "");
+    row("start-up: loading the program and its libraries, template", wall(8), "ms", "freeglut",
+        wall(7), "");
     zeltest::stopXServer(server);
     int failures = 0;
     for (const Contestant &c : contestants) failures += c.failures;

@@ -22,8 +22,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool white(Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; }
-bool black(Rgb p) { return p.r < 30 && p.g < 30 && p.b < 30; }
+bool white(Rgb p) {
+    return p.r > 200 && p.g > 200 && p.b > 200;
+}
+bool black(Rgb p) {
+    return p.r < 30 && p.g < 30 && p.b < 30;
+}
 
 // Where a point of the plane z = -6 lands in a window of the given size,
 // under a 60 degree perspective (y counted from the bottom).
@@ -49,7 +53,8 @@ pid_t startOnDisplay(const XServer &server, const std::string &program, const st
         setenv("DISPLAY", server.display.c_str(), 1);
         for (const char *variable : {"ZEL_HEADLESS", "ZEL_SCRIPT", "ZEL_TRACE", "ZEL_RECORD"})
             unsetenv(variable);
-        for (const auto &variable : extra) setenv(variable.first.c_str(), variable.second.c_str(), 1);
+        for (const auto &variable : extra)
+            setenv(variable.first.c_str(), variable.second.c_str(), 1);
         if (!freopen("stdout.txt", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(126);
         execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         _exit(127);
@@ -144,7 +149,7 @@ void checkTemplateRun(const std::map<std::string, std::string> &extra) {
         double x, y;
         bool isWhite;
     } probes[] = {
-        {"triangle", -1.5, -0.5, true},       {"square", 1.5, 0.0, true},
+        {"triangle", -1.5, -0.5, true},        {"square", 1.5, 0.0, true},
         {"gap between them", 0.0, 0.0, false}, {"above the apex", -1.5, 1.3, false},
         {"beside the apex", -2.3, 0.9, false}, {"below the square", 1.5, -1.3, false},
     };

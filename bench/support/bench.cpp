@@ -94,8 +94,8 @@ Outcome waitFor(pid_t child, double startMs, double timeoutMs) {
     return outcome;
 }
 
-Outcome runTimed(const std::string &program, const Environment &environment,
-                 const std::string &dir, double timeoutMs) {
+Outcome runTimed(const std::string &program, const Environment &environment, const std::string &dir,
+                 double timeoutMs) {
     double start = nowMs();
     pid_t child = spawn(program, environment, dir);
     return waitFor(child, start, timeoutMs);
@@ -115,8 +115,8 @@ std::string readFile(const std::string &path) {
     return all.str();
 }
 
-void row(const std::string &name, double figure, const std::string &unit,
-         const std::string &peer, double peerFigure, const std::string &goal) {
+void row(const std::string &name, double figure, const std::string &unit, const std::string &peer,
+         double peerFigure, const std::string &goal) {
     if (peer.empty())
         std::printf("BENCH %s|%.6g|%s|||%s\n", name.c_str(), figure, unit.c_str(), goal.c_str());
     else

@@ -26,9 +26,9 @@ std::string scratchDirectory();
 pid_t spawn(const std::string &program, const Environment &environment, const std::string &dir);
 
 struct Outcome {
-    int status = -1;        // exit status; 128 + signal; -1 when it timed out
-    double wallMs = 0;      // from the fork to the exit
-    double cpuMs = 0;       // user + system time of the child
+    int status = -1;    // exit status; 128 + signal; -1 when it timed out
+    double wallMs = 0;  // from the fork to the exit
+    double cpuMs = 0;   // user + system time of the child
 };
 
 // Waits for `child` to end, at most `timeoutMs` (it is then killed).
@@ -36,8 +36,8 @@ struct Outcome {
 Outcome waitFor(pid_t child, double startMs, double timeoutMs);
 
 // spawn + waitFor.
-Outcome runTimed(const std::string &program, const Environment &environment,
-                 const std::string &dir, double timeoutMs = 30000);
+Outcome runTimed(const std::string &program, const Environment &environment, const std::string &dir,
+                 double timeoutMs = 30000);
 
 double nowMs();  // a monotonic clock
 double median(std::vector<double> values);
@@ -47,7 +47,7 @@ std::string readFile(const std::string &path);
 // `peer` may be empty (no peer: peerFigure is ignored). `goal` is empty or
 // one of "<N", "<=N", ">N", ">=N" on the figure, or "ratio<N", "ratio<=N"
 // on figure / peer figure.
-void row(const std::string &name, double figure, const std::string &unit,
-         const std::string &peer, double peerFigure, const std::string &goal);
+void row(const std::string &name, double figure, const std::string &unit, const std::string &peer,
+         double peerFigure, const std::string &goal);
 
 }  // namespace zelbench
