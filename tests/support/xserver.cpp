@@ -33,25 +33,35 @@ bool answers(const std::string &display) {
 
 XServer startXServer(bool windowManager) {
     XServer server;
-    // Displays from :90 up; a lock file marks one in use.
-    for (int number = 90 + int(getpid() % 100); number < 400; ++number) {
-        std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        if (access(lock.c_str(), F_OK) == 0) continue;
-        std::string display = ":" + std::to_string(number);
-        const char *argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1024x768x24",
-                              "-nolisten", "tcp", nullptr};
-        pid_t pid = spawn(display, argv);
-        for (int i = 0; i < 100 && !answers(display); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!answers(display)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            continue;
-        }
-        server.display = display;
-        server.serverPid = pid;
-        break;
+    // Xvfb chooses a free display itself and writes its number to a pipe,
+    // so tests that start servers at the same moment never share one.
+    int fds[2];
+    if (pipe(fds) != 0) return server;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", static_cast<char *>(nullptr));
+        _exit(127);
     }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return server;
+    }
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty() || !answers(":" + number)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return server;
+    }
+    server.display = ":" + number;
+    server.serverPid = pid;
     if (server.display.empty() || !windowManager) return server;
     const char *argv[] = {"openbox", "--sm-disable", nullptr};
     server.managerPid = spawn(server.display, argv);
