@@ -5,7 +5,8 @@
 //
 // - Text: a bufferedfont frame (the pre-rendered block copied with
 //   glDrawPixels, three lines drawn with zelDrawFont) against the same frame
-//   with the block's text drawn by zelDrawFont too.
+//   with the block's text drawn by zelDrawFont too; and, to see the two
+//   alone, frames of fifty block copies against fifty zelDrawFont calls.
 // - Windows: six windows redrawn once each (six context switches a round)
 //   against one window redrawn six times, in one display call or in six
 //   turns of the loop. Every frame ends with glFinish, so that its drawing is
@@ -57,11 +58,31 @@ void onReshapeToPixels(ZelContext, int32_t, int32_t width, int32_t height) {
     glLoadIdentity();
 }
 
+// The block alone against its text alone: a frame of many copies, so that
+// the difference is not lost in the frame's clear and finish.
+constexpr int kCopies = 50;
+bool copiesOnly = false;
+
+void onCopiesDisplay(ZelContext context, int32_t window) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (int i = 0; i < kCopies; ++i) {
+        glRasterPos2d(1.0 + (i % 2), 1.0 + 3 * (i % 50));
+        if (blockAsText)
+            zelDrawFont(context, timesFont, kSample, 1);
+        else
+            glDrawPixels(fontBuffer.width, fontBuffer.height, fontBuffer.format, GL_UNSIGNED_BYTE,
+                         fontBuffer.pixels);
+    }
+    zelSwapWindowBuffers(context, window);
+    glFinish();
+    zelBreakMainLoop(context);
+}
+
 void textFrame(benchmark::State &state, bool asText) {
     ZelContext context = 0;
     zelInitContext(&context);
     int32_t window = zelCreateWindowEx(context, "Buffered Font", 100, 100, 400, 200);
-    zelDisplayCallback(context, onTextDisplay);
+    zelDisplayCallback(context, copiesOnly ? onCopiesDisplay : onTextDisplay);
     zelReshapeCallback(context, onReshapeToPixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     zelFontMode(context, 20, 30);
@@ -84,9 +105,19 @@ void textFrame(benchmark::State &state, bool asText) {
 }
 
 void BM_BufferedFontFrame(benchmark::State &state) {
+    copiesOnly = false;
     textFrame(state, false);
 }
 void BM_BlockTextDrawnEveryFrame(benchmark::State &state) {
+    copiesOnly = false;
+    textFrame(state, true);
+}
+void BM_FiftyBlockCopies(benchmark::State &state) {
+    copiesOnly = true;
+    textFrame(state, false);
+}
+void BM_FiftyTextDraws(benchmark::State &state) {
+    copiesOnly = true;
     textFrame(state, true);
 }
 
@@ -168,6 +199,8 @@ void BM_OneWindowSixTimesInSixLoopTurns(benchmark::State &state) {
 
 BENCHMARK(BM_BufferedFontFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlockTextDrawnEveryFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FiftyBlockCopies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FiftyTextDraws)->Unit(benchmark::kMicrosecond);
 // The window size of multiwindow's fifth window, and a small one: at the
 // small size the frame's pixel work shrinks and what is left is the cost of
 // dispatch and context switches.
