@@ -75,8 +75,10 @@ static void drawScene(ZelContext context)
     else
         glColor3f(1.0f, 1.0f, 1.0f);
 
-    // The pointer line sits at the pointer: OpenGL's y grows upwards.
-    glRasterPos2d(mouseX, windowHeight - mouseY);
+    // The pointer line sits at the pointer: OpenGL's y grows upwards. The
+    // height is taken as a signed difference, so a pointer below the window
+    // gives a height below 0, not a wrapped-around unsigned one.
+    glRasterPos2d(mouseX, (double)windowHeight - mouseY);
     sprintf(lineBuffer, "%dx%d", mouseX, mouseY);
     zelFontMode(context, 26, GL_RGB);
     zelDrawFont(context, statusFont, lineBuffer, 1);

@@ -20,7 +20,8 @@ struct Frame {
 std::vector<Frame> framesOf(const RunResult &run) {
     std::vector<std::string> drawn;
     const std::string prefix = "zelDrawFont 1 1 ";
-    for (const std::string &line : traceLines(run, prefix)) drawn.push_back(line.substr(prefix.size()));
+    for (const std::string &line : traceLines(run, prefix))
+        drawn.push_back(line.substr(prefix.size()));
     std::vector<Frame> frames;
     for (size_t i = 0; i + 5 <= drawn.size(); i += 5)
         frames.push_back({drawn[i], drawn[i + 1], drawn[i + 2], drawn[i + 3], drawn[i + 4]});
@@ -36,7 +37,8 @@ RunResult runKeymouse(const std::string &script) {
 
 // Runs the script and returns the last frame drawn after each step; every
 // step is followed by "frames 1".
-std::vector<Frame> framesAfter(const std::vector<std::string> &steps, const std::string &setup = "") {
+std::vector<Frame> framesAfter(const std::vector<std::string> &steps,
+                               const std::string &setup = "") {
     std::string script = setup + "frames 1\n";
     for (const std::string &step : steps) script += step + "\nframes 1\n";
     RunResult run = runKeymouse(script);
@@ -132,7 +134,8 @@ TEST(Keymouse, ClickLineFollowsCodesZeroOneAndTwoAndIgnoresOthers) {
 }
 
 TEST(Keymouse, WheelStepsFromTheDeviceStoreNothing) {
-    std::vector<Frame> frames = framesAfter({"press 1 left 10 20", "wheel 1 2 30 40", "wheel 1 -1 30 40"});
+    std::vector<Frame> frames =
+        framesAfter({"press 1 left 10 20", "wheel 1 2 30 40", "wheel 1 -1 30 40"});
     for (size_t i = 1; i < frames.size(); ++i)
         EXPECT_EQ(frames[i].click, "3 1 \"mouse: down:10x20 up:0x0\"");
 }
@@ -169,30 +172,30 @@ TEST(Keymouse, KeyLineShowsTheLowByteAndStateTwoAsZero) {
         "key 1 b up",
     });
     ASSERT_EQ(frames.size(), 10u);
-    const char *expected[] = {"key: A state:1", "key: A state:0", "key: b state:1", "key: c state:1",
-                              "key: a state:1", "key: a state:1", "key: B state:1", "key: B state:1",
-                              "key: B state:0"};
+    const char *expected[] = {"key: A state:1", "key: A state:0", "key: b state:1",
+                              "key: c state:1", "key: a state:1", "key: a state:1",
+                              "key: B state:1", "key: B state:1", "key: B state:0"};
     for (size_t i = 0; i < 9; ++i)
         EXPECT_EQ(frames[i + 1].key, std::string("3 20 \"") + expected[i] + "\"") << i;
 }
 
 TEST(Keymouse, SystemKeyNamesForEveryCode) {
-    const char *names[41] = {nullptr,  "F1",     "F2",     "F3",     "F4",       "F5",
-                             "F6",     "F7",     "F8",     "F9",     "F10",      "F11",
-                             "F12",    "LArrow", "UArrow", "RArrow", "DArrow",   "PageUp",
-                             "PageDn", "Home",   "End",    "Ins",    "Del",      "CapsLock",
-                             "Shift",  "Control", "Command", "Esc",   "Tab",      "Back",
-                             "Enter",  "Mult",   "Add",    "Sep",    "Sub",      "Dec",
-                             "Div",    "NumLock", "Print", "ScLock", "Pause"};
+    const char *names[41] = {nullptr,  "F1",      "F2",      "F3",     "F4",     "F5",
+                             "F6",     "F7",      "F8",      "F9",     "F10",    "F11",
+                             "F12",    "LArrow",  "UArrow",  "RArrow", "DArrow", "PageUp",
+                             "PageDn", "Home",    "End",     "Ins",    "Del",    "CapsLock",
+                             "Shift",  "Control", "Command", "Esc",    "Tab",    "Back",
+                             "Enter",  "Mult",    "Add",     "Sep",    "Sub",    "Dec",
+                             "Div",    "NumLock", "Print",   "ScLock", "Pause"};
     std::vector<std::string> steps;
     for (int code = 1; code <= 40; ++code)
         steps.push_back("call syskey 1 " + std::to_string(code) + " " + std::to_string(code % 4));
     std::vector<Frame> frames = framesAfter(steps);
     ASSERT_EQ(frames.size(), 41u);
     for (int code = 1; code <= 40; ++code)
-        EXPECT_EQ(frames[size_t(code)].systemKey,
-                  std::string("3 40 \"system key: ") + names[code] +
-                      " state:" + (code % 4 == 2 ? "0" : "1") + "\"");
+        EXPECT_EQ(frames[size_t(code)].systemKey, std::string("3 40 \"system key: ") + names[code] +
+                                                      " state:" + (code % 4 == 2 ? "0" : "1") +
+                                                      "\"");
 }
 
 TEST(Keymouse, ModifierFamiliesTellLeftFromRightThroughRealKeys) {
@@ -207,17 +210,21 @@ TEST(Keymouse, ModifierFamiliesTellLeftFromRightThroughRealKeys) {
         SCOPED_TRACE(f.plainName);
         std::string l = f.left, r = f.right;
         std::vector<Frame> frames = framesAfter({
-            "key 1 " + l + " down", "key 1 " + l + " up",    "key 1 " + r + " down",
-            "key 1 " + l + " down", "key 1 " + l + " up",    "key 1 " + r + " up",
+            "key 1 " + l + " down",
+            "key 1 " + l + " up",
+            "key 1 " + r + " down",
+            "key 1 " + l + " down",
+            "key 1 " + l + " up",
+            "key 1 " + r + " up",
         });
         ASSERT_EQ(frames.size(), 7u);
         const std::string expected[] = {
-            std::string(f.leftName) + " state:1",  // left down
-            std::string(f.plainName) + " state:0", // left released: neither is down
-            std::string(f.rightName) + " state:1", // right down
-            std::string(f.leftName) + " state:1",  // both down: the left one wins
-            std::string(f.rightName) + " state:0", // left released, right still down
-            std::string(f.plainName) + " state:0", // right released
+            std::string(f.leftName) + " state:1",   // left down
+            std::string(f.plainName) + " state:0",  // left released: neither is down
+            std::string(f.rightName) + " state:1",  // right down
+            std::string(f.leftName) + " state:1",   // both down: the left one wins
+            std::string(f.rightName) + " state:0",  // left released, right still down
+            std::string(f.plainName) + " state:0",  // right released
         };
         for (size_t i = 0; i < 6; ++i)
             EXPECT_EQ(frames[i + 1].systemKey, "3 40 \"system key: " + expected[i] + "\"") << i;

@@ -2,10 +2,8 @@
 // moved and keys pressed by xdotool reach the status lines, and the console
 // reports the server's real pointer device.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "run.h"
@@ -30,21 +28,15 @@ bool traceShows(const std::string &path, const std::string &text, int seconds) {
 TEST(KeymouseOnX, PointerAndKeysFromTheServerShowInTheLines) {
     XServer server = startXServer(true);
     ASSERT_FALSE(server.display.empty()) << "Xvfb could not start";
-    char pattern[] = "/tmp/zelx.XXXXXX";
-    std::string scratch = mkdtemp(pattern);
-    std::string tracePath = scratch + "/trace.txt";
-
     RunOptions options;
-    options.headless = false;
-    options.trace = false;
+    options.headless = false;  // with an empty script: no script, input from the server
     options.timeoutSeconds = 40;
-    // No script: the input comes from the X server.
-    options.environment = {{"DISPLAY", server.display}, {"ZEL_SCRIPT", ""}, {"ZEL_TRACE", tracePath}};
-    RunResult run;
-    std::thread program([&] { run = runProgram(programPath("keymouse"), "", options); });
+    options.environment = {{"DISPLAY", server.display}};
+    RunningProgram running = startProgram(programPath("keymouse"), "", options);
+    const std::string tracePath = running.result.dir + "/trace.txt";
 
-    std::string window =
-        runOnDisplay(server, "timeout 20 xdotool search --sync --onlyvisible --name 'Key Mouse Demo'");
+    std::string window = runOnDisplay(
+        server, "timeout 20 xdotool search --sync --onlyvisible --name 'Key Mouse Demo'");
     window = window.substr(0, window.find('\n'));
     EXPECT_FALSE(window.empty()) << "the window never appeared";
     bool drawn = traceShows(tracePath, "zelDrawFont 1 1 3 1 ", 20);
@@ -68,12 +60,10 @@ TEST(KeymouseOnX, PointerAndKeysFromTheServerShowInTheLines) {
         // The window manager's close key asks the program to close.
         runOnDisplay(server, "xdotool windowactivate --sync " + window + " key alt+F4");
     }
-    program.join();
+    RunResult run = finishProgram(running);
     stopXServer(server);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // Xvfb's one pointer device besides the XTEST ones: three buttons, no wheel.
     EXPECT_EQ(run.out, "Mouse supports 3 buttons.\n");
-    if (!HasFailure()) std::filesystem::remove_all(scratch);
-    std::filesystem::remove_all(run.dir);
 }

@@ -20,7 +20,7 @@ const int kWidth = 200, kHeight = 60;
 
 // A context with one headless window whose projection is one unit a pixel.
 class Text : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         setenv("ZEL_HEADLESS", "1", 1);
         ASSERT_EQ(zelInitContext(&context), 1);
@@ -110,14 +110,17 @@ TEST_F(Text, FindsTheThreeProgramFontsAndOthersByFileOrFamily) {
     // and differ from each other.
     EXPECT_EQ(blockWidth(context, courier, "iiiiiiii"), blockWidth(context, courier, "MMMMMMMM"));
     EXPECT_LT(blockWidth(context, arial, "iiiiiiii"), blockWidth(context, arial, "MMMMMMMM"));
-    EXPECT_NE(blockWidth(context, arial, "Hamburgefonts"), blockWidth(context, times, "Hamburgefonts"));
+    EXPECT_NE(blockWidth(context, arial, "Hamburgefonts"),
+              blockWidth(context, times, "Hamburgefonts"));
     // A system font by its file name and by its family name: the same face.
     ZelFont byFile = load("LiberationSerif-Regular.ttf");
     ZelFont byFamily = load("Liberation Serif.ttf");
     ASSERT_NE(byFile, 0u);
     ASSERT_NE(byFamily, 0u);
-    EXPECT_EQ(blockWidth(context, byFile, "Hamburgefonts"), blockWidth(context, times, "Hamburgefonts"));
-    EXPECT_EQ(blockWidth(context, byFamily, "Hamburgefonts"), blockWidth(context, times, "Hamburgefonts"));
+    EXPECT_EQ(blockWidth(context, byFile, "Hamburgefonts"),
+              blockWidth(context, times, "Hamburgefonts"));
+    EXPECT_EQ(blockWidth(context, byFamily, "Hamburgefonts"),
+              blockWidth(context, times, "Hamburgefonts"));
 }
 
 TEST_F(Text, FontsThatCannotBeLoadedSayWhichAndDrawNothing) {
@@ -129,12 +132,15 @@ TEST_F(Text, FontsThatCannotBeLoadedSayWhichAndDrawNothing) {
         const char *name;
         const char *message;
     } cases[] = {
-        {"nosuchfont.ttf", "zel: font \"nosuchfont.ttf\" could not be loaded: not in the working "
-                           "directory nor among the system's fonts\n"},
-        {"arial.ttf", "zel: font \"arial.ttf\" could not be loaded: not a font file FreeType can "
-                      "read\n"},
-        {"", "zel: font \"\" could not be loaded: not in the working directory nor among the "
-             "system's fonts\n"},
+        {"nosuchfont.ttf",
+         "zel: font \"nosuchfont.ttf\" could not be loaded: not in the working "
+         "directory nor among the system's fonts\n"},
+        {"arial.ttf",
+         "zel: font \"arial.ttf\" could not be loaded: not a font file FreeType can "
+         "read\n"},
+        {"",
+         "zel: font \"\" could not be loaded: not in the working directory nor among the "
+         "system's fonts\n"},
     };
     for (const Case &c : cases) {
         testing::internal::CaptureStderr();
@@ -177,8 +183,8 @@ TEST_F(Text, DrawsInTheRasterColourWhateverTheFormat) {
         {GL_RGB, 1, 1, 1},       {GL_RGBA, 0, 1, 0},      {GL_RGBA, 1, 0, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << c.format << " colour "
-                                        << c.r << c.g << c.b);
+        SCOPED_TRACE(testing::Message()
+                     << "format 0x" << std::hex << c.format << " colour " << c.r << c.g << c.b);
         glClear(GL_COLOR_BUFFER_BIT);
         ASSERT_EQ(zelFontMode(context, 26, int32_t(c.format)), 1);
         glColor3f(c.r, c.g, c.b);
@@ -221,7 +227,7 @@ TEST_F(Text, LeavesTheOpenGLStateAsItFoundIt) {
     glMatrixMode(GL_MODELVIEW);
     glTranslatef(5, 6, 0);
     glColor4f(0.2f, 0.4f, 0.6f, 1.0f);
-    glRasterPos2i(20, 10);  // lands at (25, 16)
+    glRasterPos2i(20, 10);              // lands at (25, 16)
     glColor4f(0.0f, 1.0f, 0.0f, 1.0f);  // the current colour moves on; the raster colour stays
 
     struct Query {
@@ -229,21 +235,35 @@ TEST_F(Text, LeavesTheOpenGLStateAsItFoundIt) {
         GLenum what;
         int count;
     } queries[] = {
-        {"unpack alignment", GL_UNPACK_ALIGNMENT, 1}, {"row length", GL_UNPACK_ROW_LENGTH, 1},
-        {"skip pixels", GL_UNPACK_SKIP_PIXELS, 1},    {"skip rows", GL_UNPACK_SKIP_ROWS, 1},
-        {"lsb first", GL_UNPACK_LSB_FIRST, 1},        {"swap bytes", GL_UNPACK_SWAP_BYTES, 1},
-        {"red scale", GL_RED_SCALE, 1},               {"green scale", GL_GREEN_SCALE, 1},
-        {"alpha scale", GL_ALPHA_SCALE, 1},           {"green bias", GL_GREEN_BIAS, 1},
-        {"zoom x", GL_ZOOM_X, 1},                     {"zoom y", GL_ZOOM_Y, 1},
-        {"map colour", GL_MAP_COLOR, 1},              {"blend", GL_BLEND, 1},
-        {"blend src", GL_BLEND_SRC, 1},               {"blend dst", GL_BLEND_DST, 1},
-        {"blend equation", GL_BLEND_EQUATION, 1},     {"depth test", GL_DEPTH_TEST, 1},
-        {"depth func", GL_DEPTH_FUNC, 1},             {"texture 2d", GL_TEXTURE_2D, 1},
-        {"stencil test", GL_STENCIL_TEST, 1},         {"alpha test", GL_ALPHA_TEST, 1},
-        {"fog", GL_FOG, 1},                           {"matrix mode", GL_MATRIX_MODE, 1},
+        {"unpack alignment", GL_UNPACK_ALIGNMENT, 1},
+        {"row length", GL_UNPACK_ROW_LENGTH, 1},
+        {"skip pixels", GL_UNPACK_SKIP_PIXELS, 1},
+        {"skip rows", GL_UNPACK_SKIP_ROWS, 1},
+        {"lsb first", GL_UNPACK_LSB_FIRST, 1},
+        {"swap bytes", GL_UNPACK_SWAP_BYTES, 1},
+        {"red scale", GL_RED_SCALE, 1},
+        {"green scale", GL_GREEN_SCALE, 1},
+        {"alpha scale", GL_ALPHA_SCALE, 1},
+        {"green bias", GL_GREEN_BIAS, 1},
+        {"zoom x", GL_ZOOM_X, 1},
+        {"zoom y", GL_ZOOM_Y, 1},
+        {"map colour", GL_MAP_COLOR, 1},
+        {"blend", GL_BLEND, 1},
+        {"blend src", GL_BLEND_SRC, 1},
+        {"blend dst", GL_BLEND_DST, 1},
+        {"blend equation", GL_BLEND_EQUATION, 1},
+        {"depth test", GL_DEPTH_TEST, 1},
+        {"depth func", GL_DEPTH_FUNC, 1},
+        {"texture 2d", GL_TEXTURE_2D, 1},
+        {"stencil test", GL_STENCIL_TEST, 1},
+        {"alpha test", GL_ALPHA_TEST, 1},
+        {"fog", GL_FOG, 1},
+        {"matrix mode", GL_MATRIX_MODE, 1},
         {"projection depth", GL_PROJECTION_STACK_DEPTH, 1},
-        {"modelview", GL_MODELVIEW_MATRIX, 16},       {"projection", GL_PROJECTION_MATRIX, 16},
-        {"texture matrix", GL_TEXTURE_MATRIX, 16},    {"colour", GL_CURRENT_COLOR, 4},
+        {"modelview", GL_MODELVIEW_MATRIX, 16},
+        {"projection", GL_PROJECTION_MATRIX, 16},
+        {"texture matrix", GL_TEXTURE_MATRIX, 16},
+        {"colour", GL_CURRENT_COLOR, 4},
         {"raster position", GL_CURRENT_RASTER_POSITION, 4},
         {"raster colour", GL_CURRENT_RASTER_COLOR, 4},
         {"raster valid", GL_CURRENT_RASTER_POSITION_VALID, 1},
@@ -263,8 +283,7 @@ TEST_F(Text, LeavesTheOpenGLStateAsItFoundIt) {
     auto before = snapshot();
     EXPECT_EQ(zelDrawFont(context, font, "State", 1), 1);
     auto after = snapshot();
-    for (size_t i = 0; i < before.size(); ++i)
-        EXPECT_EQ(before[i], after[i]) << queries[i].name;
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], after[i]) << queries[i].name;
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     // The program's state did not reach the text: it was drawn unzoomed, in
@@ -276,7 +295,7 @@ TEST_F(Text, LeavesTheOpenGLStateAsItFoundIt) {
     EXPECT_EQ(ink.minY, 16);
     EXPECT_NEAR(ink.minX, 25, 2);
     EXPECT_LT(ink.maxY - ink.minY, 16);  // 16 pixels by default, not zoomed
-    EXPECT_EQ(ink.maxR, 51);  // 0.2 of the raster colour, at full coverage
+    EXPECT_EQ(ink.maxR, 51);             // 0.2 of the raster colour, at full coverage
     EXPECT_EQ(ink.maxG, 102);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -379,4 +398,35 @@ TEST_F(Text, BufferedBlockIsBottomRowFirstWithoutFillBytes) {
     ZelFontBuffer foreign = {own, 1, 1, GL_RGB};
     EXPECT_EQ(zelFreeBufferedFont(context, &foreign), 0);
     EXPECT_EQ(foreign.pixels, own);
+}
+
+TEST_F(Text, BytesAreLatin1CharactersAndControlBytesTakeNoRoom) {
+    ZelFont font = load("arial.ttf");
+    zelFontMode(context, 20, 30);
+    zelFontMode(context, 26, GL_LUMINANCE);
+    auto inkRows = [&](const char *text, int &width) {
+        ZelFontBuffer block = {};
+        zelDrawBufferedFont(context, font, text, &block);
+        width = block.width;
+        std::vector<unsigned char> rgba(size_t(block.width) * block.height * 4, 0);
+        for (size_t i = 0; i < size_t(block.width) * block.height; ++i)
+            rgba[i * 4] = block.pixels[i];
+        Ink ink = inkOf(rgba, block.width, block.height);
+        zelFreeBufferedFont(context, &block);
+        return ink.maxY;
+    };
+    int plainWidth = 0, accentedWidth = 0, withControlsWidth = 0;
+    int plainTop = inkRows("e", plainWidth);
+    int accentedTop = inkRows("\xe9", accentedWidth);  // e with acute accent
+    inkRows(
+        "\x01\x1f"
+        "e"
+        "\x7f\x9f",
+        withControlsWidth);
+    EXPECT_EQ(accentedWidth, plainWidth);
+    EXPECT_GT(accentedTop, plainTop + 3) << "the accent stands above the letter";
+    EXPECT_EQ(withControlsWidth, plainWidth);
+    ZelFontBuffer block = {};
+    EXPECT_EQ(zelDrawBufferedFont(context, font, "\x01\n", &block), 0);
+    EXPECT_EQ(block.pixels, nullptr);
 }

@@ -71,19 +71,21 @@ Font *fontFor(Context *context, ZelFont handle) {
 
 int componentsOf(GLenum format) {
     switch (format) {
-    case GL_RGB:
-    case GL_BGR: return 3;
-    case GL_RGBA:
-    case GL_BGRA: return 4;
-    case GL_LUMINANCE: return 1;
-    case GL_LUMINANCE_ALPHA: return 2;
-    default: return 0;
+        case GL_RGB:
+        case GL_BGR: return 3;
+        case GL_RGBA:
+        case GL_BGRA: return 4;
+        case GL_LUMINANCE: return 1;
+        case GL_LUMINANCE_ALPHA: return 2;
+        default: return 0;
     }
 }
 
 // Luminance formats carry no colour: the raster colour reaches them
 // through the pixel-transfer scales when they are drawn.
-bool isLuminance(GLenum format) { return format == GL_LUMINANCE || format == GL_LUMINANCE_ALPHA; }
+bool isLuminance(GLenum format) {
+    return format == GL_LUMINANCE || format == GL_LUMINANCE_ALPHA;
+}
 
 int toByte(float value) {
     if (!(value > 0.0f)) return 0;
@@ -106,26 +108,26 @@ void convert(const text::LineBitmap &line, GLenum format, const int colour[4],
     for (size_t i = 0; i < count; ++i) {
         int c = in[i];
         switch (format) {
-        case GL_RGB:
-        case GL_BGR:
-            out[0] = static_cast<unsigned char>((r * c + 127) / 255);
-            out[1] = static_cast<unsigned char>((g * c + 127) / 255);
-            out[2] = static_cast<unsigned char>((b * c + 127) / 255);
-            break;
-        case GL_RGBA:
-        case GL_BGRA: {
-            int ca = (c * a + 127) / 255;
-            out[0] = static_cast<unsigned char>((r * ca + 127) / 255);
-            out[1] = static_cast<unsigned char>((g * ca + 127) / 255);
-            out[2] = static_cast<unsigned char>((b * ca + 127) / 255);
-            out[3] = static_cast<unsigned char>(ca);
-            break;
-        }
-        case GL_LUMINANCE_ALPHA:
-            out[0] = static_cast<unsigned char>(c);
-            out[1] = static_cast<unsigned char>(c);
-            break;
-        default: out[0] = static_cast<unsigned char>(c); break;
+            case GL_RGB:
+            case GL_BGR:
+                out[0] = static_cast<unsigned char>((r * c + 127) / 255);
+                out[1] = static_cast<unsigned char>((g * c + 127) / 255);
+                out[2] = static_cast<unsigned char>((b * c + 127) / 255);
+                break;
+            case GL_RGBA:
+            case GL_BGRA: {
+                int ca = (c * a + 127) / 255;
+                out[0] = static_cast<unsigned char>((r * ca + 127) / 255);
+                out[1] = static_cast<unsigned char>((g * ca + 127) / 255);
+                out[2] = static_cast<unsigned char>((b * ca + 127) / 255);
+                out[3] = static_cast<unsigned char>(ca);
+                break;
+            }
+            case GL_LUMINANCE_ALPHA:
+                out[0] = static_cast<unsigned char>(c);
+                out[1] = static_cast<unsigned char>(c);
+                break;
+            default: out[0] = static_cast<unsigned char>(c); break;
         }
         out += components;
     }
@@ -139,9 +141,15 @@ const ConvertedLine &lineFor(Font &font, const FontOptions &options, const std::
     key.push_back('\0');
     int tint[4] = {colour[0], colour[1], colour[2], colour[3]};
     if (isLuminance(options.format)) tint[0] = tint[1] = tint[2] = tint[3] = 0;
-    int parts[] = {options.raster.pixelSize, options.raster.monochrome, options.raster.unhinted,
-                   options.raster.bold,      options.kerning,           int(options.format),
-                   tint[0],                  tint[1],                   tint[2],
+    int parts[] = {options.raster.pixelSize,
+                   options.raster.monochrome,
+                   options.raster.unhinted,
+                   options.raster.bold,
+                   options.kerning,
+                   int(options.format),
+                   tint[0],
+                   tint[1],
+                   tint[2],
                    tint[3]};
     key.append(reinterpret_cast<const char *>(parts), sizeof parts);
     font.useClock++;
@@ -227,8 +235,8 @@ bool drawLine(const ConvertedLine &line, const FontOptions &options, const float
     glPixelZoom(1.0f, 1.0f);
     // Text is drawn in the window's plane: none of the program's fragment
     // stages apply to it except the scissor box and the colour mask.
-    const GLenum off[] = {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_FOG, GL_TEXTURE_1D,
-                          GL_TEXTURE_2D, GL_COLOR_LOGIC_OP};
+    const GLenum off[] = {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST,    GL_FOG,
+                          GL_TEXTURE_1D, GL_TEXTURE_2D,   GL_COLOR_LOGIC_OP};
     for (GLenum cap : off) glDisable(cap);
     if (options.blend) {
         glEnable(GL_BLEND);
@@ -277,32 +285,33 @@ int32_t zelFontMode(ZelContext context, int32_t option, int32_t value) {
     }
     FontOptions &options = storeOf(found).options;
     switch (option) {
-    case 1: options.raster.monochrome = value != 0; return 1;
-    case 11: options.raster.unhinted = value != 0; return 1;
-    case 20:
-        if (value < 1 || value > 1000) {
-            ignoredCall("zelFontMode", "the pixel size (option 20) lies outside 1 to 1000");
-            return 0;
-        }
-        options.raster.pixelSize = value;
-        return 1;
-    case 22: options.kerning = value != 0; return 1;
-    case 23: options.blend = value != 0; return 1;
-    case 26:
-        if (!componentsOf(GLenum(value))) {
-            ignoredCall("zelFontMode", "the pixel format (option 26) is not one the text supports");
-            return 0;
-        }
-        options.format = GLenum(value);
-        return 1;
-    case 27:
-        if (value < 0 || value > 4) {
-            ignoredCall("zelFontMode", "the emboldening (option 27) lies outside 0 to 4");
-            return 0;
-        }
-        options.raster.bold = value;
-        return 1;
-    default: ignoredCall("zelFontMode", "unknown option"); return 0;
+        case 1: options.raster.monochrome = value != 0; return 1;
+        case 11: options.raster.unhinted = value != 0; return 1;
+        case 20:
+            if (value < 1 || value > 1000) {
+                ignoredCall("zelFontMode", "the pixel size (option 20) lies outside 1 to 1000");
+                return 0;
+            }
+            options.raster.pixelSize = value;
+            return 1;
+        case 22: options.kerning = value != 0; return 1;
+        case 23: options.blend = value != 0; return 1;
+        case 26:
+            if (!componentsOf(GLenum(value))) {
+                ignoredCall("zelFontMode",
+                            "the pixel format (option 26) is not one the text supports");
+                return 0;
+            }
+            options.format = GLenum(value);
+            return 1;
+        case 27:
+            if (value < 0 || value > 4) {
+                ignoredCall("zelFontMode", "the emboldening (option 27) lies outside 0 to 4");
+                return 0;
+            }
+            options.raster.bold = value;
+            return 1;
+        default: ignoredCall("zelFontMode", "unknown option"); return 0;
     }
 }
 

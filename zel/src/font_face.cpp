@@ -33,10 +33,14 @@ void releaseLibrary() {
     }
 }
 
-FT_Face ftFace(void *face) { return static_cast<FT_Face>(face); }
+FT_Face ftFace(void *face) {
+    return static_cast<FT_Face>(face);
+}
 
 // 26.6 fixed point to whole pixels, rounding to nearest.
-int roundPixels(long value) { return int((value + 32) >> 6); }
+int roundPixels(long value) {
+    return int((value + 32) >> 6);
+}
 
 }  // namespace
 
@@ -82,8 +86,7 @@ Face::SizeCache &Face::cacheFor(const RasterOptions &options) {
     if (found != caches.end()) return *found->second;
     auto cache = std::make_unique<SizeCache>();
     FT_Face f = ftFace(face);
-    if (sizeSet != options.pixelSize &&
-        FT_Set_Pixel_Sizes(f, 0, FT_UInt(options.pixelSize)) == 0)
+    if (sizeSet != options.pixelSize && FT_Set_Pixel_Sizes(f, 0, FT_UInt(options.pixelSize)) == 0)
         sizeSet = options.pixelSize;
     if (sizeSet == options.pixelSize) {
         cache->ascender = roundPixels(f->size->metrics.ascender);

@@ -27,7 +27,7 @@ struct RasterOptions {
 };
 
 struct Glyph {
-    unsigned index = 0;     // glyph index in the face, 0 for none
+    unsigned index = 0;  // glyph index in the face, 0 for none
     int width = 0, height = 0;
     int left = 0, top = 0;  // bitmap offset from the pen: right, and up to the top row
     int advance = 0;        // pen advance in 1/64 pixel
@@ -44,7 +44,7 @@ struct LineBitmap {
 };
 
 class Face {
-public:
+   public:
     // Opens the font file; null with a reason when FreeType cannot read it.
     static std::unique_ptr<Face> open(const std::string &path, std::string &reason);
     ~Face();
@@ -60,7 +60,7 @@ public:
     // Glyphs rasterised since the face was opened (the cache's misses).
     uint64_t glyphsRasterised() const { return rasterised; }
 
-private:
+   private:
     Face() = default;
     struct SizeCache {
         std::array<Glyph, 256> glyphs;
