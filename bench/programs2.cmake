@@ -1,4 +1,3 @@
 # Benchmarks of the bufferedfont and multiwindow ways of drawing (headless).
 find_package(benchmark REQUIRED)
-add_executable(programs2_bench programs2_bench.cpp)
-target_link_libraries(programs2_bench PRIVATE ZelDLL benchmark::benchmark)
+zel_add_bench(programs2_bench SOURCES programs2_bench.cpp LIBS ZelDLL benchmark::benchmark)

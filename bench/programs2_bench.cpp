@@ -5,7 +5,8 @@
 //
 // - Text: a bufferedfont frame (the pre-rendered block copied with
 //   glDrawPixels, three lines drawn with zelDrawFont) against the same frame
-//   with the block's text drawn by zelDrawFont too.
+//   with the block's text drawn by zelDrawFont too; and, to see the two
+//   alone, frames of fifty block copies against fifty zelDrawFont calls.
 // - Windows: six windows redrawn once each (six context switches a round)
 //   against one window redrawn six times, in one display call or in six
 //   turns of the loop. Every frame ends with glFinish, so that its drawing is
@@ -16,7 +17,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "bench.h"
 #include "zel.h"
 
 namespace {
@@ -57,11 +62,31 @@ void onReshapeToPixels(ZelContext, int32_t, int32_t width, int32_t height) {
     glLoadIdentity();
 }
 
+// The block alone against its text alone: a frame of many copies, so that
+// the difference is not lost in the frame's clear and finish.
+constexpr int kCopies = 50;
+bool copiesOnly = false;
+
+void onCopiesDisplay(ZelContext context, int32_t window) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (int i = 0; i < kCopies; ++i) {
+        glRasterPos2d(1.0 + (i % 2), 1.0 + 3 * (i % 50));
+        if (blockAsText)
+            zelDrawFont(context, timesFont, kSample, 1);
+        else
+            glDrawPixels(fontBuffer.width, fontBuffer.height, fontBuffer.format, GL_UNSIGNED_BYTE,
+                         fontBuffer.pixels);
+    }
+    zelSwapWindowBuffers(context, window);
+    glFinish();
+    zelBreakMainLoop(context);
+}
+
 void textFrame(benchmark::State &state, bool asText) {
     ZelContext context = 0;
     zelInitContext(&context);
     int32_t window = zelCreateWindowEx(context, "Buffered Font", 100, 100, 400, 200);
-    zelDisplayCallback(context, onTextDisplay);
+    zelDisplayCallback(context, copiesOnly ? onCopiesDisplay : onTextDisplay);
     zelReshapeCallback(context, onReshapeToPixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     zelFontMode(context, 20, 30);
@@ -84,9 +109,19 @@ void textFrame(benchmark::State &state, bool asText) {
 }
 
 void BM_BufferedFontFrame(benchmark::State &state) {
+    copiesOnly = false;
     textFrame(state, false);
 }
 void BM_BlockTextDrawnEveryFrame(benchmark::State &state) {
+    copiesOnly = false;
+    textFrame(state, true);
+}
+void BM_FiftyBlockCopies(benchmark::State &state) {
+    copiesOnly = true;
+    textFrame(state, false);
+}
+void BM_FiftyTextDraws(benchmark::State &state) {
+    copiesOnly = true;
     textFrame(state, true);
 }
 
@@ -166,15 +201,50 @@ void BM_OneWindowSixTimesInSixLoopTurns(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_BufferedFontFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BlockTextDrawnEveryFrame)->Unit(benchmark::kMicrosecond);
+// Medians of seven runs; the table rows use them.
+#define ZEL_MEDIAN_OF_SEVEN \
+    ->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true)
+BENCHMARK(BM_BufferedFontFrame) ZEL_MEDIAN_OF_SEVEN;
+BENCHMARK(BM_BlockTextDrawnEveryFrame) ZEL_MEDIAN_OF_SEVEN;
+BENCHMARK(BM_FiftyBlockCopies) ZEL_MEDIAN_OF_SEVEN;
+BENCHMARK(BM_FiftyTextDraws) ZEL_MEDIAN_OF_SEVEN;
 // The window size of multiwindow's fifth window, and a small one: at the
 // small size the frame's pixel work shrinks and what is left is the cost of
 // dispatch and context switches.
 #define ZEL_WINDOW_SIZES ->Args({360, 200})->Args({64, 64})->ArgNames({"w", "h"})
-BENCHMARK(BM_SixWindowsOnceEach)->Unit(benchmark::kMicrosecond) ZEL_WINDOW_SIZES;
-BENCHMARK(BM_OneWindowSixTimesInOneDisplay)->Unit(benchmark::kMicrosecond) ZEL_WINDOW_SIZES;
-BENCHMARK(BM_OneWindowSixTimesInSixLoopTurns)->Unit(benchmark::kMicrosecond) ZEL_WINDOW_SIZES;
+BENCHMARK(BM_SixWindowsOnceEach) ZEL_MEDIAN_OF_SEVEN ZEL_WINDOW_SIZES;
+BENCHMARK(BM_OneWindowSixTimesInOneDisplay) ZEL_MEDIAN_OF_SEVEN ZEL_WINDOW_SIZES;
+BENCHMARK(BM_OneWindowSixTimesInSixLoopTurns) ZEL_MEDIAN_OF_SEVEN ZEL_WINDOW_SIZES;
+
+namespace {
+
+// Keeps the median of every benchmark (by name and arguments, in
+// microseconds) while the console shows them all.
+class MedianCollector : public benchmark::ConsoleReporter {
+   public:
+    // Plain text: a colour code left at the end of the console's last line
+    // would hide the first row from bench.sh.
+    MedianCollector() : ConsoleReporter(OO_None) {}
+    std::map<std::string, double> medianUs;
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            medianUs[name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// One table row (bench/README.md) from two medians, when both were measured.
+void compare(MedianCollector &medians, const std::string &name, const std::string &figure,
+             const std::string &peerName, const std::string &peer, const std::string &goal) {
+    if (!medians.medianUs.count(figure) || !medians.medianUs.count(peer)) return;
+    zelbench::row(name, medians.medianUs[figure], "us", peerName, medians.medianUs[peer], goal);
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
     // Real OpenGL contexts without a display; no script, no trace. Mesa's
@@ -185,7 +255,22 @@ int main(int argc, char **argv) {
     unsetenv("ZEL_SCRIPT");
     unsetenv("ZEL_TRACE");
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    MedianCollector medians;
+    benchmark::RunSpecifiedBenchmarks(&medians);
     benchmark::Shutdown();
+
+    compare(medians, "bufferedfont frame, block copied", "BM_BufferedFontFrame",
+            "block's text drawn", "BM_BlockTextDrawnEveryFrame", "ratio<1");
+    compare(medians, "50 block copies", "BM_FiftyBlockCopies", "50 zelDrawFont",
+            "BM_FiftyTextDraws", "ratio<1");
+    for (const char *size : {"w:360/h:200", "w:64/h:64"}) {
+        std::string dims = std::string(size) == "w:64/h:64" ? "64x64" : "360x200";
+        compare(medians, "six " + dims + " windows redrawn once each",
+                std::string("BM_SixWindowsOnceEach/") + size, "1 window 6 frames, 1 display",
+                std::string("BM_OneWindowSixTimesInOneDisplay/") + size, "ratio<=1.5");
+        compare(medians, "six " + dims + " windows against six loop turns",
+                std::string("BM_SixWindowsOnceEach/") + size, "1 window 6 loop turns",
+                std::string("BM_OneWindowSixTimesInSixLoopTurns/") + size, "");
+    }
     return 0;
 }

@@ -121,10 +121,10 @@ ZEL_API int32_t zelCreateWindow(ZelContext context, const char *title);
  * Position and cascade: the first window made after 0x40000000 opens at the
  * position given; each further window made by zelCreateWindow before the
  * position is set again opens 40 pixels further right and 40 further down
- * than the one before, so that windows made one after another never cover
- * each other's title bars. Setting 0x40000000 again starts a new cascade at
- * its position. zelCreateWindowEx places its window where it is told and
- * leaves the cascade alone.
+ * than the one before, so that in the ordinary stacking each window leaves
+ * the title bar of the one before it in sight. Setting 0x40000000 again
+ * starts a new cascade at its position. zelCreateWindowEx places its window
+ * where it is told and leaves the cascade alone.
  *
  * Unknown codes are ignored (the call returns 0). Values a code does not use
  * are ignored. Window managers honour frame and layer requests as they see
