@@ -114,15 +114,14 @@ int main(void)
     glPixelStorei(GL_UNPACK_LSB_FIRST, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
-    // Font options for every font loaded and drawn from here on; option 26
-    // names the pixel format of the block.
-    zelFontMode(context, 1, 0);
-    zelFontMode(context, 11, 0);
-    zelFontMode(context, 20, 30);
-    zelFontMode(context, 22, 1);
-    zelFontMode(context, 26, GL_RGB);
-    zelFontMode(context, 27, 0);
-    zelFontMode(context, 23, 1);
+    // Font options for every font loaded and drawn from here on.
+    zelFontMode(context, ZEL_FONT_MONOCHROME, 0);   // anti-aliased
+    zelFontMode(context, ZEL_FONT_UNHINTED, 0);     // fitted to the pixel grid
+    zelFontMode(context, ZEL_FONT_PIXEL_SIZE, 30);  // 30 pixels to the em
+    zelFontMode(context, ZEL_FONT_KERNING, 1);
+    zelFontMode(context, ZEL_FONT_FORMAT, GL_RGB);  // the block's pixel format
+    zelFontMode(context, ZEL_FONT_BOLD, 0);
+    zelFontMode(context, ZEL_FONT_BLEND, 1);        // only the letters cover the window
 
     glColor3f(0.0f, 1.0f, 0.0f); // green, for all four texts
 

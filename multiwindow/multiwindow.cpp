@@ -95,32 +95,32 @@ int main(void)
     ZelContext context = 0;
     zelInitContext(&context);
 
-    zelInitWindowProperty(context, 0x40000000, 100, 100); // position of the first window
-    zelInitWindowProperty(context, 0x1, 0, 0);            // no frame
-    zelInitWindowProperty(context, 0x80000000, 120, 200); // client size
-    zelInitWindowProperty(context, 0x400, 0, 0);          // kept above other windows
+    zelInitWindowProperty(context, ZEL_PROPERTY_POSITION, 100, 100); // later windows cascade from here
+    zelInitWindowProperty(context, ZEL_PROPERTY_BORDERLESS, 0, 0); // no frame, also for window 2
+    zelInitWindowProperty(context, ZEL_PROPERTY_SIZE, 120, 200); // client size
+    zelInitWindowProperty(context, ZEL_PROPERTY_KEEP_ABOVE, 0, 0); // kept above other windows
     zelCreateWindow(context, "Zel 1");
 
-    zelInitWindowProperty(context, 0x80000000, 240, 250);
-    zelInitWindowProperty(context, 0x200, 0, 0);          // kept below other windows
+    zelInitWindowProperty(context, ZEL_PROPERTY_SIZE, 240, 250);
+    zelInitWindowProperty(context, ZEL_PROPERTY_KEEP_BELOW, 0, 0); // kept below other windows
     zelCreateWindow(context, "Zel 2");
 
-    zelInitWindowProperty(context, 0x4, 0, 0);            // a frame that cannot be resized
-    zelInitWindowProperty(context, 0x80000000, 360, 300);
-    zelInitWindowProperty(context, 0x400, 0, 0);
+    zelInitWindowProperty(context, ZEL_PROPERTY_FIXED_SIZE, 0, 0); // a frame that cannot be resized
+    zelInitWindowProperty(context, ZEL_PROPERTY_SIZE, 360, 300);
+    zelInitWindowProperty(context, ZEL_PROPERTY_KEEP_ABOVE, 0, 0);
     zelCreateWindow(context, "Zel 3");
 
-    zelInitWindowProperty(context, 0x2, 0, 0);            // a resizable frame
-    zelInitWindowProperty(context, 0x80000000, 240, 150);
-    zelInitWindowProperty(context, 0x400, 0, 0);
+    zelInitWindowProperty(context, ZEL_PROPERTY_RESIZABLE, 0, 0); // resizable, also for windows 5 and 6
+    zelInitWindowProperty(context, ZEL_PROPERTY_SIZE, 240, 150);
+    zelInitWindowProperty(context, ZEL_PROPERTY_KEEP_ABOVE, 0, 0);
     zelCreateWindow(context, "Zel 4");
 
-    zelInitWindowProperty(context, 0x80000000, 360, 200);
-    zelInitWindowProperty(context, 0x200, 0, 0);
+    zelInitWindowProperty(context, ZEL_PROPERTY_SIZE, 360, 200);
+    zelInitWindowProperty(context, ZEL_PROPERTY_KEEP_BELOW, 0, 0);
     zelCreateWindow(context, "Zel 5");
 
-    zelInitWindowProperty(context, 0x80000000, 480, 250);
-    zelInitWindowProperty(context, 0x100, 0, 0);          // the ordinary stacking
+    zelInitWindowProperty(context, ZEL_PROPERTY_SIZE, 480, 250);
+    zelInitWindowProperty(context, ZEL_PROPERTY_LAYER_NORMAL, 0, 0); // the ordinary stacking
     zelCreateWindow(context, "Zel 6");
 
     // One set of handlers for all six windows, registered after they exist:
@@ -129,11 +129,12 @@ int main(void)
     zelDisplayCallback(context, onDisplay);
     zelReshapeCallback(context, onReshape);
 
-    // One font for every window of the context.
-    zelFontMode(context, 1, 0);
-    zelFontMode(context, 11, 0);
-    zelFontMode(context, 20, 30);
-    zelFontMode(context, 26, GL_RGBA);
+    // One font for every window of the context: anti-aliased, hinted,
+    // 30 pixels to the em, reaching the frame buffer as RGBA.
+    zelFontMode(context, ZEL_FONT_MONOCHROME, 0);
+    zelFontMode(context, ZEL_FONT_UNHINTED, 0);
+    zelFontMode(context, ZEL_FONT_PIXEL_SIZE, 30);
+    zelFontMode(context, ZEL_FONT_FORMAT, GL_RGBA);
     timesFont = zelLoadFont(context, "times.ttf", 1, &fontScratch, &fontScratch);
     if (timesFont == 0) printf("Could not load TrueType font file Time Roman.\n");
 

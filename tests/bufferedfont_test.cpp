@@ -27,7 +27,8 @@ struct StripDifference {
     int inked = 0;
     int differing = 0;  // pixels whose green differs by more than a quarter
 };
-StripDifference compareStrips(const Picture &a, int baseA, const Picture &b, int baseB, int dx = 0) {
+StripDifference compareStrips(const Picture &a, int baseA, const Picture &b, int baseB,
+                              int dx = 0) {
     StripDifference d;
     for (int k = kMiddleFrom; k <= kMiddleTo; ++k)
         for (int x = 0; x < a.width && x + dx < b.width; ++x) {
@@ -53,8 +54,9 @@ std::string emptyFontConfig() {
     const char *dir = mkdtemp(pattern);
     if (!dir) return "";
     std::string path = std::string(dir) + "/fonts.conf";
-    writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                    "<fontconfig></fontconfig>\n");
+    writeFile(path,
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+              "<fontconfig></fontconfig>\n");
     return path;
 }
 
@@ -81,7 +83,8 @@ TEST(Bufferedfont, BlockAndThreeFontsPinnedToTheBottomLeftAtAnySize) {
 
     // Every frame draws the three lines at 40, 80 and 120 pixels, one pixel
     // from the left edge, with the fonts of times.ttf, arial.ttf, cour.ttf.
-    for (const char *line : {"zelDrawFont 1 1 1 40 ", "zelDrawFont 1 2 1 80 ", "zelDrawFont 1 3 1 120 "})
+    for (const char *line :
+         {"zelDrawFont 1 1 1 40 ", "zelDrawFont 1 2 1 80 ", "zelDrawFont 1 3 1 120 "})
         EXPECT_EQ(traceLines(run, std::string(line) + kSample).size(), 3u) << line;
 
     // All green on black, nothing in the bottom row or the left column.
@@ -150,18 +153,19 @@ TEST(Bufferedfont, BlockAndThreeFontsPinnedToTheBottomLeftAtAnySize) {
 // The block is made once, before the loop, and released once, after it and
 // before the context.
 TEST(Bufferedfont, BlockMadeOnceBeforeTheLoopAndReleasedOnceAfterIt) {
-    RunResult run = runProgram(programPath("bufferedfont"), "frames 1\nresize 1 500 250\nframes 1\n");
+    RunResult run =
+        runProgram(programPath("bufferedfont"), "frames 1\nresize 1 500 250\nframes 1\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> calls;
     for (const std::string &line : run.trace)
-        if (line.rfind("zelDrawBufferedFont", 0) == 0 || line.rfind("zelFreeBufferedFont", 0) == 0 ||
-            line.rfind("zelMainLoop", 0) == 0 || line.rfind("zelFreeContext", 0) == 0 ||
-            line.rfind("handler display", 0) == 0)
+        if (line.rfind("zelDrawBufferedFont", 0) == 0 ||
+            line.rfind("zelFreeBufferedFont", 0) == 0 || line.rfind("zelMainLoop", 0) == 0 ||
+            line.rfind("zelFreeContext", 0) == 0 || line.rfind("handler display", 0) == 0)
             calls.push_back(line);
     EXPECT_EQ(calls, (std::vector<std::string>{std::string("zelDrawBufferedFont 1 1 ") + kSample,
-                                               "zelMainLoop 1", "handler display 1", "handler display 1",
-                                               "zelMainLoop returns", "zelFreeBufferedFont 1",
-                                               "zelFreeContext 1"}));
+                                               "zelMainLoop 1", "handler display 1",
+                                               "handler display 1", "zelMainLoop returns",
+                                               "zelFreeBufferedFont 1", "zelFreeContext 1"}));
 }
 
 // Without times.ttf the block and the first line are missing, the program
@@ -177,8 +181,9 @@ TEST(Bufferedfont, MissingTimesFontRunsOnWithoutAMessage) {
     options.environment["FONTCONFIG_FILE"] = emptyFontConfig();
     options.files["arial.ttf"] = readFile(arial);  // found in the working directory
     options.files["cour.ttf"] = readFile(courier);
-    RunResult run = runProgram(programPath("bufferedfont"),
-                               "frames 1\ncapture 1 missing.png\nresize 1 420 220\nframes 1\n", options);
+    RunResult run =
+        runProgram(programPath("bufferedfont"),
+                   "frames 1\ncapture 1 missing.png\nresize 1 420 220\nframes 1\n", options);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(traceLines(run, "zelLoadFont 1 \"times.ttf\" = 0").size(), 1u);

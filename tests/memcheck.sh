@@ -15,6 +15,10 @@ ZEL_HEADLESS=1 ZEL_SCRIPT="$script" valgrind --quiet --error-exitcode=99 \
   --track-origins=yes --num-callers=40 --suppressions="$here/valgrind.supp" \
   "$program" >stdout.txt 2>stderr.txt || status=$?
 status=${status:-0}
+if grep -q "File not found" stdout.txt; then
+  echo "memcheck: $program did not find its data: $(cat stdout.txt)" >&2
+  exit 1
+fi
 if [ "$status" -ne 0 ]; then
   cat stderr.txt >&2
   echo "memcheck: $program exited with $status" >&2

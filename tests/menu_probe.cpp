@@ -72,6 +72,7 @@ static void onMenu(ZelContext ctx, int32_t windowId, int32_t menuId, int32_t ent
     case 7: zelStandardWindow(ctx, windowId); break;
     case 8: zelRestoreWindow(ctx, windowId); break;
     case 9: zelIconifyWindow(ctx, windowId); break;
+    case 11: zelAssignMenuToWindow(ctx, 0, windowId); break;
     default: break;
     }
     std::fflush(stdout);
@@ -105,6 +106,7 @@ int main(int argc, char **argv)
     zelAddMenuEntry(context, control, "Back", 7, 0);
     zelAddMenuEntry(context, control, "Small", 8, 0);
     zelAddMenuEntry(context, control, "Icon", 9, 0);
+    zelAddMenuEntry(context, control, "Detach", 11, 0);
     zelAddMenuEntry(context, deeper, "Leaf", 10, 0);
     zelAddSubMenu(context, deep, "Deeper", deeper, 0);
     zelAddSubMenu(context, top, "Options", optionsMenu, 100);

@@ -22,7 +22,7 @@ namespace {
 struct WindowCase {
     int id;
     int width, height;
-    float grey;  // the clear colour the program computes
+    float grey;            // the clear colour the program computes
     const char *settings;  // the library's trace line for the window
 };
 
@@ -48,7 +48,8 @@ const WindowCase kWindows[] = {
 std::string captureAll(const char *prefix) {
     std::string script;
     for (const WindowCase &w : kWindows)
-        script += "capture " + std::to_string(w.id) + " " + prefix + std::to_string(w.id) + ".png\n";
+        script +=
+            "capture " + std::to_string(w.id) + " " + prefix + std::to_string(w.id) + ".png\n";
     return script;
 }
 
@@ -76,7 +77,9 @@ InkBox inkBox(const Picture &picture, int grey) {
 }
 
 // The grey byte the frame buffer holds in the window's bottom-left corner.
-int cornerGrey(const Picture &picture) { return picture.atGl(1, 1).r; }
+int cornerGrey(const Picture &picture) {
+    return picture.atGl(1, 1).r;
+}
 
 // A fontconfig set-up that knows no font directory, so it finds no font.
 std::string emptyFontConfig() {
@@ -84,8 +87,9 @@ std::string emptyFontConfig() {
     const char *dir = mkdtemp(pattern);
     if (!dir) return "";
     std::string path = std::string(dir) + "/fonts.conf";
-    writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                    "<fontconfig></fontconfig>\n");
+    writeFile(path,
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+              "<fontconfig></fontconfig>\n");
     return path;
 }
 
@@ -95,10 +99,10 @@ TEST(Multiwindow, SixWindowsEachWithItsPropertiesGreyAndNumberAtItsMiddle) {
     RunResult run = runProgram(programPath("multiwindow"), "frames 6\n" + captureAll("w"));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(traceLines(run, "window "), (std::vector<std::string>{
-                                              kWindows[0].settings, kWindows[1].settings,
-                                              kWindows[2].settings, kWindows[3].settings,
-                                              kWindows[4].settings, kWindows[5].settings}));
+    EXPECT_EQ(traceLines(run, "window "),
+              (std::vector<std::string>{kWindows[0].settings, kWindows[1].settings,
+                                        kWindows[2].settings, kWindows[3].settings,
+                                        kWindows[4].settings, kWindows[5].settings}));
     for (const WindowCase &w : kWindows) {
         SCOPED_TRACE("window " + std::to_string(w.id));
         Picture picture = loadPng(run.dir + "/w" + std::to_string(w.id) + ".png");
@@ -130,7 +134,8 @@ TEST(Multiwindow, SixWindowsEachWithItsPropertiesGreyAndNumberAtItsMiddle) {
                     std::abs(strongest.r - corner.r) + std::abs(strongest.b - corner.b))
                     strongest = p;
             }
-        EXPECT_GT(strongest.b, strongest.r + 30) << strongest.r << "," << strongest.g << "," << strongest.b;
+        EXPECT_GT(strongest.b, strongest.r + 30)
+            << strongest.r << "," << strongest.g << "," << strongest.b;
         EXPECT_NEAR(strongest.r, strongest.g, 2);
         // Each window drew with its own OpenGL state: its viewport, its grey,
         // the switches its creation handler set.
@@ -201,17 +206,20 @@ TEST(Multiwindow, FiveClosesKeepItRunningAndTheSixthEndsIt) {
         EXPECT_EQ(run.err.find("script has ended"), std::string::npos) << run.err;
         std::vector<std::string> calls;
         for (const std::string &line : run.trace)
-            if (line.rfind("zelDestroyWindow", 0) == 0 || line.rfind("zelMainLoop returns", 0) == 0 ||
+            if (line.rfind("zelDestroyWindow", 0) == 0 ||
+                line.rfind("zelMainLoop returns", 0) == 0 ||
                 line.rfind("handler display", 0) == 0 || line.rfind("zelFreeContext", 0) == 0)
                 calls.push_back(line);
         std::vector<std::string> expected;
-        for (size_t i = 0; i < 5; ++i) expected.push_back("zelDestroyWindow 1 " + std::to_string(order[i]));
+        for (size_t i = 0; i < 5; ++i)
+            expected.push_back("zelDestroyWindow 1 " + std::to_string(order[i]));
         expected.push_back("handler display (call display " + last + ")");  // still served
         expected.push_back("zelDestroyWindow 1 " + last);
         expected.push_back("zelMainLoop returns");
         expected.push_back("zelFreeContext 1");
         ASSERT_GE(calls.size(), expected.size());
-        EXPECT_EQ(std::vector<std::string>(calls.end() - long(expected.size()), calls.end()), expected);
+        EXPECT_EQ(std::vector<std::string>(calls.end() - long(expected.size()), calls.end()),
+                  expected);
     }
 }
 
@@ -255,7 +263,8 @@ TEST(Multiwindow, RealWindowsUnderAWindowManager) {
     });
 
     auto windowOf = [&](int id) {
-        std::string out = runOnDisplay(server, "xdotool search --name '^Zel " + std::to_string(id) + "$'");
+        std::string out =
+            runOnDisplay(server, "xdotool search --name '^Zel " + std::to_string(id) + "$'");
         return lines(out).empty() ? std::string() : lines(out).front();
     };
     std::string ids[7];
@@ -289,14 +298,18 @@ TEST(Multiwindow, RealWindowsUnderAWindowManager) {
         ASSERT_FALSE(ids[id].empty()) << "no window";
         std::string info = runOnDisplay(server, "xwininfo -id " + ids[id]);
         int x = -1, y = -1;
-        std::sscanf(info.substr(info.find("Absolute upper-left X:")).c_str(), "Absolute upper-left X: %d", &x);
-        std::sscanf(info.substr(info.find("Absolute upper-left Y:")).c_str(), "Absolute upper-left Y: %d", &y);
+        std::sscanf(info.substr(info.find("Absolute upper-left X:")).c_str(),
+                    "Absolute upper-left X: %d", &x);
+        std::sscanf(info.substr(info.find("Absolute upper-left Y:")).c_str(),
+                    "Absolute upper-left Y: %d", &y);
         for (const auto &place : places)
-            EXPECT_FALSE(place.first == x && place.second == y) << "shares its place " << x << "," << y;
+            EXPECT_FALSE(place.first == x && place.second == y)
+                << "shares its place " << x << "," << y;
         places.push_back({x, y});
         const WindowCase &w = kWindows[id - 1];
         EXPECT_NE(info.find("Width: " + std::to_string(w.width) + "\n"), std::string::npos) << info;
-        EXPECT_NE(info.find("Height: " + std::to_string(w.height) + "\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("Height: " + std::to_string(w.height) + "\n"), std::string::npos)
+            << info;
         std::string state = runOnDisplay(server, "xprop -id " + ids[id] + " _NET_WM_STATE");
         if (*expected[id].state) {
             EXPECT_NE(state.find(expected[id].state), std::string::npos) << state;
@@ -309,8 +322,9 @@ TEST(Multiwindow, RealWindowsUnderAWindowManager) {
         EXPECT_EQ(framed, expected[id].framed) << extents;
         std::string hints = runOnDisplay(server, "xprop -id " + ids[id] + " WM_NORMAL_HINTS");
         std::string size = std::to_string(w.width) + " by " + std::to_string(w.height);
-        bool fixedSize = hints.find("program specified minimum size: " + size) != std::string::npos &&
-                         hints.find("program specified maximum size: " + size) != std::string::npos;
+        bool fixedSize =
+            hints.find("program specified minimum size: " + size) != std::string::npos &&
+            hints.find("program specified maximum size: " + size) != std::string::npos;
         EXPECT_EQ(fixedSize, expected[id].fixedSize) << hints;
     }
 

@@ -27,7 +27,8 @@ struct Rgba {
 struct Picture {
     int width, height;
     std::vector<Rgba> pixels;
-    Picture(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h), Rgba{0, 0, 0, 255}) {}
+    Picture(int w, int h)
+        : width(w), height(h), pixels(size_t(w) * size_t(h), Rgba{0, 0, 0, 255}) {}
     Rgba &at(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
@@ -212,18 +213,21 @@ int main(int argc, char **argv) {
     mkdir(dir.c_str(), 0777);  // it may exist already
     const Rgba ink{255, 255, 255, 255};
     bool ok = true;
-    ok = writeFile(dir + "/texture1.bmp",
-                   bmpFile(numberedTile(96, 80, 1, Rgba{120, 190, 255, 255},
-                                        Rgba{20, 60, 160, 255}, ink))) && ok;
-    ok = writeFile(dir + "/texture2.bmp",
-                   bmpFile(numberedTile(128, 128, 2, Rgba{150, 235, 140, 255},
-                                        Rgba{20, 110, 40, 255}, ink))) && ok;
-    ok = writeFile(dir + "/texture3.bmp",
-                   bmpFile(numberedTile(128, 128, 3, Rgba{255, 200, 210, 255},
-                                        Rgba{170, 30, 70, 255}, ink))) && ok;
-    ok = writeFile(dir + "/texture4.bmp",
-                   bmpFile(numberedTile(128, 128, 4, Rgba{215, 190, 255, 255},
-                                        Rgba{80, 40, 150, 255}, ink))) && ok;
+    ok = writeFile(dir + "/texture1.bmp", bmpFile(numberedTile(96, 80, 1, Rgba{120, 190, 255, 255},
+                                                               Rgba{20, 60, 160, 255}, ink))) &&
+         ok;
+    ok =
+        writeFile(dir + "/texture2.bmp", bmpFile(numberedTile(128, 128, 2, Rgba{150, 235, 140, 255},
+                                                              Rgba{20, 110, 40, 255}, ink))) &&
+        ok;
+    ok =
+        writeFile(dir + "/texture3.bmp", bmpFile(numberedTile(128, 128, 3, Rgba{255, 200, 210, 255},
+                                                              Rgba{170, 30, 70, 255}, ink))) &&
+        ok;
+    ok =
+        writeFile(dir + "/texture4.bmp", bmpFile(numberedTile(128, 128, 4, Rgba{215, 190, 255, 255},
+                                                              Rgba{80, 40, 150, 255}, ink))) &&
+        ok;
     ok = writeFile(dir + "/texture5.tga", tgaFile(holedTile(128))) && ok;
     ok = writeFile(dir + "/wall2.bmp", bmpFile(brickWall(128))) && ok;
     return ok ? 0 : 1;

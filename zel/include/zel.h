@@ -76,6 +76,12 @@ ZEL_API int32_t zelFreeContext(ZelContext *context);
  * When the new window's function returns, that window's OpenGL context is
  * current on the calling thread.
  *
+ * Many windows: the contexts of a program's windows share nothing. State set
+ * in one window (clear colour, enables, matrices, viewport) and objects made
+ * in it (textures, display lists) stay with that window; the loop makes each
+ * window's context current before it calls a handler for that window. Fonts
+ * belong to the library context and draw in every window.
+ *
  * Coordinates: window positions are screen pixels of the frame's client
  * area (left, top); sizes are client-area pixels.
  *
@@ -122,7 +128,7 @@ ZEL_API int32_t zelCreateWindow(ZelContext context, const char *title);
  * are ignored. Window managers honour frame and layer requests as they see
  * fit; without a display (ZEL_HEADLESS) only the size and the swap wait have
  * an effect, and the trace (ZEL_TRACE) shows every window's settings. */
-#define ZEL_PROPERTY_BORDERLESS 0x00000001u /* frame: none, no title bar; values unused */
+#define ZEL_PROPERTY_BORDERLESS 0x00000001u /* frame: none, no title bar, not resizable by the user; values unused */
 #define ZEL_PROPERTY_RESIZABLE 0x00000002u  /* frame: resizable (default); values unused */
 #define ZEL_PROPERTY_FIXED_SIZE 0x00000004u /* frame: title bar, size fixed; values unused */
 #define ZEL_PROPERTY_LAYER_NORMAL 0x00000100u /* layer: the ordinary stacking (default) */
@@ -151,7 +157,19 @@ ZEL_API int32_t zelPostWindowRedisplay(ZelContext context, int32_t windowId);
 
 /* Window-state commands. The window keeps its id and its OpenGL context
  * (with its textures) through each; the reshape handler hears every size
- * change they cause. */
+ * change they cause, as soon as the window system reports it.
+ *  - zelMaximizeWindow: the window fills the screen's usable area, frame kept.
+ *  - zelIconifyWindow: the window goes to an icon (minimized).
+ *  - zelRestoreWindow: back from maximized or minimized to the size and
+ *    place from before; it does not leave full screen.
+ *  - zelFullscreenWindow: the client area covers the whole screen of the
+ *    window, without a frame (the desktop's own resolution is kept).
+ *  - zelStandardWindow: back from full screen to the framed window it was.
+ * Each returns 1 for a live window, also when it is already in that state
+ * (then nothing changes). Headless (ZEL_HEADLESS=1) the same rules play out
+ * on the client size alone, so scripted runs see them: maximize and full
+ * screen take the offscreen screen's size (1024 x 768), restore and
+ * standard give back the size from before, minimize changes no size. */
 ZEL_API int32_t zelMaximizeWindow(ZelContext context, int32_t windowId);
 ZEL_API int32_t zelIconifyWindow(ZelContext context, int32_t windowId);
 ZEL_API int32_t zelRestoreWindow(ZelContext context, int32_t windowId);
@@ -538,8 +556,9 @@ ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
 
 /* Writes *image as an uncompressed TGA file `path` (in the working
  * directory when relative): 24 bits per pixel for depth 3, 32 bits with an
- * 8-bit alpha channel for depth 4, first row at the bottom, as the record
- * holds it; common viewers show it upright. When the file cannot be written
+ * 8-bit alpha channel for depth 4, rows stored top first with the origin
+ * bit saying so: common viewers show it upright, also those that ignore the
+ * origin bit. When the file cannot be written
  * (no permission, no space) the library prints one line on standard error
  * naming the file and the cause, and returns 0. */
 ZEL_API int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path);
@@ -556,19 +575,69 @@ ZEL_API int32_t zelScreenShot(ZelContext context, ZelImage *image);
  * Menus
  * ------------------------------------------------------------------------- */
 
-/* Menu handler: entryId was chosen in menu menuId, used in window windowId. */
+/* A menu is a list of items: entries (a label, an entry id chosen by the
+ * program, a check mark on or off), separator lines and submenu items (a
+ * label that opens another menu). A tree is a top menu, made with
+ * zelCreateMenu and its handler, and the submenus reachable from it.
+ *
+ * Menu ids are positive, unique within the context and never reused; top
+ * menus and submenus share one numbering (1, 2, 3, ... in creation order).
+ * The library keeps every menu until zelFreeContext; none can be removed.
+ * Labels are copied (Latin-1 bytes; null is taken as "").
+ *
+ * How the user meets a menu: in a window with a menu attached, the right
+ * button opens it as a pop-up at the pointer. Hovering over a submenu item
+ * opens the submenu beside it; the item under the pointer is highlighted;
+ * checked entries show a tick, submenu items an arrow. A click on an entry
+ * chooses it, and so does releasing the right button over an entry after
+ * dragging from the press that opened the menu; a click on a separator or a
+ * submenu item chooses nothing. Escape, or a press anywhere off the menu,
+ * closes it. The keys: Up and Down move the highlight (skipping separators,
+ * wrapping round), Right or Return opens a submenu, Left closes one, Return
+ * chooses an entry. While the menu is open the program's pointer and key
+ * handlers hear nothing, nor the releases of the presses the menu took. The
+ * pop-up is a window of its own drawn without OpenGL: the program's frames
+ * and OpenGL state are untouched.
+ *
+ * Choosing an entry first closes the pop-up, then calls the handler of the
+ * top menu it was chosen under (on the way from the entry up to the
+ * window's menu, the nearest menu made with zelCreateMenu), with the
+ * window's OpenGL context current.
+ * Headless the pop-up has no window, but it opens and follows the pointer
+ * and keys of a script the same way (see docs/harness.md, "menu"). */
+
+/* Menu handler: entryId was chosen in the menu menuId (the menu that holds
+ * the entry, an id that zelCheckMenuEntry accepts), used in window
+ * windowId, whose OpenGL context is current. */
 typedef void (*ZelMenuHandler)(ZelContext context, int32_t windowId,
                                int32_t menuId, int32_t entryId);
 
+/* A new, empty top menu whose entries (and its submenus' entries) go to
+ * `handler`. Returns its menu id; 0 for a null handler. */
 ZEL_API int32_t zelCreateMenu(ZelContext context, ZelMenuHandler handler);
+/* A new, empty submenu, with no handler of its own. Returns its menu id. */
 ZEL_API int32_t zelCreateSubMenu(ZelContext context);
+/* Appends an entry after the menu's last item; checked nonzero shows a check
+ * mark. Any entry id is allowed, also 0 or one used before. Returns 1; 0 for
+ * an unknown menu. */
 ZEL_API int32_t zelAddMenuEntry(ZelContext context, int32_t menuId, const char *label,
                         int32_t entryId, int32_t checked);
+/* Appends a separator line; `reserved` has no meaning (pass 0). */
 ZEL_API int32_t zelAddMenuSeperator(ZelContext context, int32_t menuId, int32_t reserved);
+/* Appends an item that opens submenu subMenuId. `number` has no meaning to
+ * the library (it is accepted and not kept). Returns 0, adding nothing,
+ * for an unknown menu or submenu and when the submenu holds the menu
+ * already (a menu inside itself). A submenu may sit in several menus. */
 ZEL_API int32_t zelAddSubMenu(ZelContext context, int32_t menuId, const char *label,
                       int32_t subMenuId, int32_t number);
+/* Attaches the menu to the window (replacing the one it had); menu id 0
+ * detaches it and gives the right button back to the program. A menu may be
+ * attached to several windows; the handler hears which one it was used in. */
 ZEL_API int32_t zelAssignMenuToWindow(ZelContext context, int32_t menuId,
                               int32_t windowId);
+/* Show or remove the check mark of every entry with that id in that menu
+ * (not in its submenus); an open pop-up shows the change at once. Return 1;
+ * 0, changing nothing, for an unknown menu or an id no entry of it has. */
 ZEL_API int32_t zelCheckMenuEntry(ZelContext context, int32_t menuId, int32_t entryId);
 ZEL_API int32_t zelUncheckMenuEntry(ZelContext context, int32_t menuId, int32_t entryId);
 

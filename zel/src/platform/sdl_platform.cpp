@@ -155,7 +155,6 @@ void dispatch(const SDL_Event &event) {
         // SDL numbers left, middle and right 1, 2 and 3, as the library does.
         int dx = 0, dy = 0;
         Window *window = pointerTarget(event.button.windowID, dx, dy);
-        if (event.type == SDL_MOUSEBUTTONDOWN && pressReportedOutside(event.button.button)) break;
         if (event.button.button >= SDL_BUTTON_LEFT && event.button.button <= SDL_BUTTON_RIGHT)
             inputPointerButton(window, event.button.button, event.type == SDL_MOUSEBUTTONDOWN,
                                event.button.x + dx, event.button.y + dy, event.button.clicks);
@@ -457,7 +456,6 @@ void pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) dispatch(event);
     deliverPending(0);
-    endOfPump();
     holdPointer();
 }
 

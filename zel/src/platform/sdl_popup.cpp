@@ -33,7 +33,11 @@ struct PopupWindow {
 namespace {
 
 std::vector<PopupWindow *> openPopups;
-Uint32 pressesReported = 0;  // buttons whose press outside was reported this pump
+// The grab must be taken (again). Taking it when it is held would report
+// crossing events, which wake the loop, which would take it again...
+bool grabLost = true;
+Display *catcherDisplay = nullptr;  // the display of the catcher window, when made
+::Window catcher = 0;               // an input-only window that holds the grab
 
 bool x11Window(SDL_Window *window, Display *&display, ::Window &x11) {
     SDL_SysWMinfo info;
@@ -91,7 +95,10 @@ PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int heig
     popup->y = y;
     SDL_SetWindowData(window, "zelpopup", popup);
     SDL_ShowWindow(window);
-    if (openPopups.empty()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    if (openPopups.empty()) {
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        grabLost = true;
+    }
     openPopups.push_back(popup);
     holdPointer();
     restoreCurrentContext();
@@ -110,12 +117,13 @@ void destroyPopup(PopupWindow *popup) {
     if (!popup) return;
     openPopups.erase(std::remove(openPopups.begin(), openPopups.end(), popup), openPopups.end());
     if (openPopups.empty()) {
-        Display *display = nullptr;
-        ::Window parent = 0;
-        if (x11Window(sdlWindowOf(popup->parent), display, parent)) {
-            XUngrabPointer(display, CurrentTime);
-            XFlush(display);
+        if (catcherDisplay) {
+            XUngrabPointer(catcherDisplay, CurrentTime);
+            XDestroyWindow(catcherDisplay, catcher);
+            XFlush(catcherDisplay);
         }
+        catcherDisplay = nullptr;
+        catcher = 0;
         SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     }
     SDL_SetWindowData(popup->window, "zelpopup", nullptr);
@@ -158,13 +166,26 @@ void popupExposed(Uint32 sdlWindowId) {
 bool popupsOpen() { return !openPopups.empty(); }
 
 void holdPointer() {
-    if (openPopups.empty()) return;
+    if (openPopups.empty() || !grabLost) return;
+    grabLost = false;
     Display *display = nullptr;
-    ::Window window = 0;
-    if (!x11Window(sdlWindowOf(openPopups.front()->parent), display, window)) return;
+    ::Window parent = 0;
+    if (!x11Window(sdlWindowOf(openPopups.front()->parent), display, parent)) return;
+    if (!catcherDisplay) {
+        // The grab goes to a window SDL does not know, an invisible input-only
+        // one off the screen: SDL drops pointer grabs on the crossing events
+        // of its own windows, and would take the grab's own for those.
+        XSetWindowAttributes attributes;
+        attributes.override_redirect = True;
+        catcher = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0,
+                                CopyFromParent, InputOnly, CopyFromParent, CWOverrideRedirect,
+                                &attributes);
+        XMapWindow(display, catcher);
+        catcherDisplay = display;
+    }
     // owner_events True: the program's own windows get their events as
-    // usual; everything else is reported to the parent.
-    XGrabPointer(display, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+    // usual; a press anywhere else is reported to the catcher.
+    XGrabPointer(display, catcher, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                  GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
     XFlush(display);
 }
@@ -172,6 +193,12 @@ void holdPointer() {
 void popupSystemEvent(const SDL_SysWMmsg &message) {
     if (openPopups.empty() || message.subsystem != SDL_SYSWM_X11) return;
     const XEvent &event = message.msg.x11.event;
+    // SDL lets go of every pointer grab when the focus changes; an ungrab
+    // shows as crossing events of mode NotifyUngrab.
+    if (event.type == FocusIn || event.type == FocusOut ||
+        ((event.type == EnterNotify || event.type == LeaveNotify) &&
+         event.xcrossing.mode == NotifyUngrab))
+        grabLost = true;
     if (event.type != ButtonPress || event.xbutton.button < 1 || event.xbutton.button > 3) return;
     int x = event.xbutton.x_root, y = event.xbutton.y_root;
     NativeWindow *parent = openPopups.front()->parent;
@@ -181,18 +208,7 @@ void popupSystemEvent(const SDL_SysWMmsg &message) {
     int left = 0, top = 0;
     SDL_GetWindowPosition(sdlWindowOf(parent), &left, &top);
     int button = int(event.xbutton.button);  // X numbers left, middle, right 1, 2, 3 too
-    // SDL reports the same press once more, at the last pointer place it
-    // saw inside the window; that copy is dropped.
-    pressesReported |= SDL_BUTTON(button);
     inputPointerButton(ownerOfNative(parent), button, true, x - left, y - top, 1);
 }
-
-bool pressReportedOutside(int button) {
-    bool reported = (pressesReported & SDL_BUTTON(button)) != 0;
-    pressesReported &= ~SDL_BUTTON(button);
-    return reported;
-}
-
-void endOfPump() { pressesReported = 0; }
 
 }  // namespace zel::platform

@@ -17,18 +17,15 @@ Window *popupOwner(Uint32 sdlWindowId, int &dx, int &dy);
 // Draws the pop-up again (it was uncovered).
 void popupExposed(Uint32 sdlWindowId);
 
-// While a pop-up is open the parent holds the pointer (an X grab that lets
-// the program's own windows get their events as usual), and a press outside
-// the program's windows, seen in the raw X event, is reported as a press of
-// the pop-up's owner, which closes the menu. SDL drops a grab it did not
-// make whenever the focus changes, so the pump takes it again every turn.
+// While a pop-up is open the program holds the pointer (an X grab that lets
+// its own windows get their events as usual), and a press outside its
+// windows, seen in the raw X event, is reported as a press of the pop-up's
+// owner, which closes the menu. SDL drops grabs it did not make when the
+// pointer crosses its windows or the focus moves; the pump then takes the
+// grab again, and looks at least every kPopupWatchMs.
 constexpr int kPopupWatchMs = 50;
 bool popupsOpen();
 void holdPointer();
 void popupSystemEvent(const SDL_SysWMmsg &message);
-// True (once) when the press of this SDL button was reported from the raw
-// event already in this pump.
-bool pressReportedOutside(int button);
-void endOfPump();
 
 }  // namespace zel::platform
