@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #include "run.h"
@@ -21,8 +22,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool white(Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; }
-bool black(Rgb p) { return p.r < 30 && p.g < 30 && p.b < 30; }
+bool white(Rgb p) {
+    return p.r > 200 && p.g > 200 && p.b > 200;
+}
+bool black(Rgb p) {
+    return p.r < 30 && p.g < 30 && p.b < 30;
+}
 
 // Where a point of the plane z = -6 lands in a window of the given size,
 // under a 60 degree perspective (y counted from the bottom).
@@ -39,14 +44,17 @@ bool onPath(const char *program) {
 }
 
 // Starts `program` on the server's display, in `dir`, with none of the
-// library's testing variables set: a plain real run.
-pid_t startOnDisplay(const XServer &server, const std::string &program, const std::string &dir) {
+// library's testing variables set (a plain real run), `extra` added.
+pid_t startOnDisplay(const XServer &server, const std::string &program, const std::string &dir,
+                     const std::map<std::string, std::string> &extra) {
     pid_t child = fork();
     if (child == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("DISPLAY", server.display.c_str(), 1);
         for (const char *variable : {"ZEL_HEADLESS", "ZEL_SCRIPT", "ZEL_TRACE", "ZEL_RECORD"})
             unsetenv(variable);
+        for (const auto &variable : extra)
+            setenv(variable.first.c_str(), variable.second.c_str(), 1);
         if (!freopen("stdout.txt", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(126);
         execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         _exit(127);
@@ -80,10 +88,8 @@ std::string valueAfter(const std::string &text, const std::string &key) {
     return first == std::string::npos ? "" : value.substr(first);
 }
 
-}  // namespace
-
-TEST(RealWindow, TemplateShowsItsPictureAndEndsWhenTheWindowManagerClosesIt) {
-    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+// The whole real run of the template: window, picture, close.
+void checkTemplateRun(const std::map<std::string, std::string> &extra) {
     XServer server = startXServer(true);
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
     ASSERT_GT(server.managerPid, 0) << "openbox did not start";
@@ -91,7 +97,16 @@ TEST(RealWindow, TemplateShowsItsPictureAndEndsWhenTheWindowManagerClosesIt) {
     char pattern[] = "/tmp/zelreal.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
-    pid_t child = startOnDisplay(server, programPath("template"), dir);
+    pid_t child = startOnDisplay(server, programPath("template"), dir, extra);
+    // Whatever fails below, the program and the server go.
+    struct Cleanup {
+        pid_t &child;
+        XServer &server;
+        ~Cleanup() {
+            if (child > 0) waitForExit(child, 0);
+            stopXServer(server);
+        }
+    } cleanup{child, server};
 
     // The window, once mapped: xdotool prints its X11 id.
     std::string id;
@@ -104,12 +119,8 @@ TEST(RealWindow, TemplateShowsItsPictureAndEndsWhenTheWindowManagerClosesIt) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (id.empty()) {
-        waitForExit(child, 0);
-        stopXServer(server);
-        FAIL() << "no mapped window titled \"Basic Template\"; stderr: "
-               << readFile(dir + "/stderr.txt");
-    }
+    ASSERT_FALSE(id.empty()) << "no mapped window titled \"Basic Template\"; stderr: "
+                             << readFile(dir + "/stderr.txt");
 
     std::string info = runOnDisplay(server, "xwininfo -id " + id);
     EXPECT_EQ(valueAfter(info, "Width:"), "250") << info;
@@ -138,7 +149,7 @@ TEST(RealWindow, TemplateShowsItsPictureAndEndsWhenTheWindowManagerClosesIt) {
         double x, y;
         bool isWhite;
     } probes[] = {
-        {"triangle", -1.5, -0.5, true},       {"square", 1.5, 0.0, true},
+        {"triangle", -1.5, -0.5, true},        {"square", 1.5, 0.0, true},
         {"gap between them", 0.0, 0.0, false}, {"above the apex", -1.5, 1.3, false},
         {"beside the apex", -2.3, 0.9, false}, {"below the square", 1.5, -1.3, false},
     };
@@ -158,7 +169,22 @@ TEST(RealWindow, TemplateShowsItsPictureAndEndsWhenTheWindowManagerClosesIt) {
     int status = -1;
     runOnDisplay(server, "wmctrl -i -c " + id + " 2>&1", &status);
     EXPECT_EQ(status, 0) << "wmctrl failed";
-    EXPECT_EQ(waitForExit(child, 10), 0) << readFile(dir + "/stderr.txt");
+    int exitStatus = waitForExit(child, 10);
+    child = -1;
+    EXPECT_EQ(exitStatus, 0) << readFile(dir + "/stderr.txt");
     EXPECT_EQ(readFile(dir + "/stdout.txt"), "");
-    stopXServer(server);
+}
+
+}  // namespace
+
+TEST(RealWindow, TemplateShowsItsPictureAndEndsWhenTheWindowManagerClosesIt) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    checkTemplateRun({});
+}
+
+// The library prefers EGL on X11; without a usable EGL the same window
+// comes through GLX.
+TEST(RealWindow, TemplateRunsTheSameWithoutEgl) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    checkTemplateRun({{"SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1"}});
 }

@@ -74,7 +74,9 @@ ZEL_API int32_t zelFreeContext(ZelContext *context);
  * double-buffered, with a depth buffer of at least 24 bits, and has its own
  * OpenGL compatibility context (OpenGL 1.1 immediate mode and GLU work).
  * When the new window's function returns, that window's OpenGL context is
- * current on the calling thread.
+ * current on the calling thread. On X11 the contexts come through EGL (it
+ * starts faster than GLX), or through GLX where EGL is not available;
+ * SDL_VIDEO_X11_FORCE_EGL=0 in the environment asks for GLX.
  *
  * Many windows: the contexts of a program's windows share nothing. State set
  * in one window (clear colour, enables, matrices, viewport) and objects made

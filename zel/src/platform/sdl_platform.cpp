@@ -246,6 +246,12 @@ bool acquire(std::string &reason) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // On X11, OpenGL through EGL: SDL's GLX set-up makes and throws away a
+    // context of its own before the window's, which costs a third of the
+    // start-up with Mesa; EGL gives the same compatibility context without
+    // it. A machine without a working EGL falls back to GLX (createWindow).
+    // SDL_VIDEO_X11_FORCE_EGL in the environment still decides.
+    if (!offscreen) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = std::string("no display could be opened (") + SDL_GetError() + ")" +
                  (offscreen ? "" : "; run with ZEL_HEADLESS=1 to draw offscreen");
@@ -295,6 +301,12 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     native->owner = owner;
     native->config = config;
     native->window = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
+    if (!native->window && !offscreen && SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)) {
+        // No usable EGL: the same window through GLX.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        native->window =
+            SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
+    }
     if (!native->window) {
         reason = SDL_GetError();
         delete native;
