@@ -16,6 +16,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
+
+#include "bench.h"
 
 #include "zel.h"
 
@@ -165,13 +169,55 @@ BENCHMARK_CAPTURE(KeymouseFrame, WithTextPointerMoving, true, true);
 
 }  // namespace
 
+// Keeps each benchmark's wall time per iteration (microseconds) for the
+// BENCH rows, and prints the usual console table as well.
+class RowCollector : public benchmark::ConsoleReporter {
+public:
+    RowCollector() : ConsoleReporter(OO_Tabular) {}  // no colour codes before the rows
+    std::map<std::string, double> microseconds;
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &run : runs)
+            if (run.iterations > 0)
+                microseconds[run.benchmark_name()] =
+                    run.real_accumulated_time * 1e6 / double(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 int main(int argc, char **argv) {
     setUp();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RowCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     TTF_CloseFont(ttfFont);
     TTF_Quit();
     zelFreeContext(&context);
+
+    auto &us = collector.microseconds;
+    if (us.count("DrawPixelsFloor") && us.count("SdlTtfBlended")) {
+        const char *floor = "glDrawPixels of the rendered line";
+        const char *formats[] = {"RGBA", "RGB", "LUMINANCE"};
+        for (const char *format : formats) {
+            std::string name = std::string("ZelDrawFont/") + format;
+            if (!us.count(name)) continue;
+            zelbench::row(std::string("text: a 30-character line, zelDrawFont ") + format, us[name],
+                          "us", floor, us["DrawPixelsFloor"], "ratio<=1.3");
+        }
+        if (us.count("ZelDrawFont/RGBA"))
+            zelbench::row("text: a 30-character line, zelDrawFont RGBA against the hand-written path",
+                          us["ZelDrawFont/RGBA"], "us", "SDL2_ttf blended render + glDrawPixels",
+                          us["SdlTtfBlended"], "ratio<=0.334");
+    }
+    const char *without = "KeymouseFrame/WithoutText";
+    if (us.count(without)) {
+        if (us.count("KeymouseFrame/WithText"))
+            zelbench::row("keymouse frame with its five lines", us["KeymouseFrame/WithText"], "us",
+                          "the same frame without text", us[without], "ratio<1.2");
+        if (us.count("KeymouseFrame/WithTextPointerMoving"))
+            zelbench::row("keymouse frame with its five lines, pointer moving",
+                          us["KeymouseFrame/WithTextPointerMoving"], "us",
+                          "the same frame without text", us[without], "ratio<1.2");
+    }
     return 0;
 }

@@ -162,20 +162,16 @@ TEST(Keymouse, PointerLineSitsAtThePointerInOpenGLHeight) {
 TEST(Keymouse, KeyLineShowsTheLowByteAndStateTwoAsZero) {
     std::vector<Frame> frames = framesAfter({
         "call key 1 321 1",  // 321 = 256 + 65
-        "call key 1 65 2",
-        "call key 1 98 0",
-        "call key 1 99 3",
-        "key 1 a down",
-        "key 1 Shift_L down",
-        "key 1 b down",
-        "key 1 b repeat",
-        "key 1 b up",
+        "call key 1 65 2", "call key 1 98 0", "call key 1 99 3", "key 1 a down",
+        "key 1 Shift_L down", "key 1 b down", "key 1 b repeat", "key 1 b up",
+        "key 1 \xc3\xa9 down",  // a Latin-1 key (e acute, named in UTF-8): its byte is drawn
     });
-    ASSERT_EQ(frames.size(), 10u);
-    const char *expected[] = {"key: A state:1", "key: A state:0", "key: b state:1",
-                              "key: c state:1", "key: a state:1", "key: a state:1",
-                              "key: B state:1", "key: B state:1", "key: B state:0"};
-    for (size_t i = 0; i < 9; ++i)
+    ASSERT_EQ(frames.size(), 11u);
+    const char *expected[] = {"key: A state:1",    "key: A state:0", "key: b state:1",
+                              "key: c state:1",    "key: a state:1", "key: a state:1",
+                              "key: B state:1",    "key: B state:1", "key: B state:0",
+                              "key: \\xe9 state:1"};
+    for (size_t i = 0; i < 10; ++i)
         EXPECT_EQ(frames[i + 1].key, std::string("3 20 \"") + expected[i] + "\"") << i;
 }
 

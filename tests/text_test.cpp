@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "run.h"
@@ -429,4 +430,17 @@ TEST_F(Text, BytesAreLatin1CharactersAndControlBytesTakeNoRoom) {
     ZelFontBuffer block = {};
     EXPECT_EQ(zelDrawBufferedFont(context, font, "\x01\n", &block), 0);
     EXPECT_EQ(block.pixels, nullptr);
+}
+
+TEST_F(Text, AVeryLongTextIsCutAtTheLineWidthLimit) {
+    ZelFont font = load("arial.ttf");
+    zelFontMode(context, 20, 40);
+    std::string text(200000, 'W');
+    glRasterPos2i(0, 10);
+    EXPECT_EQ(zelDrawFont(context, font, text.c_str(), 1), 1);
+    EXPECT_GT(inkOf(frame(), kWidth, kHeight).count, 1000);
+    ZelFontBuffer block = {};
+    ASSERT_EQ(zelDrawBufferedFont(context, font, text.c_str(), &block), 1);
+    EXPECT_EQ(block.width, 16384);
+    zelFreeBufferedFont(context, &block);
 }

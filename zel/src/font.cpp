@@ -23,6 +23,7 @@ namespace zel {
 namespace {
 
 constexpr size_t kLinesKept = 64;
+constexpr size_t kLargestLineKept = 1 << 20;  // bytes
 
 struct FontOptions {
     text::RasterOptions raster;
@@ -43,6 +44,7 @@ struct Font {
     std::string path;
     std::unique_ptr<text::Face> face;
     std::unordered_map<std::string, ConvertedLine> lines;
+    ConvertedLine largeLine;
     uint64_t useClock = 0;
 };
 
@@ -171,7 +173,9 @@ const ConvertedLine &lineFor(Font &font, const FontOptions &options, const std::
     if (made)
         harness::traceLine("font %u rasterised %llu glyphs at %dpx", font.handle,
                            static_cast<unsigned long long>(made), options.raster.pixelSize);
-    ConvertedLine &line = font.lines[key];
+    // A line too big to keep many of is converted into the one spare slot.
+    size_t bytes = bitmap.coverage.size() * size_t(componentsOf(options.format));
+    ConvertedLine &line = bytes > kLargestLineKept ? font.largeLine : font.lines[key];
     line.width = bitmap.width;
     line.height = bitmap.height;
     line.originX = bitmap.originX;

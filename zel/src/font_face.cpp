@@ -184,8 +184,8 @@ void Face::composeLine(const std::string &text, const RasterOptions &options, bo
             maxY = std::max(maxY, g.top);
         }
         pen += g.advance;
-        // Text longer than any window stops growing the bitmap.
-        if (pen > (long(1) << 26)) break;
+        // Text wider than any window stops growing the bitmap.
+        if (roundPixels(pen) >= kMaxLineWidth) break;
     }
     if (lineBox) {
         minX = std::min(minX, 0);
@@ -193,6 +193,7 @@ void Face::composeLine(const std::string &text, const RasterOptions &options, bo
         minY = std::min(minY, cache.descender);
         maxY = std::max(maxY, cache.ascender);
     }
+    maxX = std::min(maxX, kMaxLineWidth);
     if (minX >= maxX || minY >= maxY) return;
     out.width = maxX - minX;
     out.height = maxY - minY;
@@ -202,6 +203,7 @@ void Face::composeLine(const std::string &text, const RasterOptions &options, bo
     for (const Placed &p : placed) {
         const Glyph &g = *p.glyph;
         int left = p.x - minX;
+        int visible = std::min(g.width, out.width - left);
         // The glyph's top row lands in bitmap row (top - minY - 1), counted
         // from the bottom; its rows run downwards from there.
         int topRow = g.top - minY - 1;
@@ -209,7 +211,7 @@ void Face::composeLine(const std::string &text, const RasterOptions &options, bo
             const unsigned char *source = g.coverage.data() + size_t(y) * size_t(g.width);
             unsigned char *target =
                 out.coverage.data() + size_t(topRow - y) * size_t(out.width) + size_t(left);
-            for (int x = 0; x < g.width; ++x) {
+            for (int x = 0; x < visible; ++x) {
                 int sum = target[x] + source[x];
                 target[x] = static_cast<unsigned char>(sum > 255 ? 255 : sum);
             }

@@ -34,6 +34,9 @@ struct Glyph {
     std::vector<unsigned char> coverage;  // rows top first, width bytes each
 };
 
+// Lines are cut at this width in pixels: wider than any window.
+constexpr int kMaxLineWidth = 16384;
+
 // A line composed from glyphs: coverage 0..255, rows bottom first. The pen
 // started at (originX, originY) from the bitmap's bottom-left corner, so the
 // baseline is row originY.
