@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench.h"
 #include "zel.h"
 
 namespace {
@@ -71,5 +72,7 @@ int main() {
     std::printf("  zelLoadImage + zelFreeImage:        %8.1f us\n", z);
     std::printf("  IMG_Load*_RW + SDL_FreeSurface:     %8.1f us\n", s);
     std::printf("  ratio zel / SDL_image:              %8.3f  (goal <= 1.05)\n", z / s);
+    zelbench::row("load the six sample textures: zelLoadImage", z, "us", "SDL2_image", s,
+                  "ratio<=1.05");
     return 0;
 }

@@ -404,7 +404,7 @@ TEST_F(Images, ResizeFiltersInsteadOfPickingNearestPixels) {
 
 TEST_F(Images, FreeReleasesOnlyWhatTheLibraryMade) {
     ZelImage image{};
-    EXPECT_EQ(zelFreeImage(context, &image), 0);  // empty: nothing happens
+    EXPECT_EQ(zelFreeImage(context, &image), 1);  // empty: nothing to do
     EXPECT_EQ(image.data, nullptr);
     write("a.bmp", bmp24(solid(3, 3, Rgba{1, 2, 3, 255})));
     ASSERT_EQ(zelLoadImage(context, &image, ZEL_IMAGE_BMP, path("a.bmp").c_str(), 0), 1);
@@ -498,7 +498,10 @@ TEST_F(Images, ScreenShotReadsTheBackBufferAndKeepsPackState) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 7);
     ZelImage image{};
+    while (glGetError() != GL_NO_ERROR) {
+    }
     ASSERT_EQ(zelScreenShot(context, &image), 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));  // it reads a buffer the window has
     EXPECT_EQ(image.width, 30);
     EXPECT_EQ(image.height, 20);
     EXPECT_EQ(image.depth, 3);

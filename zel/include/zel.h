@@ -231,7 +231,10 @@ typedef void (*ZelTimerHandler)(ZelContext context, int32_t timerId);
  * when it is 0. `timerId` is passed back to the handler; starting a timer
  * with the id of a running one replaces it. A slow frame does not make ticks
  * pile up: a timer that falls behind fires once and is rescheduled from the
- * present. In a scripted run the timer runs on virtual time. Returns 1. */
+ * present. In a scripted run the timer runs on virtual time. Returns 1.
+ * Example: zelTimerCallback(context, 10, 1, 1, onTimer) calls onTimer with
+ * timer id 1 every 10 milliseconds until the loop ends (or the timer is
+ * replaced, or stopped with a null handler). */
 ZEL_API int32_t zelTimerCallback(ZelContext context, int32_t intervalMs,
                          int32_t timerId, int32_t repeat,
                          ZelTimerHandler handler);
@@ -545,24 +548,26 @@ ZEL_API int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format
  * with a tent filter that widens with the reduction (bilinear when
  * enlarging, an average of the covered pixels when reducing). The old block
  * is released and the record describes the new one. Returns 0 and leaves
- * the record alone for an empty record or a size outside 1 to the limits
- * above. */
+ * the record alone for an empty record, a block the library did not make,
+ * or a size outside 1 to the limits above. */
 ZEL_API int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width,
                        int32_t height);
 
 /* Releases the pixel block the library made for *image and empties the
  * record (all fields 0, data null); the record may be filled again. An empty
- * record (data null) is left alone: the call does nothing and returns 0. A
- * block the library did not make (or already released) is never freed. */
+ * record (data null) is left alone: the call does nothing and returns 1. A
+ * block the library did not make (or already released) is never freed
+ * (returns 0). */
 ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
 
-/* Writes *image as an uncompressed TGA file `path` (in the working
- * directory when relative): 24 bits per pixel for depth 3, 32 bits with an
- * 8-bit alpha channel for depth 4, rows stored top first with the origin
- * bit saying so: common viewers show it upright, also those that ignore the
- * origin bit. When the file cannot be written
- * (no permission, no space) the library prints one line on standard error
- * naming the file and the cause, and returns 0. */
+/* Writes *image (filled by the library or by the program, in the layout
+ * above) as an uncompressed TGA file `path` (in the working directory when
+ * relative): 24 bits per pixel for depth 3, 32 bits with an 8-bit alpha
+ * channel for depth 4, rows stored top first with the origin bit saying so:
+ * common viewers show it upright, also those that ignore the origin bit.
+ * When the file cannot be written (no permission, no space) the library
+ * prints one line on standard error naming the file and the cause, and
+ * returns 0. Pictures wider or taller than 65535 pixels are not written. */
 ZEL_API int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path);
 
 /* Fills *image with the back buffer of the window whose OpenGL context is

@@ -254,7 +254,11 @@ int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width, int32
 int32_t zelFreeImage(ZelContext context, ZelImage *image) {
     harness::traceLine("zelFreeImage %u", context);
     if (!knownContext("zelFreeImage", context)) return 0;
-    if (!image || !image->data) return 0;  // an empty record: nothing to release
+    if (!image) {
+        ignoredCall("zelFreeImage", "null record");
+        return 0;
+    }
+    if (!image->data) return 1;  // an empty record: nothing to release
     if (!liveBlocks().count(image->data)) {
         ignoredCall("zelFreeImage", "the block was not made by the library or is released");
         return 0;
@@ -348,7 +352,11 @@ int32_t zelScreenShot(ZelContext context, ZelImage *image) {
     glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
     glGetIntegerv(GL_PACK_SWAP_BYTES, &swapBytes);
     glGetIntegerv(GL_PACK_LSB_FIRST, &lsbFirst);
-    glReadBuffer(GL_BACK);
+    // The frame just drawn: the back buffer, or the only one of a
+    // single-buffered (offscreen) window.
+    GLboolean doubleBuffered = GL_TRUE;
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+    glReadBuffer(doubleBuffered ? GL_BACK : GL_FRONT);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);

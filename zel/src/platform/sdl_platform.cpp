@@ -1,6 +1,7 @@
 // The window system, on SDL2: windows with compatibility OpenGL contexts,
 // the event pump and the clock. Events are translated here and reported
 // through the event interface; nothing outside platform/ sees SDL.
+#include <GL/gl.h>
 #include <SDL.h>
 
 #include <dlfcn.h>
@@ -354,7 +355,11 @@ bool makeCurrent(NativeWindow *native) {
 }
 
 void swapBuffers(NativeWindow *native) {
-    if (native) SDL_GL_SwapWindow(native->window);
+    if (!native) return;
+    SDL_GL_SwapWindow(native->window);
+    // Offscreen, the swap of a pbuffer is no flush: without one the driver
+    // queues every frame's commands unrendered and memory grows without end.
+    if (offscreen) glFlush();
 }
 
 void clientSize(NativeWindow *native, int &width, int &height) {

@@ -1,0 +1,124 @@
+// The images program's frame and memory: scene 1 drawn as fast as the
+// library allows (cube_zel) against the same cube in a bare SDL2 loop
+// (cube_sdl) and in a freeglut program (cube_glut), offscreen and on a
+// private Xvfb, medians of interleaved runs; and the resident memory of the
+// images program over 10,000 frames.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+#include "xserver.h"
+
+using namespace zelbench;
+
+namespace {
+
+const int kRounds = 5;
+
+// One run of a cube program: the median milliseconds per frame it printed,
+// or -1 when it did not measure.
+double frameMs(const std::string &program, const Environment &environment) {
+    std::string dir = scratchDirectory();
+    Outcome outcome = runTimed(program, environment, dir, 120000);
+    std::istringstream out(readFile(dir + "/stdout.txt"));
+    std::string name, label;
+    double ms = -1;
+    if (outcome.status != 0 || !(out >> name >> label >> ms)) {
+        std::fprintf(stderr, "images_bench: %s did not measure (status %d): %s\n", program.c_str(),
+                     outcome.status, readFile(dir + "/stderr.txt").c_str());
+        ms = -1;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return ms;
+}
+
+long statusField(pid_t pid, const char *field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, std::string(field).size(), field) == 0)
+            return std::atol(line.c_str() + std::string(field).size() + 1);
+    return -1;
+}
+
+}  // namespace
+
+int main() {
+    bool ok = true;
+    // Offscreen: Zel headless and SDL's offscreen driver, both EGL.
+    std::vector<double> zelOff, sdlOff;
+    for (int round = 0; round < kRounds; ++round) {
+        zelOff.push_back(frameMs(benchProgramPath("cube_zel"), {{"ZEL_HEADLESS", "1"}}));
+        sdlOff.push_back(frameMs(benchProgramPath("cube_sdl"), {{"SDL_VIDEODRIVER", "offscreen"}}));
+    }
+    double z = median(zelOff), s = median(sdlOff);
+    ok = ok && z > 0 && s > 0;
+    std::printf("scene 1 offscreen (llvmpipe, 300x300): zel %.4f ms, bare SDL2 %.4f ms a frame\n",
+                z, s);
+    row("images scene 1 frame, offscreen: zel", z, "ms", "bare SDL2", s, "ratio<=1.02");
+
+    // Real windows on a private X server (GLX), freeglut too.
+    zeltest::XServer server = zeltest::startXServer(false);
+    if (server.display.empty()) {
+        std::fprintf(stderr, "images_bench: no Xvfb could be started; windows not measured\n");
+    } else {
+        Environment display = {{"DISPLAY", server.display}, {"ZEL_HEADLESS", ""}};
+        std::vector<double> zelX, sdlX, glutX;
+        for (int round = 0; round < kRounds; ++round) {
+            zelX.push_back(frameMs(benchProgramPath("cube_zel"), display));
+            sdlX.push_back(frameMs(benchProgramPath("cube_sdl"), display));
+            glutX.push_back(frameMs(benchProgramPath("cube_glut"), display));
+        }
+        zeltest::stopXServer(server);
+        double zx = median(zelX), sx = median(sdlX), gx = median(glutX);
+        ok = ok && zx > 0 && sx > 0 && gx > 0;
+        std::printf("scene 1 on Xvfb: zel %.4f ms, bare SDL2 %.4f ms, freeglut %.4f ms a frame\n",
+                    zx, sx, gx);
+        row("images scene 1 frame, Xvfb: zel", zx, "ms", "bare SDL2", sx, "ratio<=1.02");
+        row("images scene 1 frame, Xvfb: zel vs freeglut", zx, "ms", "freeglut", gx, "");
+    }
+
+    // Memory: the images program headless over 10,000 timer frames, its
+    // peak resident set sampled every 20 ms.
+    std::string dir = scratchDirectory();
+    std::system(
+        (std::string(ZEL_BINARY_DIR) + "/tools/make_textures '" + dir + "/textures'").c_str());
+    {
+        std::ofstream script(dir + "/script.zel");
+        script << "frames 10000\n";
+    }
+    double start = nowMs();
+    pid_t child =
+        spawn(programPath("images"), {{"ZEL_HEADLESS", "1"}, {"ZEL_SCRIPT", "script.zel"}}, dir);
+    long peakAtOne = -1, peak = -1;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        long hwm = statusField(child, "VmHWM:");
+        if (hwm > 0) peak = hwm;
+        if (peakAtOne < 0 && nowMs() - start >= 1000) peakAtOne = peak;
+        if (nowMs() - start > 300000) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        usleep(20000);
+    }
+    double elapsed = nowMs() - start;
+    std::system(("rm -rf '" + dir + "'").c_str());
+    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 && peakAtOne > 0;
+    std::printf(
+        "images, 10,000 frames headless in %.0f ms: peak resident %ld kB at 1 s, %ld kB at the "
+        "end\n",
+        elapsed, peakAtOne, peak);
+    row("images peak resident memory over 10,000 frames (vs at 1 s)", double(peak), "kB",
+        "peak at 1 s", double(peakAtOne), "ratio<=1.01");
+    return ok ? 0 : 1;
+}
