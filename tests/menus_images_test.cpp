@@ -2,7 +2,6 @@
 // rendering switches with their check marks, Exit, and the pop-up in a real
 // X server with a window manager.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +43,9 @@ RunOptions textures() {
     return options;
 }
 
-std::string images() { return programPath("images"); }
+std::string images() {
+    return programPath("images");
+}
 
 // The rotation angle in degrees of a frame's modelview (its 3 x 3 part),
 // from its trace: 1 + 2 cos(angle).
@@ -110,8 +111,12 @@ Picture readTga(const std::string &path) {
     return picture;
 }
 
-bool magenta(Rgb p) { return p.r > 200 && p.g < 40 && p.b > 200; }
-bool green(Rgb p) { return p.r < 30 && p.b < 30 && p.g > 40; }
+bool magenta(Rgb p) {
+    return p.r > 200 && p.g < 40 && p.b > 200;
+}
+bool green(Rgb p) {
+    return p.r < 30 && p.b < 30 && p.g > 40;
+}
 // A colour of the other textures, which scene 2 must not show.
 bool otherTexture(Rgb p) {
     return (p.r > 200 && p.g < 40 && p.b < 40) || (p.b > 200 && p.r < 40 && p.g < 40) ||
@@ -219,9 +224,9 @@ TEST(ImagesMenu, ScreenshotsAreNumberedFromOneAndHoldTheFrameOnScreen) {
 TEST(ImagesMenu, OptionsFlipTheFrameStateAndTheirMarks) {
     // Each choice, then a frame, then the tree: the frame shows the state
     // and the tree the mark.
-    const char *choices[] = {"Options/Blending", "Options/Blending", "Options/Polygon Smooth",
-                             "Options/Smooth Shading", "Options/Smooth Shading",
-                             "Options/Polygon Smooth"};
+    const char *choices[] = {"Options/Blending",       "Options/Blending",
+                             "Options/Polygon Smooth", "Options/Smooth Shading",
+                             "Options/Smooth Shading", "Options/Polygon Smooth"};
     std::string script = "frames 1\n";
     for (const char *choice : choices)
         script += std::string("menu 1 \"") + choice + "\"\nframes 1\nmenu-tree 1\n";
@@ -263,10 +268,12 @@ TEST(ImagesMenu, OptionsFlipTheFrameStateAndTheirMarks) {
         EXPECT_EQ(stateOf(frame, "shade_model"), expected[i].shade) << "after " << choices[i];
         EXPECT_EQ(blending[i], std::string("menu-tree 1 \"Options/Blending\" menu 4 entry 20 ") +
                                    expected[i].blendMark);
-        EXPECT_EQ(polygon[i], std::string("menu-tree 1 \"Options/Polygon Smooth\" menu 4 entry 21 ") +
-                                  expected[i].polygonMark);
-        EXPECT_EQ(shading[i], std::string("menu-tree 1 \"Options/Smooth Shading\" menu 4 entry 22 ") +
-                                  expected[i].shadeMark);
+        EXPECT_EQ(polygon[i],
+                  std::string("menu-tree 1 \"Options/Polygon Smooth\" menu 4 entry 21 ") +
+                      expected[i].polygonMark);
+        EXPECT_EQ(shading[i],
+                  std::string("menu-tree 1 \"Options/Smooth Shading\" menu 4 entry 22 ") +
+                      expected[i].shadeMark);
     }
 }
 
@@ -301,7 +308,8 @@ TEST(ImagesMenu, IdsWithoutAnEntryChangeNothing) {
 }
 
 TEST(ImagesMenu, ExitReleasesTheSixImagesAndEndsWithZero) {
-    RunResult run = runProgram(images(), "frames 2\nmenu 1 \"Control/Exit\"\nframes 5\n", textures());
+    RunResult run =
+        runProgram(images(), "frames 2\nmenu 1 \"Control/Exit\"\nframes 5\n", textures());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     auto calls = traceLines(run, "zel");
@@ -366,7 +374,9 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     ASSERT_GE(left, 0) << "the Images window did not appear";
     EXPECT_EQ(width, 300);
     EXPECT_EQ(height, 300);
-    auto at = [&](int x, int y) { return std::to_string(left + x) + " " + std::to_string(top + y); };
+    auto at = [&](int x, int y) {
+        return std::to_string(left + x) + " " + std::to_string(top + y);
+    };
     auto openMenu = [&]() {
         int before = traced("menu opened");
         for (int tries = 0; tries < 10 && traced("menu opened") == before; ++tries) {

@@ -2,7 +2,6 @@
 // headless with scripts (label paths, pointer, keys, the pop-up's picture,
 // window states) and once in a real X server with a window manager.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -16,7 +15,9 @@ using namespace zeltest;
 
 namespace {
 
-std::string probe() { return std::string(ZEL_BINARY_DIR) + "/tests/menu_probe"; }
+std::string probe() {
+    return std::string(ZEL_BINARY_DIR) + "/tests/menu_probe";
+}
 
 // The probe's console lines after its start-up line ("refused ...").
 std::vector<std::string> handlerLines(const RunResult &run) {
@@ -41,7 +42,9 @@ std::string treeLine(const RunResult &run, const std::string &path, int dump) {
 // opens 2 pixels inside its parent's right edge, its first item level with
 // the item that opened it.
 constexpr int kTopX = 20, kSubX = 20 + 140 - 2;
-int rowMiddle(int firstItemTop, int row) { return firstItemTop + row * 24 + 12; }
+int rowMiddle(int firstItemTop, int row) {
+    return firstItemTop + row * 24 + 12;
+}
 const int kOptionsY = rowMiddle(25, 0), kControlY = rowMiddle(25, 1);
 
 }  // namespace
@@ -71,10 +74,9 @@ TEST(Menus, CheckMarksFollowEachChoiceAndEntriesWithoutIdChangeNothing) {
     // The menu id handed over is the one holding the entry, and it is the
     // id zelCheckMenuEntry accepts.
     EXPECT_EQ(handlerLines(run),
-              (std::vector<std::string>{"menu 1 2 1 clear 0.25 texture 1",
-                                        "menu 1 2 1 clear 0.25 texture 1",
-                                        "menu 1 2 2 clear 0.25 texture 1",
-                                        "menu 1 1 0 clear 0.25 texture 1", "done"}));
+              (std::vector<std::string>{
+                  "menu 1 2 1 clear 0.25 texture 1", "menu 1 2 1 clear 0.25 texture 1",
+                  "menu 1 2 2 clear 0.25 texture 1", "menu 1 1 0 clear 0.25 texture 1", "done"}));
     // "Plain" (entry id 0) left every mark as it was.
     auto dump = [&](int n) {
         std::vector<std::string> one;
@@ -84,7 +86,8 @@ TEST(Menus, CheckMarksFollowEachChoiceAndEntriesWithoutIdChangeNothing) {
         return one;
     };
     EXPECT_EQ(dump(2), dump(3));
-    EXPECT_EQ(treeLine(run, "Deep/Deeper/Leaf", 0), "menu-tree 1 \"Deep/Deeper/Leaf\" menu 5 entry 10 unchecked");
+    EXPECT_EQ(treeLine(run, "Deep/Deeper/Leaf", 0),
+              "menu-tree 1 \"Deep/Deeper/Leaf\" menu 5 entry 10 unchecked");
 }
 
 TEST(Menus, BadLabelPathsAreReportedAndChooseNothing) {
@@ -116,9 +119,9 @@ TEST(Menus, BadLabelPathsAreReportedAndChooseNothing) {
               }));
     // Only "Detach" reached the handler; afterwards the right button is the
     // program's again.
-    EXPECT_EQ(handlerLines(run), (std::vector<std::string>{"menu 1 3 11 clear 0.25 texture 1",
-                                                           "click 1 0 3 20 20", "click 1 1 3 20 20",
-                                                           "done"}));
+    EXPECT_EQ(handlerLines(run),
+              (std::vector<std::string>{"menu 1 3 11 clear 0.25 texture 1", "click 1 0 3 20 20",
+                                        "click 1 1 3 20 20", "done"}));
 }
 
 TEST(Menus, HandlerRunsWithTheContextOfTheWindowTheMenuWasUsedIn) {
@@ -133,10 +136,10 @@ TEST(Menus, HandlerRunsWithTheContextOfTheWindowTheMenuWasUsedIn) {
            << "release 2 left " << kSubX + 40 << " " << kControlY << "\n";
     RunResult run = runProgram(probe(), script.str());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(handlerLines(run), (std::vector<std::string>{"menu 2 3 3 clear 0.75 texture 1",
-                                                           "menu 1 3 3 clear 0.25 texture 1",
-                                                           "menu 2 3 3 clear 0.75 texture 1",
-                                                           "done"}));
+    EXPECT_EQ(handlerLines(run),
+              (std::vector<std::string>{"menu 2 3 3 clear 0.75 texture 1",
+                                        "menu 1 3 3 clear 0.25 texture 1",
+                                        "menu 2 3 3 clear 0.75 texture 1", "done"}));
 }
 
 TEST(Menus, PointerAndKeysOpenWalkChooseAndClose) {
@@ -168,9 +171,8 @@ TEST(Menus, PointerAndKeysOpenWalkChooseAndClose) {
     EXPECT_EQ(handlerLines(run),
               (std::vector<std::string>{"menu 1 2 1 clear 0.25 texture 1",
                                         "menu 1 3 3 clear 0.25 texture 1",
-                                        "menu 1 2 1 clear 0.25 texture 1",
-                                        "click 1 0 1 290 190", "click 1 1 1 290 190",
-                                        "syskey 1 27 1", "done"}));
+                                        "menu 1 2 1 clear 0.25 texture 1", "click 1 0 1 290 190",
+                                        "click 1 1 1 290 190", "syskey 1 27 1", "done"}));
     EXPECT_EQ(traceLines(run, "menu opened").size(), 5u);
     EXPECT_EQ(traceLines(run, "menu closed").size(), 5u);
 }
@@ -197,15 +199,16 @@ TEST(Menus, PopupPictureShowsHighlightCheckMarksSeparatorsAndArrows) {
     // The window's own frame shows around the menu (clear red 0.25).
     EXPECT_NEAR(menu.at(5, 5).r, 64, 2);
     EXPECT_EQ(menu.at(5, 5).g, 0);
-    // "Options" in the top panel stays lit while its submenu is open, and
+    // (Sampled right of the labels, which may hold text.) "Options" in the
+    // top panel stays lit while its submenu is open, and
     // "Toggle", under the pointer, is lit in the submenu.
-    Rgb lit = menu.at(kTopX + 70, kOptionsY), sub = menu.at(kSubX + 70, kOptionsY);
+    Rgb lit = menu.at(kTopX + 95, kOptionsY), sub = menu.at(kSubX + 100, kOptionsY);
     EXPECT_EQ(lit.r, 53);
     EXPECT_EQ(lit.g, 132);
     EXPECT_EQ(lit.b, 228);
     EXPECT_EQ(sub.b, 228);
     // "Control" is not lit: the panel's background.
-    Rgb plain = menu.at(kTopX + 70, kControlY);
+    Rgb plain = menu.at(kTopX + 95, kControlY);
     EXPECT_EQ(plain.r, 248);
     // "Other" (checked) shows a tick in the check column, "Toggle"
     // (unchecked) none; "Options" and "Control" show submenu arrows.
@@ -241,11 +244,12 @@ TEST(Menus, WindowStatesChangeTheSizeHeadlessAndKeepTheContext) {
     std::vector<std::string> out = lines(run.out);
     std::vector<std::string> window1;
     for (const std::string &line : out)
-        if (line.rfind("reshape 1", 0) == 0 || line.rfind("menu 1", 0) == 0) window1.push_back(line);
+        if (line.rfind("reshape 1", 0) == 0 || line.rfind("menu 1", 0) == 0)
+            window1.push_back(line);
     // The probe prints its line first, then carries the entry out.
     EXPECT_EQ(window1, (std::vector<std::string>{
-                           "reshape 1 300 200",
-                           "menu 1 3 6 clear 0.25 texture 1", "reshape 1 1024 768",  // Full
+                           "reshape 1 300 200", "menu 1 3 6 clear 0.25 texture 1",
+                           "reshape 1 1024 768",                                     // Full
                            "menu 1 3 7 clear 0.25 texture 1", "reshape 1 300 200",   // Back
                            "menu 1 3 5 clear 0.25 texture 1", "reshape 1 1024 768",  // Big
                            "menu 1 3 9 clear 0.25 texture 1",                        // Icon
