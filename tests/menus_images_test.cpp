@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -342,12 +343,14 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
                                                "/err.txt' & echo $!");
     struct Cleanup {
         XServer &server;
-        std::string pid;
+        std::string pid, dir;
         ~Cleanup() {
             runOnDisplay(server, "kill " + pid + " 2>/dev/null");
             stopXServer(server);
+            // What a failed run left stays for a look.
+            if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
         }
-    } cleanup{server, pid};
+    } cleanup{server, pid, dir};
     auto sleepMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     auto traced = [&](const std::string &prefix) {
         int n = 0;
@@ -391,7 +394,16 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     };
     auto clickAt = [&](int x, int y) {
         runOnDisplay(server, "xdotool mousemove " + at(x, y) + " sleep 0.3 click 1");
-        sleepMs(600);
+    };
+    // Waits up to 15 s for a condition (the window system and the program
+    // answer in their own time, slower under the sanitizers).
+    auto waitUntil = [&](auto condition) {
+        for (int i = 0; i < 150 && !condition(); ++i) sleepMs(100);
+        return condition();
+    };
+    auto sized = [&](int w, int h) {
+        return waitUntil(
+            [&] { return place(left, top, width, height) && width == w && height == h; });
     };
     // The pop-up at (20, 20): top items "Control", "Scene", "Options" 24
     // high from y = 25; a submenu at x = 158, level with its item.
@@ -400,8 +412,11 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     ASSERT_TRUE(openMenu());
     hover(60, sceneY);
     clickAt(subX, sceneY + 24);  // "Scene 2", the submenu's second entry
+    EXPECT_TRUE(waitUntil([&] { return traced("zelCheckMenuEntry 1 3 11") == 1; }));
     EXPECT_EQ(traced("handler menu 1 3 11"), 1);
-    EXPECT_EQ(traced("zelCheckMenuEntry 1 3 11"), 1);
+    // A few frames of scene 2 on the screen.
+    int framesBefore = traced("frame 1 ");
+    EXPECT_TRUE(waitUntil([&] { return traced("frame 1 ") > framesBefore + 2; }));
     // The screen shows scene 2: texture 5's magenta, none of the others.
     std::string shot = dir + "/scene2.png";
     runOnDisplay(server, "import -window root -crop 300x300+" + std::to_string(left) + "+" +
@@ -418,20 +433,16 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     ASSERT_TRUE(openMenu());
     hover(60, controlY);
     clickAt(subX, fullscreenY);
+    EXPECT_TRUE(sized(1024, 768)) << width << "x" << height;
+    EXPECT_TRUE(waitUntil([&] { return traced("handler reshape 1 1024 768") == 1; }));
     EXPECT_EQ(traced("handler menu 1 2 6"), 1);
-    ASSERT_TRUE(place(left, top, width, height));
-    EXPECT_EQ(width, 1024);
-    EXPECT_EQ(height, 768);
-    EXPECT_EQ(traced("handler reshape 1 1024 768"), 1);
 
     ASSERT_TRUE(openMenu());
     hover(60, controlY);
     clickAt(subX, windowedY);
+    EXPECT_TRUE(sized(300, 300)) << width << "x" << height;
+    EXPECT_TRUE(waitUntil([&] { return traced("handler reshape 1 300 300") == 2; }));
     EXPECT_EQ(traced("handler menu 1 2 7"), 1);
-    ASSERT_TRUE(place(left, top, width, height));
-    EXPECT_EQ(width, 300);
-    EXPECT_EQ(height, 300);
-    EXPECT_EQ(traced("handler reshape 1 300 300"), 2);
     // The same window and context all along: the cube is still textured.
     sleepMs(300);
     runOnDisplay(server, "import -window root -crop 300x300+" + std::to_string(left) + "+" +

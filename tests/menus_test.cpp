@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -280,31 +281,44 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
     // Whatever fails below, the probe and the server go.
     struct Cleanup {
         XServer &server;
-        std::string pid;
+        std::string pid, dir;
         ~Cleanup() {
             runOnDisplay(server, "kill " + pid + " 2>/dev/null");
             stopXServer(server);
+            // What a failed run left stays for a look.
+            if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
         }
-    } cleanup{server, pid};
+    } cleanup{server, pid, dir};
     auto sleepMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     auto traced = [&](const std::string &prefix) {
         int n = 0;
         for (const std::string &line : lines(readFile(trace))) n += line.rfind(prefix, 0) == 0;
         return n;
     };
-    // The client area's place on the screen.
+    // Waits up to 15 s for a condition (the window system and the program
+    // answer in their own time, slower under the sanitizers).
+    auto waitUntil = [&](auto condition) {
+        for (int i = 0; i < 150 && !condition(); ++i) sleepMs(100);
+        return condition();
+    };
+    // The client area's place and size on the screen.
     int left = -1, top = -1;
-    for (int i = 0; i < 100 && left < 0; ++i) {
-        sleepMs(100);
+    std::string size;
+    auto place = [&]() {
         std::string info = runOnDisplay(server, "xwininfo -name 'Menu Probe 1' 2>/dev/null");
         size_t x = info.find("Absolute upper-left X:"), y = info.find("Absolute upper-left Y:");
-        if (x != std::string::npos && y != std::string::npos && traced("handler display") > 0) {
-            left = std::stoi(info.substr(x + 22));
-            top = std::stoi(info.substr(y + 22));
-        }
-    }
-    ASSERT_GE(left, 0) << "the probe's window did not appear: "
-                       << runOnDisplay(server, "xwininfo -root -tree | grep Probe");
+        size_t w = info.find("Width:"), h = info.find("Height:");
+        if (x == std::string::npos || y == std::string::npos || w == std::string::npos ||
+            h == std::string::npos)
+            return false;
+        left = std::stoi(info.substr(x + 22));
+        top = std::stoi(info.substr(y + 22));
+        size = std::to_string(std::stoi(info.substr(w + 6))) + "x" +
+               std::to_string(std::stoi(info.substr(h + 7)));
+        return true;
+    };
+    ASSERT_TRUE(waitUntil([&] { return traced("handler display") > 0 && place(); }))
+        << "the probe's window did not appear";
     auto at = [&](int x, int y) {
         return std::to_string(left + x) + " " + std::to_string(top + y);
     };
@@ -320,18 +334,13 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
     };
     auto clickAt = [&](int x, int y) {
         runOnDisplay(server, "xdotool mousemove " + at(x, y) + " sleep 0.3 click 1");
-        sleepMs(500);
     };
     auto hover = [&](int x, int y) {
         runOnDisplay(server, "xdotool mousemove " + at(x, y));
         sleepMs(300);
     };
-    auto client = [&]() {
-        std::string info = runOnDisplay(server, "xwininfo -name 'Menu Probe 1' 2>/dev/null");
-        size_t w = info.find("Width:"), h = info.find("Height:");
-        if (w == std::string::npos || h == std::string::npos) return std::string("?");
-        return std::to_string(std::stoi(info.substr(w + 6))) + "x" +
-               std::to_string(std::stoi(info.substr(h + 7)));
+    auto sized = [&](const std::string &expected) {
+        return waitUntil([&] { return place() && size == expected; });
     };
 
     // Options/Toggle by hovering into the submenu and clicking.
@@ -340,31 +349,28 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
     std::string shot = dir + "/open.png";
     runOnDisplay(server, "import -window root " + shot);
     clickAt(kSubX + 40, kOptionsY);
-    EXPECT_EQ(traced("handler menu 1 2 1"), 1);
-    // The pop-up was on the screen: the lit "Toggle" row of the submenu.
+    EXPECT_TRUE(waitUntil([&] { return traced("handler menu 1 2 1") == 1; }));
+    // The pop-up was on the screen: "Options" lit in the top panel.
     Picture screen = loadPng(shot);
     ASSERT_TRUE(screen.valid());
-    EXPECT_EQ(screen.at(left + kTopX + 70, top + kOptionsY).b, 228);
+    EXPECT_EQ(screen.at(left + kTopX + 95, top + kOptionsY).b, 228);
 
     // A click on the desktop, outside every window of the program, closes.
     ASSERT_TRUE(openMenu());
     runOnDisplay(server, "xdotool mousemove 900 700 sleep 0.3 click 1");
-    sleepMs(500);
-    EXPECT_EQ(traced("menu closed"), traced("menu opened"));
+    EXPECT_TRUE(waitUntil([&] { return traced("menu closed") == traced("menu opened"); }));
 
     // Control/Full: the screen's size; Control/Back: the size before.
     ASSERT_TRUE(openMenu());
     hover(60, kControlY);
     clickAt(kSubX + 40, rowMiddle(25, 1) + 3 * 24);  // "Full", the 4th entry
-    EXPECT_EQ(client(), "1024x768");
-    EXPECT_EQ(traced("handler reshape 1 1024 768"), 1);
-    // The window now starts at the screen's corner.
-    left = top = 0;
+    EXPECT_TRUE(sized("1024x768")) << size;
+    EXPECT_TRUE(waitUntil([&] { return traced("handler reshape 1 1024 768") == 1; }));
     ASSERT_TRUE(openMenu());
     hover(60, kControlY);
     clickAt(kSubX + 40, rowMiddle(25, 1) + 4 * 24);  // "Back"
-    EXPECT_EQ(client(), "300x200");
-    EXPECT_EQ(traced("handler reshape 1 300 200"), 2);
+    EXPECT_TRUE(sized("300x200")) << size;
+    EXPECT_TRUE(waitUntil([&] { return traced("handler reshape 1 300 200") == 2; }));
 
     std::string console = readFile(out);
     EXPECT_NE(console.find("menu 1 3 6 clear 0.25 texture 1\n"), std::string::npos) << console;
