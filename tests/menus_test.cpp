@@ -203,13 +203,13 @@ TEST(Menus, PopupPictureShowsHighlightCheckMarksSeparatorsAndArrows) {
     // (Sampled right of the labels, which may hold text.) "Options" in the
     // top panel stays lit while its submenu is open, and
     // "Toggle", under the pointer, is lit in the submenu.
-    Rgb lit = menu.at(kTopX + 95, kOptionsY), sub = menu.at(kSubX + 100, kOptionsY);
+    Rgb lit = menu.at(kTopX + 105, kOptionsY), sub = menu.at(kSubX + 105, kOptionsY);
     EXPECT_EQ(lit.r, 53);
     EXPECT_EQ(lit.g, 132);
     EXPECT_EQ(lit.b, 228);
     EXPECT_EQ(sub.b, 228);
     // "Control" is not lit: the panel's background.
-    Rgb plain = menu.at(kTopX + 95, kControlY);
+    Rgb plain = menu.at(kTopX + 105, kControlY);
     EXPECT_EQ(plain.r, 248);
     // "Other" (checked) shows a tick in the check column, "Toggle"
     // (unchecked) none; "Options" and "Control" show submenu arrows.
@@ -219,13 +219,13 @@ TEST(Menus, PopupPictureShowsHighlightCheckMarksSeparatorsAndArrows) {
     EXPECT_GT(count(kTopX + 140 - 20, kControlY - 6, 12, dark), 10);
     EXPECT_EQ(count(kTopX + 140 - 20, rowMiddle(25, 2) - 6, 12, dark), 0);  // "Plain"
     // The separator between "Toggle" and "Other" is one line.
-    EXPECT_EQ(menu.at(kSubX + 70, 25 + 24 + 4).r, 214);
-    EXPECT_EQ(menu.at(kSubX + 70, 25 + 24 + 3).r, 248);
+    EXPECT_EQ(menu.at(kSubX + 105, 25 + 24 + 4).r, 214);
+    EXPECT_EQ(menu.at(kSubX + 105, 25 + 24 + 3).r, 248);
     // The program's frame itself was left alone.
     Picture frame = loadPng(run.dir + "/frame.png");
     ASSERT_TRUE(frame.valid());
-    EXPECT_NEAR(frame.at(kTopX + 70, kOptionsY).r, 64, 2);
-    EXPECT_EQ(frame.at(kTopX + 70, kOptionsY).b, 0);
+    EXPECT_NEAR(frame.at(kTopX + 105, kOptionsY).r, 64, 2);
+    EXPECT_EQ(frame.at(kTopX + 105, kOptionsY).b, 0);
 }
 
 TEST(Menus, WindowStatesChangeTheSizeHeadlessAndKeepTheContext) {
@@ -353,7 +353,7 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
     // The pop-up was on the screen: "Options" lit in the top panel.
     Picture screen = loadPng(shot);
     ASSERT_TRUE(screen.valid());
-    EXPECT_EQ(screen.at(left + kTopX + 95, top + kOptionsY).b, 228);
+    EXPECT_EQ(screen.at(left + kTopX + 105, top + kOptionsY).b, 228);
 
     // A click on the desktop, outside every window of the program, closes.
     ASSERT_TRUE(openMenu());

@@ -2,6 +2,9 @@
 // TGA writing, screenshots of the back buffer, and the pixel blocks the
 // library owns until zelFreeImage.
 #include <GL/gl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
+#include <memory>
+#include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "harness/harness.h"
@@ -21,25 +26,34 @@ namespace zel {
 
 namespace {
 
-// The pixel blocks the library has handed out and not yet released, so
-// that zelFreeImage never frees a block it did not make, nor one twice.
-std::unordered_set<unsigned char *> &liveBlocks() {
-    static std::unordered_set<unsigned char *> blocks;
+// The pixel blocks the library has handed out and not yet released, each
+// with the function that releases it, so that zelFreeImage never frees a
+// block it did not make, nor one twice.
+std::unordered_map<unsigned char *, void (*)(void *)> &liveBlocks() {
+    static std::unordered_map<unsigned char *, void (*)(void *)> blocks;
     return blocks;
+}
+
+void releaseMalloc(void *block) {
+    std::free(block);
 }
 
 unsigned char *newBlock(size_t bytes) {
     auto *block = static_cast<unsigned char *>(std::malloc(bytes ? bytes : 1));
-    if (block) liveBlocks().insert(block);
+    if (block) liveBlocks()[block] = releaseMalloc;
     return block;
 }
 
-void adoptBlock(unsigned char *block) {
-    liveBlocks().insert(block);
+void adoptBlock(unsigned char *block, void (*release)(void *)) {
+    liveBlocks()[block] = release;
 }
 
 void releaseBlock(unsigned char *block) {
-    if (liveBlocks().erase(block)) std::free(block);
+    auto found = liveBlocks().find(block);
+    if (found == liveBlocks().end()) return;
+    void (*release)(void *) = found->second;
+    liveBlocks().erase(found);
+    release(block);
 }
 
 // A record that describes a picture (whoever made its block).
@@ -63,17 +77,31 @@ bool sizeAllowed(long long width, long long height) {
 constexpr long long kMaxFileBytes =
     4LL * ZEL_IMAGE_MAX_PIXELS + 4LL * ZEL_IMAGE_MAX_SIDE + (1LL << 20);
 
-bool readWholeFile(const char *path, std::vector<unsigned char> &bytes) {
-    FILE *file = std::fopen(path, "rb");
-    if (!file) return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    long length = ok ? std::ftell(file) : -1;
-    ok = ok && length >= 0 && length <= kMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
+// A file's bytes, read with one call into one block.
+struct FileBytes {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t size = 0;
+};
+
+bool readWholeFile(const char *path, FileBytes &file) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFileBytes;
     if (ok) {
-        bytes.resize(size_t(length));
-        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        file.size = size_t(info.st_size);
+        // Not zero-filled first: the read overwrites it at once.
+        file.bytes.reset(new (std::nothrow) unsigned char[file.size ? file.size : 1]);
+        ok = file.bytes != nullptr;
+        size_t done = 0;
+        while (ok && done < file.size) {
+            ssize_t got = read(fd, file.bytes.get() + done, file.size - done);
+            if (got < 0 && errno == EINTR) continue;
+            ok = got > 0;
+            if (ok) done += size_t(got);
+        }
     }
-    std::fclose(file);
+    close(fd);
     return ok;
 }
 
@@ -183,21 +211,21 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
         ignoredCall("zelLoadImage", "null record or path, unknown format or nonzero flags");
         return 0;
     }
-    std::vector<unsigned char> bytes;
-    if (!readWholeFile(path, bytes)) {
+    FileBytes file;
+    if (!readWholeFile(path, file)) {
         harness::traceLine("image %s: cannot be read", path);
         return 0;
     }
     platform::DecodedImage decoded;
     std::string reason;
     bool ok = format == ZEL_IMAGE_BMP
-                  ? platform::decodeBmp(bytes.data(), bytes.size(), decoded, reason)
-                  : platform::decodeTga(bytes.data(), bytes.size(), decoded, reason);
+                  ? platform::decodeBmp(file.bytes.get(), file.size, decoded, reason)
+                  : platform::decodeTga(file.bytes.get(), file.size, decoded, reason);
     if (!ok) {
         harness::traceLine("image %s: %s", path, reason.c_str());
         return 0;
     }
-    adoptBlock(decoded.pixels);
+    adoptBlock(decoded.pixels, decoded.release);
     image->width = decoded.width;
     image->height = decoded.height;
     image->depth = decoded.depth;

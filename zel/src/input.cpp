@@ -42,8 +42,28 @@ bool menuPointerMotion(Window *window, int x, int y);
 bool menuPointerButton(Window *window, int button, bool pressed, int x, int y);
 bool menuKey(Window *window, const KeyEvent &key);
 
+// Writes a key event as a script line.
+void recordKey(const Window *window, const KeyEvent &key) {
+    const char *state = !key.pressed ? "up" : (key.repeat ? "repeat" : "down");
+    if (key.systemKey) {
+        const char *name = harness::keyNameFor(key.systemKey, key.keyStateCode);
+        if (name) harness::recordLine("key %d %s %s", window->id, name, state);
+        return;
+    }
+    int c = key.character;
+    if (c == ' ')
+        harness::recordLine("key %d space %s", window->id, state);
+    else if (c > 32 && c < 127)
+        harness::recordLine("key %d %c %s", window->id, c, state);
+    else if (c >= 160 && c <= 255)  // written in UTF-8, as the script is read
+        harness::recordLine("key %d %c%c %s", window->id, 0xC0 | (c >> 6), 0x80 | (c & 0x3F), state);
+}
+
 void inputWindowSize(Window *window, int width, int height) {
     if (!window || window->destroyed) return;
+    if (harness::recording() && width > 0 && height > 0 &&
+        (width != window->width || height != window->height))
+        harness::recordLine("resize %d %d %d", window->id, width, height);
     window->width = width < 0 ? 0 : width;
     window->height = height < 0 ? 0 : height;
     dispatchReshapeIfChanged(window);
@@ -120,6 +140,7 @@ void inputKey(Window *window, const KeyEvent &key) {
     Context *context = window->context;
     if (key.keyStateCode >= ZEL_KEYSTATE_LCONTROL && key.keyStateCode <= ZEL_KEYSTATE_RCOMMAND)
         context->modifierDown[key.keyStateCode - ZEL_KEYSTATE_LCONTROL] = key.pressed;
+    if (harness::recording()) recordKey(window, key);
     if (menuKey(window, key)) return;
     if (!prepare(window)) return;
     int state = !key.pressed ? ZEL_KEY_RELEASED : (key.repeat ? ZEL_KEY_REPEATED : ZEL_KEY_PRESSED);
@@ -151,6 +172,12 @@ int32_t zelKeyState(ZelContext context, int32_t keyStateCode) {
         return 0;
     }
     if (keyStateCode < ZEL_KEYSTATE_LCONTROL || keyStateCode > ZEL_KEYSTATE_RCOMMAND) return 0;
+    // A real window asks the window system; a scripted run, whose keys the
+    // window system never saw, answers from the keys its events reported.
+    if (!harness::scripted()) {
+        int down = platform::keyStateFromSystem(keyStateCode);
+        if (down >= 0) return down;
+    }
     return found->modifierDown[keyStateCode - ZEL_KEYSTATE_LCONTROL] ? 1 : 0;
 }
 

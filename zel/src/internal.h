@@ -57,16 +57,17 @@ struct Handlers {
 };
 
 // Window properties set with zelInitWindowProperty, applied to each window
-// created later.
+// created later (the codes and how they combine: zel.h).
+enum class FrameStyle { Resizable, Borderless, Fixed };
+enum class StackingLayer { Normal, KeptBelow, KeptAbove };
+
 struct WindowProperties {
     bool positioned = false;
     int x = 0, y = 0;
-    bool sized = false;
+    int cascadeIndex = 0;  // windows made by zelCreateWindow since the position was set
     int width = 640, height = 480;
-    bool borderless = false;
-    bool resizable = true;
-    bool alwaysOnTop = false;
-    bool maximized = false;
+    FrameStyle frame = FrameStyle::Resizable;
+    StackingLayer layer = StackingLayer::Normal;
     int swapInterval = 0;
 };
 

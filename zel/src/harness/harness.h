@@ -37,6 +37,9 @@ void countFramePresented();
 // nothing left to do (no pending event, redisplay or due timer). Returns
 // true when it made the loop do something.
 bool playerTurn(Context *context, bool idle);
+// Called when zelMainLoop starts, before its first turn: nothing plays yet,
+// but a `frames` count that opens the script starts here.
+void playerStart();
 
 // Call trace. tracing() is cheap; traceLine writes one line when tracing.
 bool tracing();
@@ -45,6 +48,9 @@ void traceLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Input recording: the event interface reports each real input here.
 bool recording();
 void recordLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// The script's name for a named key (the first of its spellings), or null.
+const char *keyNameFor(int systemKey, int keyStateCode);
 
 // Writes RGBA rows (bottom first) as a PNG file. Returns false with a reason.
 bool writePng(const std::string &path, const unsigned char *rgba, int width,

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -22,10 +23,29 @@ namespace zel::harness {
 
 namespace {
 
+// The verbs the player branches on, told apart once when the script is
+// read: a flood of input lines then costs no string comparisons.
+enum class Verb {
+    Other, Frames, Wait, Capture, Close, Move, Wheel, Press, Release, Key, Resize, Menu, MenuTree,
+    CaptureMenu
+};
+
+Verb verbKind(const std::string &verb) {
+    static const std::map<std::string, Verb> kinds = {
+        {"frames", Verb::Frames}, {"wait", Verb::Wait},       {"capture", Verb::Capture},
+        {"close", Verb::Close},   {"move", Verb::Move},       {"wheel", Verb::Wheel},
+        {"press", Verb::Press},   {"release", Verb::Release}, {"key", Verb::Key},
+        {"resize", Verb::Resize}, {"menu", Verb::Menu},       {"menu-tree", Verb::MenuTree},
+        {"capture-menu", Verb::CaptureMenu}};
+    auto found = kinds.find(verb);
+    return found == kinds.end() ? Verb::Other : found->second;
+}
+
 struct Command {
     int line = 0;
     std::string text;               // the line as written, for messages
     std::string verb;
+    Verb kind = Verb::Other;
     std::vector<std::string> words;  // the arguments after the verb
     std::vector<long long> numbers;  // the numeric arguments, parsed
     // Progress of a waiting command.
@@ -65,6 +85,7 @@ unsigned long long framesPresented = 0;
 
 // Splits a line into words; a word in double quotes may hold spaces.
 bool splitWords(const std::string &line, std::vector<std::string> &words, std::string &error) {
+    words.reserve(5);  // a verb and its arguments, without regrowing
     size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) i++;
@@ -165,6 +186,7 @@ std::string checkCommand(Command &command) {
     auto &w = command.words;
     auto numbersFrom = [&](size_t first, size_t count) -> bool {
         if (w.size() != first + count) return false;
+        command.numbers.reserve(count);
         for (size_t i = first; i < first + count; ++i) {
             long long value = 0;
             if (!parseInteger(w[i], value)) return false;
@@ -228,9 +250,12 @@ std::string checkCommand(Command &command) {
     }
     if (verb == "mouse") {
         if (w.size() == 1 && w[0] == "none") return "";
-        if ((w.size() == 1 || (w.size() == 2 && w[1] == "wheel")) && numbersFrom(0, 1) &&
-            command.numbers[0] >= 0 && command.numbers[0] <= 32)
+        long long buttons = 0;
+        if ((w.size() == 1 || (w.size() == 2 && w[1] == "wheel")) && parseInteger(w[0], buttons) &&
+            buttons >= 0 && buttons <= 32) {
+            command.numbers.push_back(buttons);
             return "";
+        }
         return "expects none, or a button count with an optional 'wheel'";
     }
     if (verb == "call") {
@@ -254,9 +279,17 @@ void loadScript(const std::string &path) {
         std::exit(2);
     }
     player.path = path;
+    // Read whole, so that the commands are stored without regrowing (a
+    // flood of input lines is parsed in one pass).
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    player.commands.reserve(size_t(std::count(all.begin(), all.end(), '\n')) + 1);
     std::string text;
     int lineNumber = 0;
-    while (std::getline(in, text)) {
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\n', at);
+        if (end == std::string::npos) end = all.size();
+        text.assign(all, at, end - at);
+        at = end + 1;
         lineNumber++;
         if (!text.empty() && text.back() == '\r') text.pop_back();
         size_t start = text.find_first_not_of(" \t");
@@ -270,7 +303,9 @@ void loadScript(const std::string &path) {
         command.words.erase(command.words.begin());
         error = checkCommand(command);
         if (!error.empty()) scriptError(path, lineNumber, error, text);
-        if (command.verb == "capture" || command.verb == "capture-menu") player.keepFrames = true;
+        command.kind = verbKind(command.verb);
+        if (command.kind == Verb::Capture || command.kind == Verb::CaptureMenu)
+            player.keepFrames = true;
         if (command.verb == "mouse") {
             // A declaration for the whole run: the program may ask before
             // its loop starts.
@@ -282,6 +317,10 @@ void loadScript(const std::string &path) {
             }
             continue;
         }
+        // A command whose arguments are all numbers keeps only the numbers:
+        // a flood of input lines then holds a small record per line.
+        if (command.numbers.size() == command.words.size())
+            std::vector<std::string>().swap(command.words);
         player.commands.push_back(std::move(command));
     }
     player.active = true;
@@ -386,9 +425,8 @@ bool playInstant(Context *context, const Command &command) {
         playCall(context, command);
         return true;
     }
-    if (verb != "close" && verb != "move" && verb != "wheel" && verb != "press" &&
-        verb != "release" && verb != "key" && verb != "resize" && verb != "menu" &&
-        verb != "menu-tree" && verb != "capture-menu")
+    const Verb kind = command.kind;
+    if (kind == Verb::Other || kind == Verb::Frames || kind == Verb::Wait || kind == Verb::Capture)
         return false;
     Window *window = windowForId(context, static_cast<int32_t>(command.numbers[0]));
     if (!window) {
@@ -397,21 +435,21 @@ bool playInstant(Context *context, const Command &command) {
     }
     const auto &n = command.numbers;
     int x = 0, y = 0;
-    if (verb == "close") inputWindowClose(window);
-    if (verb == "move") inputPointerMotion(window, int(n[1]), int(n[2]));
-    if (verb == "wheel") inputPointerWheel(window, int(n[1]), int(n[2]), int(n[3]));
-    if (verb == "press" || verb == "release") {
+    if (kind == Verb::Close) inputWindowClose(window);
+    if (kind == Verb::Move) inputPointerMotion(window, int(n[1]), int(n[2]));
+    if (kind == Verb::Wheel) inputPointerWheel(window, int(n[1]), int(n[2]), int(n[3]));
+    if (kind == Verb::Press || kind == Verb::Release) {
         x = int(n[2]);
         y = int(n[3]);
-        inputPointerButton(window, int(n[1]), verb == "press", x, y, 1);
+        inputPointerButton(window, int(n[1]), kind == Verb::Press, x, y, 1);
     }
-    if (verb == "key") playKey(window, command);
-    if (verb == "resize") platform::setClientSize(window->native, int(n[1]), int(n[2]));
-    if (verb == "menu" || verb == "menu-tree" || verb == "capture-menu") {
+    if (kind == Verb::Key) playKey(window, command);
+    if (kind == Verb::Resize) platform::setClientSize(window->native, int(n[1]), int(n[2]));
+    if (kind == Verb::Menu || kind == Verb::MenuTree || kind == Verb::CaptureMenu) {
         std::string error;
-        bool done = verb == "menu"        ? chooseMenuPath(window, command.words[1], error)
-                    : verb == "menu-tree" ? traceMenuTree(window, error)
-                                          : captureMenu(window, command.words[1], error);
+        bool done = kind == Verb::Menu       ? chooseMenuPath(window, command.words[1], error)
+                    : kind == Verb::MenuTree ? traceMenuTree(window, error)
+                                             : captureMenu(window, command.words[1], error);
         if (!done)
             std::fprintf(stderr, "zel: script line %d: %s: %s\n", command.line, error.c_str(),
                          command.text.c_str());
@@ -420,6 +458,12 @@ bool playInstant(Context *context, const Command &command) {
 }
 
 }  // namespace
+
+const char *keyNameFor(int systemKey, int keyStateCode) {
+    for (const KeyName &key : kKeyNames)
+        if (key.systemKey == systemKey && key.keyStateCode == keyStateCode) return key.name;
+    return nullptr;
+}
 
 void startScript() {
     const char *path = std::getenv("ZEL_SCRIPT");
@@ -433,10 +477,19 @@ unsigned long long totalFramesPresented() { return framesPresented; }
 void countFramePresented() { framesPresented++; }
 ScriptedMouse scriptedMouse() { return player.mouse; }
 
+void playerStart() {
+    if (player.next >= player.commands.size()) return;
+    Command &command = player.commands[player.next];
+    if (command.kind == Verb::Frames && !command.armed) {
+        command.armed = true;
+        command.target = double(framesPresented + command.numbers[0]);
+    }
+}
+
 bool playerTurn(Context *context, bool idle) {
     while (player.next < player.commands.size()) {
         Command &command = player.commands[player.next];
-        if (command.verb == "frames") {
+        if (command.kind == Verb::Frames) {
             if (!command.armed) {
                 command.armed = true;
                 command.target = double(framesPresented + command.numbers[0]);
@@ -462,7 +515,7 @@ bool playerTurn(Context *context, bool idle) {
             player.next++;
             continue;
         }
-        if (command.verb == "wait") {
+        if (command.kind == Verb::Wait) {
             if (!command.armed) {
                 command.armed = true;
                 command.target = player.clockMs + double(command.numbers[0]);
@@ -476,7 +529,7 @@ bool playerTurn(Context *context, bool idle) {
             player.next++;
             continue;
         }
-        if (command.verb == "capture") {
+        if (command.kind == Verb::Capture) {
             Window *window = windowForId(context, static_cast<int32_t>(command.numbers[0]));
             if (!window) {
                 std::fprintf(stderr, "zel: script line %d: window %lld is not open: %s\n",
@@ -506,7 +559,7 @@ bool playerTurn(Context *context, bool idle) {
         if (context->breakRequested) return true;
         // Input of one turn merges its redisplay requests; a resize or a
         // close ends the turn so that its consequences land first.
-        if (command.verb == "resize" || command.verb == "close" || command.verb == "menu")
+        if (command.kind == Verb::Resize || command.kind == Verb::Close || command.kind == Verb::Menu)
             return true;
     }
     // The script is over: the user closes what is still open.

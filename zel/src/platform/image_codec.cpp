@@ -19,9 +19,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "zel.h"
 
@@ -55,7 +60,131 @@ struct PaletteInfo {
     const unsigned char *alpha = nullptr;  // TGA 32-bit colour map: entry i's alpha at alpha[4 i]
 };
 
-// Copies an SDL surface into a ZelImage pixel block.
+void releaseMalloc(void *block) {
+    std::free(block);
+}
+void releaseSdl(void *block) {
+    SDL_free(block);
+}
+void releaseSdlSimd(void *block) {
+    SDL_SIMDFree(block);
+}
+
+uint32_t load32(const unsigned char *p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+void store32(unsigned char *p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+// Copies a row of `width` pixels from `src` to `dst` with red and blue
+// swapped (B, G, R (, A) to R, G, B (, A)); the two may be the same row.
+void swapRedBluePortable(const unsigned char *src, unsigned char *dst, int width, int depth) {
+    int x = 0;
+    if (depth == 4) {
+        for (; x < width; ++x, src += 4, dst += 4) {
+            uint32_t w = load32(src);
+            store32(dst, (w & 0xFF00FF00u) | ((w >> 16) & 0xFF) | ((w & 0xFF) << 16));
+        }
+        return;
+    }
+    for (; x + 4 <= width; x += 4, src += 12, dst += 12) {  // four pixels, three words
+        uint32_t w0 = load32(src), w1 = load32(src + 4), w2 = load32(src + 8);
+        store32(dst, ((w0 >> 16) & 0xFF) | (w0 & 0xFF00) | ((w0 & 0xFF) << 16) |
+                         (((w1 >> 8) & 0xFF) << 24));
+        store32(dst + 4,
+                (w1 & 0xFF) | ((w0 >> 24) << 8) | ((w2 & 0xFF) << 16) | ((w1 >> 24) << 24));
+        store32(dst + 8, ((w1 >> 16) & 0xFF) | ((w2 >> 24) << 8) | (w2 & 0xFF0000) |
+                             (((w2 >> 8) & 0xFF) << 24));
+    }
+    for (; x < width; ++x, src += 3, dst += 3) {
+        unsigned char b = src[0], g = src[1], r = src[2];
+        dst[0] = r;
+        dst[1] = g;
+        dst[2] = b;
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with SSSE3 byte shuffles: 16 bytes at a time.
+__attribute__((target("ssse3"))) void swapRedBlueSsse3(const unsigned char *src, unsigned char *dst,
+                                                       int width, int depth) {
+    const size_t bytes = size_t(width) * size_t(depth);
+    size_t i = 0;
+    if (depth == 4) {
+        const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        for (; i + 16 <= bytes; i += 16)
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i *>(dst + i),
+                _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)),
+                                 order));
+    } else {
+        // Five pixels (15 bytes) a step; the 16th byte is carried unchanged
+        // and rewritten by the next step.
+        const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+        for (; i + 16 <= bytes; i += 15) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_shuffle_epi8(v, order));
+        }
+    }
+    swapRedBluePortable(src + i, dst + i, width - int(i / size_t(depth)), depth);
+}
+#endif
+
+void swapRedBlue(const unsigned char *src, unsigned char *dst, int width, int depth) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        swapRedBlueSsse3(src, dst, width, depth);
+        return;
+    }
+#endif
+    swapRedBluePortable(src, dst, width, depth);
+}
+
+// Takes over the pixels of a B, G, R (, A) surface whose rows already have
+// the record's length: the channels are swapped and the rows reversed in
+// place, with no copy of the picture.
+bool adoptSurfacePixels(SDL_Surface *surface, int depth, DecodedImage &image) {
+    const int width = surface->w, height = surface->h;
+    const size_t stride = imageRowBytes(width, depth);
+    if (surface->pitch < 0 || size_t(surface->pitch) != stride || (surface->flags & SDL_PREALLOC) ||
+        SDL_MUSTLOCK(surface))
+        return false;
+    unsigned char *spare = static_cast<unsigned char *>(std::malloc(stride));
+    if (!spare) return false;
+    auto *pixels = static_cast<unsigned char *>(surface->pixels);
+    const size_t used = size_t(width) * size_t(depth);
+    // Rows top and bottom trade places, swapped on the way.
+    for (int top = 0, bottom = height - 1; top <= bottom; ++top, --bottom) {
+        unsigned char *a = pixels + size_t(top) * stride, *b = pixels + size_t(bottom) * stride;
+        if (top == bottom) {
+            swapRedBlue(a, a, width, depth);
+        } else {
+            swapRedBlue(a, spare, width, depth);
+            swapRedBlue(b, a, width, depth);
+            std::memcpy(b, spare, used);
+        }
+        if (used < stride) {
+            std::memset(a + used, 0, stride - used);
+            std::memset(b + used, 0, stride - used);
+        }
+    }
+    std::free(spare);
+    image.release = (surface->flags & SDL_SIMD_ALIGNED) ? releaseSdlSimd : releaseSdl;
+    surface->pixels = nullptr;  // the surface record goes; its pixels stay
+    image.width = width;
+    image.height = height;
+    image.depth = depth;
+    image.pixels = pixels;
+    return true;
+}
+
+// Copies an SDL surface into a ZelImage pixel block (palette pictures and
+// the formats SDL converts first), or adopts its pixels where they need no
+// copy.
 bool fromSurface(SDL_Surface *surface, int depth, const PaletteInfo &palette, DecodedImage &image,
                  std::string &reason) {
     const int width = surface->w, height = surface->h;
@@ -68,6 +197,9 @@ bool fromSurface(SDL_Surface *surface, int depth, const PaletteInfo &palette, De
     const bool bgr = format == SDL_PIXELFORMAT_BGR24;
     const bool bgra = format == SDL_PIXELFORMAT_BGRA32 ||
                       (format == SDL_PIXELFORMAT_ARGB8888 && SDL_BYTEORDER == SDL_LIL_ENDIAN);
+    if ((bgr && depth == 3) || (bgra && depth == 4)) {
+        if (adoptSurfacePixels(surface, depth, image)) return true;
+    }
     if (!indexed && !bgr && !bgra) {
         converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_BGRA32, 0);
         if (!converted) {
@@ -140,6 +272,7 @@ bool fromSurface(SDL_Surface *surface, int depth, const PaletteInfo &palette, De
     image.height = height;
     image.depth = depth;
     image.pixels = pixels;
+    image.release = releaseMalloc;
     return true;
 }
 

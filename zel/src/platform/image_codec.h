@@ -13,7 +13,10 @@ namespace zel::platform {
 struct DecodedImage {
     int width = 0, height = 0;
     int depth = 0;                    // 3 or 4
-    unsigned char *pixels = nullptr;  // std::malloc'ed; the caller frees it
+    unsigned char *pixels = nullptr;  // released with `release`
+    // The decoder's own release function for `pixels` (the block may come
+    // from the decoder's allocator: it is handed on rather than copied).
+    void (*release)(void *) = nullptr;
 };
 
 // The bytes of one row of `width` pixels of `depth` bytes, padded to 4.

@@ -23,8 +23,8 @@ struct WindowConfig {
     int width = 640, height = 480;
     bool borderless = false;
     bool resizable = true;
-    bool alwaysOnTop = false;
-    bool maximized = false;
+    bool alwaysOnTop = false;  // kept above other windows
+    bool keepBelow = false;    // kept below other windows
     int swapInterval = 0;      // 1: swaps wait for the vertical blank
 };
 
@@ -79,6 +79,11 @@ void waitEvents(int timeoutMs);
 
 // Milliseconds of real time since the window system started.
 double realTimeMs();
+
+// Whether the left or right modifier key with that key-state code
+// (ZEL_KEYSTATE_*) is down as the window system knows it: 1 or 0, or -1 when
+// it cannot tell (offscreen, where no keyboard exists).
+int keyStateFromSystem(int keyStateCode);
 
 // What the pointing devices of the window system can do.
 struct MouseCaps {

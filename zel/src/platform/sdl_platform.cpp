@@ -1,7 +1,10 @@
 // The window system, on SDL2: windows with compatibility OpenGL contexts,
 // the event pump and the clock. Events are translated here and reported
 // through the event interface; nothing outside platform/ sees SDL.
+#include <GL/gl.h>
 #include <SDL.h>
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,10 @@
 #include "keymap.h"
 #include "platform.h"
 #include "sdl_popup.h"
+
+// Last: the X11 headers define short names (Below, None, ...) as macros.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 namespace zel::platform {
 
@@ -179,6 +186,35 @@ void dispatch(const SDL_Event &event) {
     }
 }
 
+// The OpenGL driver stays loaded for the life of the process once a window
+// has been made. SDL would unload it with the last window; keeping it makes
+// a later window quick to open, and lets leak checkers (ASan, Valgrind) name
+// the library behind memory the driver keeps on purpose, so that it can be
+// suppressed by library.
+void pinDriverLibraries() {
+    static bool pinned = false;
+    if (pinned) return;
+    pinned = true;
+    const char *libraries[] = {"libGL.so.1", "libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0",
+                               "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
+    for (const char *library : libraries) dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+}
+
+// SDL has a flag for the layer above other windows but none for the layer
+// below. On X11 the window manager reads a window's _NET_WM_STATE when the
+// window is first mapped, so the state "below" is added to it beforehand, as
+// SDL itself does for "above". Other window systems keep the normal layer.
+void markKeptBelow(SDL_Window *window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display *display = info.info.x11.display;
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom below = XInternAtom(display, "_NET_WM_STATE_BELOW", False);
+    XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeAppend,
+                    reinterpret_cast<unsigned char *>(&below), 1);
+}
+
 }  // namespace
 
 SDL_Window *sdlWindowOf(NativeWindow *native) { return native ? native->window : nullptr; }
@@ -190,25 +226,36 @@ void restoreCurrentContext() {
 }
 
 bool acquire(std::string &reason) {
+    pinDriverLibraries();
     if (users > 0) {
         users++;
         return true;
     }
     offscreen = wantsHeadless();
     if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    const char *display = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
+    if (!offscreen && (!display || !*display) && (!wayland || !*wayland) && (!driver || !*driver)) {
+        // Nothing to connect to: say so plainly instead of letting every
+        // video driver try (and print its own complaints).
+        reason = "no display could be opened (DISPLAY is not set); "
+                 "run with ZEL_HEADLESS=1 to draw offscreen";
+        return false;
+    }
     // Closing the last window is the program's business, not a quit request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // On X11, OpenGL through EGL: SDL's GLX set-up makes and throws away a
+    // context of its own before the window's, which costs a third of the
+    // start-up with Mesa; EGL gives the same compatibility context without
+    // it. A machine without a working EGL falls back to GLX (createWindow).
+    // SDL_VIDEO_X11_FORCE_EGL in the environment still decides.
+    if (!offscreen) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        const char *display = std::getenv("DISPLAY");
-        const char *wayland = std::getenv("WAYLAND_DISPLAY");
-        if (!offscreen && (!display || !*display) && (!wayland || !*wayland))
-            reason = "no display could be opened (DISPLAY is not set); "
-                     "run with ZEL_HEADLESS=1 to draw offscreen";
-        else
-            reason = std::string("the window system could not be started (") + SDL_GetError() +
-                     ")" + (offscreen ? "" : "; run with ZEL_HEADLESS=1 to draw offscreen");
+        reason = std::string("no display could be opened (") + SDL_GetError() + ")" +
+                 (offscreen ? "" : "; run with ZEL_HEADLESS=1 to draw offscreen");
         return false;
     }
     users = 1;
@@ -245,7 +292,9 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     if (config.resizable && !config.borderless) flags |= SDL_WINDOW_RESIZABLE;
     if (config.borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (config.alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    if (config.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    // A window kept below is marked so before it is first shown.
+    const bool markBelow = config.keepBelow && !offscreen;
+    if (markBelow) flags |= SDL_WINDOW_HIDDEN;
     int x = config.positioned ? config.x : SDL_WINDOWPOS_UNDEFINED;
     int y = config.positioned ? config.y : SDL_WINDOWPOS_UNDEFINED;
 
@@ -253,6 +302,12 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     native->owner = owner;
     native->config = config;
     native->window = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
+    if (!native->window && !offscreen && SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)) {
+        // No usable EGL: the same window through GLX.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        native->window =
+            SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
+    }
     if (!native->window) {
         reason = SDL_GetError();
         delete native;
@@ -266,6 +321,10 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
         return nullptr;
     }
     SDL_SetWindowData(native->window, "zel", native);
+    if (markBelow) {
+        markKeptBelow(native->window);
+        SDL_ShowWindow(native->window);
+    }
     SDL_GL_MakeCurrent(native->window, native->gl);
     currentWindow = native;
     if (!offscreen) SDL_GL_SetSwapInterval(config.swapInterval);
@@ -296,7 +355,11 @@ bool makeCurrent(NativeWindow *native) {
 }
 
 void swapBuffers(NativeWindow *native) {
-    if (native) SDL_GL_SwapWindow(native->window);
+    if (!native) return;
+    SDL_GL_SwapWindow(native->window);
+    // Offscreen, the swap of a pbuffer is no flush: without one the driver
+    // queues every frame's commands unrendered and memory grows without end.
+    if (offscreen) glFlush();
 }
 
 void clientSize(NativeWindow *native, int &width, int &height) {
@@ -421,6 +484,24 @@ void waitEvents(int timeoutMs) {
     int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
     if (got) dispatch(event);
     pollEvents();
+}
+
+int keyStateFromSystem(int keyStateCode) {
+    if (users == 0 || offscreen) return -1;
+    // SDL keeps the keyboard's state from its events and, when a window gains
+    // the focus, from the X server's keymap: keys held down before the window
+    // had the focus count too.
+    SDL_Keymod mask = KMOD_NONE;
+    switch (keyStateCode) {
+    case ZEL_KEYSTATE_LCONTROL: mask = KMOD_LCTRL; break;
+    case ZEL_KEYSTATE_RCONTROL: mask = KMOD_RCTRL; break;
+    case ZEL_KEYSTATE_LSHIFT: mask = KMOD_LSHIFT; break;
+    case ZEL_KEYSTATE_RSHIFT: mask = KMOD_RSHIFT; break;
+    case ZEL_KEYSTATE_LCOMMAND: mask = KMOD_LGUI; break;
+    case ZEL_KEYSTATE_RCOMMAND: mask = KMOD_RGUI; break;
+    default: return 0;
+    }
+    return (SDL_GetModState() & mask) ? 1 : 0;
 }
 
 double realTimeMs() {

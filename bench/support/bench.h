@@ -1,0 +1,53 @@
+// Benchmark support: starting the project's programs with a given
+// environment and timing them, medians, and the BENCH rows that
+// scripts/bench.sh gathers into its table (the format is in bench/README.md).
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zelbench {
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// A program built by this project, by target name: the samples sit in a
+// folder of their own name, the benchmark programs in bench/.
+std::string programPath(const std::string &name);
+std::string benchProgramPath(const std::string &name);
+
+// A fresh scratch directory under /tmp.
+std::string scratchDirectory();
+
+// Starts `program` in `dir` with `environment` added; standard output goes
+// to dir/stdout.txt, standard error to dir/stderr.txt.
+pid_t spawn(const std::string &program, const Environment &environment, const std::string &dir);
+
+struct Outcome {
+    int status = -1;    // exit status; 128 + signal; -1 when it timed out
+    double wallMs = 0;  // from the fork to the exit
+    double cpuMs = 0;   // user + system time of the child
+};
+
+// Waits for `child` to end, at most `timeoutMs` (it is then killed).
+// `startMs` is when it was spawned (nowMs()).
+Outcome waitFor(pid_t child, double startMs, double timeoutMs);
+
+// spawn + waitFor.
+Outcome runTimed(const std::string &program, const Environment &environment, const std::string &dir,
+                 double timeoutMs = 30000);
+
+double nowMs();  // a monotonic clock
+double median(std::vector<double> values);
+std::string readFile(const std::string &path);
+
+// Prints one row of the table: "BENCH name|figure|unit|peer|peer figure|goal".
+// `peer` may be empty (no peer: peerFigure is ignored). `goal` is empty or
+// one of "<N", "<=N", ">N", ">=N" on the figure, or "ratio<N", "ratio<=N"
+// on figure / peer figure.
+void row(const std::string &name, double figure, const std::string &unit, const std::string &peer,
+         double peerFigure, const std::string &goal);
+
+}  // namespace zelbench

@@ -1,0 +1,19 @@
+# The template's start-up, idle and input-dispatch benchmarks, and the peer
+# programs the start-up is measured against.
+pkg_check_modules(GLUT REQUIRED IMPORTED_TARGET glut)
+
+add_executable(bench_glut_peer glut_peer.c)
+target_link_libraries(bench_glut_peer PRIVATE PkgConfig::GLUT OpenGL::GL PkgConfig::GLU)
+
+add_executable(bench_sdl_peer sdl_peer.c)
+target_link_libraries(bench_sdl_peer PRIVATE PkgConfig::SDL2 OpenGL::GL PkgConfig::GLU)
+
+zel_add_bench(startup_bench SOURCES startup_bench.cpp
+  PROGRAMS template bench_glut_peer bench_sdl_peer)
+
+zel_add_bench(idle_bench SOURCES idle_bench.cpp PROGRAMS template bench_glut_peer)
+
+# A program that counts pointer moves, and the benchmark that floods it.
+add_executable(bench_flood_program flood_program.cpp)
+target_link_libraries(bench_flood_program PRIVATE ZelDLL OpenGL::GL)
+zel_add_bench(flood_bench SOURCES flood_bench.cpp PROGRAMS bench_flood_program)

@@ -1,0 +1,52 @@
+#!/bin/sh
+# Builds the project and runs every benchmark program of bench/ (those
+# registered with zel_add_bench), then prints one table of their BENCH rows:
+# figure, peer, ratio, goal and whether the goal is met. The full output of
+# each program is kept in build/bench/<program>.log.
+set -eu
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build build -j "$jobs" >/dev/null
+
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+failed=0
+while IFS= read -r program; do
+  [ -n "$program" ] || continue
+  name=$(basename "$program")
+  echo "running $name ..." >&2
+  if ! "$program" >"build/bench/$name.log" 2>&1; then
+    echo "$name failed; see build/bench/$name.log" >&2
+    failed=1
+  fi
+  grep '^BENCH ' "build/bench/$name.log" | sed 's/^BENCH //' >>"$rows" || true
+done <build/bench/benchmarks.txt
+
+# name|figure|unit|peer|peer figure|goal
+awk -F'|' '
+function met(goal, figure, ratio,   op, value, x) {
+  if (goal == "") return "";
+  x = figure;
+  if (goal ~ /^ratio/) { if (ratio == "") return "?"; x = ratio; goal = substr(goal, 6) }
+  match(goal, /^[<>]=?/); op = substr(goal, 1, RLENGTH); value = substr(goal, RLENGTH + 1) + 0;
+  if (op == "<") return (x < value) ? "met" : "MISSED";
+  if (op == "<=") return (x <= value) ? "met" : "MISSED";
+  if (op == ">") return (x > value) ? "met" : "MISSED";
+  if (op == ">=") return (x >= value) ? "met" : "MISSED";
+  return "?";
+}
+{
+  ratio = "";
+  if ($4 != "" && $5 + 0 != 0) ratio = sprintf("%.3f", $2 / $5);
+  n++; name[n] = $1; fig[n] = $2 " " $3; peer[n] = ($4 == "") ? "" : $4 " " $5 " " $3;
+  rat[n] = ratio; goal[n] = $6; verdict[n] = met($6, $2 + 0, ratio);
+  if (length($1) > w) w = length($1);
+}
+END {
+  fmt = "%-" w "s  %14s  %-26s  %7s  %-12s %s\n";
+  printf fmt, "benchmark", "figure", "peer", "ratio", "goal", "";
+  for (i = 1; i <= n; i++) printf fmt, name[i], fig[i], peer[i], rat[i], goal[i], verdict[i];
+}' "$rows"
+exit "$failed"

@@ -1,0 +1,138 @@
+// The library's dispatch rules and its handling of bad calls, seen through
+// a probe program that prints every handler call it receives.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "run.h"
+
+using namespace zeltest;
+
+namespace {
+
+RunResult probe(const std::string &mode, const std::string &script) {
+    RunOptions options;
+    options.environment["PROBE_MODE"] = mode;
+    options.timeoutSeconds = 30;
+    return runProgram(programPath("probe"), script, options);
+}
+
+}  // namespace
+
+TEST(Dispatch, HandlerOrderForEachMode) {
+    struct Case {
+        const char *mode;
+        const char *script;
+        std::vector<std::string> out;
+    } cases[] = {
+        // Handlers registered after the window: its creation event still
+        // comes first, then its first size, then its first display.
+        {"late", "frames 1\nclose 1\n",
+         {"window 1", "create 1 1", "reshape 1 120 90", "display 1", "create 1 0", "loop 1", "freed 0"}},
+        {"early", "frames 1\nclose 1\n",
+         {"window 1", "create 1 1", "reshape 1 120 90", "display 1", "create 1 0", "loop 1", "freed 0"}},
+        // Three requests made inside one display merge into one more call.
+        {"multi-post", "frames 5\nclose 1\n",
+         {"window 1", "create 1 1", "reshape 1 120 90", "display 1", "display 1", "create 1 0", "loop 1",
+          "freed 0"}},
+        // Registering again replaces the handler.
+        {"replace", "frames 1\nclose 1\n",
+         {"window 1", "create 1 1", "reshape 1 120 90", "replaced display 1", "create 1 0", "loop 1",
+          "freed 0"}},
+        // A window destroyed in its own creation handler gets nothing more.
+        {"destroy-in-create", "frames 1\n", {"window 1", "create 1 1", "loop 1", "freed 0"}},
+        // A close request only asks: the window stays until destroyed.
+        {"ignore-close", "frames 1\nclose 1\ncall display 1\n",
+         {"window 1", "create 1 1", "reshape 1 120 90", "display 1", "create 1 0", "display 1",
+          "create 1 0", "loop 1", "freed 0"}},
+        // A break from a handler returns from the loop with the window open;
+        // freeing the context then releases it.
+        {"break", "frames 1\ncall display 1\n",
+         {"window 1", "create 1 1", "reshape 1 120 90", "display 1", "display 1", "loop 1", "freed 0"}},
+        // A repeating timer on virtual time: each tick brings one frame.
+        {"timer", "frames 3\nclose 1\n",
+         {"window 1", "create 1 1", "reshape 1 120 90", "display 1", "timer 7", "display 1", "timer 7",
+          "display 1", "create 1 0", "loop 1", "freed 0"}},
+    };
+    for (const Case &c : cases) {
+        RunResult run = probe(c.mode, c.script);
+        EXPECT_EQ(run.exitCode, 0) << c.mode << ": " << run.err;
+        EXPECT_EQ(lines(run.out), c.out) << c.mode << "\n" << run.out;
+    }
+}
+
+TEST(Dispatch, ScriptEndingWithAWindowThatStaysOpenLeavesTheLoop) {
+    RunResult run = probe("ignore-close", "frames 1\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err,
+              "zel: the script has ended and 1 window is still open; leaving the event loop\n");
+}
+
+TEST(BadCalls, AreIgnoredWithoutHarm) {
+    RunResult run = probe("bad-calls", "frames 1\nclose 1\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(lines(run.out), (std::vector<std::string>{"window 1", "bad: 0 0 0 0 0 0 0", "create 1 1",
+                                                         "display 1", "create 1 0", "loop 1", "freed 0"}));
+}
+
+TEST(BadCalls, FreeBeforeTheLoopReleasesTheWindowAndLaterCallsAreIgnored) {
+    RunResult run = probe("free-before-loop", "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(lines(run.out), (std::vector<std::string>{"window 1", "after free: 0 0 0 0"}));
+}
+
+TEST(NoDisplay, OneLineOnStandardErrorAndExitZero) {
+    RunOptions options;
+    options.headless = false;
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "ZEL_HEADLESS", "SDL_VIDEODRIVER"};
+    RunResult run = runProgram(programPath("template"), "frames 1\n", options);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    ASSERT_EQ(lines(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err,
+              "zel: cannot open a window: no display could be opened (DISPLAY is not set); run "
+              "with ZEL_HEADLESS=1 to draw offscreen\n");
+}
+
+TEST(Script, MalformedLineStopsTheRunBeforeAnythingPlays) {
+    struct Case {
+        const char *script;
+        const char *message;
+    } cases[] = {
+        {"frames 1\nfly 1 2\n", "zel: script script.zel line 2: unknown verb 'fly': fly 1 2\n"},
+        {"# comment\n\nmove 1 10\n", "zel: script script.zel line 3: expects a window and x y: move 1 10\n"},
+        {"key 1 Hyper_Q down\n", "zel: script script.zel line 1: unknown key name 'Hyper_Q': key 1 Hyper_Q down\n"},
+        {"press 1 left 5 x\n", "zel: script script.zel line 1: expects a window, a button and x y: press 1 left 5 x\n"},
+        {"frames -1\n", "zel: script script.zel line 1: expects one count of 0 or more: frames -1\n"},
+    };
+    for (const Case &c : cases) {
+        RunResult run = runProgram(programPath("probe"), c.script);
+        EXPECT_EQ(run.exitCode, 2) << c.script;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "") << "nothing may run: " << c.script;
+    }
+}
+
+TEST(Windows, AreRgbaDoubleBufferedWithADeepDepthBufferAndACompatibilityContext) {
+    RunResult run = runProgram(programPath("template"), "frames 1\n");
+    auto windows = traceLines(run, "format 1 ");
+    ASSERT_EQ(windows.size(), 1u);
+    int width = 0, height = 0, r = 0, g = 0, b = 0, a = 0, depth = 0, doubleBuffer = 0;
+    ASSERT_EQ(std::sscanf(windows[0].c_str(), "format 1 %dx%d rgba %d %d %d %d depth %d double %d",
+                          &width, &height, &r, &g, &b, &a, &depth, &doubleBuffer),
+              8)
+        << windows[0];
+    EXPECT_EQ(width, 250);
+    EXPECT_EQ(height, 300);
+    EXPECT_EQ(r, 8);
+    EXPECT_EQ(g, 8);
+    EXPECT_EQ(b, 8);
+    EXPECT_EQ(a, 8);
+    EXPECT_GE(depth, 24);
+    // Headless windows draw into offscreen surfaces, which have a single
+    // buffer; real windows are double-buffered (the real-window test checks).
+    EXPECT_EQ(doubleBuffer, 0);
+    // A core profile would report no legacy version string with immediate mode;
+    // the compatibility context names no "Core" in its version.
+    EXPECT_EQ(windows[0].find("Core"), std::string::npos) << windows[0];
+}

@@ -1,0 +1,190 @@
+// The template in a real X11 window, on a private X server with a window
+// manager: its title and client size as the X server reports them, the
+// picture grabbed from the screen, and the end of the program when the
+// window manager asks the window to close (WM_DELETE_WINDOW).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include "run.h"
+#include "xserver.h"
+
+using namespace zeltest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool white(Rgb p) {
+    return p.r > 200 && p.g > 200 && p.b > 200;
+}
+bool black(Rgb p) {
+    return p.r < 30 && p.g < 30 && p.b < 30;
+}
+
+// Where a point of the plane z = -6 lands in a window of the given size,
+// under a 60 degree perspective (y counted from the bottom).
+void project(double x, double y, int width, int height, int &px, int &py) {
+    const double f = 1.0 / std::tan(30.0 * M_PI / 180.0);
+    double aspect = double(width) / double(height);
+    px = int(((f / aspect) * x / 6.0 + 1) / 2 * width);
+    py = int((f * y / 6.0 + 1) / 2 * height);
+}
+
+bool onPath(const char *program) {
+    std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Starts `program` on the server's display, in `dir`, with none of the
+// library's testing variables set (a plain real run), `extra` added.
+pid_t startOnDisplay(const XServer &server, const std::string &program, const std::string &dir,
+                     const std::map<std::string, std::string> &extra) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        setenv("DISPLAY", server.display.c_str(), 1);
+        for (const char *variable : {"ZEL_HEADLESS", "ZEL_SCRIPT", "ZEL_TRACE", "ZEL_RECORD"})
+            unsetenv(variable);
+        for (const auto &variable : extra)
+            setenv(variable.first.c_str(), variable.second.c_str(), 1);
+        if (!freopen("stdout.txt", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(126);
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+// Waits up to `seconds` for the child to end; its exit status, or -1 when
+// it is still running (it is then killed).
+int waitForExit(pid_t child, int seconds) {
+    auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (Clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The value after `key` on a line of `text` ("  Width: 250" -> "250").
+std::string valueAfter(const std::string &text, const std::string &key) {
+    size_t at = text.find(key);
+    if (at == std::string::npos) return "";
+    size_t end = text.find('\n', at);
+    std::string value = text.substr(at + key.size(), end - at - key.size());
+    size_t first = value.find_first_not_of(' ');
+    return first == std::string::npos ? "" : value.substr(first);
+}
+
+// The whole real run of the template: window, picture, close.
+void checkTemplateRun(const std::map<std::string, std::string> &extra) {
+    XServer server = startXServer(true);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    ASSERT_GT(server.managerPid, 0) << "openbox did not start";
+
+    char pattern[] = "/tmp/zelreal.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    pid_t child = startOnDisplay(server, programPath("template"), dir, extra);
+    // Whatever fails below, the program and the server go.
+    struct Cleanup {
+        pid_t &child;
+        XServer &server;
+        ~Cleanup() {
+            if (child > 0) waitForExit(child, 0);
+            stopXServer(server);
+        }
+    } cleanup{child, server};
+
+    // The window, once mapped: xdotool prints its X11 id.
+    std::string id;
+    for (auto deadline = Clock::now() + std::chrono::seconds(20); Clock::now() < deadline;) {
+        std::string found = runOnDisplay(
+            server, "xdotool search --onlyvisible --name '^Basic Template$' 2>/dev/null");
+        if (!found.empty()) {
+            id = found.substr(0, found.find('\n'));
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(id.empty()) << "no mapped window titled \"Basic Template\"; stderr: "
+                             << readFile(dir + "/stderr.txt");
+
+    std::string info = runOnDisplay(server, "xwininfo -id " + id);
+    EXPECT_EQ(valueAfter(info, "Width:"), "250") << info;
+    EXPECT_EQ(valueAfter(info, "Height:"), "300") << info;
+    std::string properties = runOnDisplay(server, "xprop -id " + id + " WM_NAME WM_PROTOCOLS");
+    bool titled = properties.find("WM_NAME(STRING) = \"Basic Template\"") != std::string::npos ||
+                  properties.find("WM_NAME(UTF8_STRING) = \"Basic Template\"") != std::string::npos;
+    EXPECT_TRUE(titled) << properties;
+    // Without this protocol a window manager could only kill the client.
+    EXPECT_NE(properties.find("WM_DELETE_WINDOW"), std::string::npos) << properties;
+
+    // The picture, grabbed from the screen once the first frame is there.
+    Picture picture;
+    int tx = 0, ty = 0;
+    project(-1.5, -0.5, 250, 300, tx, ty);
+    for (auto deadline = Clock::now() + std::chrono::seconds(10); Clock::now() < deadline;) {
+        runOnDisplay(server, "import -window " + id + " " + dir + "/screen.png 2>/dev/null");
+        picture = loadPng(dir + "/screen.png");
+        if (picture.valid() && white(picture.atGl(tx, ty))) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(picture.width, 250);
+    ASSERT_EQ(picture.height, 300);
+    struct Probe {
+        const char *where;
+        double x, y;
+        bool isWhite;
+    } probes[] = {
+        {"triangle", -1.5, -0.5, true},        {"square", 1.5, 0.0, true},
+        {"gap between them", 0.0, 0.0, false}, {"above the apex", -1.5, 1.3, false},
+        {"beside the apex", -2.3, 0.9, false}, {"below the square", 1.5, -1.3, false},
+    };
+    for (const Probe &probe : probes) {
+        int x = 0, y = 0;
+        project(probe.x, probe.y, 250, 300, x, y);
+        Rgb pixel = picture.atGl(x, y);
+        EXPECT_TRUE(probe.isWhite ? white(pixel) : black(pixel))
+            << probe.where << " at " << x << "," << y << ": " << pixel.r << " " << pixel.g << " "
+            << pixel.b;
+    }
+    EXPECT_TRUE(black(picture.atGl(0, 0)));
+    EXPECT_TRUE(black(picture.atGl(249, 299)));
+
+    // wmctrl asks the window manager (_NET_CLOSE_WINDOW), which sends the
+    // client WM_DELETE_WINDOW: the close a user makes with the title bar.
+    int status = -1;
+    runOnDisplay(server, "wmctrl -i -c " + id + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << "wmctrl failed";
+    int exitStatus = waitForExit(child, 10);
+    child = -1;
+    EXPECT_EQ(exitStatus, 0) << readFile(dir + "/stderr.txt");
+    EXPECT_EQ(readFile(dir + "/stdout.txt"), "");
+}
+
+}  // namespace
+
+TEST(RealWindow, TemplateShowsItsPictureAndEndsWhenTheWindowManagerClosesIt) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    checkTemplateRun({});
+}
+
+// The library prefers EGL on X11; without a usable EGL the same window
+// comes through GLX.
+TEST(RealWindow, TemplateRunsTheSameWithoutEgl) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    checkTemplateRun({{"SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1"}});
+}
