@@ -2,13 +2,13 @@
 // rendering switches with their check marks, Exit, and the pop-up in a real
 // X server with a window manager.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -44,7 +44,9 @@ RunOptions textures() {
     return options;
 }
 
-std::string images() { return programPath("images"); }
+std::string images() {
+    return programPath("images");
+}
 
 // The rotation angle in degrees of a frame's modelview (its 3 x 3 part),
 // from its trace: 1 + 2 cos(angle).
@@ -110,8 +112,12 @@ Picture readTga(const std::string &path) {
     return picture;
 }
 
-bool magenta(Rgb p) { return p.r > 200 && p.g < 40 && p.b > 200; }
-bool green(Rgb p) { return p.r < 30 && p.b < 30 && p.g > 40; }
+bool magenta(Rgb p) {
+    return p.r > 200 && p.g < 40 && p.b > 200;
+}
+bool green(Rgb p) {
+    return p.r < 30 && p.b < 30 && p.g > 40;
+}
 // A colour of the other textures, which scene 2 must not show.
 bool otherTexture(Rgb p) {
     return (p.r > 200 && p.g < 40 && p.b < 40) || (p.b > 200 && p.r < 40 && p.g < 40) ||
@@ -219,9 +225,9 @@ TEST(ImagesMenu, ScreenshotsAreNumberedFromOneAndHoldTheFrameOnScreen) {
 TEST(ImagesMenu, OptionsFlipTheFrameStateAndTheirMarks) {
     // Each choice, then a frame, then the tree: the frame shows the state
     // and the tree the mark.
-    const char *choices[] = {"Options/Blending", "Options/Blending", "Options/Polygon Smooth",
-                             "Options/Smooth Shading", "Options/Smooth Shading",
-                             "Options/Polygon Smooth"};
+    const char *choices[] = {"Options/Blending",       "Options/Blending",
+                             "Options/Polygon Smooth", "Options/Smooth Shading",
+                             "Options/Smooth Shading", "Options/Polygon Smooth"};
     std::string script = "frames 1\n";
     for (const char *choice : choices)
         script += std::string("menu 1 \"") + choice + "\"\nframes 1\nmenu-tree 1\n";
@@ -263,10 +269,12 @@ TEST(ImagesMenu, OptionsFlipTheFrameStateAndTheirMarks) {
         EXPECT_EQ(stateOf(frame, "shade_model"), expected[i].shade) << "after " << choices[i];
         EXPECT_EQ(blending[i], std::string("menu-tree 1 \"Options/Blending\" menu 4 entry 20 ") +
                                    expected[i].blendMark);
-        EXPECT_EQ(polygon[i], std::string("menu-tree 1 \"Options/Polygon Smooth\" menu 4 entry 21 ") +
-                                  expected[i].polygonMark);
-        EXPECT_EQ(shading[i], std::string("menu-tree 1 \"Options/Smooth Shading\" menu 4 entry 22 ") +
-                                  expected[i].shadeMark);
+        EXPECT_EQ(polygon[i],
+                  std::string("menu-tree 1 \"Options/Polygon Smooth\" menu 4 entry 21 ") +
+                      expected[i].polygonMark);
+        EXPECT_EQ(shading[i],
+                  std::string("menu-tree 1 \"Options/Smooth Shading\" menu 4 entry 22 ") +
+                      expected[i].shadeMark);
     }
 }
 
@@ -301,7 +309,8 @@ TEST(ImagesMenu, IdsWithoutAnEntryChangeNothing) {
 }
 
 TEST(ImagesMenu, ExitReleasesTheSixImagesAndEndsWithZero) {
-    RunResult run = runProgram(images(), "frames 2\nmenu 1 \"Control/Exit\"\nframes 5\n", textures());
+    RunResult run =
+        runProgram(images(), "frames 2\nmenu 1 \"Control/Exit\"\nframes 5\n", textures());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     auto calls = traceLines(run, "zel");
@@ -334,12 +343,14 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
                                                "/err.txt' & echo $!");
     struct Cleanup {
         XServer &server;
-        std::string pid;
+        std::string pid, dir;
         ~Cleanup() {
             runOnDisplay(server, "kill " + pid + " 2>/dev/null");
             stopXServer(server);
+            // What a failed run left stays for a look.
+            if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
         }
-    } cleanup{server, pid};
+    } cleanup{server, pid, dir};
     auto sleepMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     auto traced = [&](const std::string &prefix) {
         int n = 0;
@@ -366,7 +377,9 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     ASSERT_GE(left, 0) << "the Images window did not appear";
     EXPECT_EQ(width, 300);
     EXPECT_EQ(height, 300);
-    auto at = [&](int x, int y) { return std::to_string(left + x) + " " + std::to_string(top + y); };
+    auto at = [&](int x, int y) {
+        return std::to_string(left + x) + " " + std::to_string(top + y);
+    };
     auto openMenu = [&]() {
         int before = traced("menu opened");
         for (int tries = 0; tries < 10 && traced("menu opened") == before; ++tries) {
@@ -381,7 +394,16 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     };
     auto clickAt = [&](int x, int y) {
         runOnDisplay(server, "xdotool mousemove " + at(x, y) + " sleep 0.3 click 1");
-        sleepMs(600);
+    };
+    // Waits up to 15 s for a condition (the window system and the program
+    // answer in their own time, slower under the sanitizers).
+    auto waitUntil = [&](auto condition) {
+        for (int i = 0; i < 150 && !condition(); ++i) sleepMs(100);
+        return condition();
+    };
+    auto sized = [&](int w, int h) {
+        return waitUntil(
+            [&] { return place(left, top, width, height) && width == w && height == h; });
     };
     // The pop-up at (20, 20): top items "Control", "Scene", "Options" 24
     // high from y = 25; a submenu at x = 158, level with its item.
@@ -390,8 +412,11 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     ASSERT_TRUE(openMenu());
     hover(60, sceneY);
     clickAt(subX, sceneY + 24);  // "Scene 2", the submenu's second entry
+    EXPECT_TRUE(waitUntil([&] { return traced("zelCheckMenuEntry 1 3 11") == 1; }));
     EXPECT_EQ(traced("handler menu 1 3 11"), 1);
-    EXPECT_EQ(traced("zelCheckMenuEntry 1 3 11"), 1);
+    // A few frames of scene 2 on the screen.
+    int framesBefore = traced("frame 1 ");
+    EXPECT_TRUE(waitUntil([&] { return traced("frame 1 ") > framesBefore + 2; }));
     // The screen shows scene 2: texture 5's magenta, none of the others.
     std::string shot = dir + "/scene2.png";
     runOnDisplay(server, "import -window root -crop 300x300+" + std::to_string(left) + "+" +
@@ -408,20 +433,16 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     ASSERT_TRUE(openMenu());
     hover(60, controlY);
     clickAt(subX, fullscreenY);
+    EXPECT_TRUE(sized(1024, 768)) << width << "x" << height;
+    EXPECT_TRUE(waitUntil([&] { return traced("handler reshape 1 1024 768") == 1; }));
     EXPECT_EQ(traced("handler menu 1 2 6"), 1);
-    ASSERT_TRUE(place(left, top, width, height));
-    EXPECT_EQ(width, 1024);
-    EXPECT_EQ(height, 768);
-    EXPECT_EQ(traced("handler reshape 1 1024 768"), 1);
 
     ASSERT_TRUE(openMenu());
     hover(60, controlY);
     clickAt(subX, windowedY);
+    EXPECT_TRUE(sized(300, 300)) << width << "x" << height;
+    EXPECT_TRUE(waitUntil([&] { return traced("handler reshape 1 300 300") == 2; }));
     EXPECT_EQ(traced("handler menu 1 2 7"), 1);
-    ASSERT_TRUE(place(left, top, width, height));
-    EXPECT_EQ(width, 300);
-    EXPECT_EQ(height, 300);
-    EXPECT_EQ(traced("handler reshape 1 300 300"), 2);
     // The same window and context all along: the cube is still textured.
     sleepMs(300);
     runOnDisplay(server, "import -window root -crop 300x300+" + std::to_string(left) + "+" +

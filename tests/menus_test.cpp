@@ -2,10 +2,10 @@
 // headless with scripts (label paths, pointer, keys, the pop-up's picture,
 // window states) and once in a real X server with a window manager.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -16,7 +16,9 @@ using namespace zeltest;
 
 namespace {
 
-std::string probe() { return std::string(ZEL_BINARY_DIR) + "/tests/menu_probe"; }
+std::string probe() {
+    return std::string(ZEL_BINARY_DIR) + "/tests/menu_probe";
+}
 
 // The probe's console lines after its start-up line ("refused ...").
 std::vector<std::string> handlerLines(const RunResult &run) {
@@ -41,7 +43,9 @@ std::string treeLine(const RunResult &run, const std::string &path, int dump) {
 // opens 2 pixels inside its parent's right edge, its first item level with
 // the item that opened it.
 constexpr int kTopX = 20, kSubX = 20 + 140 - 2;
-int rowMiddle(int firstItemTop, int row) { return firstItemTop + row * 24 + 12; }
+int rowMiddle(int firstItemTop, int row) {
+    return firstItemTop + row * 24 + 12;
+}
 const int kOptionsY = rowMiddle(25, 0), kControlY = rowMiddle(25, 1);
 
 }  // namespace
@@ -71,10 +75,9 @@ TEST(Menus, CheckMarksFollowEachChoiceAndEntriesWithoutIdChangeNothing) {
     // The menu id handed over is the one holding the entry, and it is the
     // id zelCheckMenuEntry accepts.
     EXPECT_EQ(handlerLines(run),
-              (std::vector<std::string>{"menu 1 2 1 clear 0.25 texture 1",
-                                        "menu 1 2 1 clear 0.25 texture 1",
-                                        "menu 1 2 2 clear 0.25 texture 1",
-                                        "menu 1 1 0 clear 0.25 texture 1", "done"}));
+              (std::vector<std::string>{
+                  "menu 1 2 1 clear 0.25 texture 1", "menu 1 2 1 clear 0.25 texture 1",
+                  "menu 1 2 2 clear 0.25 texture 1", "menu 1 1 0 clear 0.25 texture 1", "done"}));
     // "Plain" (entry id 0) left every mark as it was.
     auto dump = [&](int n) {
         std::vector<std::string> one;
@@ -84,7 +87,8 @@ TEST(Menus, CheckMarksFollowEachChoiceAndEntriesWithoutIdChangeNothing) {
         return one;
     };
     EXPECT_EQ(dump(2), dump(3));
-    EXPECT_EQ(treeLine(run, "Deep/Deeper/Leaf", 0), "menu-tree 1 \"Deep/Deeper/Leaf\" menu 5 entry 10 unchecked");
+    EXPECT_EQ(treeLine(run, "Deep/Deeper/Leaf", 0),
+              "menu-tree 1 \"Deep/Deeper/Leaf\" menu 5 entry 10 unchecked");
 }
 
 TEST(Menus, BadLabelPathsAreReportedAndChooseNothing) {
@@ -116,9 +120,9 @@ TEST(Menus, BadLabelPathsAreReportedAndChooseNothing) {
               }));
     // Only "Detach" reached the handler; afterwards the right button is the
     // program's again.
-    EXPECT_EQ(handlerLines(run), (std::vector<std::string>{"menu 1 3 11 clear 0.25 texture 1",
-                                                           "click 1 0 3 20 20", "click 1 1 3 20 20",
-                                                           "done"}));
+    EXPECT_EQ(handlerLines(run),
+              (std::vector<std::string>{"menu 1 3 11 clear 0.25 texture 1", "click 1 0 3 20 20",
+                                        "click 1 1 3 20 20", "done"}));
 }
 
 TEST(Menus, HandlerRunsWithTheContextOfTheWindowTheMenuWasUsedIn) {
@@ -133,10 +137,10 @@ TEST(Menus, HandlerRunsWithTheContextOfTheWindowTheMenuWasUsedIn) {
            << "release 2 left " << kSubX + 40 << " " << kControlY << "\n";
     RunResult run = runProgram(probe(), script.str());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(handlerLines(run), (std::vector<std::string>{"menu 2 3 3 clear 0.75 texture 1",
-                                                           "menu 1 3 3 clear 0.25 texture 1",
-                                                           "menu 2 3 3 clear 0.75 texture 1",
-                                                           "done"}));
+    EXPECT_EQ(handlerLines(run),
+              (std::vector<std::string>{"menu 2 3 3 clear 0.75 texture 1",
+                                        "menu 1 3 3 clear 0.25 texture 1",
+                                        "menu 2 3 3 clear 0.75 texture 1", "done"}));
 }
 
 TEST(Menus, PointerAndKeysOpenWalkChooseAndClose) {
@@ -168,9 +172,8 @@ TEST(Menus, PointerAndKeysOpenWalkChooseAndClose) {
     EXPECT_EQ(handlerLines(run),
               (std::vector<std::string>{"menu 1 2 1 clear 0.25 texture 1",
                                         "menu 1 3 3 clear 0.25 texture 1",
-                                        "menu 1 2 1 clear 0.25 texture 1",
-                                        "click 1 0 1 290 190", "click 1 1 1 290 190",
-                                        "syskey 1 27 1", "done"}));
+                                        "menu 1 2 1 clear 0.25 texture 1", "click 1 0 1 290 190",
+                                        "click 1 1 1 290 190", "syskey 1 27 1", "done"}));
     EXPECT_EQ(traceLines(run, "menu opened").size(), 5u);
     EXPECT_EQ(traceLines(run, "menu closed").size(), 5u);
 }
@@ -197,7 +200,8 @@ TEST(Menus, PopupPictureShowsHighlightCheckMarksSeparatorsAndArrows) {
     // The window's own frame shows around the menu (clear red 0.25).
     EXPECT_NEAR(menu.at(5, 5).r, 64, 2);
     EXPECT_EQ(menu.at(5, 5).g, 0);
-    // "Options" in the top panel stays lit while its submenu is open, and
+    // (Sampled right of the labels, which may hold text.) "Options" in the
+    // top panel stays lit while its submenu is open, and
     // "Toggle", under the pointer, is lit in the submenu.
     Rgb lit = menu.at(kTopX + 105, kOptionsY), sub = menu.at(kSubX + 105, kOptionsY);
     EXPECT_EQ(lit.r, 53);
@@ -241,11 +245,12 @@ TEST(Menus, WindowStatesChangeTheSizeHeadlessAndKeepTheContext) {
     std::vector<std::string> out = lines(run.out);
     std::vector<std::string> window1;
     for (const std::string &line : out)
-        if (line.rfind("reshape 1", 0) == 0 || line.rfind("menu 1", 0) == 0) window1.push_back(line);
+        if (line.rfind("reshape 1", 0) == 0 || line.rfind("menu 1", 0) == 0)
+            window1.push_back(line);
     // The probe prints its line first, then carries the entry out.
     EXPECT_EQ(window1, (std::vector<std::string>{
-                           "reshape 1 300 200",
-                           "menu 1 3 6 clear 0.25 texture 1", "reshape 1 1024 768",  // Full
+                           "reshape 1 300 200", "menu 1 3 6 clear 0.25 texture 1",
+                           "reshape 1 1024 768",                                     // Full
                            "menu 1 3 7 clear 0.25 texture 1", "reshape 1 300 200",   // Back
                            "menu 1 3 5 clear 0.25 texture 1", "reshape 1 1024 768",  // Big
                            "menu 1 3 9 clear 0.25 texture 1",                        // Icon
@@ -276,31 +281,44 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
     // Whatever fails below, the probe and the server go.
     struct Cleanup {
         XServer &server;
-        std::string pid;
+        std::string pid, dir;
         ~Cleanup() {
             runOnDisplay(server, "kill " + pid + " 2>/dev/null");
             stopXServer(server);
+            // What a failed run left stays for a look.
+            if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
         }
-    } cleanup{server, pid};
+    } cleanup{server, pid, dir};
     auto sleepMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     auto traced = [&](const std::string &prefix) {
         int n = 0;
         for (const std::string &line : lines(readFile(trace))) n += line.rfind(prefix, 0) == 0;
         return n;
     };
-    // The client area's place on the screen.
+    // Waits up to 15 s for a condition (the window system and the program
+    // answer in their own time, slower under the sanitizers).
+    auto waitUntil = [&](auto condition) {
+        for (int i = 0; i < 150 && !condition(); ++i) sleepMs(100);
+        return condition();
+    };
+    // The client area's place and size on the screen.
     int left = -1, top = -1;
-    for (int i = 0; i < 100 && left < 0; ++i) {
-        sleepMs(100);
+    std::string size;
+    auto place = [&]() {
         std::string info = runOnDisplay(server, "xwininfo -name 'Menu Probe 1' 2>/dev/null");
         size_t x = info.find("Absolute upper-left X:"), y = info.find("Absolute upper-left Y:");
-        if (x != std::string::npos && y != std::string::npos && traced("handler display") > 0) {
-            left = std::stoi(info.substr(x + 22));
-            top = std::stoi(info.substr(y + 22));
-        }
-    }
-    ASSERT_GE(left, 0) << "the probe's window did not appear: "
-                       << runOnDisplay(server, "xwininfo -root -tree | grep Probe");
+        size_t w = info.find("Width:"), h = info.find("Height:");
+        if (x == std::string::npos || y == std::string::npos || w == std::string::npos ||
+            h == std::string::npos)
+            return false;
+        left = std::stoi(info.substr(x + 22));
+        top = std::stoi(info.substr(y + 22));
+        size = std::to_string(std::stoi(info.substr(w + 6))) + "x" +
+               std::to_string(std::stoi(info.substr(h + 7)));
+        return true;
+    };
+    ASSERT_TRUE(waitUntil([&] { return traced("handler display") > 0 && place(); }))
+        << "the probe's window did not appear";
     auto at = [&](int x, int y) {
         return std::to_string(left + x) + " " + std::to_string(top + y);
     };
@@ -316,18 +334,13 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
     };
     auto clickAt = [&](int x, int y) {
         runOnDisplay(server, "xdotool mousemove " + at(x, y) + " sleep 0.3 click 1");
-        sleepMs(500);
     };
     auto hover = [&](int x, int y) {
         runOnDisplay(server, "xdotool mousemove " + at(x, y));
         sleepMs(300);
     };
-    auto client = [&]() {
-        std::string info = runOnDisplay(server, "xwininfo -name 'Menu Probe 1' 2>/dev/null");
-        size_t w = info.find("Width:"), h = info.find("Height:");
-        if (w == std::string::npos || h == std::string::npos) return std::string("?");
-        return std::to_string(std::stoi(info.substr(w + 6))) + "x" +
-               std::to_string(std::stoi(info.substr(h + 7)));
+    auto sized = [&](const std::string &expected) {
+        return waitUntil([&] { return place() && size == expected; });
     };
 
     // Options/Toggle by hovering into the submenu and clicking.
@@ -336,8 +349,8 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
     std::string shot = dir + "/open.png";
     runOnDisplay(server, "import -window root " + shot);
     clickAt(kSubX + 40, kOptionsY);
-    EXPECT_EQ(traced("handler menu 1 2 1"), 1);
-    // The pop-up was on the screen: the lit "Toggle" row of the submenu.
+    EXPECT_TRUE(waitUntil([&] { return traced("handler menu 1 2 1") == 1; }));
+    // The pop-up was on the screen: "Options" lit in the top panel.
     Picture screen = loadPng(shot);
     ASSERT_TRUE(screen.valid());
     EXPECT_EQ(screen.at(left + kTopX + 105, top + kOptionsY).b, 228);
@@ -345,22 +358,19 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
     // A click on the desktop, outside every window of the program, closes.
     ASSERT_TRUE(openMenu());
     runOnDisplay(server, "xdotool mousemove 900 700 sleep 0.3 click 1");
-    sleepMs(500);
-    EXPECT_EQ(traced("menu closed"), traced("menu opened"));
+    EXPECT_TRUE(waitUntil([&] { return traced("menu closed") == traced("menu opened"); }));
 
     // Control/Full: the screen's size; Control/Back: the size before.
     ASSERT_TRUE(openMenu());
     hover(60, kControlY);
     clickAt(kSubX + 40, rowMiddle(25, 1) + 3 * 24);  // "Full", the 4th entry
-    EXPECT_EQ(client(), "1024x768");
-    EXPECT_EQ(traced("handler reshape 1 1024 768"), 1);
-    // The window now starts at the screen's corner.
-    left = top = 0;
+    EXPECT_TRUE(sized("1024x768")) << size;
+    EXPECT_TRUE(waitUntil([&] { return traced("handler reshape 1 1024 768") == 1; }));
     ASSERT_TRUE(openMenu());
     hover(60, kControlY);
     clickAt(kSubX + 40, rowMiddle(25, 1) + 4 * 24);  // "Back"
-    EXPECT_EQ(client(), "300x200");
-    EXPECT_EQ(traced("handler reshape 1 300 200"), 2);
+    EXPECT_TRUE(sized("300x200")) << size;
+    EXPECT_TRUE(waitUntil([&] { return traced("handler reshape 1 300 200") == 2; }));
 
     std::string console = readFile(out);
     EXPECT_NE(console.find("menu 1 3 6 clear 0.25 texture 1\n"), std::string::npos) << console;

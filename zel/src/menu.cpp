@@ -67,20 +67,20 @@ void traceItems(Window *window, Context *context, int32_t menuId, const std::str
     for (const MenuItem &item : menu->items) {
         std::string label = prefix + (item.kind == MenuItem::Separator ? "-" : item.label);
         switch (item.kind) {
-        case MenuItem::Entry:
-            harness::traceLine("menu-tree %d \"%s\" menu %d entry %d %s", window->id,
-                               label.c_str(), menuId, item.entryId,
-                               item.checked ? "checked" : "unchecked");
-            break;
-        case MenuItem::Separator:
-            harness::traceLine("menu-tree %d \"%s\" menu %d separator", window->id,
-                               label.c_str(), menuId);
-            break;
-        case MenuItem::SubMenu:
-            harness::traceLine("menu-tree %d \"%s\" menu %d submenu %d", window->id,
-                               label.c_str(), menuId, item.subMenuId);
-            traceItems(window, context, item.subMenuId, label + "/", path);
-            break;
+            case MenuItem::Entry:
+                harness::traceLine("menu-tree %d \"%s\" menu %d entry %d %s", window->id,
+                                   label.c_str(), menuId, item.entryId,
+                                   item.checked ? "checked" : "unchecked");
+                break;
+            case MenuItem::Separator:
+                harness::traceLine("menu-tree %d \"%s\" menu %d separator", window->id,
+                                   label.c_str(), menuId);
+                break;
+            case MenuItem::SubMenu:
+                harness::traceLine("menu-tree %d \"%s\" menu %d submenu %d", window->id,
+                                   label.c_str(), menuId, item.subMenuId);
+                traceItems(window, context, item.subMenuId, label + "/", path);
+                break;
         }
     }
     path.erase(menuId);

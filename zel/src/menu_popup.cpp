@@ -22,7 +22,7 @@ namespace {
 constexpr int kFontPx = 13;
 constexpr int kItemHeight = 24;
 constexpr int kSeparatorHeight = 9;
-constexpr int kPadding = 4;      // above the first and below the last item
+constexpr int kPadding = 4;  // above the first and below the last item
 constexpr int kBorder = 1;
 constexpr int kCheckColumn = 26;  // left of the label: check marks
 constexpr int kArrowColumn = 30;  // right of the label: submenu arrows
@@ -43,8 +43,8 @@ constexpr Colour kSeparatorLine{214, 214, 212};
 struct Panel {
     int32_t menuId = 0;
     int x = 0, y = 0, width = 0, height = 0;  // in the window's client coordinates
-    std::vector<int> itemTop, itemHeight;      // per item, from the panel's top
-    std::vector<text::LabelBitmap> labels;     // per item (empty for separators)
+    std::vector<int> itemTop, itemHeight;     // per item, from the panel's top
+    std::vector<text::LabelBitmap> labels;    // per item (empty for separators)
     int highlight = -1;
     std::vector<unsigned char> rgba;  // rows top first
     platform::PopupWindow *popup = nullptr;
@@ -57,13 +57,15 @@ struct OpenMenu {
     std::vector<Panel> panels;
     bool openingPressHeld = false;  // the right press that opened it is still down
     int pressX = 0, pressY = 0;
-    bool travelled = false;        // the pointer moved away since the opening press
-    int pressedInside = 0;         // button bits pressed on a panel
+    bool travelled = false;  // the pointer moved away since the opening press
+    int pressedInside = 0;   // button bits pressed on a panel
 };
 
 namespace {
 
-bool selectable(const MenuItem &item) { return item.kind != MenuItem::Separator; }
+bool selectable(const MenuItem &item) {
+    return item.kind != MenuItem::Separator;
+}
 
 void layout(Context *context, Panel &panel) {
     Menu *menu = menuForId(context, panel.menuId);
@@ -91,7 +93,8 @@ void fill(Panel &panel, int x, int y, int width, int height, Colour colour, floa
     int x1 = std::min(panel.width, x + width), y1 = std::min(panel.height, y + height);
     for (int row = y0; row < y1; ++row)
         for (int column = x0; column < x1; ++column) {
-            unsigned char *p = &panel.rgba[(size_t(row) * size_t(panel.width) + size_t(column)) * 4];
+            unsigned char *p =
+                &panel.rgba[(size_t(row) * size_t(panel.width) + size_t(column)) * 4];
             p[0] = static_cast<unsigned char>(p[0] + (colour.r - p[0]) * coverage);
             p[1] = static_cast<unsigned char>(p[1] + (colour.g - p[1]) * coverage);
             p[2] = static_cast<unsigned char>(p[2] + (colour.b - p[2]) * coverage);
@@ -179,8 +182,7 @@ void render(Context *context, Panel &panel) {
 
 void show(OpenMenu &open, Panel &panel) {
     render(open.window->context, panel);
-    if (panel.popup)
-        platform::showPopup(panel.popup, panel.rgba.data(), panel.width, panel.height);
+    if (panel.popup) platform::showPopup(panel.popup, panel.rgba.data(), panel.width, panel.height);
 }
 
 // Places a panel whose preferred corner is (x, y) inside the screen area,
@@ -243,8 +245,7 @@ void hitTest(const OpenMenu &open, int x, int y, int &level, int &item) {
     level = item = -1;
     for (size_t i = open.panels.size(); i-- > 0;) {
         const Panel &panel = open.panels[i];
-        if (x < panel.x || y < panel.y || x >= panel.x + panel.width ||
-            y >= panel.y + panel.height)
+        if (x < panel.x || y < panel.y || x >= panel.x + panel.width || y >= panel.y + panel.height)
             continue;
         level = int(i);
         int localY = y - panel.y;
@@ -318,7 +319,10 @@ void moveHighlight(OpenMenu &open, int step) {
 }
 
 int buttonBit(int button) {
-    return button == ZEL_BUTTON_LEFT ? 1 : button == ZEL_BUTTON_MIDDLE ? 2 : button == ZEL_BUTTON_RIGHT ? 4 : 0;
+    return button == ZEL_BUTTON_LEFT     ? 1
+           : button == ZEL_BUTTON_MIDDLE ? 2
+           : button == ZEL_BUTTON_RIGHT  ? 4
+                                         : 0;
 }
 
 void openAt(Window *window, int x, int y) {
@@ -366,8 +370,8 @@ void popupMenuChanged(Context *context, int32_t menuId) {
             // it may now stand wrong: they close.
             closePanelsAfter(open, level + 1);
             if (panel.popup) platform::destroyPopup(panel.popup);
-            panel.popup =
-                platform::createPopup(open.window->native, panel.x, panel.y, panel.width, panel.height);
+            panel.popup = platform::createPopup(open.window->native, panel.x, panel.y, panel.width,
+                                                panel.height);
         }
         show(open, panel);
     }
@@ -452,22 +456,22 @@ bool menuKey(Window *window, const KeyEvent &key) {
     size_t level = open.panels.size() - 1;
     int highlight = open.panels[level].highlight;
     switch (key.systemKey) {
-    case ZEL_KEY_ESCAPE: closePopup(window->context); break;
-    case ZEL_KEY_DOWN: moveHighlight(open, 1); break;
-    case ZEL_KEY_UP: moveHighlight(open, -1); break;
-    case ZEL_KEY_LEFT:
-        if (level > 0) closePanelsAfter(open, level);
-        break;
-    case ZEL_KEY_RIGHT: {
-        Menu *menu = menuForId(window->context, open.panels[level].menuId);
-        if (menu && highlight >= 0 && menu->items[size_t(highlight)].kind == MenuItem::SubMenu)
-            activate(open, level, highlight, true);
-        break;
-    }
-    case ZEL_KEY_ENTER:
-        if (highlight >= 0) activate(open, level, highlight, true);
-        break;
-    default: break;
+        case ZEL_KEY_ESCAPE: closePopup(window->context); break;
+        case ZEL_KEY_DOWN: moveHighlight(open, 1); break;
+        case ZEL_KEY_UP: moveHighlight(open, -1); break;
+        case ZEL_KEY_LEFT:
+            if (level > 0) closePanelsAfter(open, level);
+            break;
+        case ZEL_KEY_RIGHT: {
+            Menu *menu = menuForId(window->context, open.panels[level].menuId);
+            if (menu && highlight >= 0 && menu->items[size_t(highlight)].kind == MenuItem::SubMenu)
+                activate(open, level, highlight, true);
+            break;
+        }
+        case ZEL_KEY_ENTER:
+            if (highlight >= 0) activate(open, level, highlight, true);
+            break;
+        default: break;
     }
     return true;
 }

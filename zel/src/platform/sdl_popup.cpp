@@ -2,6 +2,8 @@
 // through SDL's window surface (plain pixels, no OpenGL), and the pointer
 // grab through which a press outside the program's windows closes an open
 // menu.
+#include "sdl_popup.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -12,7 +14,6 @@
 
 #include "../events.h"
 #include "platform.h"
-#include "sdl_popup.h"
 
 namespace zel::platform {
 
@@ -59,9 +60,9 @@ bool insideWindow(SDL_Window *window, int x, int y) {
 void draw(PopupWindow *popup) {
     if (popup->rgba.empty()) return;
     SDL_Surface *target = SDL_GetWindowSurface(popup->window);
-    SDL_Surface *source = SDL_CreateRGBSurfaceWithFormatFrom(
-        popup->rgba.data(), popup->width, popup->height, 32, popup->width * 4,
-        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface *source =
+        SDL_CreateRGBSurfaceWithFormatFrom(popup->rgba.data(), popup->width, popup->height, 32,
+                                           popup->width * 4, SDL_PIXELFORMAT_RGBA32);
     if (target && source) {
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
         SDL_BlitSurface(source, nullptr, target, nullptr);
@@ -83,10 +84,10 @@ PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int heig
     // The window surface must be plain pixels: an accelerated one would
     // make an OpenGL context of its own current.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Window *window = SDL_CreateWindow(
-        "menu", parentX + x, parentY + y, width, height,
-        SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP |
-            SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN);
+    SDL_Window *window =
+        SDL_CreateWindow("menu", parentX + x, parentY + y, width, height,
+                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP |
+                             SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN);
     if (!window) return nullptr;
     auto *popup = new PopupWindow;
     popup->window = window;
@@ -159,11 +160,14 @@ Window *popupOwner(Uint32 sdlWindowId, int &dx, int &dy) {
 
 void popupExposed(Uint32 sdlWindowId) {
     SDL_Window *window = SDL_GetWindowFromID(sdlWindowId);
-    auto *popup = window ? static_cast<PopupWindow *>(SDL_GetWindowData(window, "zelpopup")) : nullptr;
+    auto *popup =
+        window ? static_cast<PopupWindow *>(SDL_GetWindowData(window, "zelpopup")) : nullptr;
     if (popup) draw(popup);
 }
 
-bool popupsOpen() { return !openPopups.empty(); }
+bool popupsOpen() {
+    return !openPopups.empty();
+}
 
 void holdPointer() {
     if (openPopups.empty() || !grabLost) return;
@@ -177,9 +181,9 @@ void holdPointer() {
         // of its own windows, and would take the grab's own for those.
         XSetWindowAttributes attributes;
         attributes.override_redirect = True;
-        catcher = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0,
-                                CopyFromParent, InputOnly, CopyFromParent, CWOverrideRedirect,
-                                &attributes);
+        catcher =
+            XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent,
+                          InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
         XMapWindow(display, catcher);
         catcherDisplay = display;
     }
