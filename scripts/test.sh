@@ -17,3 +17,22 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# The image loaders under libFuzzer, when clang is there: a bounded run of
+# each target from the committed seeds (new inputs go to a scratch corpus).
+if command -v clang++ >/dev/null 2>&1; then
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DZEL_BUILD_FUZZERS=ON
+  cmake --build build-fuzz -j "$jobs"
+  seconds=${ZEL_FUZZ_SECONDS:-25}
+  root=$(pwd)
+  for format in bmp tga; do
+    scratch=$(mktemp -d)
+    (cd "$scratch" && "$root/build-fuzz/tests/fuzz/fuzz_$format" -max_total_time="$seconds" \
+      -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 . "$root/tests/fuzz/corpus/$format")
+    # A failure leaves the scratch corpus and the crash input for a look.
+    rm -rf "$scratch"
+  done
+else
+  echo "clang++ not found: the fuzz targets were not run"
+fi

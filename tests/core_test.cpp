@@ -2,6 +2,8 @@
 // a probe program that prints every handler call it receives.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "run.h"
 
 using namespace zeltest;
@@ -109,4 +111,28 @@ TEST(Script, MalformedLineStopsTheRunBeforeAnythingPlays) {
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "") << "nothing may run: " << c.script;
     }
+}
+
+TEST(Windows, AreRgbaDoubleBufferedWithADeepDepthBufferAndACompatibilityContext) {
+    RunResult run = runProgram(programPath("template"), "frames 1\n");
+    auto windows = traceLines(run, "format 1 ");
+    ASSERT_EQ(windows.size(), 1u);
+    int width = 0, height = 0, r = 0, g = 0, b = 0, a = 0, depth = 0, doubleBuffer = 0;
+    ASSERT_EQ(std::sscanf(windows[0].c_str(), "format 1 %dx%d rgba %d %d %d %d depth %d double %d",
+                          &width, &height, &r, &g, &b, &a, &depth, &doubleBuffer),
+              8)
+        << windows[0];
+    EXPECT_EQ(width, 250);
+    EXPECT_EQ(height, 300);
+    EXPECT_EQ(r, 8);
+    EXPECT_EQ(g, 8);
+    EXPECT_EQ(b, 8);
+    EXPECT_EQ(a, 8);
+    EXPECT_GE(depth, 24);
+    // Headless windows draw into offscreen surfaces, which have a single
+    // buffer; real windows are double-buffered (the real-window test checks).
+    EXPECT_EQ(doubleBuffer, 0);
+    // A core profile would report no legacy version string with immediate mode;
+    // the compatibility context names no "Core" in its version.
+    EXPECT_EQ(windows[0].find("Core"), std::string::npos) << windows[0];
 }

@@ -1,14 +1,14 @@
 #!/bin/sh
-# Installs the library into a scratch prefix and builds a small C program of
-# its own against it twice, with pkg-config and with find_package, then runs
-# both headless.
+# Installs the library twice, with `cmake --install` into a scratch prefix
+# and from the Debian packages CPack makes into a scratch root, and each time
+# builds a small C program of its own against it, with pkg-config and with
+# find_package, and runs it headless; then runs an installed sample program
+# on its installed sample data.
 set -eu
 build=$1
 source=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
-libdir=$(dirname "$(find "$scratch/prefix" -name 'libZelDLL.so' | head -n 1)")
 
 cat > "$scratch/hello.c" <<'C'
 /* One window that clears to blue, in plain C. */
@@ -43,19 +43,41 @@ target_link_libraries(hello_cmake PRIVATE Zel::ZelDLL)
 C
 printf 'frames 1\ncapture 1 shot.png\n' > "$scratch/script.zel"
 
-PKG_CONFIG_PATH="$libdir/pkgconfig" cc -Wall -Wextra -Werror "$scratch/hello.c" \
-  $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs zel) -o "$scratch/hello_pc"
-cmake -S "$scratch" -B "$scratch/build" -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
-cmake --build "$scratch/build" >/dev/null
+# check NAME PREFIX: builds and runs the program against the library installed
+# under PREFIX.
+check() {
+  name=$1
+  prefix=$2
+  libdir=$(dirname "$(find "$prefix" -name 'libZelDLL.so' | head -n 1)")
+  PKG_CONFIG_PATH="$libdir/pkgconfig" cc -Wall -Wextra -Werror "$scratch/hello.c" \
+    $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs zel) -o "$scratch/hello_pc_$name"
+  cmake -S "$scratch" -B "$scratch/build_$name" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$scratch/build_$name" >/dev/null
 
-for program in "$scratch/hello_pc" "$scratch/build/hello_cmake"; do
-  rm -f "$scratch/shot.png"
-  (cd "$scratch" && LD_LIBRARY_PATH="$libdir" ZEL_HEADLESS=1 ZEL_SCRIPT=script.zel "$program")
-  # The picture decodes to the blue the program cleared to.
-  colour=$(convert "$scratch/shot.png" -format '%[pixel:p{10,10}]' info:)
-  case "$colour" in
-    *"0,0,255"*|blue) ;;
-    *) echo "$program drew $colour, not blue" >&2; exit 1 ;;
-  esac
-done
-echo "installed library works with pkg-config and find_package"
+  for program in "$scratch/hello_pc_$name" "$scratch/build_$name/hello_cmake"; do
+    rm -f "$scratch/shot.png"
+    (cd "$scratch" && LD_LIBRARY_PATH="$libdir" ZEL_HEADLESS=1 ZEL_SCRIPT=script.zel "$program")
+    # The picture decodes to the blue the program cleared to.
+    colour=$(convert "$scratch/shot.png" -format '%[pixel:p{10,10}]' info:)
+    case "$colour" in
+      *"0,0,255"*|blue) ;;
+      *) echo "$program drew $colour, not blue" >&2; exit 1 ;;
+    esac
+  done
+  # An installed sample program, on the installed sample data.
+  if [ -x "$prefix/bin/zel-images" ]; then
+    rm -rf "$scratch/run" && mkdir "$scratch/run" && cp -r "$prefix/share/zel/textures" "$scratch/run/"
+    printf 'frames 3\nmenu 1 "Control/Exit"\n' > "$scratch/run/script.zel"
+    out=$(cd "$scratch/run" && LD_LIBRARY_PATH="$libdir" ZEL_HEADLESS=1 ZEL_SCRIPT=script.zel "$prefix/bin/zel-images")
+    [ -z "$out" ] || { echo "installed zel-images: $out" >&2; exit 1; }
+  fi
+  echo "$name: the installed library works with pkg-config and find_package"
+}
+
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+check installed "$scratch/prefix"
+
+(cd "$build" && cpack -G DEB -B "$scratch/packages" >/dev/null)
+for package in "$scratch"/packages/*.deb; do dpkg-deb -x "$package" "$scratch/root"; done
+[ -x "$scratch/root/usr/bin/zel-images" ] || { echo "zel-demos lacks zel-images" >&2; exit 1; }
+check packaged "$scratch/root/usr"

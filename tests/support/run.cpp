@@ -54,23 +54,28 @@ std::vector<std::string> traceLines(const RunResult &run, const std::string &pre
     return found;
 }
 
-RunResult runProgram(const std::string &program, const std::string &script,
-                     const RunOptions &options) {
-    RunResult result;
+RunningProgram startProgram(const std::string &program, const std::string &script,
+                            const RunOptions &options) {
+    RunningProgram running;
+    running.timeoutSeconds = options.timeoutSeconds;
+    RunResult &result = running.result;
     char pattern[] = "/tmp/zeltest.XXXXXX";
     const char *dir = mkdtemp(pattern);
-    if (!dir) return result;
+    if (!dir) return running;
     result.dir = dir;
     for (const std::string &source : options.copyFrom)
         fs::copy(source, result.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     for (const auto &file : options.files) writeFile(result.dir + "/" + file.first, file.second);
     writeFile(result.dir + "/script.zel", script);
 
+    // Unwritten output would otherwise be written twice, once by the child.
+    std::fflush(stdout);
+    std::fflush(stderr);
     pid_t child = fork();
     if (child == 0) {
         if (chdir(result.dir.c_str()) != 0) _exit(126);
         if (options.headless) setenv("ZEL_HEADLESS", "1", 1);
-        setenv("ZEL_SCRIPT", "script.zel", 1);
+        if (!script.empty() || options.headless) setenv("ZEL_SCRIPT", "script.zel", 1);
         if (options.trace) setenv("ZEL_TRACE", "trace.txt", 1);
         for (const std::string &variable : options.unset) unsetenv(variable.c_str());
         for (const auto &variable : options.environment)
@@ -79,25 +84,39 @@ RunResult runProgram(const std::string &program, const std::string &script,
         execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    running.pid = child;
+    return running;
+}
+
+RunResult finishProgram(RunningProgram &running) {
+    RunResult &result = running.result;
+    if (running.pid <= 0) return result;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(running.timeoutSeconds);
     int status = 0;
     while (true) {
-        pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) break;
+        pid_t done = waitpid(running.pid, &status, WNOHANG);
+        if (done == running.pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            kill(running.pid, SIGKILL);
+            waitpid(running.pid, &status, 0);
             result.timedOut = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    running.pid = -1;
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
     result.out = readFile(result.dir + "/stdout.txt");
     result.err = readFile(result.dir + "/stderr.txt");
     result.trace = lines(readFile(result.dir + "/trace.txt"));
     return result;
+}
+
+RunResult runProgram(const std::string &program, const std::string &script,
+                     const RunOptions &options) {
+    RunningProgram running = startProgram(program, script, options);
+    return finishProgram(running);
 }
 
 Rgb Picture::at(int x, int y) const {

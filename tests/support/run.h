@@ -31,9 +31,20 @@ struct RunResult {
 // The path of a program built by this project (its target name).
 std::string programPath(const std::string &name);
 
-// Runs `program` (a path) with `script` as ZEL_SCRIPT.
+// Runs `program` (a path) with `script` as ZEL_SCRIPT. A real-display run
+// (headless off) with an empty script plays no script at all.
 RunResult runProgram(const std::string &program, const std::string &script,
                      const RunOptions &options = RunOptions());
+
+// The same in two steps, for tests that act while the program runs.
+struct RunningProgram {
+    int pid = -1;
+    RunResult result;  // dir filled at start, the rest by finishProgram
+    int timeoutSeconds = 60;
+};
+RunningProgram startProgram(const std::string &program, const std::string &script,
+                            const RunOptions &options = RunOptions());
+RunResult finishProgram(RunningProgram &running);
 
 // Splits text into lines (without their line ends).
 std::vector<std::string> lines(const std::string &text);

@@ -78,6 +78,12 @@ ZEL_API int32_t zelFreeContext(ZelContext *context);
  * starts faster than GLX), or through GLX where EGL is not available;
  * SDL_VIDEO_X11_FORCE_EGL=0 in the environment asks for GLX.
  *
+ * Many windows: the contexts of a program's windows share nothing. State set
+ * in one window (clear colour, enables, matrices, viewport) and objects made
+ * in it (textures, display lists) stay with that window; the loop makes each
+ * window's context current before it calls a handler for that window. Fonts
+ * belong to the library context and draw in every window.
+ *
  * Coordinates: window positions are screen pixels of the frame's client
  * area (left, top); sizes are client-area pixels.
  *
@@ -95,25 +101,48 @@ ZEL_API int32_t zelCreateWindowEx(ZelContext context, const char *title, int32_t
                           int32_t y, int32_t width, int32_t height);
 
 /* Opens a window titled `title` whose position, size and style come from the
- * window properties in force. Without properties: position chosen by the
- * window system, 640 by 480 pixels. Returns the window id, 0 on failure. */
+ * window properties in force (below). What no property settles: the window
+ * system chooses the position, 640 by 480 pixels, a resizable frame, the
+ * normal stacking layer, swaps that do not wait. Returns the window id, 0 on
+ * failure. */
 ZEL_API int32_t zelCreateWindow(ZelContext context, const char *title);
 
-/* Window property codes for zelInitWindowProperty. A code set stays in force
- * for every window created later in the context, until it is set again.
- * Unknown codes are ignored (the call returns 0). */
-#define ZEL_PROPERTY_BORDERLESS 0x00000001u /* no frame or title bar; values unused */
-#define ZEL_PROPERTY_RESIZABLE 0x00000002u  /* resizable frame (default); values unused */
-#define ZEL_PROPERTY_FIXED_SIZE 0x00000004u /* frame that cannot be resized; values unused */
-#define ZEL_PROPERTY_SHOW_NORMAL 0x00000100u  /* shown at its size and place (default) */
-#define ZEL_PROPERTY_SHOW_MAXIMIZED 0x00000200u /* shown maximized */
-#define ZEL_PROPERTY_SHOW_ALWAYS_ON_TOP 0x00000400u /* kept above other windows */
-#define ZEL_PROPERTY_VSYNC 0x10000000u /* value 1: swaps wait for the vertical blank (1) or not (0) */
-#define ZEL_PROPERTY_POSITION 0x40000000u /* values: left, top of the client area */
-#define ZEL_PROPERTY_SIZE 0x80000000u     /* values: client width, height */
+/* Window property codes for zelInitWindowProperty.
+ *
+ * How properties combine: a context holds one value of each setting below
+ * (position, size, frame style, stacking layer, swap wait). A property call
+ * replaces that setting's value and leaves the others alone; the value stays
+ * in force for every window created later in the context, until it is set
+ * again. So a run of calls before a window only has to name what changes
+ * from the window before. The codes of one group replace each other: the
+ * last frame code set (0x1, 0x2, 0x4) gives the frame, the last layer code
+ * set (0x100, 0x200, 0x400) the layer.
+ *
+ * Position and cascade: the first window made after 0x40000000 opens at the
+ * position given; each further window made by zelCreateWindow before the
+ * position is set again opens 40 pixels further right and 40 further down
+ * than the one before, so that windows made one after another never cover
+ * each other's title bars. Setting 0x40000000 again starts a new cascade at
+ * its position. zelCreateWindowEx places its window where it is told and
+ * leaves the cascade alone.
+ *
+ * Unknown codes are ignored (the call returns 0). Values a code does not use
+ * are ignored. Window managers honour frame and layer requests as they see
+ * fit; without a display (ZEL_HEADLESS) only the size and the swap wait have
+ * an effect, and the trace (ZEL_TRACE) shows every window's settings. */
+#define ZEL_PROPERTY_BORDERLESS 0x00000001u /* frame: none, no title bar, not resizable by the user; values unused */
+#define ZEL_PROPERTY_RESIZABLE 0x00000002u  /* frame: resizable (default); values unused */
+#define ZEL_PROPERTY_FIXED_SIZE 0x00000004u /* frame: title bar, size fixed; values unused */
+#define ZEL_PROPERTY_LAYER_NORMAL 0x00000100u /* layer: the ordinary stacking (default) */
+#define ZEL_PROPERTY_KEEP_BELOW 0x00000200u   /* layer: kept below ordinary windows */
+#define ZEL_PROPERTY_KEEP_ABOVE 0x00000400u   /* layer: kept above ordinary windows */
+#define ZEL_PROPERTY_VSYNC 0x10000000u /* value 1: swaps wait for the vertical blank (nonzero) or not (0) */
+#define ZEL_PROPERTY_POSITION 0x40000000u /* values: left, top of the client area in screen pixels */
+#define ZEL_PROPERTY_SIZE 0x80000000u     /* values: client width, height in pixels (below 1: 1) */
 
 /* Sets window property `code` with its two values (meanings above) for the
- * windows created later in the context. Returns 1 for a known code. */
+ * windows created later in the context, also by zelCreateWindowEx (whose own
+ * position and size win). Returns 1 for a known code. */
 ZEL_API int32_t zelInitWindowProperty(ZelContext context, uint32_t code,
                               int32_t value1, int32_t value2);
 
@@ -130,7 +159,19 @@ ZEL_API int32_t zelPostWindowRedisplay(ZelContext context, int32_t windowId);
 
 /* Window-state commands. The window keeps its id and its OpenGL context
  * (with its textures) through each; the reshape handler hears every size
- * change they cause. */
+ * change they cause, as soon as the window system reports it.
+ *  - zelMaximizeWindow: the window fills the screen's usable area, frame kept.
+ *  - zelIconifyWindow: the window goes to an icon (minimized).
+ *  - zelRestoreWindow: back from maximized or minimized to the size and
+ *    place from before; it does not leave full screen.
+ *  - zelFullscreenWindow: the client area covers the whole screen of the
+ *    window, without a frame (the desktop's own resolution is kept).
+ *  - zelStandardWindow: back from full screen to the framed window it was.
+ * Each returns 1 for a live window, also when it is already in that state
+ * (then nothing changes). Headless (ZEL_HEADLESS=1) the same rules play out
+ * on the client size alone, so scripted runs see them: maximize and full
+ * screen take the offscreen screen's size (1024 x 768), restore and
+ * standard give back the size from before, minimize changes no size. */
 ZEL_API int32_t zelMaximizeWindow(ZelContext context, int32_t windowId);
 ZEL_API int32_t zelIconifyWindow(ZelContext context, int32_t windowId);
 ZEL_API int32_t zelRestoreWindow(ZelContext context, int32_t windowId);
@@ -290,7 +331,10 @@ ZEL_API int32_t zelSystemKeyboardCallback(ZelContext context, ZelSystemKeyHandle
 #define ZEL_KEYSTATE_RCOMMAND 56
 
 /* Returns 1 while the key with that key-state code is held down, else 0
- * (also for unknown codes). */
+ * (also for unknown codes). The answer is the keyboard's real state as the
+ * window system knows it at the moment of the call (keys pressed before the
+ * window had the focus count). In a scripted run it comes from the script's
+ * key events instead (the window system never sees them). */
 ZEL_API int32_t zelKeyState(ZelContext context, int32_t keyStateCode);
 
 /* What the pointing device can do. */
@@ -300,7 +344,14 @@ typedef struct ZelMouseInfo {
     int32_t buttonCount;  /* number of buttons (0 without a mouse) */
 } ZelMouseInfo;
 
-/* Fills all three fields of *info from what the window system reports. */
+/* Fills all three fields of *info from what the window system reports. On
+ * X11 these are the input extension's (XInput 2) slave pointer devices, the
+ * XTEST devices for synthetic input left out: a mouse is present when there
+ * is one; buttonCount is the largest number of buttons of one device, wheel
+ * steps (the buttons labelled as wheel, or buttons 4 to 7 when unlabelled)
+ * not counted; wheelPresent is 1 when a device has a scroll axis or wheel
+ * buttons. Without a window system (ZEL_HEADLESS) there is no mouse unless
+ * the script declares one (`mouse` in docs/harness.md). Returns 1. */
 ZEL_API int32_t zelMouseCapabilities(ZelContext context, ZelMouseInfo *info);
 
 /* ---------------------------------------------------------------------------
@@ -318,27 +369,93 @@ ZEL_API int32_t zelFpsGet(ZelContext context);
  * TrueType text
  * ------------------------------------------------------------------------- */
 
-/* Font handle; 0 means "not loaded". Drawing with handle 0 draws nothing. */
+/* Font handle; 0 means "not loaded". Every call with handle 0 (or a handle
+ * the context did not hand out) draws nothing, changes nothing and
+ * returns 0. Fonts belong to their context, are usable in all its windows
+ * and are released by zelFreeContext.
+ *
+ * Characters: each byte of a text is one character in Latin-1 (ISO 8859-1),
+ * which includes ASCII: bytes 32 to 126 and 160 to 255 are the Unicode
+ * characters of the same number. Control bytes (0 to 31, 127 to 159) draw
+ * nothing and take no room. A character the font lacks draws the font's
+ * own "missing glyph" box. A text is one line: there is no line breaking.
+ *
+ * Glyphs are rasterised with FreeType once per font and set of rendering
+ * options (pixel size, options 1, 11 and 27) and cached; the last 64
+ * distinct lines drawn with each font are kept ready to draw as well, so a
+ * line drawn again every frame costs one glDrawPixels. */
 typedef uint32_t ZelFont;
 
+/* Font option codes for zelFontMode, with their defaults. */
+#define ZEL_FONT_MONOCHROME 1 /* nonzero: one-bit glyphs, no anti-aliasing. Default 0 (anti-aliased) */
+#define ZEL_FONT_UNHINTED 11  /* nonzero: outlines as designed, not fitted to the pixel grid
+                                 (softer, truer shapes). Default 0 (hinted) */
+#define ZEL_FONT_PIXEL_SIZE 20 /* the text's size: its em in pixels, 1 to 1000. Default 16 */
+#define ZEL_FONT_KERNING 22   /* nonzero: the font's kerning pairs move letters together.
+                                 Default 1 */
+#define ZEL_FONT_BLEND 23     /* nonzero: text is blended over what the window holds (only the
+                                 letters cover it); 0: the text's bounding box is written
+                                 opaque, letters on black. Default 1 */
+#define ZEL_FONT_FORMAT 26    /* the OpenGL pixel format in which text reaches the frame buffer
+                                 and of zelDrawBufferedFont's blocks: GL_RGB, GL_RGBA, GL_BGR,
+                                 GL_BGRA, GL_LUMINANCE or GL_LUMINANCE_ALPHA. Default GL_RGBA */
+#define ZEL_FONT_BOLD 27      /* synthetic emboldening: strokes and advances grow by 0 to 4
+                                 pixels. Default 0 */
+
 /* Sets font option `option` to `value` for all later zelLoadFont and
- * zelDrawFont calls of the context. The options are documented with the
- * text implementation (see docs/library.md). */
+ * zelDrawFont calls of the context, until set again. Returns 1; an unknown
+ * option or a value out of range is ignored (returns 0, the option keeps its
+ * value). */
 ZEL_API int32_t zelFontMode(ZelContext context, int32_t option, int32_t value);
 
-/* Loads the TrueType font file `fileName` (named without a directory).
- * mode 1 loads a font file; the two pointers are reserved (the library
- * neither reads nor writes through them; they may be null). Returns the
- * font handle, 0 when the font could not be found or read. */
+/* Loads the TrueType (or OpenType) font file `fileName`, named without a
+ * directory. mode must be 1. The two pointers are reserved: the library
+ * neither reads nor writes through them; they may be null.
+ *
+ * Where the file is looked for, in this order:
+ *  1. the working directory: a file of that name there is the font, and if
+ *     it cannot be read as a font the load fails (no other file is tried);
+ *  2. the system's fonts (fontconfig). These names map to metric-compatible
+ *     families (the same letter widths; Debian's fonts-liberation):
+ *       arial.ttf, arialbd.ttf, ariali.ttf, arialbi.ttf -> Liberation Sans
+ *       times.ttf, timesbd.ttf, timesi.ttf, timesbi.ttf -> Liberation Serif
+ *       cour.ttf,  courbd.ttf,  couri.ttf,  courbi.ttf  -> Liberation Mono
+ *     (Regular, Bold, Italic, Bold Italic respectively; names compare
+ *     without regard to case). When that family is not installed the load
+ *     fails: no other family stands in for it.
+ *     Any other name: a system font file of that name (case ignored), else
+ *     a family of that name without its extension ("DejaVu Sans.ttf" ->
+ *     family "DejaVu Sans"), its upright face nearest to regular weight.
+ *     Where several files qualify, the smallest path wins, so a name
+ *     always finds the same file on the same system.
+ * Returns the font handle (1, 2, ... within the context), or 0 when the
+ * font cannot be found or read; then one line on standard error names the
+ * file and the reason. */
 ZEL_API ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mode,
                     int32_t *reserved1, int32_t *reserved2);
 
-/* Draws the text at the current OpenGL raster position. flag 1: draw. */
+/* Draws the text (Latin-1, above) with the font at the current OpenGL
+ * raster position, which is where the baseline starts; flag must be 1
+ * (other values draw nothing and return 0). The text takes the current
+ * raster colour (the colour in force at the last glRasterPos) whatever the
+ * pixel format of option 26: luminance formats are tinted through the
+ * pixel-transfer scales, so GL_LUMINANCE text is green when the colour is
+ * green. Anti-aliased unless option 1 says otherwise, kerned unless option
+ * 22 says otherwise, blended as option 23 says.
+ * Text is written with glDrawPixels in window coordinates: the matrices do
+ * not apply, the scissor box and colour mask do; depth, stencil and alpha
+ * tests, fog and texturing are off for the text. Every piece of OpenGL
+ * state is as it was on return: pixel store, pixel transfer and zoom,
+ * blending, enables, matrices, the current colour and the raster position,
+ * which does not advance (as after glDrawPixels). An invalid raster
+ * position draws nothing, as in OpenGL. The window's OpenGL context must
+ * be current (it is inside every handler). Returns 1 when it drew. */
 ZEL_API int32_t zelDrawFont(ZelContext context, ZelFont font, const char *text,
                     int32_t flag);
 
 /* A text rendered into pixels. The program owns the record; the library owns
- * the pixel block from zelDrawBufferedFont until zelFreeBufferedFont. */
+ * the pixel block from zelDrawBufferedFont until zelFreeBufferedFont (or
+ * zelFreeContext, which releases the blocks of its context). */
 typedef struct ZelFontBuffer {
     unsigned char *pixels; /* height rows of width pixels, bottom row first, no fill bytes */
     int32_t width;         /* pixels per row */
@@ -346,8 +463,25 @@ typedef struct ZelFontBuffer {
     uint32_t format;       /* OpenGL pixel format of the data (GL_RGB, ...) */
 } ZelFontBuffer;
 
+/* Renders the text with the font, at the options in force, into a new pixel
+ * block and fills all four fields of *buffer. The block is in the format of
+ * option 26, one unsigned byte per component, ready for
+ * glDrawPixels(width, height, format, GL_UNSIGNED_BYTE, pixels) with
+ * GL_UNPACK_ALIGNMENT 1. It spans the font's descender to its ascender
+ * (more where a letter reaches further) and the text's whole advance: drawn
+ * at raster position (x, y) its baseline lies descender pixels above y.
+ * Colour formats hold the current OpenGL colour with the letters' coverage
+ * premultiplied (alpha formats: coverage as alpha), on black; luminance
+ * formats hold the coverage (white on black). Without a window the colour
+ * is white. With handle 0, an empty text or a text of control characters,
+ * every field is 0 and the call returns 0. Any block the record held before
+ * stays the library's until released. */
 ZEL_API int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char *text,
                             ZelFontBuffer *buffer);
+/* Releases the block the record describes and sets every field to 0. A
+ * record whose pixels are null is left alone (returns 1); a record whose
+ * pixels the context did not make is left alone and nothing is freed
+ * (returns 0). */
 ZEL_API int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer);
 
 /* ---------------------------------------------------------------------------
@@ -355,7 +489,16 @@ ZEL_API int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer);
  * ------------------------------------------------------------------------- */
 
 /* An image. The program owns the record; the library owns the pixel block
- * from the call that fills the record until zelFreeImage. */
+ * from the call that fills the record (zelLoadImage, zelResizeImage,
+ * zelScreenShot) until zelFreeImage releases it. The program reads the
+ * fields and never frees or reallocates `data` itself.
+ *
+ * Layout of the block: `height` rows, the bottom row of the picture first
+ * (OpenGL's order: the first row becomes texture row t = 0). Each row holds
+ * `width` pixels of `depth` bytes, components in the order red, green, blue
+ * (, alpha), and starts on a 4-byte boundary: a row takes width * depth
+ * bytes rounded up to a multiple of 4, the fill bytes being 0. That is
+ * OpenGL's default unpack layout, so glTexImage2D reads the block as it is. */
 typedef struct ZelImage {
     int32_t width;       /* pixels per row */
     int32_t height;      /* number of rows */
@@ -363,34 +506,140 @@ typedef struct ZelImage {
     unsigned char *data; /* rows bottom first, each starting on a 4-byte boundary */
 } ZelImage;
 
-#define ZEL_IMAGE_TGA 1
-#define ZEL_IMAGE_BMP 2
+/* Image file format codes. */
+#define ZEL_IMAGE_TGA 1 /* Truevision TGA (.tga) */
+#define ZEL_IMAGE_BMP 2 /* Windows or OS/2 bitmap (.bmp) */
 
+/* Limits on pictures the library makes. A file whose header gives a side
+ * above ZEL_IMAGE_MAX_SIDE or more than ZEL_IMAGE_MAX_PIXELS pixels is
+ * refused before anything is allocated; zelResizeImage refuses such sizes
+ * too. */
+#define ZEL_IMAGE_MAX_SIDE 16384
+#define ZEL_IMAGE_MAX_PIXELS 33554432 /* 2^25, for example 8192 by 4096 */
+
+/* Reads the image file `path` (relative to the working directory) of the
+ * format `format` (ZEL_IMAGE_TGA or ZEL_IMAGE_BMP) into *image. `flags` is
+ * reserved and must be 0 (any other value: the call returns 0).
+ *
+ * BMP: 1, 4, 8, 16, 24 and 32 bits per pixel, bit-field masks, bottom-up
+ * and top-down rows, run-length encoded 4- and 8-bit files, Windows and
+ * OS/2 headers. TGA: true-colour (15, 16, 24, 32 bits), grey (8 bits) and
+ * colour-mapped (8-bit indices into a 15, 16, 24 or 32-bit map), plain or
+ * run-length encoded, first row at the bottom or at the top.
+ *
+ * depth is 4 when the file has an alpha channel (a 32-bit TGA, a TGA with a
+ * 32-bit colour map, a 32-bit BMP with an alpha mask, or a 32-bit BMP
+ * without masks whose fourth bytes are not all opaque), else 3.
+ *
+ * Returns 1 with the record filled. Returns 0 with the record left alone
+ * when the file is missing or unreadable, is not of the named format (a PNG
+ * or BMP file given with ZEL_IMAGE_TGA is not read), is cut short, has a
+ * header that disagrees with its length, exceeds the limits above, names a
+ * palette colour that the palette does not hold, or has run-length data
+ * that runs past the end of the picture or of the file. A record that
+ * already holds a pixel block is overwritten: release it first. */
 ZEL_API int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format,
                      const char *path, int32_t flags);
+
+/* Resamples the picture of *image to `width` by `height` pixels, same depth,
+ * with a tent filter that widens with the reduction (bilinear when
+ * enlarging, an average of the covered pixels when reducing). The old block
+ * is released and the record describes the new one. Returns 0 and leaves
+ * the record alone for an empty record or a size outside 1 to the limits
+ * above. */
 ZEL_API int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width,
                        int32_t height);
+
+/* Releases the pixel block the library made for *image and empties the
+ * record (all fields 0, data null); the record may be filled again. An empty
+ * record (data null) is left alone: the call does nothing and returns 0. A
+ * block the library did not make (or already released) is never freed. */
 ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
+
+/* Writes *image as an uncompressed TGA file `path` (in the working
+ * directory when relative): 24 bits per pixel for depth 3, 32 bits with an
+ * 8-bit alpha channel for depth 4, rows stored top first with the origin
+ * bit saying so: common viewers show it upright, also those that ignore the
+ * origin bit. When the file cannot be written
+ * (no permission, no space) the library prints one line on standard error
+ * naming the file and the cause, and returns 0. */
 ZEL_API int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path);
+
+/* Fills *image with the back buffer of the window whose OpenGL context is
+ * current (inside a display handler: the frame just drawn, before
+ * zelSwapWindowBuffers presents it): the window's client size, depth 3, a
+ * new pixel block to be released with zelFreeImage. The program's pixel
+ * pack settings and read buffer are saved and restored. Returns 0 with the
+ * record left alone when no window of the context is current. */
 ZEL_API int32_t zelScreenShot(ZelContext context, ZelImage *image);
 
 /* ---------------------------------------------------------------------------
  * Menus
  * ------------------------------------------------------------------------- */
 
-/* Menu handler: entryId was chosen in menu menuId, used in window windowId. */
+/* A menu is a list of items: entries (a label, an entry id chosen by the
+ * program, a check mark on or off), separator lines and submenu items (a
+ * label that opens another menu). A tree is a top menu, made with
+ * zelCreateMenu and its handler, and the submenus reachable from it.
+ *
+ * Menu ids are positive, unique within the context and never reused; top
+ * menus and submenus share one numbering (1, 2, 3, ... in creation order).
+ * The library keeps every menu until zelFreeContext; none can be removed.
+ * Labels are copied (Latin-1 bytes; null is taken as "").
+ *
+ * How the user meets a menu: in a window with a menu attached, the right
+ * button opens it as a pop-up at the pointer. Hovering over a submenu item
+ * opens the submenu beside it; the item under the pointer is highlighted;
+ * checked entries show a tick, submenu items an arrow. A click on an entry
+ * chooses it, and so does releasing the right button over an entry after
+ * dragging from the press that opened the menu; a click on a separator or a
+ * submenu item chooses nothing. Escape, or a press anywhere off the menu,
+ * closes it. The keys: Up and Down move the highlight (skipping separators,
+ * wrapping round), Right or Return opens a submenu, Left closes one, Return
+ * chooses an entry. While the menu is open the program's pointer and key
+ * handlers hear nothing, nor the releases of the presses the menu took. The
+ * pop-up is a window of its own drawn without OpenGL: the program's frames
+ * and OpenGL state are untouched.
+ *
+ * Choosing an entry first closes the pop-up, then calls the handler of the
+ * top menu it was chosen under (on the way from the entry up to the
+ * window's menu, the nearest menu made with zelCreateMenu), with the
+ * window's OpenGL context current.
+ * Headless the pop-up has no window, but it opens and follows the pointer
+ * and keys of a script the same way (see docs/harness.md, "menu"). */
+
+/* Menu handler: entryId was chosen in the menu menuId (the menu that holds
+ * the entry, an id that zelCheckMenuEntry accepts), used in window
+ * windowId, whose OpenGL context is current. */
 typedef void (*ZelMenuHandler)(ZelContext context, int32_t windowId,
                                int32_t menuId, int32_t entryId);
 
+/* A new, empty top menu whose entries (and its submenus' entries) go to
+ * `handler`. Returns its menu id; 0 for a null handler. */
 ZEL_API int32_t zelCreateMenu(ZelContext context, ZelMenuHandler handler);
+/* A new, empty submenu, with no handler of its own. Returns its menu id. */
 ZEL_API int32_t zelCreateSubMenu(ZelContext context);
+/* Appends an entry after the menu's last item; checked nonzero shows a check
+ * mark. Any entry id is allowed, also 0 or one used before. Returns 1; 0 for
+ * an unknown menu. */
 ZEL_API int32_t zelAddMenuEntry(ZelContext context, int32_t menuId, const char *label,
                         int32_t entryId, int32_t checked);
+/* Appends a separator line; `reserved` has no meaning (pass 0). */
 ZEL_API int32_t zelAddMenuSeperator(ZelContext context, int32_t menuId, int32_t reserved);
+/* Appends an item that opens submenu subMenuId. `number` has no meaning to
+ * the library (it is accepted and not kept). Returns 0, adding nothing,
+ * for an unknown menu or submenu and when the submenu holds the menu
+ * already (a menu inside itself). A submenu may sit in several menus. */
 ZEL_API int32_t zelAddSubMenu(ZelContext context, int32_t menuId, const char *label,
                       int32_t subMenuId, int32_t number);
+/* Attaches the menu to the window (replacing the one it had); menu id 0
+ * detaches it and gives the right button back to the program. A menu may be
+ * attached to several windows; the handler hears which one it was used in. */
 ZEL_API int32_t zelAssignMenuToWindow(ZelContext context, int32_t menuId,
                               int32_t windowId);
+/* Show or remove the check mark of every entry with that id in that menu
+ * (not in its submenus); an open pop-up shows the change at once. Return 1;
+ * 0, changing nothing, for an unknown menu or an id no entry of it has. */
 ZEL_API int32_t zelCheckMenuEntry(ZelContext context, int32_t menuId, int32_t entryId);
 ZEL_API int32_t zelUncheckMenuEntry(ZelContext context, int32_t menuId, int32_t entryId);
 

@@ -1,16 +1,454 @@
-// TrueType text: placeholder until the text renderer lands; every call is
-// accepted and draws nothing.
+// TrueType text for programs: the context's font options, its fonts, text
+// drawn at the raster position and text rendered into pixel blocks.
+//
+// A drawn line is composed from the font's glyph cache, converted to the
+// pixel format of option 26 in the raster colour, and written with
+// glDrawPixels. The converted line is kept too (a few dozen per font), so
+// that a line drawn again every frame costs one glDrawPixels and no
+// rasterisation or conversion.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "font_face.h"
+#include "font_lookup.h"
 #include "harness/harness.h"
 #include "internal.h"
 
 namespace zel {
-void releaseFonts(Context *) {}
+
+namespace {
+
+constexpr size_t kLinesKept = 64;
+
+struct FontOptions {
+    text::RasterOptions raster;
+    bool kerning = true;
+    bool blend = true;
+    GLenum format = GL_RGBA;
+};
+
+// A line ready for glDrawPixels: rows bottom first, no fill bytes.
+struct ConvertedLine {
+    int width = 0, height = 0, originX = 0, originY = 0;
+    std::vector<unsigned char> pixels;
+    uint64_t lastUse = 0;
+};
+
+struct Font {
+    ZelFont handle = 0;
+    std::string path;
+    std::unique_ptr<text::Face> face;
+    std::unordered_map<std::string, ConvertedLine> lines;
+    uint64_t useClock = 0;
+};
+
+}  // namespace
+
+struct FontStore {
+    FontOptions options;
+    std::map<ZelFont, std::unique_ptr<Font>> fonts;
+    ZelFont nextHandle = 1;
+    // Pixel blocks of zelDrawBufferedFont, until zelFreeBufferedFont.
+    std::map<unsigned char *, std::unique_ptr<unsigned char[]>> blocks;
+};
+
+namespace {
+
+FontStore &storeOf(Context *context) {
+    if (!context->fonts) context->fonts = new FontStore;
+    return *context->fonts;
+}
+
+Font *fontFor(Context *context, ZelFont handle) {
+    if (!context || !context->fonts) return nullptr;
+    auto found = context->fonts->fonts.find(handle);
+    return found == context->fonts->fonts.end() ? nullptr : found->second.get();
+}
+
+int componentsOf(GLenum format) {
+    switch (format) {
+        case GL_RGB:
+        case GL_BGR: return 3;
+        case GL_RGBA:
+        case GL_BGRA: return 4;
+        case GL_LUMINANCE: return 1;
+        case GL_LUMINANCE_ALPHA: return 2;
+        default: return 0;
+    }
+}
+
+// Luminance formats carry no colour: the raster colour reaches them
+// through the pixel-transfer scales when they are drawn.
+bool isLuminance(GLenum format) {
+    return format == GL_LUMINANCE || format == GL_LUMINANCE_ALPHA;
+}
+
+int toByte(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    return int(value * 255.0f + 0.5f);
+}
+
+// Coverage to pixels of `format`. Colour formats hold the colour with the
+// coverage premultiplied into it (and into alpha); luminance formats hold
+// the coverage alone.
+void convert(const text::LineBitmap &line, GLenum format, const int colour[4],
+             std::vector<unsigned char> &pixels) {
+    int components = componentsOf(format);
+    size_t count = line.coverage.size();
+    pixels.resize(count * size_t(components));
+    unsigned char *out = pixels.data();
+    const unsigned char *in = line.coverage.data();
+    int r = colour[0], g = colour[1], b = colour[2], a = colour[3];
+    if (format == GL_BGR || format == GL_BGRA) std::swap(r, b);
+    for (size_t i = 0; i < count; ++i) {
+        int c = in[i];
+        switch (format) {
+            case GL_RGB:
+            case GL_BGR:
+                out[0] = static_cast<unsigned char>((r * c + 127) / 255);
+                out[1] = static_cast<unsigned char>((g * c + 127) / 255);
+                out[2] = static_cast<unsigned char>((b * c + 127) / 255);
+                break;
+            case GL_RGBA:
+            case GL_BGRA: {
+                int ca = (c * a + 127) / 255;
+                out[0] = static_cast<unsigned char>((r * ca + 127) / 255);
+                out[1] = static_cast<unsigned char>((g * ca + 127) / 255);
+                out[2] = static_cast<unsigned char>((b * ca + 127) / 255);
+                out[3] = static_cast<unsigned char>(ca);
+                break;
+            }
+            case GL_LUMINANCE_ALPHA:
+                out[0] = static_cast<unsigned char>(c);
+                out[1] = static_cast<unsigned char>(c);
+                break;
+            default: out[0] = static_cast<unsigned char>(c); break;
+        }
+        out += components;
+    }
+}
+
+// The line in the font's store of converted lines, composed and converted
+// on a miss.
+const ConvertedLine &lineFor(Font &font, const FontOptions &options, const std::string &text,
+                             const int colour[4]) {
+    std::string key = text;
+    key.push_back('\0');
+    int tint[4] = {colour[0], colour[1], colour[2], colour[3]};
+    if (isLuminance(options.format)) tint[0] = tint[1] = tint[2] = tint[3] = 0;
+    int parts[] = {options.raster.pixelSize,
+                   options.raster.monochrome,
+                   options.raster.unhinted,
+                   options.raster.bold,
+                   options.kerning,
+                   int(options.format),
+                   tint[0],
+                   tint[1],
+                   tint[2],
+                   tint[3]};
+    key.append(reinterpret_cast<const char *>(parts), sizeof parts);
+    font.useClock++;
+    auto found = font.lines.find(key);
+    if (found != font.lines.end()) {
+        found->second.lastUse = font.useClock;
+        return found->second;
+    }
+    if (font.lines.size() >= kLinesKept) {
+        auto oldest = font.lines.begin();
+        for (auto it = font.lines.begin(); it != font.lines.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+        font.lines.erase(oldest);
+    }
+    uint64_t before = font.face->glyphsRasterised();
+    text::LineBitmap bitmap;
+    font.face->composeLine(text, options.raster, options.kerning, false, bitmap);
+    uint64_t made = font.face->glyphsRasterised() - before;
+    if (made)
+        harness::traceLine("font %u rasterised %llu glyphs at %dpx", font.handle,
+                           static_cast<unsigned long long>(made), options.raster.pixelSize);
+    ConvertedLine &line = font.lines[key];
+    line.width = bitmap.width;
+    line.height = bitmap.height;
+    line.originX = bitmap.originX;
+    line.originY = bitmap.originY;
+    line.lastUse = font.useClock;
+    convert(bitmap, options.format, tint, line.pixels);
+    return line;
+}
+
+// The text as the trace shows it: printable ASCII as is, other bytes as \xNN.
+std::string traceText(const char *text) {
+    std::string out;
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(text); *c; ++c) {
+        if (*c >= 32 && *c < 127 && *c != '\\') {
+            out.push_back(char(*c));
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", *c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+// Writes the line with its pen start at the raster position. Every piece of
+// state changed here is restored from the attribute stacks before return;
+// the raster position is restored with the current state, so it stays where
+// the program set it.
+bool drawLine(const ConvertedLine &line, const FontOptions &options, const float colour[4]) {
+    GLint depth = 0, maxDepth = 0, clientDepth = 0, maxClientDepth = 0;
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    glGetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &maxDepth);
+    glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientDepth);
+    glGetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &maxClientDepth);
+    if (depth >= maxDepth || clientDepth >= maxClientDepth) {
+        ignoredCall("zelDrawFont", "the program filled the OpenGL attribute stack");
+        return false;
+    }
+    glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_PIXEL_MODE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    GLint unpackBuffer = 0;
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    if (unpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    bool tinted = isLuminance(options.format);
+    glPixelTransferf(GL_RED_SCALE, tinted ? colour[0] : 1.0f);
+    glPixelTransferf(GL_GREEN_SCALE, tinted ? colour[1] : 1.0f);
+    glPixelTransferf(GL_BLUE_SCALE, tinted ? colour[2] : 1.0f);
+    glPixelTransferf(GL_ALPHA_SCALE, tinted ? colour[3] : 1.0f);
+    glPixelTransferf(GL_RED_BIAS, 0.0f);
+    glPixelTransferf(GL_GREEN_BIAS, 0.0f);
+    glPixelTransferf(GL_BLUE_BIAS, 0.0f);
+    glPixelTransferf(GL_ALPHA_BIAS, 0.0f);
+    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    glPixelZoom(1.0f, 1.0f);
+    // Text is drawn in the window's plane: none of the program's fragment
+    // stages apply to it except the scissor box and the colour mask.
+    const GLenum off[] = {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST,    GL_FOG,
+                          GL_TEXTURE_1D, GL_TEXTURE_2D,   GL_COLOR_LOGIC_OP};
+    for (GLenum cap : off) glDisable(cap);
+    if (options.blend) {
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        // Premultiplied pixels: alpha formats composite exactly; formats
+        // without alpha add their colour where the frame buffer lacks it.
+        bool alpha = componentsOf(options.format) % 2 == 0;
+        glBlendFunc(GL_ONE, alpha ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE_MINUS_SRC_COLOR);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glBitmap(0, 0, 0.0f, 0.0f, float(-line.originX), float(-line.originY), nullptr);
+    glDrawPixels(line.width, line.height, options.format, GL_UNSIGNED_BYTE, line.pixels.data());
+
+    if (unpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+    glPopClientAttrib();
+    glPopAttrib();
+    return true;
+}
+
+bool anyLiveWindow(Context *context) {
+    for (auto &entry : context->windows)
+        if (!entry.second->destroyed) return true;
+    return false;
+}
+
+}  // namespace
+
+void releaseFonts(Context *context) {
+    delete context->fonts;
+    context->fonts = nullptr;
+}
+
 }  // namespace zel
 
+using namespace zel;
+
 extern "C" {
-int32_t zelFontMode(ZelContext, int32_t, int32_t) { return 0; }
-ZelFont zelLoadFont(ZelContext, const char *, int32_t, int32_t *, int32_t *) { return 0; }
-int32_t zelDrawFont(ZelContext, ZelFont, const char *, int32_t) { return 0; }
-int32_t zelDrawBufferedFont(ZelContext, ZelFont, const char *, ZelFontBuffer *) { return 0; }
-int32_t zelFreeBufferedFont(ZelContext, ZelFontBuffer *) { return 0; }
+
+int32_t zelFontMode(ZelContext context, int32_t option, int32_t value) {
+    harness::traceLine("zelFontMode %u %d %d", context, option, value);
+    Context *found = contextForHandle(context);
+    if (!found) {
+        ignoredCall("zelFontMode", "unknown context");
+        return 0;
+    }
+    FontOptions &options = storeOf(found).options;
+    switch (option) {
+        case 1: options.raster.monochrome = value != 0; return 1;
+        case 11: options.raster.unhinted = value != 0; return 1;
+        case 20:
+            if (value < 1 || value > 1000) {
+                ignoredCall("zelFontMode", "the pixel size (option 20) lies outside 1 to 1000");
+                return 0;
+            }
+            options.raster.pixelSize = value;
+            return 1;
+        case 22: options.kerning = value != 0; return 1;
+        case 23: options.blend = value != 0; return 1;
+        case 26:
+            if (!componentsOf(GLenum(value))) {
+                ignoredCall("zelFontMode",
+                            "the pixel format (option 26) is not one the text supports");
+                return 0;
+            }
+            options.format = GLenum(value);
+            return 1;
+        case 27:
+            if (value < 0 || value > 4) {
+                ignoredCall("zelFontMode", "the emboldening (option 27) lies outside 0 to 4");
+                return 0;
+            }
+            options.raster.bold = value;
+            return 1;
+        default: ignoredCall("zelFontMode", "unknown option"); return 0;
+    }
 }
+
+ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mode, int32_t *reserved1,
+                    int32_t *reserved2) {
+    (void)reserved1;
+    (void)reserved2;
+    Context *found = contextForHandle(context);
+    if (!found || !fileName) {
+        harness::traceLine("zelLoadFont %u = 0", context);
+        ignoredCall("zelLoadFont", "unknown context or null file name");
+        return 0;
+    }
+    if (mode != 1) {
+        harness::traceLine("zelLoadFont %u \"%s\" = 0", context, traceText(fileName).c_str());
+        ignoredCall("zelLoadFont", "mode is not 1");
+        return 0;
+    }
+    // The working directory first: a font shipped beside the program wins.
+    std::string path = fileName;
+    std::FILE *local = *fileName ? std::fopen(fileName, "rb") : nullptr;
+    if (local) {
+        std::fclose(local);
+    } else {
+        path = *fileName ? text::systemFontFor(fileName) : std::string();
+    }
+    std::string reason;
+    std::unique_ptr<text::Face> face;
+    if (path.empty())
+        reason = "not in the working directory nor among the system's fonts";
+    else
+        face = text::Face::open(path, reason);
+    if (!face) {
+        std::fprintf(stderr, "zel: font \"%s\" could not be loaded: %s\n", fileName,
+                     reason.c_str());
+        harness::traceLine("zelLoadFont %u \"%s\" = 0", context, traceText(fileName).c_str());
+        return 0;
+    }
+    FontStore &store = storeOf(found);
+    auto font = std::make_unique<Font>();
+    font->handle = store.nextHandle++;
+    font->path = path;
+    font->face = std::move(face);
+    ZelFont handle = font->handle;
+    store.fonts[handle] = std::move(font);
+    harness::traceLine("zelLoadFont %u \"%s\" = %u %s", context, traceText(fileName).c_str(),
+                       handle, path.c_str());
+    return handle;
+}
+
+int32_t zelDrawFont(ZelContext context, ZelFont font, const char *text, int32_t flag) {
+    Context *found = contextForHandle(context);
+    if (!found || !text) {
+        harness::traceLine("zelDrawFont %u %u", context, font);
+        ignoredCall("zelDrawFont", "unknown context or null text");
+        return 0;
+    }
+    GLint valid = GL_FALSE;
+    GLfloat position[4] = {0, 0, 0, 0};
+    if (anyLiveWindow(found)) {
+        glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    }
+    if (harness::tracing()) {
+        if (valid)
+            harness::traceLine("zelDrawFont %u %u %g %g \"%s\"", context, font, double(position[0]),
+                               double(position[1]), traceText(text).c_str());
+        else
+            harness::traceLine("zelDrawFont %u %u invalid \"%s\"", context, font,
+                               traceText(text).c_str());
+    }
+    Font *drawn = fontFor(found, font);
+    // Handle 0 (a font that did not load) and an invalid raster position
+    // draw nothing, as OpenGL draws nothing there.
+    if (!drawn || flag != 1 || !valid) return 0;
+    GLfloat colour[4] = {1, 1, 1, 1};
+    glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
+    int colourBytes[4] = {toByte(colour[0]), toByte(colour[1]), toByte(colour[2]),
+                          toByte(colour[3])};
+    const FontOptions &options = storeOf(found).options;
+    const ConvertedLine &line = lineFor(*drawn, options, text, colourBytes);
+    if (line.width == 0) return 1;
+    return drawLine(line, options, colour) ? 1 : 0;
+}
+
+int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char *text,
+                            ZelFontBuffer *buffer) {
+    harness::traceLine("zelDrawBufferedFont %u %u \"%s\"", context, font,
+                       text ? traceText(text).c_str() : "");
+    Context *found = contextForHandle(context);
+    if (!found || !buffer) {
+        ignoredCall("zelDrawBufferedFont", "unknown context or null record");
+        return 0;
+    }
+    *buffer = ZelFontBuffer();
+    Font *drawn = fontFor(found, font);
+    if (!drawn || !text) return 0;
+    FontStore &store = storeOf(found);
+    const FontOptions &options = store.options;
+    // The block takes the current colour; without a window there is no
+    // OpenGL state to read, and the text is white.
+    GLfloat colour[4] = {1, 1, 1, 1};
+    if (anyLiveWindow(found)) glGetFloatv(GL_CURRENT_COLOR, colour);
+    int colourBytes[4] = {toByte(colour[0]), toByte(colour[1]), toByte(colour[2]),
+                          toByte(colour[3])};
+    text::LineBitmap bitmap;
+    drawn->face->composeLine(text, options.raster, options.kerning, true, bitmap);
+    if (bitmap.width == 0 || bitmap.height == 0) return 0;
+    std::vector<unsigned char> pixels;
+    convert(bitmap, options.format, colourBytes, pixels);
+    std::unique_ptr<unsigned char[]> block(new unsigned char[pixels.size()]);
+    std::copy(pixels.begin(), pixels.end(), block.get());
+    buffer->pixels = block.get();
+    buffer->width = bitmap.width;
+    buffer->height = bitmap.height;
+    buffer->format = options.format;
+    store.blocks[block.get()] = std::move(block);
+    return 1;
+}
+
+int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer) {
+    harness::traceLine("zelFreeBufferedFont %u", context);
+    Context *found = contextForHandle(context);
+    if (!found || !buffer) {
+        ignoredCall("zelFreeBufferedFont", "unknown context or null record");
+        return 0;
+    }
+    if (!buffer->pixels) return 1;  // an empty record: nothing to release
+    // Only blocks this context made are released: a pointer the library
+    // did not hand out is never freed.
+    if (!found->fonts || !found->fonts->blocks.count(buffer->pixels)) {
+        ignoredCall("zelFreeBufferedFont", "the record holds no block of this context");
+        return 0;
+    }
+    found->fonts->blocks.erase(buffer->pixels);
+    *buffer = ZelFontBuffer();
+    return 1;
+}
+
+}  // extern "C"

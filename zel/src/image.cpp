@@ -1,10 +1,374 @@
-// Images: placeholder until the image codecs land.
+// Images: loading BMP and TGA files into ZelImage records, resampling,
+// TGA writing, screenshots of the back buffer, and the pixel blocks the
+// library owns until zelFreeImage.
+#include <GL/gl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "harness/harness.h"
 #include "internal.h"
+#include "platform/image_codec.h"
+#include "platform/platform.h"
+
+namespace zel {
+
+namespace {
+
+// The pixel blocks the library has handed out and not yet released, each
+// with the function that releases it, so that zelFreeImage never frees a
+// block it did not make, nor one twice.
+std::unordered_map<unsigned char *, void (*)(void *)> &liveBlocks() {
+    static std::unordered_map<unsigned char *, void (*)(void *)> blocks;
+    return blocks;
+}
+
+void releaseMalloc(void *block) {
+    std::free(block);
+}
+
+unsigned char *newBlock(size_t bytes) {
+    auto *block = static_cast<unsigned char *>(std::malloc(bytes ? bytes : 1));
+    if (block) liveBlocks()[block] = releaseMalloc;
+    return block;
+}
+
+void adoptBlock(unsigned char *block, void (*release)(void *)) {
+    liveBlocks()[block] = release;
+}
+
+void releaseBlock(unsigned char *block) {
+    auto found = liveBlocks().find(block);
+    if (found == liveBlocks().end()) return;
+    void (*release)(void *) = found->second;
+    liveBlocks().erase(found);
+    release(block);
+}
+
+// A record that describes a picture (whoever made its block).
+bool validRecord(const ZelImage *image) {
+    return image && image->data && image->width >= 1 && image->height >= 1 &&
+           image->width <= ZEL_IMAGE_MAX_SIDE && image->height <= ZEL_IMAGE_MAX_SIDE &&
+           (image->depth == 3 || image->depth == 4);
+}
+
+bool ownedRecord(const ZelImage *image) {
+    return validRecord(image) && liveBlocks().count(image->data);
+}
+
+bool sizeAllowed(long long width, long long height) {
+    return width >= 1 && height >= 1 && width <= ZEL_IMAGE_MAX_SIDE &&
+           height <= ZEL_IMAGE_MAX_SIDE && width * height <= ZEL_IMAGE_MAX_PIXELS;
+}
+
+// The largest file worth reading: the biggest picture the limits allow at
+// 4 bytes a pixel, with room for headers, palettes and row padding.
+constexpr long long kMaxFileBytes =
+    4LL * ZEL_IMAGE_MAX_PIXELS + 4LL * ZEL_IMAGE_MAX_SIDE + (1LL << 20);
+
+// A file's bytes, read with one call into one block.
+struct FileBytes {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t size = 0;
+};
+
+bool readWholeFile(const char *path, FileBytes &file) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFileBytes;
+    if (ok) {
+        file.size = size_t(info.st_size);
+        // Not zero-filled first: the read overwrites it at once.
+        file.bytes.reset(new (std::nothrow) unsigned char[file.size ? file.size : 1]);
+        ok = file.bytes != nullptr;
+        size_t done = 0;
+        while (ok && done < file.size) {
+            ssize_t got = read(fd, file.bytes.get() + done, file.size - done);
+            if (got < 0 && errno == EINTR) continue;
+            ok = got > 0;
+            if (ok) done += size_t(got);
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+// Filter taps of one axis: for each output position, the first input
+// position and the weights of the inputs from there on.
+struct Taps {
+    std::vector<int> first;
+    std::vector<int> count;
+    std::vector<float> weights;  // `maxCount` per output position
+    int maxCount = 0;
+};
+
+// A tent filter centred on each output pixel's centre, as wide as one
+// output pixel in input pixels (at least one input pixel): bilinear when
+// enlarging, an average over the covered pixels when reducing.
+Taps makeTaps(int inSize, int outSize) {
+    Taps taps;
+    const double scale = double(inSize) / double(outSize);
+    const double radius = std::max(1.0, scale);
+    taps.maxCount = int(std::ceil(radius * 2)) + 1;
+    taps.first.resize(size_t(outSize));
+    taps.count.resize(size_t(outSize));
+    taps.weights.assign(size_t(outSize) * size_t(taps.maxCount), 0.0f);
+    for (int o = 0; o < outSize; ++o) {
+        const double centre = (o + 0.5) * scale - 0.5;
+        int lo = int(std::ceil(centre - radius)), hi = int(std::floor(centre + radius));
+        lo = std::max(lo, 0);
+        hi = std::min(hi, inSize - 1);
+        if (hi - lo + 1 > taps.maxCount) hi = lo + taps.maxCount - 1;
+        float *w = &taps.weights[size_t(o) * size_t(taps.maxCount)];
+        double total = 0;
+        for (int i = lo; i <= hi; ++i) {
+            double weight = 1.0 - std::fabs(i - centre) / radius;
+            w[i - lo] = float(weight > 0 ? weight : 0);
+            total += w[i - lo];
+        }
+        if (total <= 0) {  // a single nearest tap at the edge
+            int nearest = std::min(std::max(int(std::lround(centre)), 0), inSize - 1);
+            lo = hi = nearest;
+            w[0] = 1.0f;
+            total = 1;
+        }
+        for (int i = 0; i <= hi - lo; ++i) w[i] = float(w[i] / total);
+        taps.first[size_t(o)] = lo;
+        taps.count[size_t(o)] = hi - lo + 1;
+    }
+    return taps;
+}
+
+// Resamples rows of `depth` bytes a pixel (4-byte-aligned rows) with
+// separable filters: across each row first, then down the columns.
+void resample(const unsigned char *src, int inW, int inH, unsigned char *dst, int outW, int outH,
+              int depth) {
+    const size_t inStride = platform::imageRowBytes(inW, depth);
+    const size_t outStride = platform::imageRowBytes(outW, depth);
+    const Taps across = makeTaps(inW, outW), down = makeTaps(inH, outH);
+    std::vector<float> rows(size_t(inH) * size_t(outW) * size_t(depth));
+    for (int y = 0; y < inH; ++y) {
+        const unsigned char *in = src + size_t(y) * inStride;
+        float *out = &rows[size_t(y) * size_t(outW) * size_t(depth)];
+        for (int x = 0; x < outW; ++x) {
+            const float *w = &across.weights[size_t(x) * size_t(across.maxCount)];
+            const unsigned char *p = in + size_t(across.first[size_t(x)]) * size_t(depth);
+            float sum[4] = {0, 0, 0, 0};
+            for (int t = 0; t < across.count[size_t(x)]; ++t, p += depth)
+                for (int c = 0; c < depth; ++c) sum[c] += w[t] * p[c];
+            for (int c = 0; c < depth; ++c) out[size_t(x) * size_t(depth) + size_t(c)] = sum[c];
+        }
+    }
+    const size_t rowFloats = size_t(outW) * size_t(depth);
+    for (int y = 0; y < outH; ++y) {
+        const float *w = &down.weights[size_t(y) * size_t(down.maxCount)];
+        unsigned char *out = dst + size_t(y) * outStride;
+        std::memset(out, 0, outStride);
+        for (size_t i = 0; i < rowFloats; ++i) {
+            const float *p = &rows[size_t(down.first[size_t(y)]) * rowFloats + i];
+            float sum = 0;
+            for (int t = 0; t < down.count[size_t(y)]; ++t, p += rowFloats) sum += w[t] * *p;
+            out[i] = static_cast<unsigned char>(std::min(255.0f, std::max(0.0f, sum + 0.5f)));
+        }
+    }
+}
+
+bool knownContext(const char *function, ZelContext context) {
+    if (contextForHandle(context)) return true;
+    ignoredCall(function, "unknown context");
+    return false;
+}
+
+bool writeAll(FILE *file, const void *data, size_t bytes) {
+    return std::fwrite(data, 1, bytes, file) == bytes;
+}
+
+}  // namespace
+
+}  // namespace zel
+
+using namespace zel;
 
 extern "C" {
-int32_t zelLoadImage(ZelContext, ZelImage *, int32_t, const char *, int32_t) { return 0; }
-int32_t zelResizeImage(ZelContext, ZelImage *, int32_t, int32_t) { return 0; }
-int32_t zelFreeImage(ZelContext, ZelImage *) { return 0; }
-int32_t zelSaveImage(ZelContext, ZelImage *, const char *) { return 0; }
-int32_t zelScreenShot(ZelContext, ZelImage *) { return 0; }
+
+int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const char *path,
+                     int32_t flags) {
+    harness::traceLine("zelLoadImage %u %d \"%s\" %d", context, format, path ? path : "", flags);
+    if (!knownContext("zelLoadImage", context)) return 0;
+    if (!image || !path || flags != 0 || (format != ZEL_IMAGE_TGA && format != ZEL_IMAGE_BMP)) {
+        ignoredCall("zelLoadImage", "null record or path, unknown format or nonzero flags");
+        return 0;
+    }
+    FileBytes file;
+    if (!readWholeFile(path, file)) {
+        harness::traceLine("image %s: cannot be read", path);
+        return 0;
+    }
+    platform::DecodedImage decoded;
+    std::string reason;
+    bool ok = format == ZEL_IMAGE_BMP
+                  ? platform::decodeBmp(file.bytes.get(), file.size, decoded, reason)
+                  : platform::decodeTga(file.bytes.get(), file.size, decoded, reason);
+    if (!ok) {
+        harness::traceLine("image %s: %s", path, reason.c_str());
+        return 0;
+    }
+    adoptBlock(decoded.pixels, decoded.release);
+    image->width = decoded.width;
+    image->height = decoded.height;
+    image->depth = decoded.depth;
+    image->data = decoded.pixels;
+    harness::traceLine("image %s: %dx%d depth %d", path, image->width, image->height, image->depth);
+    return 1;
 }
+
+int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width, int32_t height) {
+    harness::traceLine("zelResizeImage %u %d %d", context, width, height);
+    if (!knownContext("zelResizeImage", context)) return 0;
+    if (!ownedRecord(image) || !sizeAllowed(width, height)) {
+        ignoredCall("zelResizeImage", "empty record or size out of range");
+        return 0;
+    }
+    unsigned char *block = newBlock(platform::imageRowBytes(width, image->depth) * size_t(height));
+    if (!block) return 0;
+    resample(image->data, image->width, image->height, block, width, height, image->depth);
+    releaseBlock(image->data);
+    image->data = block;
+    image->width = width;
+    image->height = height;
+    return 1;
+}
+
+int32_t zelFreeImage(ZelContext context, ZelImage *image) {
+    harness::traceLine("zelFreeImage %u", context);
+    if (!knownContext("zelFreeImage", context)) return 0;
+    if (!image || !image->data) return 0;  // an empty record: nothing to release
+    if (!liveBlocks().count(image->data)) {
+        ignoredCall("zelFreeImage", "the block was not made by the library or is released");
+        return 0;
+    }
+    releaseBlock(image->data);
+    *image = ZelImage();
+    return 1;
+}
+
+int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
+    harness::traceLine("zelSaveImage %u \"%s\"", context, path ? path : "");
+    if (!knownContext("zelSaveImage", context)) return 0;
+    if (!validRecord(image) || !path) {
+        ignoredCall("zelSaveImage", "empty record or null path");
+        return 0;
+    }
+    const int depth = image->depth;
+    // Uncompressed true-colour TGA with the first row at the top (descriptor
+    // bit 5): readers that ignore the origin bit (ImageMagick 6 does) show
+    // it upright too. With alpha, 8 attribute bits.
+    unsigned char header[18] = {};
+    header[2] = 2;
+    header[12] = static_cast<unsigned char>(image->width & 0xFF);
+    header[13] = static_cast<unsigned char>(image->width >> 8);
+    header[14] = static_cast<unsigned char>(image->height & 0xFF);
+    header[15] = static_cast<unsigned char>(image->height >> 8);
+    header[16] = static_cast<unsigned char>(depth * 8);
+    header[17] = static_cast<unsigned char>(0x20 | (depth == 4 ? 8 : 0));
+    FILE *file = std::fopen(path, "wb");
+    if (!file) {
+        std::fprintf(stderr, "zel: cannot write the image file %s: %s\n", path,
+                     std::strerror(errno));
+        return 0;
+    }
+    bool ok = image->width <= 65535 && image->height <= 65535 && writeAll(file, header, 18);
+    const size_t stride = platform::imageRowBytes(image->width, depth);
+    std::vector<unsigned char> row(size_t(image->width) * size_t(depth));
+    for (int y = 0; ok && y < image->height; ++y) {
+        const unsigned char *src = image->data + size_t(image->height - 1 - y) * stride;
+        for (size_t x = 0; x < size_t(image->width); ++x) {  // TGA stores B, G, R (, A)
+            unsigned char *p = &row[x * size_t(depth)];
+            const unsigned char *s = src + x * size_t(depth);
+            p[0] = s[2];
+            p[1] = s[1];
+            p[2] = s[0];
+            if (depth == 4) p[3] = s[3];
+        }
+        ok = writeAll(file, row.data(), row.size());
+    }
+    int error = ok ? 0 : errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "zel: cannot write the image file %s: %s\n", path,
+                     error ? std::strerror(error) : "the picture is too large for TGA");
+        return 0;
+    }
+    return 1;
+}
+
+int32_t zelScreenShot(ZelContext context, ZelImage *image) {
+    harness::traceLine("zelScreenShot %u", context);
+    Context *found = contextForHandle(context);
+    if (!found || !image) {
+        ignoredCall("zelScreenShot", "unknown context or null record");
+        return 0;
+    }
+    platform::NativeWindow *current = platform::current();
+    Window *window = nullptr;
+    for (auto &entry : found->windows)
+        if (!entry.second->destroyed && entry.second->native == current)
+            window = entry.second.get();
+    if (!current || !window) {
+        ignoredCall("zelScreenShot", "no window of the context is current");
+        return 0;
+    }
+    const int width = window->width, height = window->height;
+    if (!sizeAllowed(width, height)) return 0;
+    unsigned char *block = newBlock(platform::imageRowBytes(width, 3) * size_t(height));
+    if (!block) return 0;
+    // Rows of 3-byte pixels on 4-byte boundaries are OpenGL's own pack
+    // layout at alignment 4; the program's settings come back afterwards.
+    GLint readBuffer = 0, alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
+    GLint swapBytes = 0, lsbFirst = 0;
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
+    glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
+    glGetIntegerv(GL_PACK_SWAP_BYTES, &swapBytes);
+    glGetIntegerv(GL_PACK_LSB_FIRST, &lsbFirst);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_PACK_LSB_FIRST, GL_FALSE);
+    std::memset(block, 0, platform::imageRowBytes(width, 3) * size_t(height));
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, block);
+    glReadBuffer(static_cast<GLenum>(readBuffer));
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
+    glPixelStorei(GL_PACK_SWAP_BYTES, swapBytes);
+    glPixelStorei(GL_PACK_LSB_FIRST, lsbFirst);
+    image->width = width;
+    image->height = height;
+    image->depth = 3;
+    image->data = block;
+    return 1;
+}
+
+}  // extern "C"

@@ -172,6 +172,12 @@ int32_t zelKeyState(ZelContext context, int32_t keyStateCode) {
         return 0;
     }
     if (keyStateCode < ZEL_KEYSTATE_LCONTROL || keyStateCode > ZEL_KEYSTATE_RCOMMAND) return 0;
+    // A real window asks the window system; a scripted run, whose keys the
+    // window system never saw, answers from the keys its events reported.
+    if (!harness::scripted()) {
+        int down = platform::keyStateFromSystem(keyStateCode);
+        if (down >= 0) return down;
+    }
     return found->modifierDown[keyStateCode - ZEL_KEYSTATE_LCONTROL] ? 1 : 0;
 }
 

@@ -57,16 +57,17 @@ struct Handlers {
 };
 
 // Window properties set with zelInitWindowProperty, applied to each window
-// created later.
+// created later (the codes and how they combine: zel.h).
+enum class FrameStyle { Resizable, Borderless, Fixed };
+enum class StackingLayer { Normal, KeptBelow, KeptAbove };
+
 struct WindowProperties {
     bool positioned = false;
     int x = 0, y = 0;
-    bool sized = false;
+    int cascadeIndex = 0;  // windows made by zelCreateWindow since the position was set
     int width = 640, height = 480;
-    bool borderless = false;
-    bool resizable = true;
-    bool alwaysOnTop = false;
-    bool maximized = false;
+    FrameStyle frame = FrameStyle::Resizable;
+    StackingLayer layer = StackingLayer::Normal;
     int swapInterval = 0;
 };
 
@@ -139,5 +140,9 @@ void closeMenuOf(Window *window);  // a pop-up open on a closing window goes
 // The handler of the menu tree that holds menu `menuId` (null for none).
 ZelMenuHandler menuHandlerFor(Context *context, int32_t menuId);
 bool chooseMenuPath(Window *window, const std::string &path, std::string &error);
+// Script verbs `menu-tree` and `capture-menu`: the window's menu tree as
+// trace lines, and a picture of the window with its open pop-up menu.
+bool traceMenuTree(Window *window, std::string &error);
+bool captureMenu(Window *window, const std::string &path, std::string &error);
 
 }  // namespace zel

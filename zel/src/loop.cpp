@@ -170,8 +170,8 @@ int32_t zelMainLoop(ZelContext context) {
     found->breakRequested = false;
     found->inLoop = true;
     const bool scripted = harness::scripted();
-    // The script starts counting before the first frame.
-    if (scripted) harness::playerTurn(found, false);
+    // A leading `frames N` counts the loop's first frame too.
+    if (scripted) harness::playerStart();
     while (!found->breakRequested) {
         reapWindows(found);
         if (!anyLiveWindow(found)) break;

@@ -1,27 +1,326 @@
-// Menus: placeholder until the pop-up menus land.
-#include "events.h"
-#include "internal.h"
+// Menus: the trees a program builds with zelCreateMenu and friends, check
+// marks, and the choice of an entry (by a click in the pop-up, the keyboard
+// or a scripted label path), which ends in the program's menu handler.
+#include "menu.h"
+
+#include <set>
+
+#include "harness/harness.h"
 
 namespace zel {
-void releaseMenus(Context *) {}
-void closeMenuOf(Window *) {}
-bool menuPointerMotion(Window *, int, int) { return false; }
-bool menuPointerButton(Window *, int, bool, int, int) { return false; }
-bool menuKey(Window *, const KeyEvent &) { return false; }
-ZelMenuHandler menuHandlerFor(Context *, int32_t) { return nullptr; }
-bool chooseMenuPath(Window *, const std::string &, std::string &error) {
-    error = "this window has no menu";
+
+namespace {
+
+MenuStore *storeOf(Context *context) {
+    if (!context->menus) context->menus = new MenuStore;
+    return context->menus;
+}
+
+Menu *menuFor(const char *function, ZelContext handle, int32_t menuId, Context **context) {
+    Context *found = contextForHandle(handle);
+    if (!found) {
+        ignoredCall(function, "unknown context");
+        return nullptr;
+    }
+    if (context) *context = found;
+    Menu *menu = menuForId(found, menuId);
+    if (!menu) ignoredCall(function, "unknown menu id");
+    return menu;
+}
+
+// True when `target` can be reached from `from` through submenu items.
+bool reaches(Context *context, int32_t from, int32_t target, std::set<int32_t> &seen) {
+    if (from == target) return true;
+    if (!seen.insert(from).second) return false;
+    Menu *menu = menuForId(context, from);
+    if (!menu) return false;
+    for (const MenuItem &item : menu->items)
+        if (item.kind == MenuItem::SubMenu && reaches(context, item.subMenuId, target, seen))
+            return true;
     return false;
 }
+
+int32_t setChecked(const char *function, ZelContext handle, int32_t menuId, int32_t entryId,
+                   bool checked) {
+    harness::traceLine("%s %u %d %d", function, handle, menuId, entryId);
+    Context *context = nullptr;
+    Menu *menu = menuFor(function, handle, menuId, &context);
+    if (!menu) return 0;
+    bool found = false;
+    for (MenuItem &item : menu->items) {
+        if (item.kind != MenuItem::Entry || item.entryId != entryId) continue;
+        item.checked = checked;
+        found = true;
+    }
+    if (!found) {
+        ignoredCall(function, "no entry with that id in the menu");
+        return 0;
+    }
+    popupMenuChanged(context, menuId);
+    return 1;
+}
+
+void traceItems(Window *window, Context *context, int32_t menuId, const std::string &prefix,
+                std::set<int32_t> &path) {
+    Menu *menu = menuForId(context, menuId);
+    if (!menu || !path.insert(menuId).second) return;
+    for (const MenuItem &item : menu->items) {
+        std::string label = prefix + (item.kind == MenuItem::Separator ? "-" : item.label);
+        switch (item.kind) {
+        case MenuItem::Entry:
+            harness::traceLine("menu-tree %d \"%s\" menu %d entry %d %s", window->id,
+                               label.c_str(), menuId, item.entryId,
+                               item.checked ? "checked" : "unchecked");
+            break;
+        case MenuItem::Separator:
+            harness::traceLine("menu-tree %d \"%s\" menu %d separator", window->id,
+                               label.c_str(), menuId);
+            break;
+        case MenuItem::SubMenu:
+            harness::traceLine("menu-tree %d \"%s\" menu %d submenu %d", window->id,
+                               label.c_str(), menuId, item.subMenuId);
+            traceItems(window, context, item.subMenuId, label + "/", path);
+            break;
+        }
+    }
+    path.erase(menuId);
+}
+
+}  // namespace
+
+Menu *menuForId(Context *context, int32_t id) {
+    if (!context || !context->menus) return nullptr;
+    auto found = context->menus->menus.find(id);
+    return found == context->menus->menus.end() ? nullptr : &found->second;
+}
+
+void releaseMenus(Context *context) {
+    if (!context->menus) return;
+    closePopup(context);
+    delete context->menus;
+    context->menus = nullptr;
+}
+
+void closeMenuOf(Window *window) {
+    // The pop-up belongs to one window at a time; closePopup checks which.
+    if (window && window->context->menus) closePopupOf(window);
+}
+
+ZelMenuHandler menuHandlerFor(Context *context, int32_t menuId) {
+    // The menu's own handler, else that of the nearest menu above it (a
+    // breadth-first walk up through the menus that hold it as a submenu).
+    std::vector<int32_t> level{menuId};
+    std::set<int32_t> seen;
+    while (!level.empty()) {
+        std::vector<int32_t> above;
+        for (int32_t id : level) {
+            Menu *menu = menuForId(context, id);
+            if (!menu || !seen.insert(id).second) continue;
+            if (menu->handler) return menu->handler;
+            for (auto &entry : context->menus->menus)
+                for (const MenuItem &item : entry.second.items)
+                    if (item.kind == MenuItem::SubMenu && item.subMenuId == id)
+                        above.push_back(entry.first);
+        }
+        level = above;
+    }
+    return nullptr;
+}
+
+void chooseItem(Window *window, const std::vector<int32_t> &menus, size_t index) {
+    Context *context = window->context;
+    closePopup(context);
+    if (menus.empty()) return;
+    Menu *holder = menuForId(context, menus.back());
+    if (!holder || index >= holder->items.size()) return;
+    const MenuItem &item = holder->items[index];
+    if (item.kind != MenuItem::Entry) return;
+    int32_t menuId = holder->id, entryId = item.entryId;
+    ZelMenuHandler handler = nullptr;
+    for (auto it = menus.rbegin(); it != menus.rend() && !handler; ++it)
+        if (Menu *menu = menuForId(context, *it)) handler = menu->handler;
+    if (!handler) handler = menuHandlerFor(context, menus.front());
+    if (!handler || !ensureCreated(window) || !makeWindowCurrent(window)) return;
+    harness::traceLine("handler menu %d %d %d", window->id, menuId, entryId);
+    HandlerScope scope(context);
+    handler(context->handle, window->id, menuId, entryId);
+}
+
+bool chooseMenuPath(Window *window, const std::string &path, std::string &error) {
+    Context *context = window->context;
+    Menu *menu = menuForId(context, window->menuId);
+    if (!menu) {
+        error = "window " + std::to_string(window->id) + " has no menu";
+        return false;
+    }
+    std::vector<int32_t> chain{menu->id};
+    size_t start = 0;
+    std::string walked;
+    while (true) {
+        size_t slash = path.find('/', start);
+        std::string label = path.substr(start, slash == std::string::npos ? slash : slash - start);
+        size_t index = 0;
+        while (index < menu->items.size() && (menu->items[index].kind == MenuItem::Separator ||
+                                              menu->items[index].label != label))
+            index++;
+        if (index == menu->items.size()) {
+            error = "no item \"" + label + "\" in the menu" +
+                    (walked.empty() ? "" : " \"" + walked + "\"");
+            return false;
+        }
+        const MenuItem &item = menu->items[index];
+        walked += (walked.empty() ? "" : "/") + label;
+        if (slash == std::string::npos) {
+            if (item.kind == MenuItem::SubMenu) {
+                error = "\"" + walked + "\" opens a submenu; name one of its entries";
+                return false;
+            }
+            chooseItem(window, chain, index);
+            return true;
+        }
+        if (item.kind != MenuItem::SubMenu) {
+            error = "\"" + walked + "\" is an entry, not a submenu";
+            return false;
+        }
+        menu = menuForId(context, item.subMenuId);
+        if (!menu) {
+            error = "the submenu of \"" + walked + "\" is gone";
+            return false;
+        }
+        chain.push_back(menu->id);
+        start = slash + 1;
+    }
+}
+
+bool traceMenuTree(Window *window, std::string &error) {
+    if (!menuForId(window->context, window->menuId)) {
+        error = "window " + std::to_string(window->id) + " has no menu";
+        return false;
+    }
+    std::set<int32_t> path;
+    traceItems(window, window->context, window->menuId, "", path);
+    return true;
+}
+
 }  // namespace zel
 
+using namespace zel;
+
 extern "C" {
-int32_t zelCreateMenu(ZelContext, ZelMenuHandler) { return 0; }
-int32_t zelCreateSubMenu(ZelContext) { return 0; }
-int32_t zelAddMenuEntry(ZelContext, int32_t, const char *, int32_t, int32_t) { return 0; }
-int32_t zelAddMenuSeperator(ZelContext, int32_t, int32_t) { return 0; }
-int32_t zelAddSubMenu(ZelContext, int32_t, const char *, int32_t, int32_t) { return 0; }
-int32_t zelAssignMenuToWindow(ZelContext, int32_t, int32_t) { return 0; }
-int32_t zelCheckMenuEntry(ZelContext, int32_t, int32_t) { return 0; }
-int32_t zelUncheckMenuEntry(ZelContext, int32_t, int32_t) { return 0; }
+
+int32_t zelCreateMenu(ZelContext context, ZelMenuHandler handler) {
+    harness::traceLine("zelCreateMenu %u %s", context, handler ? "handler" : "null");
+    Context *found = contextForHandle(context);
+    if (!found) {
+        ignoredCall("zelCreateMenu", "unknown context");
+        return 0;
+    }
+    if (!handler) {
+        ignoredCall("zelCreateMenu", "null handler");
+        return 0;
+    }
+    MenuStore *store = storeOf(found);
+    Menu &menu = store->menus[store->nextId];
+    menu.id = store->nextId++;
+    menu.handler = handler;
+    return menu.id;
 }
+
+int32_t zelCreateSubMenu(ZelContext context) {
+    harness::traceLine("zelCreateSubMenu %u", context);
+    Context *found = contextForHandle(context);
+    if (!found) {
+        ignoredCall("zelCreateSubMenu", "unknown context");
+        return 0;
+    }
+    MenuStore *store = storeOf(found);
+    Menu &menu = store->menus[store->nextId];
+    menu.id = store->nextId++;
+    return menu.id;
+}
+
+int32_t zelAddMenuEntry(ZelContext context, int32_t menuId, const char *label, int32_t entryId,
+                        int32_t checked) {
+    harness::traceLine("zelAddMenuEntry %u %d \"%s\" %d %d", context, menuId, label ? label : "",
+                       entryId, checked);
+    Context *found = nullptr;
+    Menu *menu = menuFor("zelAddMenuEntry", context, menuId, &found);
+    if (!menu) return 0;
+    MenuItem item;
+    item.kind = MenuItem::Entry;
+    item.label = label ? label : "";
+    item.entryId = entryId;
+    item.checked = checked != 0;
+    menu->items.push_back(item);
+    popupMenuChanged(found, menuId);
+    return 1;
+}
+
+int32_t zelAddMenuSeperator(ZelContext context, int32_t menuId, int32_t reserved) {
+    harness::traceLine("zelAddMenuSeperator %u %d %d", context, menuId, reserved);
+    Context *found = nullptr;
+    Menu *menu = menuFor("zelAddMenuSeperator", context, menuId, &found);
+    if (!menu) return 0;
+    MenuItem item;
+    item.kind = MenuItem::Separator;
+    menu->items.push_back(item);
+    popupMenuChanged(found, menuId);
+    return 1;
+}
+
+int32_t zelAddSubMenu(ZelContext context, int32_t menuId, const char *label, int32_t subMenuId,
+                      int32_t number) {
+    harness::traceLine("zelAddSubMenu %u %d \"%s\" %d %d", context, menuId, label ? label : "",
+                       subMenuId, number);
+    Context *found = nullptr;
+    Menu *menu = menuFor("zelAddSubMenu", context, menuId, &found);
+    if (!menu) return 0;
+    if (!menuForId(found, subMenuId)) {
+        ignoredCall("zelAddSubMenu", "unknown submenu id");
+        return 0;
+    }
+    // A menu inside itself would open without end.
+    std::set<int32_t> seen;
+    if (reaches(found, subMenuId, menuId, seen)) {
+        ignoredCall("zelAddSubMenu", "the submenu holds the menu (a loop)");
+        return 0;
+    }
+    MenuItem item;
+    item.kind = MenuItem::SubMenu;
+    item.label = label ? label : "";
+    item.subMenuId = subMenuId;
+    menu->items.push_back(item);
+    popupMenuChanged(found, menuId);
+    return 1;
+}
+
+int32_t zelAssignMenuToWindow(ZelContext context, int32_t menuId, int32_t windowId) {
+    harness::traceLine("zelAssignMenuToWindow %u %d %d", context, menuId, windowId);
+    Context *found = contextForHandle(context);
+    if (!found) {
+        ignoredCall("zelAssignMenuToWindow", "unknown context");
+        return 0;
+    }
+    Window *window = windowForId(found, windowId);
+    if (!window) {
+        ignoredCall("zelAssignMenuToWindow", "unknown or destroyed window");
+        return 0;
+    }
+    if (menuId != 0 && !menuForId(found, menuId)) {
+        ignoredCall("zelAssignMenuToWindow", "unknown menu id");
+        return 0;
+    }
+    closeMenuOf(window);
+    window->menuId = menuId;
+    return 1;
+}
+
+int32_t zelCheckMenuEntry(ZelContext context, int32_t menuId, int32_t entryId) {
+    return setChecked("zelCheckMenuEntry", context, menuId, entryId, true);
+}
+
+int32_t zelUncheckMenuEntry(ZelContext context, int32_t menuId, int32_t entryId) {
+    return setChecked("zelUncheckMenuEntry", context, menuId, entryId, false);
+}
+
+}  // extern "C"

@@ -2,6 +2,7 @@
 // redisplay requests and the window-state commands.
 #include <GL/gl.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "harness/harness.h"
@@ -40,9 +41,40 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
     }
     window->id = context->nextWindowId++;
     platform::clientSize(window->native, window->width, window->height);
+    char position[32] = "chosen";
+    if (config.positioned) std::snprintf(position, sizeof position, "%d %d", config.x, config.y);
+    harness::traceLine("window %d \"%s\" position %s size %d %d frame %s layer %s swap %d",
+                       window->id, config.title.c_str(), position, config.width, config.height,
+                       config.borderless ? "borderless" : (config.resizable ? "resizable" : "fixed"),
+                       config.keepBelow ? "below" : (config.alwaysOnTop ? "above" : "normal"),
+                       config.swapInterval);
     int32_t id = window->id;
+    if (harness::tracing()) {
+        // The pixel format the window really got.
+        GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0;
+        GLboolean doubleBuffer = GL_FALSE;
+        glGetIntegerv(GL_RED_BITS, &red);
+        glGetIntegerv(GL_GREEN_BITS, &green);
+        glGetIntegerv(GL_BLUE_BITS, &blue);
+        glGetIntegerv(GL_ALPHA_BITS, &alpha);
+        glGetIntegerv(GL_DEPTH_BITS, &depth);
+        glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
+        harness::traceLine("format %d %dx%d rgba %d %d %d %d depth %d double %d gl %s", id,
+                           window->width, window->height, red, green, blue, alpha, depth,
+                           doubleBuffer ? 1 : 0,
+                           reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+    }
     context->windows[id] = std::move(window);
     return id;
+}
+
+// How far each window of a cascade opens right of and below the one before:
+// enough to leave the earlier window's title bar in sight.
+constexpr int kCascadeStep = 40;
+
+int cascaded(int start, int index) {
+    long long place = (long long)start + (long long)kCascadeStep * index;
+    return place > INT32_MAX ? INT32_MAX : (int)place;
 }
 
 platform::WindowConfig configFromProperties(const WindowProperties &properties) {
@@ -52,10 +84,10 @@ platform::WindowConfig configFromProperties(const WindowProperties &properties) 
     config.y = properties.y;
     config.width = properties.width;
     config.height = properties.height;
-    config.borderless = properties.borderless;
-    config.resizable = properties.resizable;
-    config.alwaysOnTop = properties.alwaysOnTop;
-    config.maximized = properties.maximized;
+    config.borderless = properties.frame == FrameStyle::Borderless;
+    config.resizable = properties.frame == FrameStyle::Resizable;
+    config.alwaysOnTop = properties.layer == StackingLayer::KeptAbove;
+    config.keepBelow = properties.layer == StackingLayer::KeptBelow;
     config.swapInterval = properties.swapInterval;
     return config;
 }
@@ -115,7 +147,14 @@ int32_t zelCreateWindow(ZelContext context, const char *title) {
         ignoredCall("zelCreateWindow", "unknown context");
         return 0;
     }
-    return openWindow(found, title, configFromProperties(found->properties));
+    WindowProperties &properties = found->properties;
+    platform::WindowConfig config = configFromProperties(properties);
+    // Windows made one after another from one position cascade from it.
+    config.x = cascaded(config.x, properties.cascadeIndex);
+    config.y = cascaded(config.y, properties.cascadeIndex);
+    int32_t id = openWindow(found, title, config);
+    if (id && properties.positioned && properties.cascadeIndex < INT32_MAX) properties.cascadeIndex++;
+    return id;
 }
 
 int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
@@ -128,16 +167,20 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
     }
     WindowProperties &p = found->properties;
     switch (code) {
-    case ZEL_PROPERTY_BORDERLESS: p.borderless = true; break;
-    case ZEL_PROPERTY_RESIZABLE: p.borderless = false; p.resizable = true; break;
-    case ZEL_PROPERTY_FIXED_SIZE: p.borderless = false; p.resizable = false; break;
-    case ZEL_PROPERTY_SHOW_NORMAL: p.maximized = false; p.alwaysOnTop = false; break;
-    case ZEL_PROPERTY_SHOW_MAXIMIZED: p.maximized = true; break;
-    case ZEL_PROPERTY_SHOW_ALWAYS_ON_TOP: p.alwaysOnTop = true; break;
+    case ZEL_PROPERTY_BORDERLESS: p.frame = FrameStyle::Borderless; break;
+    case ZEL_PROPERTY_RESIZABLE: p.frame = FrameStyle::Resizable; break;
+    case ZEL_PROPERTY_FIXED_SIZE: p.frame = FrameStyle::Fixed; break;
+    case ZEL_PROPERTY_LAYER_NORMAL: p.layer = StackingLayer::Normal; break;
+    case ZEL_PROPERTY_KEEP_BELOW: p.layer = StackingLayer::KeptBelow; break;
+    case ZEL_PROPERTY_KEEP_ABOVE: p.layer = StackingLayer::KeptAbove; break;
     case ZEL_PROPERTY_VSYNC: p.swapInterval = value1 ? 1 : 0; break;
-    case ZEL_PROPERTY_POSITION: p.positioned = true; p.x = value1; p.y = value2; break;
+    case ZEL_PROPERTY_POSITION:
+        p.positioned = true;
+        p.x = value1;
+        p.y = value2;
+        p.cascadeIndex = 0;
+        break;
     case ZEL_PROPERTY_SIZE:
-        p.sized = true;
         p.width = clampSide(value1);
         p.height = clampSide(value2);
         break;

@@ -37,6 +37,9 @@ void countFramePresented();
 // nothing left to do (no pending event, redisplay or due timer). Returns
 // true when it made the loop do something.
 bool playerTurn(Context *context, bool idle);
+// Called when zelMainLoop starts, before its first turn: nothing plays yet,
+// but a `frames` count that opens the script starts here.
+void playerStart();
 
 // Call trace. tracing() is cheap; traceLine writes one line when tracing.
 bool tracing();

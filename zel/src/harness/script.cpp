@@ -25,14 +25,18 @@ namespace {
 
 // The verbs the player branches on, told apart once when the script is
 // read: a flood of input lines then costs no string comparisons.
-enum class Verb { Other, Frames, Wait, Capture, Close, Move, Wheel, Press, Release, Key, Resize, Menu };
+enum class Verb {
+    Other, Frames, Wait, Capture, Close, Move, Wheel, Press, Release, Key, Resize, Menu, MenuTree,
+    CaptureMenu
+};
 
 Verb verbKind(const std::string &verb) {
     static const std::map<std::string, Verb> kinds = {
         {"frames", Verb::Frames}, {"wait", Verb::Wait},       {"capture", Verb::Capture},
         {"close", Verb::Close},   {"move", Verb::Move},       {"wheel", Verb::Wheel},
         {"press", Verb::Press},   {"release", Verb::Release}, {"key", Verb::Key},
-        {"resize", Verb::Resize}, {"menu", Verb::Menu}};
+        {"resize", Verb::Resize}, {"menu", Verb::Menu},       {"menu-tree", Verb::MenuTree},
+        {"capture-menu", Verb::CaptureMenu}};
     auto found = kinds.find(verb);
     return found == kinds.end() ? Verb::Other : found->second;
 }
@@ -236,11 +240,22 @@ std::string checkCommand(Command &command) {
         command.numbers.push_back(id);
         return "";
     }
+    if (verb == "menu-tree") return numbersFrom(0, 1) ? "" : "expects a window";
+    if (verb == "capture-menu") {
+        if (w.size() != 2) return "expects a window and a file name";
+        long long id = 0;
+        if (!parseInteger(w[0], id)) return "expects a window number";
+        command.numbers.push_back(id);
+        return "";
+    }
     if (verb == "mouse") {
         if (w.size() == 1 && w[0] == "none") return "";
-        if ((w.size() == 1 || (w.size() == 2 && w[1] == "wheel")) && numbersFrom(0, 1) &&
-            command.numbers[0] >= 0 && command.numbers[0] <= 32)
+        long long buttons = 0;
+        if ((w.size() == 1 || (w.size() == 2 && w[1] == "wheel")) && parseInteger(w[0], buttons) &&
+            buttons >= 0 && buttons <= 32) {
+            command.numbers.push_back(buttons);
             return "";
+        }
         return "expects none, or a button count with an optional 'wheel'";
     }
     if (verb == "call") {
@@ -289,7 +304,8 @@ void loadScript(const std::string &path) {
         error = checkCommand(command);
         if (!error.empty()) scriptError(path, lineNumber, error, text);
         command.kind = verbKind(command.verb);
-        if (command.kind == Verb::Capture) player.keepFrames = true;
+        if (command.kind == Verb::Capture || command.kind == Verb::CaptureMenu)
+            player.keepFrames = true;
         if (command.verb == "mouse") {
             // A declaration for the whole run: the program may ask before
             // its loop starts.
@@ -429,9 +445,12 @@ bool playInstant(Context *context, const Command &command) {
     }
     if (kind == Verb::Key) playKey(window, command);
     if (kind == Verb::Resize) platform::setClientSize(window->native, int(n[1]), int(n[2]));
-    if (kind == Verb::Menu) {
+    if (kind == Verb::Menu || kind == Verb::MenuTree || kind == Verb::CaptureMenu) {
         std::string error;
-        if (!chooseMenuPath(window, command.words[1], error))
+        bool done = kind == Verb::Menu       ? chooseMenuPath(window, command.words[1], error)
+                    : kind == Verb::MenuTree ? traceMenuTree(window, error)
+                                             : captureMenu(window, command.words[1], error);
+        if (!done)
             std::fprintf(stderr, "zel: script line %d: %s: %s\n", command.line, error.c_str(),
                          command.text.c_str());
     }
@@ -457,6 +476,15 @@ bool keepFrames() { return player.keepFrames; }
 unsigned long long totalFramesPresented() { return framesPresented; }
 void countFramePresented() { framesPresented++; }
 ScriptedMouse scriptedMouse() { return player.mouse; }
+
+void playerStart() {
+    if (player.next >= player.commands.size()) return;
+    Command &command = player.commands[player.next];
+    if (command.kind == Verb::Frames && !command.armed) {
+        command.armed = true;
+        command.target = double(framesPresented + command.numbers[0]);
+    }
+}
 
 bool playerTurn(Context *context, bool idle) {
     while (player.next < player.commands.size()) {

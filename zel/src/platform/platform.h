@@ -23,8 +23,8 @@ struct WindowConfig {
     int width = 640, height = 480;
     bool borderless = false;
     bool resizable = true;
-    bool alwaysOnTop = false;
-    bool maximized = false;
+    bool alwaysOnTop = false;  // kept above other windows
+    bool keepBelow = false;    // kept below other windows
     int swapInterval = 0;      // 1: swaps wait for the vertical blank
 };
 
@@ -41,6 +41,8 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner,
                            std::string &reason);
 void destroyWindow(NativeWindow *window);
 bool makeCurrent(NativeWindow *window);
+// The window whose OpenGL context is current (null for none).
+NativeWindow *current();
 void swapBuffers(NativeWindow *window);
 void clientSize(NativeWindow *window, int &width, int &height);
 // Asks the window system for a new client size; the change comes back as
@@ -50,6 +52,22 @@ void maximize(NativeWindow *window);
 void iconify(NativeWindow *window);
 void restore(NativeWindow *window);
 void setFullscreen(NativeWindow *window, bool on);
+// Pop-up menu windows: borderless, above every other window, out of the
+// task bar, drawn from RGBA pixels (rows top first) without OpenGL, so the
+// program's OpenGL context stays current and untouched. (x, y) is the
+// pop-up's top-left corner in the client coordinates of `parent`. The
+// pointer events a pop-up receives come back as events of the parent's
+// owner, in the parent's client coordinates, and so does a press outside
+// every window of the program while a pop-up is open (it closes the menu).
+// Headless: no window (null).
+struct PopupWindow;
+PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int height);
+void showPopup(PopupWindow *popup, const unsigned char *rgba, int width, int height);
+void destroyPopup(PopupWindow *popup);
+// The usable area of the screen the window is on, in its client
+// coordinates; false when unknown (headless).
+bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height);
+
 // The X11 window id (0 headless), for tests that drive a real window.
 uint64_t nativeId(NativeWindow *window);
 
@@ -61,6 +79,11 @@ void waitEvents(int timeoutMs);
 
 // Milliseconds of real time since the window system started.
 double realTimeMs();
+
+// Whether the left or right modifier key with that key-state code
+// (ZEL_KEYSTATE_*) is down as the window system knows it: 1 or 0, or -1 when
+// it cannot tell (offscreen, where no keyboard exists).
+int keyStateFromSystem(int keyStateCode);
 
 // What the pointing devices of the window system can do.
 struct MouseCaps {

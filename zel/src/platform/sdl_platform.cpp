@@ -13,6 +13,11 @@
 #include "../internal.h"
 #include "keymap.h"
 #include "platform.h"
+#include "sdl_popup.h"
+
+// Last: the X11 headers define short names (Below, None, ...) as macros.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 namespace zel::platform {
 
@@ -21,6 +26,11 @@ struct NativeWindow {
     SDL_GLContext gl = nullptr;
     Window *owner = nullptr;
     WindowConfig config;
+    // The window states the offscreen driver cannot show, kept here so that
+    // headless runs see the size changes a desktop would make.
+    bool maximized = false, minimized = false, fullscreen = false;
+    int normalWidth = 0, normalHeight = 0;          // before maximizing
+    int windowedWidth = 0, windowedHeight = 0;      // before full screen
 };
 
 namespace {
@@ -39,6 +49,15 @@ Window *ownerOf(Uint32 sdlWindowId) {
     if (!window) return nullptr;
     auto *native = static_cast<NativeWindow *>(SDL_GetWindowData(window, "zel"));
     return native ? native->owner : nullptr;
+}
+
+// The window a pointer event belongs to, with the offset that turns its
+// coordinates into that window's client coordinates: a pop-up menu's events
+// belong to the window it was opened on.
+Window *pointerTarget(Uint32 sdlWindowId, int &dx, int &dy) {
+    dx = dy = 0;
+    if (Window *window = ownerOf(sdlWindowId)) return window;
+    return popupOwner(sdlWindowId, dx, dy);
 }
 
 // Printable keys: SDL reports the key press first and the typed text
@@ -111,7 +130,10 @@ void dispatch(const SDL_Event &event) {
     switch (event.type) {
     case SDL_WINDOWEVENT: {
         Window *window = ownerOf(event.window.windowID);
-        if (!window) return;
+        if (!window) {
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) popupExposed(event.window.windowID);
+            return;
+        }
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             inputWindowSize(window, event.window.data1, event.window.data2);
@@ -122,17 +144,22 @@ void dispatch(const SDL_Event &event) {
         }
         break;
     }
-    case SDL_MOUSEMOTION:
-        inputPointerMotion(ownerOf(event.motion.windowID), event.motion.x, event.motion.y);
+    case SDL_MOUSEMOTION: {
+        int dx = 0, dy = 0;
+        Window *window = pointerTarget(event.motion.windowID, dx, dy);
+        inputPointerMotion(window, event.motion.x + dx, event.motion.y + dy);
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONUP: {
         // SDL numbers left, middle and right 1, 2 and 3, as the library does.
+        int dx = 0, dy = 0;
+        Window *window = pointerTarget(event.button.windowID, dx, dy);
         if (event.button.button >= SDL_BUTTON_LEFT && event.button.button <= SDL_BUTTON_RIGHT)
-            inputPointerButton(ownerOf(event.button.windowID), event.button.button,
-                               event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y,
-                               event.button.clicks);
+            inputPointerButton(window, event.button.button, event.type == SDL_MOUSEBUTTONDOWN,
+                               event.button.x + dx, event.button.y + dy, event.button.clicks);
         break;
+    }
     case SDL_MOUSEWHEEL: {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
@@ -141,6 +168,9 @@ void dispatch(const SDL_Event &event) {
         inputPointerWheel(ownerOf(event.wheel.windowID), steps, x, y);
         break;
     }
+    case SDL_SYSWMEVENT:
+        if (event.syswm.msg) popupSystemEvent(*event.syswm.msg);
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         Window *window = ownerOf(event.key.windowID);
@@ -155,22 +185,44 @@ void dispatch(const SDL_Event &event) {
     }
 }
 
-// Sanitizer builds keep the OpenGL driver loaded for the life of the
-// process: SDL unloads it with the last window, and a leak report about
-// memory the driver keeps on purpose could then not name the library it came
-// from (and so could not be suppressed by library).
+// The OpenGL driver stays loaded for the life of the process once a window
+// has been made. SDL would unload it with the last window; keeping it makes
+// a later window quick to open, and lets leak checkers (ASan, Valgrind) name
+// the library behind memory the driver keeps on purpose, so that it can be
+// suppressed by library.
 void pinDriverLibraries() {
-#ifdef ZEL_PIN_DRIVERS
     static bool pinned = false;
     if (pinned) return;
     pinned = true;
     const char *libraries[] = {"libGL.so.1", "libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0",
                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
     for (const char *library : libraries) dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-#endif
+}
+
+// SDL has a flag for the layer above other windows but none for the layer
+// below. On X11 the window manager reads a window's _NET_WM_STATE when the
+// window is first mapped, so the state "below" is added to it beforehand, as
+// SDL itself does for "above". Other window systems keep the normal layer.
+void markKeptBelow(SDL_Window *window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display *display = info.info.x11.display;
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom below = XInternAtom(display, "_NET_WM_STATE_BELOW", False);
+    XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeAppend,
+                    reinterpret_cast<unsigned char *>(&below), 1);
 }
 
 }  // namespace
+
+SDL_Window *sdlWindowOf(NativeWindow *native) { return native ? native->window : nullptr; }
+Window *ownerOfNative(NativeWindow *native) { return native ? native->owner : nullptr; }
+bool offscreenDriver() { return offscreen; }
+void restoreCurrentContext() {
+    if (currentWindow && SDL_GL_GetCurrentContext() != currentWindow->gl)
+        SDL_GL_MakeCurrent(currentWindow->window, currentWindow->gl);
+}
 
 bool acquire(std::string &reason) {
     pinDriverLibraries();
@@ -239,7 +291,9 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     if (config.resizable && !config.borderless) flags |= SDL_WINDOW_RESIZABLE;
     if (config.borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (config.alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    if (config.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    // A window kept below is marked so before it is first shown.
+    const bool markBelow = config.keepBelow && !offscreen;
+    if (markBelow) flags |= SDL_WINDOW_HIDDEN;
     int x = config.positioned ? config.x : SDL_WINDOWPOS_UNDEFINED;
     int y = config.positioned ? config.y : SDL_WINDOWPOS_UNDEFINED;
 
@@ -266,6 +320,10 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
         return nullptr;
     }
     SDL_SetWindowData(native->window, "zel", native);
+    if (markBelow) {
+        markKeptBelow(native->window);
+        SDL_ShowWindow(native->window);
+    }
     SDL_GL_MakeCurrent(native->window, native->gl);
     currentWindow = native;
     if (!offscreen) SDL_GL_SetSwapInterval(config.swapInterval);
@@ -284,6 +342,8 @@ void destroyWindow(NativeWindow *native) {
     SDL_DestroyWindow(native->window);
     delete native;
 }
+
+NativeWindow *current() { return currentWindow; }
 
 bool makeCurrent(NativeWindow *native) {
     if (!native) return false;
@@ -326,17 +386,76 @@ void setClientSize(NativeWindow *native, int width, int height) {
     inputWindowSize(native->owner, width, height);
 }
 
+namespace {
+
+// The screen of the offscreen driver, as a desktop would fill it.
+void offscreenScreenSize(NativeWindow *native, int &width, int &height) {
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(native->window);
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.w > 0 &&
+        mode.h > 0) {
+        width = mode.w;
+        height = mode.h;
+    } else {
+        clientSize(native, width, height);
+    }
+}
+
+}  // namespace
+
+// Headless, the window states are played out on the window's size alone:
+// maximize and full screen take the screen's size, restore and the return
+// from full screen give back the size from before, minimize keeps the size.
 void maximize(NativeWindow *native) {
-    if (native) SDL_MaximizeWindow(native->window);
+    if (!native) return;
+    if (!offscreen) {
+        SDL_MaximizeWindow(native->window);
+        return;
+    }
+    native->minimized = false;
+    if (native->maximized || native->fullscreen) return;
+    clientSize(native, native->normalWidth, native->normalHeight);
+    native->maximized = true;
+    int width = 0, height = 0;
+    offscreenScreenSize(native, width, height);
+    setClientSize(native, width, height);
 }
 void iconify(NativeWindow *native) {
-    if (native) SDL_MinimizeWindow(native->window);
+    if (!native) return;
+    if (!offscreen) {
+        SDL_MinimizeWindow(native->window);
+        return;
+    }
+    native->minimized = true;
 }
 void restore(NativeWindow *native) {
-    if (native) SDL_RestoreWindow(native->window);
+    if (!native) return;
+    if (!offscreen) {
+        SDL_RestoreWindow(native->window);
+        return;
+    }
+    native->minimized = false;
+    if (!native->maximized || native->fullscreen) return;
+    native->maximized = false;
+    setClientSize(native, native->normalWidth, native->normalHeight);
 }
 void setFullscreen(NativeWindow *native, bool on) {
-    if (native) SDL_SetWindowFullscreen(native->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!native) return;
+    if (!offscreen) {
+        SDL_SetWindowFullscreen(native->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    if (on == native->fullscreen) return;
+    native->fullscreen = on;
+    if (on) {
+        native->minimized = false;
+        clientSize(native, native->windowedWidth, native->windowedHeight);
+        int width = 0, height = 0;
+        offscreenScreenSize(native, width, height);
+        setClientSize(native, width, height);
+    } else {
+        setClientSize(native, native->windowedWidth, native->windowedHeight);
+    }
 }
 
 uint64_t nativeId(NativeWindow *native) {
@@ -349,14 +468,35 @@ void pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) dispatch(event);
     deliverPending(0);
+    holdPointer();
 }
 
 void waitEvents(int timeoutMs) {
     if (users == 0) return;
+    // An open menu watches for presses outside the program's windows.
+    if (popupsOpen() && (timeoutMs < 0 || timeoutMs > kPopupWatchMs)) timeoutMs = kPopupWatchMs;
     SDL_Event event;
     int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
     if (got) dispatch(event);
     pollEvents();
+}
+
+int keyStateFromSystem(int keyStateCode) {
+    if (users == 0 || offscreen) return -1;
+    // SDL keeps the keyboard's state from its events and, when a window gains
+    // the focus, from the X server's keymap: keys held down before the window
+    // had the focus count too.
+    SDL_Keymod mask = KMOD_NONE;
+    switch (keyStateCode) {
+    case ZEL_KEYSTATE_LCONTROL: mask = KMOD_LCTRL; break;
+    case ZEL_KEYSTATE_RCONTROL: mask = KMOD_RCTRL; break;
+    case ZEL_KEYSTATE_LSHIFT: mask = KMOD_LSHIFT; break;
+    case ZEL_KEYSTATE_RSHIFT: mask = KMOD_RSHIFT; break;
+    case ZEL_KEYSTATE_LCOMMAND: mask = KMOD_LGUI; break;
+    case ZEL_KEYSTATE_RCOMMAND: mask = KMOD_RGUI; break;
+    default: return 0;
+    }
+    return (SDL_GetModState() & mask) ? 1 : 0;
 }
 
 double realTimeMs() {

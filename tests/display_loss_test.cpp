@@ -1,0 +1,35 @@
+// A program whose X server goes away under it stops at once with one line.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "run.h"
+#include "xserver.h"
+
+using namespace zeltest;
+
+TEST(DisplayLoss, ProgramStopsPromptlyWithOneLine) {
+    XServer server = startXServer(false);
+    if (server.display.empty()) GTEST_SKIP() << "Xvfb is not available";
+    RunOptions options;
+    options.headless = false;
+    options.trace = false;
+    options.timeoutSeconds = 10;
+    options.environment["DISPLAY"] = server.display;
+    RunningProgram running = startProgram(programPath("template"), "", options);
+    // Let the window open and the loop settle into its wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    auto killed = std::chrono::steady_clock::now();
+    stopXServer(server);
+    RunResult run = finishProgram(running);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_NE(run.exitCode, 0) << "losing the display is a failure, not a normal end";
+    ASSERT_EQ(lines(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("connection"), std::string::npos) << run.err;
+}

@@ -1,0 +1,519 @@
+// The image functions of the library, in-process: BMP and TGA variants as
+// real tools write them, malformed files, resampling, releasing, TGA
+// writing and screenshots.
+#include <GL/gl.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "image_files.h"
+#include "run.h"
+#include "zel.h"
+
+using namespace imagefiles;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Screenshots need a window; the library reads this at its first context.
+const int kHeadless = setenv("ZEL_HEADLESS", "1", 1);
+
+class Images : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        (void)kHeadless;
+        char pattern[] = "/tmp/zelimages.XXXXXX";
+        dir = mkdtemp(pattern);
+        ASSERT_TRUE(zelInitContext(&context));
+    }
+    void TearDown() override {
+        zelFreeContext(&context);
+        fs::remove_all(dir);
+    }
+    std::string path(const std::string &name) const { return dir + "/" + name; }
+    std::string write(const std::string &name, const std::string &bytes) const {
+        zeltest::writeFile(path(name), bytes);
+        return path(name);
+    }
+    ZelContext context = 0;
+    std::string dir;
+};
+
+// The record's pixel (x, y), y counted from the top, as RGBA.
+Rgba pixelOf(const ZelImage &image, int x, int y) {
+    const size_t stride = (size_t(image.width) * size_t(image.depth) + 3) & ~size_t(3);
+    const unsigned char *p =
+        image.data + size_t(image.height - 1 - y) * stride + size_t(x) * size_t(image.depth);
+    return Rgba{p[0], p[1], p[2], image.depth == 4 ? p[3] : std::uint8_t(255)};
+}
+
+// ImageMagick's reading of a file: RGBA, top row first. ImageMagick 6
+// keeps a TGA's origin bit as a note and leaves the rows in file order;
+// -auto-orient applies it.
+Picture decodeWithImageMagick(const std::string &file, int width, int height,
+                              bool autoOrient = true) {
+    Picture picture;
+    std::string raw = file + ".rgba";
+    if (!run(convertProgram() + " '" + file + "'" + (autoOrient ? " -auto-orient" : "") +
+             " -depth 8 'rgba:" + raw + "'"))
+        return picture;
+    std::string bytes = zeltest::readFile(raw);
+    if (bytes.size() != size_t(width) * size_t(height) * 4) return picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(size_t(width) * size_t(height));
+    std::memcpy(picture.pixels.data(), bytes.data(), bytes.size());
+    return picture;
+}
+
+// Compares a record with a picture; returns the first difference found.
+std::string compare(const ZelImage &image, const Picture &expected, int tolerance, bool alpha) {
+    if (image.width != expected.width || image.height != expected.height)
+        return "size " + std::to_string(image.width) + "x" + std::to_string(image.height);
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x) {
+            Rgba got = pixelOf(image, x, y), want = expected.at(x, y);
+            if (std::abs(got.r - want.r) > tolerance || std::abs(got.g - want.g) > tolerance ||
+                std::abs(got.b - want.b) > tolerance ||
+                (alpha && std::abs(got.a - want.a) > tolerance)) {
+                char text[160];
+                std::snprintf(text, sizeof text, "pixel %d,%d is %d %d %d %d, expected %d %d %d %d",
+                              x, y, got.r, got.g, got.b, got.a, want.r, want.g, want.b, want.a);
+                return text;
+            }
+        }
+    // The fill bytes at each row's end are there and zero.
+    const size_t used = size_t(image.width) * size_t(image.depth);
+    const size_t stride = (used + 3) & ~size_t(3);
+    for (int y = 0; y < image.height; ++y)
+        for (size_t i = used; i < stride; ++i)
+            if (image.data[size_t(y) * stride + i] != 0) return "nonzero fill byte";
+    return "";
+}
+
+TEST_F(Images, ReadsTheVariantsThatToolsWrite) {
+    if (convertProgram().empty()) GTEST_SKIP() << "ImageMagick is not installed";
+    // A picture with smooth colours, sharp shapes and an odd width (row
+    // padding), and a copy with an alpha ramp.
+    const std::string src = path("src.png"), srcAlpha = path("srcA.png");
+    ASSERT_TRUE(run(convertProgram() +
+                    " -size 23x17 gradient:red-blue -fill yellow -draw "
+                    "'rectangle 3,3 12,10' -fill '#208040' -draw 'circle 17,11 19,14' " +
+                    src));
+    ASSERT_TRUE(run(convertProgram() + " " + src +
+                    " \\( -size 17x23 gradient: -rotate 90 \\) "
+                    "-alpha off -compose CopyOpacity -composite " +
+                    srcAlpha));
+    struct Variant {
+        const char *name;
+        bool alphaSource;
+        const char *arguments;  // ImageMagick output options and prefix
+        int format;
+        int depth;
+        int tolerance;
+        // Header fields that prove the file is the variant: BMP bits at 28
+        // and compression at 30; TGA type at 2, bits at 16, origin bit.
+        int headerA, headerB, headerC;
+    } variants[] = {
+        {"bmp3-24", false, "BMP3:", ZEL_IMAGE_BMP, 3, 0, 24, 0, -1},
+        {"os2-24", false, "BMP2:", ZEL_IMAGE_BMP, 3, 0, -1, -1, 12},
+        {"bmp5-32-alpha", true, "BMP:", ZEL_IMAGE_BMP, 4, 0, 32, 3, -1},
+        {"rgb565", false, "-define bmp:subtype=RGB565 BMP:", ZEL_IMAGE_BMP, 3, 8, 16, 3, -1},
+        {"rgb555", false, "-define bmp:subtype=RGB555 BMP:", ZEL_IMAGE_BMP, 3, 8, 16, 3, -1},
+        {"palette8", false, "-type Palette -compress None BMP3:", ZEL_IMAGE_BMP, 3, 0, 8, 0, -1},
+        {"palette8-bmp5", false, "-type Palette -compress None BMP:", ZEL_IMAGE_BMP, 3, 0, 8, 0,
+         -1},
+        {"rle8", false, "-type Palette -compress RLE BMP3:", ZEL_IMAGE_BMP, 3, 0, 8, 1, -1},
+        {"palette4", false, "-colors 16 -type Palette BMP3:", ZEL_IMAGE_BMP, 3, 0, 4, 0, -1},
+        {"palette1", false, "-colors 2 -type Palette BMP3:", ZEL_IMAGE_BMP, 3, 0, 1, 0, -1},
+        {"tga24", false, "TGA:", ZEL_IMAGE_TGA, 3, 0, 2, 24, 0},
+        {"tga24-rle", false, "-compress RLE TGA:", ZEL_IMAGE_TGA, 3, 0, 10, 24, 0},
+        {"tga32", true, "TGA:", ZEL_IMAGE_TGA, 4, 0, 2, 32, 0},
+        {"tga32-rle", true, "-compress RLE TGA:", ZEL_IMAGE_TGA, 4, 0, 10, 32, 0},
+        {"grey", false, "-type Grayscale TGA:", ZEL_IMAGE_TGA, 3, 0, 3, 8, 0},
+        {"grey-rle", false, "-type Grayscale -compress RLE TGA:", ZEL_IMAGE_TGA, 3, 0, 11, 8, 0},
+        {"colour-mapped", false, "-type Palette TGA:", ZEL_IMAGE_TGA, 3, 0, 1, 8, 0},
+        {"colour-mapped-rle", false, "-type Palette -compress RLE TGA:", ZEL_IMAGE_TGA, 3, 0, 9, 8,
+         0},
+        {"top-origin", false, "-orient TopLeft TGA:", ZEL_IMAGE_TGA, 3, 0, 2, 24, 0x20},
+        {"top-origin-rle", true, "-orient TopLeft -compress RLE TGA:", ZEL_IMAGE_TGA, 4, 0, 10, 32,
+         0x20},
+    };
+    for (const Variant &v : variants) {
+        SCOPED_TRACE(v.name);
+        const std::string file =
+            path(std::string(v.name) + (v.format == ZEL_IMAGE_BMP ? ".bmp" : ".tga"));
+        ASSERT_TRUE(run(convertProgram() + " " + (v.alphaSource ? srcAlpha : src) + " " +
+                        v.arguments + file));
+        const std::string bytes = zeltest::readFile(file);
+        ASSERT_GT(bytes.size(), 30u);
+        auto at = [&](size_t i) { return int(static_cast<unsigned char>(bytes[i])); };
+        if (v.format == ZEL_IMAGE_BMP) {
+            if (v.headerC == 12) {
+                EXPECT_EQ(at(14), 12) << "not an OS/2 header";
+            } else {
+                EXPECT_EQ(at(28), v.headerA) << "bits per pixel";
+                EXPECT_EQ(at(30), v.headerB) << "compression";
+            }
+        } else {
+            EXPECT_EQ(at(2), v.headerA) << "TGA type";
+            EXPECT_EQ(at(16), v.headerB) << "bits per pixel";
+            EXPECT_EQ(at(17) & 0x20, v.headerC) << "origin";
+        }
+        ZelImage image{};
+        ASSERT_EQ(zelLoadImage(context, &image, v.format, file.c_str(), 0), 1);
+        EXPECT_EQ(image.depth, v.depth);
+        Picture reference = decodeWithImageMagick(file, 23, 17);
+        ASSERT_EQ(reference.width, 23);
+        EXPECT_EQ(compare(image, reference, v.tolerance, v.depth == 4), "");
+        EXPECT_EQ(zelFreeImage(context, &image), 1);
+    }
+}
+
+// Variants that ImageMagick does not write: top-down rows, 4-bit RLE and a
+// 32-bit file without masks whose fourth bytes are padding.
+TEST_F(Images, ReadsTopDownRle4AndUnmaskedThirtyTwoBitBmp) {
+    Picture picture = solid(5, 3, Rgba{10, 20, 30, 255});
+    picture.at(0, 0) = Rgba{255, 0, 0, 255};  // top left
+    picture.at(4, 2) = Rgba{0, 0, 255, 255};  // bottom right
+    ZelImage image{};
+    ASSERT_EQ(zelLoadImage(context, &image, ZEL_IMAGE_BMP,
+                           write("td.bmp", bmp24(picture, true)).c_str(), 0),
+              1);
+    EXPECT_EQ(compare(image, picture, 0, false), "");
+    zelFreeImage(context, &image);
+
+    // 6 by 2, four colours: the bottom row an encoded run alternating
+    // indices 0 and 1, the top row in absolute mode.
+    std::string rle;
+    const unsigned char data[] = {6, 0x01, 0, 0, 0, 6, 0x23, 0x12, 0x30, 0, 0, 1};
+    rle.assign(reinterpret_cast<const char *>(data), sizeof data);
+    std::string file = bmpHeader(6, 2, 4, 2, 4, rle.size());
+    const unsigned char palette[] = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
+    file.append(reinterpret_cast<const char *>(palette), sizeof palette);
+    file += rle;
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255},
+        white{255, 255, 255, 255};
+    Picture expected = solid(6, 2, red);
+    const Rgba top[6] = {blue, white, green, blue, white, red};
+    for (int x = 0; x < 6; ++x) {
+        expected.at(x, 0) = top[x];
+        expected.at(x, 1) = x % 2 ? green : red;
+    }
+    ASSERT_EQ(zelLoadImage(context, &image, ZEL_IMAGE_BMP, write("rle4.bmp", file).c_str(), 0), 1);
+    EXPECT_EQ(image.depth, 3);
+    EXPECT_EQ(compare(image, expected, 0, false), "");
+    zelFreeImage(context, &image);
+
+    // 32 bits without masks and with zero fourth bytes: no alpha channel.
+    std::string xrgb = bmpHeader(2, 1, 32, 0, 0, 8);
+    const unsigned char pixels[] = {30, 20, 10, 0, 60, 50, 40, 0};
+    xrgb.append(reinterpret_cast<const char *>(pixels), sizeof pixels);
+    ASSERT_EQ(zelLoadImage(context, &image, ZEL_IMAGE_BMP, write("xrgb.bmp", xrgb).c_str(), 0), 1);
+    EXPECT_EQ(image.depth, 3);
+    EXPECT_EQ(pixelOf(image, 1, 0).r, 40);
+    EXPECT_EQ(pixelOf(image, 1, 0).b, 60);
+    zelFreeImage(context, &image);
+}
+
+// A colour map whose first entry has index 10, with alpha in its entries.
+TEST_F(Images, ColourMapOffsetAndAlphaAreHonoured) {
+    std::string file(18, '\0');
+    file[1] = 1;
+    file[2] = 1;
+    set16(file, 3, 10);  // first entry index
+    set16(file, 5, 2);   // two entries
+    file[7] = 32;
+    set16(file, 12, 2);
+    set16(file, 14, 1);
+    file[16] = 8;
+    file[17] = 8;
+    const unsigned char map[] = {0, 0, 255, 128, 255, 0, 0, 255};  // red half clear, blue
+    file.append(reinterpret_cast<const char *>(map), sizeof map);
+    file += char(11);
+    file += char(10);
+    ZelImage image{};
+    ASSERT_EQ(zelLoadImage(context, &image, ZEL_IMAGE_TGA, write("map.tga", file).c_str(), 0), 1);
+    EXPECT_EQ(image.depth, 4);
+    Rgba left = pixelOf(image, 0, 0), right = pixelOf(image, 1, 0);
+    EXPECT_EQ(left.b, 255);
+    EXPECT_EQ(left.a, 255);
+    EXPECT_EQ(right.r, 255);
+    EXPECT_EQ(right.a, 128);
+    zelFreeImage(context, &image);
+}
+
+TEST_F(Images, RefusesMalformedFilesAndLeavesTheRecordAlone) {
+    const Picture picture = solid(16, 16, Rgba{200, 100, 50, 255});
+    const std::string goodBmp = bmp24(picture), goodTga = tga(picture, 24);
+    std::vector<std::pair<std::string, std::string>> bmpCases, tgaCases;
+    auto bmpCase = [&](const char *name, std::string bytes) { bmpCases.push_back({name, bytes}); };
+    auto tgaCase = [&](const char *name, std::string bytes) { tgaCases.push_back({name, bytes}); };
+
+    bmpCase("empty", "");
+    bmpCase("truncated", goodBmp.substr(0, goodBmp.size() / 2));
+    bmpCase("header only", goodBmp.substr(0, 54));
+    std::string wide = goodBmp;
+    set32(wide, 18, 32);  // claims twice the width the data holds
+    bmpCase("width lies", wide);
+    std::string absurd = goodBmp;
+    set32(absurd, 18, 100000);
+    set32(absurd, 22, 100000);
+    bmpCase("absurd size", absurd);
+    std::string negativeWidth = goodBmp;
+    set32(negativeWidth, 18, unsigned(-16));
+    bmpCase("negative width", negativeWidth);
+    std::string bits = goodBmp;
+    set16(bits, 28, 7);
+    bmpCase("seven bits per pixel", bits);
+    std::string jpeg = goodBmp;
+    set32(jpeg, 30, 4);
+    bmpCase("embedded JPEG", jpeg);
+    // 8-bit, a palette of two colours, a pixel naming colour 5.
+    {
+        std::string f = bmpHeader(4, 1, 8, 0, 2, 4);
+        f.append(8, '\x7f');
+        f += std::string("\x00\x01\x05\x00", 4);
+        bmpCase("palette index out of range", f);
+    }
+    // 8-bit RLE, 4 by 2 pixels, two colours.
+    auto rle8 = [](const std::string &data) {
+        std::string f = bmpHeader(4, 2, 8, 1, 2, data.size());
+        f.append(8, '\x7f');
+        return f + data;
+    };
+    bmpCase("RLE run past the row", rle8(std::string("\x08\x01\x00\x00\x04\x00\x00\x01", 8)));
+    bmpCase("RLE past the last row",
+            rle8(std::string("\x04\x01\x00\x00\x04\x00\x00\x00\x04\x01\x00\x01", 12)));
+    bmpCase("RLE delta out of the picture",
+            rle8(std::string("\x00\x02\x09\x00\x04\x01\x00\x01", 8)));
+    bmpCase("RLE cut short", rle8(std::string("\x04\x01\x00\x00\x00\x04\x01", 7)));
+    bmpCase("RLE palette index out of range",
+            rle8(std::string("\x04\x03\x00\x00\x04\x00\x00\x01", 8)));
+    bmpCase("TGA given as BMP", goodTga);
+
+    tgaCases.push_back({"empty", ""});
+    tgaCases.push_back({"truncated", goodTga.substr(0, goodTga.size() - 1)});
+    std::string tall = goodTga;
+    set16(tall, 14, 32);
+    tgaCase("height lies", tall);
+    std::string huge = goodTga;
+    set16(huge, 12, 65535);
+    set16(huge, 14, 65535);
+    tgaCase("absurd size", huge);
+    std::string type = goodTga;
+    type[2] = 4;
+    tgaCase("unknown type", type);
+    std::string noMap = goodTga;
+    noMap[2] = 1;
+    tgaCase("colour-mapped without a map", noMap);
+    {
+        std::string f(18, '\0');
+        f[1] = 1;
+        f[2] = 1;
+        set16(f, 5, 2);
+        f[7] = 24;
+        set16(f, 12, 2);
+        set16(f, 14, 1);
+        f[16] = 8;
+        f += std::string("\x00\x00\xff\x00\xff\x00", 6);
+        tgaCase("colour-map index out of range", f + std::string("\x01\x07", 2));
+    }
+    {
+        // 2 by 1 RLE true colour: a run of two, then a packet past the end.
+        std::string f = goodTga.substr(0, 18);
+        f[2] = 10;
+        set16(f, 12, 2);
+        set16(f, 14, 1);
+        tgaCase("RLE run longer than the picture", f + std::string("\x82\x01\x02\x03", 4));
+        tgaCase("RLE cut short", f + std::string("\x01\x01\x02\x03", 4));
+    }
+    tgaCase("PNG given as TGA",
+            std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0", 29));
+    tgaCase("BMP given as TGA", goodBmp);
+
+    for (auto &cases :
+         {std::make_pair(ZEL_IMAGE_BMP, &bmpCases), std::make_pair(ZEL_IMAGE_TGA, &tgaCases)}) {
+        for (const auto &c : *cases.second) {
+            ZelImage image{7, 8, 9, nullptr};
+            std::string file = write("bad", c.second);
+            EXPECT_EQ(zelLoadImage(context, &image, cases.first, file.c_str(), 0), 0)
+                << (cases.first == ZEL_IMAGE_BMP ? "BMP: " : "TGA: ") << c.first;
+            EXPECT_EQ(image.width, 7);
+            EXPECT_EQ(image.data, nullptr);
+        }
+    }
+    // A real PNG, a missing file, a directory, a nonzero flags argument.
+    ZelImage image{};
+    if (!convertProgram().empty()) {
+        ASSERT_TRUE(run(convertProgram() + " -size 8x8 xc:red " + path("real.png")));
+        EXPECT_EQ(zelLoadImage(context, &image, ZEL_IMAGE_TGA, path("real.png").c_str(), 0), 0);
+        EXPECT_EQ(zelLoadImage(context, &image, ZEL_IMAGE_BMP, path("real.png").c_str(), 0), 0);
+    }
+    EXPECT_EQ(zelLoadImage(context, &image, ZEL_IMAGE_BMP, path("missing.bmp").c_str(), 0), 0);
+    EXPECT_EQ(zelLoadImage(context, &image, ZEL_IMAGE_BMP, dir.c_str(), 0), 0);
+    write("good.bmp", goodBmp);
+    EXPECT_EQ(zelLoadImage(context, &image, ZEL_IMAGE_BMP, path("good.bmp").c_str(), 1), 0);
+    EXPECT_EQ(zelLoadImage(context, &image, 3, path("good.bmp").c_str(), 0), 0);
+    EXPECT_EQ(image.data, nullptr);
+    ASSERT_EQ(zelLoadImage(context, &image, ZEL_IMAGE_BMP, path("good.bmp").c_str(), 0), 1);
+    zelFreeImage(context, &image);
+}
+
+TEST_F(Images, ResizeFiltersInsteadOfPickingNearestPixels) {
+    // A one-pixel checker reduced to half: every pixel a mid grey.
+    Picture checker = solid(8, 8, Rgba{0, 0, 0, 255});
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if ((x + y) % 2) checker.at(x, y) = Rgba{255, 255, 255, 255};
+    ZelImage image{};
+    ASSERT_EQ(
+        zelLoadImage(context, &image, ZEL_IMAGE_BMP, write("c.bmp", bmp24(checker)).c_str(), 0), 1);
+    ASSERT_EQ(zelResizeImage(context, &image, 4, 4), 1);
+    EXPECT_EQ(image.width, 4);
+    EXPECT_EQ(image.height, 4);
+    EXPECT_EQ(image.depth, 3);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_NEAR(pixelOf(image, x, y).g, 128, 20) << x << "," << y;
+    zelFreeImage(context, &image);
+
+    // Two pixels, black and white, enlarged to four: a ramp, alpha kept.
+    Picture pair = solid(2, 1, Rgba{0, 0, 0, 0});
+    pair.at(1, 0) = Rgba{255, 255, 255, 255};
+    ASSERT_EQ(
+        zelLoadImage(context, &image, ZEL_IMAGE_TGA, write("p.tga", tga(pair, 32)).c_str(), 0), 1);
+    ASSERT_EQ(zelResizeImage(context, &image, 4, 3), 1);
+    EXPECT_EQ(image.depth, 4);
+    const int ramp[4] = {0, 64, 191, 255};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_NEAR(pixelOf(image, x, y).r, ramp[x], 1) << x;
+            EXPECT_NEAR(pixelOf(image, x, y).a, ramp[x], 1) << x;
+        }
+    // Sizes outside the limits, and empty records, are refused.
+    EXPECT_EQ(zelResizeImage(context, &image, 0, 64), 0);
+    EXPECT_EQ(zelResizeImage(context, &image, ZEL_IMAGE_MAX_SIDE + 1, 1), 0);
+    EXPECT_EQ(image.width, 4);
+    zelFreeImage(context, &image);
+    EXPECT_EQ(zelResizeImage(context, &image, 64, 64), 0);
+}
+
+TEST_F(Images, FreeReleasesOnlyWhatTheLibraryMade) {
+    ZelImage image{};
+    EXPECT_EQ(zelFreeImage(context, &image), 0);  // empty: nothing happens
+    EXPECT_EQ(image.data, nullptr);
+    write("a.bmp", bmp24(solid(3, 3, Rgba{1, 2, 3, 255})));
+    ASSERT_EQ(zelLoadImage(context, &image, ZEL_IMAGE_BMP, path("a.bmp").c_str(), 0), 1);
+    ZelImage copy = image;
+    EXPECT_EQ(zelFreeImage(context, &image), 1);
+    EXPECT_EQ(image.data, nullptr);
+    EXPECT_EQ(image.width, 0);
+    EXPECT_EQ(zelFreeImage(context, &copy), 0);  // already released: not freed twice
+    unsigned char own[12] = {};
+    ZelImage programs{2, 2, 3, own};
+    EXPECT_EQ(zelFreeImage(context, &programs), 0);
+    // The record can be filled again.
+    ASSERT_EQ(zelLoadImage(context, &image, ZEL_IMAGE_BMP, path("a.bmp").c_str(), 0), 1);
+    EXPECT_EQ(zelFreeImage(context, &image), 1);
+}
+
+TEST_F(Images, SavedTgaOpensUprightWithItsColoursInImageMagick) {
+    if (convertProgram().empty()) GTEST_SKIP() << "ImageMagick is not installed";
+    for (int depth : {3, 4}) {
+        SCOPED_TRACE(depth);
+        // 5 by 3, every pixel different; the record's first row is the bottom.
+        const int width = 5, height = 3;
+        const size_t stride = (size_t(width) * size_t(depth) + 3) & ~size_t(3);
+        std::vector<unsigned char> block(stride * height, 0);
+        Picture expected = solid(width, height, Rgba{});
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                Rgba c{std::uint8_t(40 * x), std::uint8_t(80 * y), std::uint8_t(200 - 30 * x),
+                       std::uint8_t(depth == 4 ? 255 - 60 * x : 255)};
+                expected.at(x, height - 1 - y) = c;
+                unsigned char *p = &block[size_t(y) * stride + size_t(x) * size_t(depth)];
+                p[0] = c.r;
+                p[1] = c.g;
+                p[2] = c.b;
+                if (depth == 4) p[3] = c.a;
+            }
+        ZelImage image{width, height, depth, block.data()};
+        const std::string file = path("saved" + std::to_string(depth) + ".tga");
+        ASSERT_EQ(zelSaveImage(context, &image, file.c_str()), 1);
+        for (bool autoOrient : {false, true}) {
+            Picture decoded = decodeWithImageMagick(file, width, height, autoOrient);
+            ASSERT_EQ(decoded.width, width);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    Rgba got = decoded.at(x, y), want = expected.at(x, y);
+                    EXPECT_EQ(got.r, want.r) << x << "," << y;
+                    EXPECT_EQ(got.g, want.g) << x << "," << y;
+                    EXPECT_EQ(got.b, want.b) << x << "," << y;
+                    EXPECT_EQ(got.a, want.a) << x << "," << y;
+                }
+        }
+        // And the library reads its own file back unchanged.
+        ZelImage back{};
+        ASSERT_EQ(zelLoadImage(context, &back, ZEL_IMAGE_TGA, file.c_str(), 0), 1);
+        EXPECT_EQ(back.depth, depth);
+        EXPECT_EQ(std::memcmp(back.data, block.data(), block.size()), 0);
+        zelFreeImage(context, &back);
+    }
+}
+
+TEST_F(Images, SaveFailurePrintsOneLine) {
+    unsigned char block[4] = {1, 2, 3, 0};
+    ZelImage image{1, 1, 3, block};
+    const std::string target = path("no/such/dir/screen1.tga"), errors = path("stderr.txt");
+    std::fflush(stderr);
+    int saved = dup(2);
+    int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, 2);
+    int result = zelSaveImage(context, &image, target.c_str());
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(zeltest::readFile(errors),
+              "zel: cannot write the image file " + target + ": No such file or directory\n");
+}
+
+TEST_F(Images, ScreenShotReadsTheBackBufferAndKeepsPackState) {
+    const int32_t window = zelCreateWindowEx(context, "shot", 0, 0, 30, 20);
+    ASSERT_NE(window, 0);
+    // Left half red, right half green, in the back buffer only.
+    glViewport(0, 0, 30, 20);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(15, 0, 15, 20);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 7);
+    ZelImage image{};
+    ASSERT_EQ(zelScreenShot(context, &image), 1);
+    EXPECT_EQ(image.width, 30);
+    EXPECT_EQ(image.height, 20);
+    EXPECT_EQ(image.depth, 3);
+    Picture expected = solid(30, 20, Rgba{255, 0, 0, 255});
+    for (int y = 0; y < 20; ++y)
+        for (int x = 15; x < 30; ++x) expected.at(x, y) = Rgba{0, 255, 0, 255};
+    EXPECT_EQ(compare(image, expected, 0, false), "");
+    GLint alignment = 0, rowLength = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    EXPECT_EQ(alignment, 1);
+    EXPECT_EQ(rowLength, 7);
+    EXPECT_EQ(zelFreeImage(context, &image), 1);
+    zelDestroyWindow(context, window);
+    EXPECT_EQ(zelScreenShot(context, &image), 0);  // no window is current
+}
+
+}  // namespace

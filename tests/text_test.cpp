@@ -1,0 +1,432 @@
+// TrueType text, in process and headless: finding fonts, fonts that cannot
+// be loaded, the pixels of drawn and buffered text, and the OpenGL state
+// around a draw.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "run.h"
+#include "zel.h"
+
+using namespace zeltest;
+
+namespace {
+
+const int kWidth = 200, kHeight = 60;
+
+// A context with one headless window whose projection is one unit a pixel.
+class Text : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        setenv("ZEL_HEADLESS", "1", 1);
+        ASSERT_EQ(zelInitContext(&context), 1);
+        ASSERT_NE(zelCreateWindowEx(context, "text", 0, 0, kWidth, kHeight), 0);
+        glViewport(0, 0, kWidth, kHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kWidth, 0, kHeight, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void TearDown() override { zelFreeContext(&context); }
+
+    ZelFont load(const char *name) { return zelLoadFont(context, name, 1, nullptr, nullptr); }
+
+    // The back buffer, RGBA rows bottom first.
+    std::vector<unsigned char> frame() {
+        std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        return pixels;
+    }
+
+    ZelContext context = 0;
+};
+
+struct Ink {
+    int count = 0;  // pixels that are not black
+    int maxR = 0, maxG = 0, maxB = 0;
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+};
+
+Ink inkOf(const std::vector<unsigned char> &rgba, int width, int height) {
+    Ink ink;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char *p = &rgba[(size_t(y) * width + x) * 4];
+            if (p[0] + p[1] + p[2] == 0) continue;
+            ink.count++;
+            ink.maxR = std::max(ink.maxR, int(p[0]));
+            ink.maxG = std::max(ink.maxG, int(p[1]));
+            ink.maxB = std::max(ink.maxB, int(p[2]));
+            ink.minX = std::min(ink.minX, x);
+            ink.maxX = std::max(ink.maxX, x);
+            ink.minY = std::min(ink.minY, y);
+            ink.maxY = std::max(ink.maxY, y);
+        }
+    return ink;
+}
+
+// A scratch working directory for the duration of one test.
+struct ScratchDirectory {
+    std::string path, previous;
+    ScratchDirectory() {
+        char pattern[] = "/tmp/zeltext.XXXXXX";
+        path = mkdtemp(pattern);
+        previous = std::filesystem::current_path().string();
+        std::filesystem::current_path(path);
+    }
+    ~ScratchDirectory() {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(path);
+    }
+};
+
+// The width of a text's buffered block: tells fonts apart by their metrics.
+int blockWidth(ZelContext context, ZelFont font, const char *text) {
+    ZelFontBuffer block = {};
+    zelDrawBufferedFont(context, font, text, &block);
+    int width = block.width;
+    zelFreeBufferedFont(context, &block);
+    return width;
+}
+
+}  // namespace
+
+TEST_F(Text, FindsTheThreeProgramFontsAndOthersByFileOrFamily) {
+    zelFontMode(context, 20, 40);
+    ZelFont arial = load("arial.ttf"), times = load("Times.TTF"), courier = load("cour.ttf");
+    ASSERT_NE(arial, 0u);
+    ASSERT_NE(times, 0u);
+    ASSERT_NE(courier, 0u);
+    // The mono face gives every letter one width; the two others do not,
+    // and differ from each other.
+    EXPECT_EQ(blockWidth(context, courier, "iiiiiiii"), blockWidth(context, courier, "MMMMMMMM"));
+    EXPECT_LT(blockWidth(context, arial, "iiiiiiii"), blockWidth(context, arial, "MMMMMMMM"));
+    EXPECT_NE(blockWidth(context, arial, "Hamburgefonts"),
+              blockWidth(context, times, "Hamburgefonts"));
+    // A system font by its file name and by its family name: the same face.
+    ZelFont byFile = load("LiberationSerif-Regular.ttf");
+    ZelFont byFamily = load("Liberation Serif.ttf");
+    ASSERT_NE(byFile, 0u);
+    ASSERT_NE(byFamily, 0u);
+    EXPECT_EQ(blockWidth(context, byFile, "Hamburgefonts"),
+              blockWidth(context, times, "Hamburgefonts"));
+    EXPECT_EQ(blockWidth(context, byFamily, "Hamburgefonts"),
+              blockWidth(context, times, "Hamburgefonts"));
+}
+
+TEST_F(Text, FontsThatCannotBeLoadedSayWhichAndDrawNothing) {
+    ScratchDirectory scratch;
+    writeFile("arial.ttf", "this is not a font");  // found first, and wins over the system's
+    std::string real = readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    writeFile("cut.ttf", real.substr(0, real.size() / 3));
+    struct Case {
+        const char *name;
+        const char *message;
+    } cases[] = {
+        {"nosuchfont.ttf",
+         "zel: font \"nosuchfont.ttf\" could not be loaded: not in the working "
+         "directory nor among the system's fonts\n"},
+        {"arial.ttf",
+         "zel: font \"arial.ttf\" could not be loaded: not a font file FreeType can "
+         "read\n"},
+        {"",
+         "zel: font \"\" could not be loaded: not in the working directory nor among the "
+         "system's fonts\n"},
+    };
+    for (const Case &c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load(c.name), 0u) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    }
+    // Handle 0 and a handle never made draw nothing and give an empty block.
+    glRasterPos2i(10, 10);
+    for (ZelFont handle : {0u, 99u}) {
+        EXPECT_EQ(zelDrawFont(context, handle, "Hello", 1), 0);
+        ZelFontBuffer block = {reinterpret_cast<unsigned char *>(1), 5, 6, 7};
+        EXPECT_EQ(zelDrawBufferedFont(context, handle, "Hello", &block), 0);
+        EXPECT_EQ(block.pixels, nullptr);
+        EXPECT_EQ(block.width, 0);
+        EXPECT_EQ(block.height, 0);
+        EXPECT_EQ(block.format, 0u);
+        EXPECT_EQ(zelFreeBufferedFont(context, &block), 1);  // empty: nothing to do
+    }
+    EXPECT_EQ(inkOf(frame(), kWidth, kHeight).count, 0);
+    // A font file cut short may open or not; it must never crash a draw.
+    testing::internal::CaptureStderr();
+    ZelFont cut = load("cut.ttf");
+    testing::internal::GetCapturedStderr();
+    zelDrawFont(context, cut, "Hello, cut font", 1);
+    ZelFontBuffer block = {};
+    zelDrawBufferedFont(context, cut, "Hello", &block);
+    zelFreeBufferedFont(context, &block);
+}
+
+// The text takes the raster colour in every pixel format.
+TEST_F(Text, DrawsInTheRasterColourWhateverTheFormat) {
+    ZelFont font = load("arial.ttf");
+    ASSERT_NE(font, 0u);
+    zelFontMode(context, 20, 30);
+    struct Case {
+        GLenum format;
+        float r, g, b;
+    } cases[] = {
+        {GL_LUMINANCE, 0, 1, 0}, {GL_LUMINANCE, 1, 1, 1}, {GL_RGB, 0, 1, 0},
+        {GL_RGB, 1, 1, 1},       {GL_RGBA, 0, 1, 0},      {GL_RGBA, 1, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "format 0x" << std::hex << c.format << " colour " << c.r << c.g << c.b);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_EQ(zelFontMode(context, 26, int32_t(c.format)), 1);
+        glColor3f(c.r, c.g, c.b);
+        glRasterPos2i(20, 15);
+        EXPECT_EQ(zelDrawFont(context, font, "Hello", 1), 1);
+        Ink ink = inkOf(frame(), kWidth, kHeight);
+        ASSERT_GT(ink.count, 100);
+        EXPECT_EQ(ink.maxR, c.r > 0 ? 255 : 0);
+        EXPECT_EQ(ink.maxG, c.g > 0 ? 255 : 0);
+        EXPECT_EQ(ink.maxB, c.b > 0 ? 255 : 0);
+        // The baseline starts at the raster position: "Hello" has no
+        // descender and starts with a straight stem.
+        EXPECT_NEAR(ink.minX, 20, 3);
+        EXPECT_EQ(ink.minY, 15);
+        EXPECT_NEAR(ink.maxY, 15 + 21, 3);  // cap height of a 30 pixel Arial
+    }
+}
+
+TEST_F(Text, LeavesTheOpenGLStateAsItFoundIt) {
+    ZelFont font = load("arial.ttf");
+    ASSERT_NE(font, 0u);
+    // State a program may well have set, all unlike the text's own needs.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 3);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 2);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_TRUE);
+    glPixelTransferf(GL_RED_SCALE, 0.5f);
+    glPixelTransferf(GL_GREEN_BIAS, 0.25f);
+    glPixelZoom(2.0f, 3.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_NEVER);
+    glEnable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glTranslatef(1, 2, 3);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(5, 6, 0);
+    glColor4f(0.2f, 0.4f, 0.6f, 1.0f);
+    glRasterPos2i(20, 10);              // lands at (25, 16)
+    glColor4f(0.0f, 1.0f, 0.0f, 1.0f);  // the current colour moves on; the raster colour stays
+
+    struct Query {
+        const char *name;
+        GLenum what;
+        int count;
+    } queries[] = {
+        {"unpack alignment", GL_UNPACK_ALIGNMENT, 1},
+        {"row length", GL_UNPACK_ROW_LENGTH, 1},
+        {"skip pixels", GL_UNPACK_SKIP_PIXELS, 1},
+        {"skip rows", GL_UNPACK_SKIP_ROWS, 1},
+        {"lsb first", GL_UNPACK_LSB_FIRST, 1},
+        {"swap bytes", GL_UNPACK_SWAP_BYTES, 1},
+        {"red scale", GL_RED_SCALE, 1},
+        {"green scale", GL_GREEN_SCALE, 1},
+        {"alpha scale", GL_ALPHA_SCALE, 1},
+        {"green bias", GL_GREEN_BIAS, 1},
+        {"zoom x", GL_ZOOM_X, 1},
+        {"zoom y", GL_ZOOM_Y, 1},
+        {"map colour", GL_MAP_COLOR, 1},
+        {"blend", GL_BLEND, 1},
+        {"blend src", GL_BLEND_SRC, 1},
+        {"blend dst", GL_BLEND_DST, 1},
+        {"blend equation", GL_BLEND_EQUATION, 1},
+        {"depth test", GL_DEPTH_TEST, 1},
+        {"depth func", GL_DEPTH_FUNC, 1},
+        {"texture 2d", GL_TEXTURE_2D, 1},
+        {"stencil test", GL_STENCIL_TEST, 1},
+        {"alpha test", GL_ALPHA_TEST, 1},
+        {"fog", GL_FOG, 1},
+        {"matrix mode", GL_MATRIX_MODE, 1},
+        {"projection depth", GL_PROJECTION_STACK_DEPTH, 1},
+        {"modelview", GL_MODELVIEW_MATRIX, 16},
+        {"projection", GL_PROJECTION_MATRIX, 16},
+        {"texture matrix", GL_TEXTURE_MATRIX, 16},
+        {"colour", GL_CURRENT_COLOR, 4},
+        {"raster position", GL_CURRENT_RASTER_POSITION, 4},
+        {"raster colour", GL_CURRENT_RASTER_COLOR, 4},
+        {"raster valid", GL_CURRENT_RASTER_POSITION_VALID, 1},
+        {"attrib depth", GL_ATTRIB_STACK_DEPTH, 1},
+        {"client attrib depth", GL_CLIENT_ATTRIB_STACK_DEPTH, 1},
+    };
+    auto snapshot = [&]() {
+        std::vector<std::vector<GLfloat>> values;
+        for (const Query &q : queries) {
+            std::vector<GLfloat> value(16, -12345.0f);
+            glGetFloatv(q.what, value.data());
+            value.resize(size_t(q.count));
+            values.push_back(value);
+        }
+        return values;
+    };
+    auto before = snapshot();
+    EXPECT_EQ(zelDrawFont(context, font, "State", 1), 1);
+    auto after = snapshot();
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], after[i]) << queries[i].name;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // The program's state did not reach the text: it was drawn unzoomed, in
+    // the raster colour, at the raster position (modelview applied).
+    glPixelTransferf(GL_RED_SCALE, 1.0f);  // the read-back goes through them too
+    glPixelTransferf(GL_GREEN_BIAS, 0.0f);
+    Ink ink = inkOf(frame(), kWidth, kHeight);
+    ASSERT_GT(ink.count, 50);
+    EXPECT_EQ(ink.minY, 16);
+    EXPECT_NEAR(ink.minX, 25, 2);
+    EXPECT_LT(ink.maxY - ink.minY, 16);  // 16 pixels by default, not zoomed
+    EXPECT_EQ(ink.maxR, 51);             // 0.2 of the raster colour, at full coverage
+    EXPECT_EQ(ink.maxG, 102);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+TEST_F(Text, InvalidRasterPositionDrawsNothing) {
+    ZelFont font = load("arial.ttf");
+    glColor3f(1, 1, 1);
+    glRasterPos2i(-50, 10);  // left of the clip volume: the position is invalid
+    GLint valid = 1;
+    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    ASSERT_EQ(valid, 0);
+    EXPECT_EQ(zelDrawFont(context, font, "Nothing here", 1), 0);
+    EXPECT_EQ(inkOf(frame(), kWidth, kHeight).count, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(Text, BlendingCoversOnlyTheLettersAndOpaqueTextHidesTheBackground) {
+    ZelFont font = load("arial.ttf");
+    zelFontMode(context, 20, 30);
+    zelFontMode(context, 26, GL_RGB);
+    for (int blend : {1, 0}) {
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        zelFontMode(context, 23, blend);
+        glColor3f(1, 1, 1);
+        glRasterPos2i(10, 15);
+        zelDrawFont(context, font, "o o", 1);
+        std::vector<unsigned char> pixels = frame();
+        // The hole inside the first "o", on the baseline's upper side.
+        int blackOrBlue = 0;
+        for (int x = 10; x < 40; ++x) {
+            const unsigned char *p = &pixels[(size_t(22) * kWidth + x) * 4];
+            if (p[0] == 0 && p[1] == 0) blackOrBlue += p[2] == 255 ? 1 : -1000;
+        }
+        if (blend)
+            EXPECT_GT(blackOrBlue, 0) << "the background shows between the strokes";
+        else
+            EXPECT_LT(blackOrBlue, 0) << "the text's box is opaque";
+    }
+    glClearColor(0, 0, 0, 1);
+}
+
+TEST_F(Text, BufferedBlockIsBottomRowFirstWithoutFillBytes) {
+    ZelFont font = load("times.ttf");
+    zelFontMode(context, 20, 30);
+    glColor3f(0, 1, 0);
+    struct Case {
+        GLenum format;
+        int components;
+    } cases[] = {{GL_RGB, 3}, {GL_LUMINANCE, 1}, {GL_RGBA, 4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << c.format);
+        zelFontMode(context, 26, int32_t(c.format));
+        // An underscore inks only the rows below the baseline: the bottom rows.
+        ZelFontBuffer block = {};
+        ASSERT_EQ(zelDrawBufferedFont(context, font, "_", &block), 1);
+        ASSERT_NE(block.pixels, nullptr);
+        EXPECT_EQ(block.format, c.format);
+        int inkedRow = -1, inkedRowsAbove = 0;
+        for (int y = 0; y < block.height; ++y)
+            for (int x = 0; x < block.width * c.components; ++x) {
+                unsigned char value = block.pixels[size_t(y) * block.width * c.components + x];
+                if (value == 0) continue;
+                if (inkedRow < 0) inkedRow = y;
+                if (y > block.height / 2) inkedRowsAbove++;
+                // Green text: the red and blue components stay empty.
+                if (c.components >= 3 && x % c.components != 1 && x % c.components != 3)
+                    ADD_FAILURE() << "colour in a red or blue byte at " << x << "," << y;
+            }
+        EXPECT_GE(inkedRow, 0);
+        EXPECT_LT(inkedRow, block.height / 3);
+        EXPECT_EQ(inkedRowsAbove, 0);
+        EXPECT_EQ(zelFreeBufferedFont(context, &block), 1);
+        EXPECT_EQ(block.pixels, nullptr);
+        EXPECT_EQ(block.width, 0);
+    }
+    // The whole block, drawn as the programs draw it, shows the text: an odd
+    // width leaves rows unaligned, so fill bytes would shear the picture.
+    zelFontMode(context, 26, GL_RGB);
+    ZelFontBuffer block = {};
+    ASSERT_EQ(zelDrawBufferedFont(context, font, "AbcJji!@#$%^*;[1]{1}|", &block), 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glRasterPos2i(1, 1);
+    glDrawPixels(block.width, block.height, block.format, GL_UNSIGNED_BYTE, block.pixels);
+    Ink drawn = inkOf(frame(), kWidth, kHeight);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Ink inBlock;
+    std::vector<unsigned char> rgba(size_t(block.width) * block.height * 4, 0);
+    for (size_t i = 0; i < size_t(block.width) * block.height; ++i)
+        for (int k = 0; k < 3; ++k) rgba[i * 4 + k] = block.pixels[i * 3 + k];
+    inBlock = inkOf(rgba, block.width, block.height);
+    EXPECT_EQ(drawn.minY, 1 + inBlock.minY);
+    EXPECT_EQ(drawn.minX, 1 + inBlock.minX);
+    EXPECT_EQ(drawn.maxG, 255);
+    zelFreeBufferedFont(context, &block);
+    // A record the library never filled is not freed.
+    unsigned char own[4] = {};
+    ZelFontBuffer foreign = {own, 1, 1, GL_RGB};
+    EXPECT_EQ(zelFreeBufferedFont(context, &foreign), 0);
+    EXPECT_EQ(foreign.pixels, own);
+}
+
+TEST_F(Text, BytesAreLatin1CharactersAndControlBytesTakeNoRoom) {
+    ZelFont font = load("arial.ttf");
+    zelFontMode(context, 20, 30);
+    zelFontMode(context, 26, GL_LUMINANCE);
+    auto inkRows = [&](const char *text, int &width) {
+        ZelFontBuffer block = {};
+        zelDrawBufferedFont(context, font, text, &block);
+        width = block.width;
+        std::vector<unsigned char> rgba(size_t(block.width) * block.height * 4, 0);
+        for (size_t i = 0; i < size_t(block.width) * block.height; ++i)
+            rgba[i * 4] = block.pixels[i];
+        Ink ink = inkOf(rgba, block.width, block.height);
+        zelFreeBufferedFont(context, &block);
+        return ink.maxY;
+    };
+    int plainWidth = 0, accentedWidth = 0, withControlsWidth = 0;
+    int plainTop = inkRows("e", plainWidth);
+    int accentedTop = inkRows("\xe9", accentedWidth);  // e with acute accent
+    inkRows(
+        "\x01\x1f"
+        "e"
+        "\x7f\x9f",
+        withControlsWidth);
+    EXPECT_EQ(accentedWidth, plainWidth);
+    EXPECT_GT(accentedTop, plainTop + 3) << "the accent stands above the letter";
+    EXPECT_EQ(withControlsWidth, plainWidth);
+    ZelFontBuffer block = {};
+    EXPECT_EQ(zelDrawBufferedFont(context, font, "\x01\n", &block), 0);
+    EXPECT_EQ(block.pixels, nullptr);
+}

@@ -1,0 +1,531 @@
+// BMP and TGA decoding with SDL2_image's per-format loaders.
+//
+// Why these loaders: IMG_LoadBMP_RW (SDL's own BMP reader) reads 1, 4, 8,
+// 16, 24 and 32 bits per pixel, bit fields and alpha masks, bottom-up and
+// top-down files, OS/2 headers, and the run-length encoded 4- and 8-bit
+// files that common image tools write for palette pictures (not every
+// popular decoder reads those). IMG_LoadTGA_RW reads true-colour, grey and
+// colour-mapped files, plain and RLE, with either vertical origin.
+//
+// What the loaders leave open is checked here before they run: that the
+// bytes are of the named format at all (a TGA has no magic number, so its
+// header must make sense), that the header agrees with the file's length,
+// and that the size lies within the library's limits, so that nothing is
+// allocated that the file cannot justify. Palette pictures are expanded
+// here, so that a palette index out of range is refused and TGA colour maps
+// keep their alpha and their first-entry offset, which the loader ignores.
+#include "image_codec.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "zel.h"
+
+namespace zel::platform {
+
+namespace {
+
+uint16_t le16(const unsigned char *p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t le32(const unsigned char *p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+bool withinLimits(long long width, long long height, std::string &reason) {
+    if (width < 1 || height < 1) {
+        reason = "the header gives an empty picture";
+        return false;
+    }
+    if (width > ZEL_IMAGE_MAX_SIDE || height > ZEL_IMAGE_MAX_SIDE ||
+        width * height > ZEL_IMAGE_MAX_PIXELS) {
+        reason = "the picture is larger than the library's limit";
+        return false;
+    }
+    return true;
+}
+
+// How a palette picture's indices become colours.
+struct PaletteInfo {
+    int first = 0;                         // the index of the first colour-map entry
+    const unsigned char *alpha = nullptr;  // TGA 32-bit colour map: entry i's alpha at alpha[4 i]
+};
+
+void releaseMalloc(void *block) {
+    std::free(block);
+}
+void releaseSdl(void *block) {
+    SDL_free(block);
+}
+void releaseSdlSimd(void *block) {
+    SDL_SIMDFree(block);
+}
+
+uint32_t load32(const unsigned char *p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+void store32(unsigned char *p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+// Copies a row of `width` pixels from `src` to `dst` with red and blue
+// swapped (B, G, R (, A) to R, G, B (, A)); the two may be the same row.
+void swapRedBluePortable(const unsigned char *src, unsigned char *dst, int width, int depth) {
+    int x = 0;
+    if (depth == 4) {
+        for (; x < width; ++x, src += 4, dst += 4) {
+            uint32_t w = load32(src);
+            store32(dst, (w & 0xFF00FF00u) | ((w >> 16) & 0xFF) | ((w & 0xFF) << 16));
+        }
+        return;
+    }
+    for (; x + 4 <= width; x += 4, src += 12, dst += 12) {  // four pixels, three words
+        uint32_t w0 = load32(src), w1 = load32(src + 4), w2 = load32(src + 8);
+        store32(dst, ((w0 >> 16) & 0xFF) | (w0 & 0xFF00) | ((w0 & 0xFF) << 16) |
+                         (((w1 >> 8) & 0xFF) << 24));
+        store32(dst + 4,
+                (w1 & 0xFF) | ((w0 >> 24) << 8) | ((w2 & 0xFF) << 16) | ((w1 >> 24) << 24));
+        store32(dst + 8, ((w1 >> 16) & 0xFF) | ((w2 >> 24) << 8) | (w2 & 0xFF0000) |
+                             (((w2 >> 8) & 0xFF) << 24));
+    }
+    for (; x < width; ++x, src += 3, dst += 3) {
+        unsigned char b = src[0], g = src[1], r = src[2];
+        dst[0] = r;
+        dst[1] = g;
+        dst[2] = b;
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with SSSE3 byte shuffles: 16 bytes at a time.
+__attribute__((target("ssse3"))) void swapRedBlueSsse3(const unsigned char *src, unsigned char *dst,
+                                                       int width, int depth) {
+    const size_t bytes = size_t(width) * size_t(depth);
+    size_t i = 0;
+    if (depth == 4) {
+        const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        for (; i + 16 <= bytes; i += 16)
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i *>(dst + i),
+                _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)),
+                                 order));
+    } else {
+        // Five pixels (15 bytes) a step; the 16th byte is carried unchanged
+        // and rewritten by the next step.
+        const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+        for (; i + 16 <= bytes; i += 15) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_shuffle_epi8(v, order));
+        }
+    }
+    swapRedBluePortable(src + i, dst + i, width - int(i / size_t(depth)), depth);
+}
+#endif
+
+void swapRedBlue(const unsigned char *src, unsigned char *dst, int width, int depth) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        swapRedBlueSsse3(src, dst, width, depth);
+        return;
+    }
+#endif
+    swapRedBluePortable(src, dst, width, depth);
+}
+
+// Takes over the pixels of a B, G, R (, A) surface whose rows already have
+// the record's length: the channels are swapped and the rows reversed in
+// place, with no copy of the picture.
+bool adoptSurfacePixels(SDL_Surface *surface, int depth, DecodedImage &image) {
+    const int width = surface->w, height = surface->h;
+    const size_t stride = imageRowBytes(width, depth);
+    if (surface->pitch < 0 || size_t(surface->pitch) != stride || (surface->flags & SDL_PREALLOC) ||
+        SDL_MUSTLOCK(surface))
+        return false;
+    unsigned char *spare = static_cast<unsigned char *>(std::malloc(stride));
+    if (!spare) return false;
+    auto *pixels = static_cast<unsigned char *>(surface->pixels);
+    const size_t used = size_t(width) * size_t(depth);
+    // Rows top and bottom trade places, swapped on the way.
+    for (int top = 0, bottom = height - 1; top <= bottom; ++top, --bottom) {
+        unsigned char *a = pixels + size_t(top) * stride, *b = pixels + size_t(bottom) * stride;
+        if (top == bottom) {
+            swapRedBlue(a, a, width, depth);
+        } else {
+            swapRedBlue(a, spare, width, depth);
+            swapRedBlue(b, a, width, depth);
+            std::memcpy(b, spare, used);
+        }
+        if (used < stride) {
+            std::memset(a + used, 0, stride - used);
+            std::memset(b + used, 0, stride - used);
+        }
+    }
+    std::free(spare);
+    image.release = (surface->flags & SDL_SIMD_ALIGNED) ? releaseSdlSimd : releaseSdl;
+    surface->pixels = nullptr;  // the surface record goes; its pixels stay
+    image.width = width;
+    image.height = height;
+    image.depth = depth;
+    image.pixels = pixels;
+    return true;
+}
+
+// Copies an SDL surface into a ZelImage pixel block (palette pictures and
+// the formats SDL converts first), or adopts its pixels where they need no
+// copy.
+bool fromSurface(SDL_Surface *surface, int depth, const PaletteInfo &palette, DecodedImage &image,
+                 std::string &reason) {
+    const int width = surface->w, height = surface->h;
+    const size_t stride = imageRowBytes(width, depth);
+    SDL_Surface *converted = nullptr;
+    const Uint32 format = surface->format->format;
+    const bool indexed = format == SDL_PIXELFORMAT_INDEX8;
+    // BGR24 and 32-bit B, G, R, A in memory are read directly; anything
+    // else is converted by SDL first.
+    const bool bgr = format == SDL_PIXELFORMAT_BGR24;
+    const bool bgra = format == SDL_PIXELFORMAT_BGRA32 ||
+                      (format == SDL_PIXELFORMAT_ARGB8888 && SDL_BYTEORDER == SDL_LIL_ENDIAN);
+    if ((bgr && depth == 3) || (bgra && depth == 4)) {
+        if (adoptSurfacePixels(surface, depth, image)) return true;
+    }
+    if (!indexed && !bgr && !bgra) {
+        converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_BGRA32, 0);
+        if (!converted) {
+            reason = SDL_GetError();
+            return false;
+        }
+        surface = converted;
+    }
+    unsigned char *pixels = static_cast<unsigned char *>(std::malloc(stride * size_t(height)));
+    if (!pixels) {
+        if (converted) SDL_FreeSurface(converted);
+        reason = "out of memory";
+        return false;
+    }
+    const SDL_Palette *colors = surface->format->palette;
+    const int colorCount = colors ? colors->ncolors : 0;
+    bool ok = true;
+    for (int y = 0; y < height && ok; ++y) {
+        // Surfaces run top row first; the record runs bottom row first.
+        const unsigned char *src = static_cast<const unsigned char *>(surface->pixels) +
+                                   size_t(y) * size_t(surface->pitch);
+        unsigned char *dst = pixels + size_t(height - 1 - y) * stride;
+        if (indexed) {
+            for (int x = 0; x < width; ++x) {
+                int entry = int(src[x]) - palette.first;
+                if (entry < 0 || entry >= colorCount) {
+                    ok = false;
+                    break;
+                }
+                const SDL_Color &c = colors->colors[entry];
+                dst[0] = c.r;
+                dst[1] = c.g;
+                dst[2] = c.b;
+                if (depth == 4) dst[3] = palette.alpha ? palette.alpha[size_t(entry) * 4] : 255;
+                dst += depth;
+            }
+        } else if (bgr) {
+            for (int x = 0; x < width; ++x, src += 3, dst += 3) {
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+            }
+        } else if (depth == 4) {
+            for (int x = 0; x < width; ++x, src += 4, dst += 4) {
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+                dst[3] = src[3];
+            }
+        } else {
+            for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+            }
+        }
+        // Fill bytes at the row's end are zero, so that equal pictures give
+        // equal blocks.
+        size_t used = size_t(width) * size_t(depth);
+        if (used < stride)
+            std::memset(pixels + size_t(height - 1 - y) * stride + used, 0, stride - used);
+    }
+    if (converted) SDL_FreeSurface(converted);
+    if (!ok) {
+        std::free(pixels);
+        reason = "a pixel names a colour outside the palette";
+        return false;
+    }
+    image.width = width;
+    image.height = height;
+    image.depth = depth;
+    image.pixels = pixels;
+    image.release = releaseMalloc;
+    return true;
+}
+
+using Loader = SDL_Surface *(*)(SDL_RWops *);
+
+SDL_Surface *runLoader(Loader loader, const unsigned char *bytes, size_t size,
+                       std::string &reason) {
+    SDL_RWops *source = SDL_RWFromConstMem(bytes, int(size));
+    if (!source) {
+        reason = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Surface *surface = loader(source);
+    SDL_RWclose(source);
+    if (!surface) reason = IMG_GetError();
+    return surface;
+}
+
+// True when every alpha byte of a 32-bit B, G, R, A surface is opaque.
+bool allOpaque(const SDL_Surface *surface) {
+    for (int y = 0; y < surface->h; ++y) {
+        const unsigned char *row = static_cast<const unsigned char *>(surface->pixels) +
+                                   size_t(y) * size_t(surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
+// Walks the codes of a run-length encoded BMP (4 or 8 bits a pixel, rows
+// bottom first): every run, copied run and skip must stay inside the
+// picture, and the data must end the picture before it ends itself. SDL's
+// reader clips such runs silently; a file that has them is broken.
+bool rleStaysInside(const unsigned char *data, size_t size, long long width, long long height,
+                    unsigned bits, std::string &reason) {
+    // Writers encode a row's fill pixels too (ImageMagick does): a row may
+    // run on to its 4-byte boundary.
+    const long long rowPixels = ((width * bits + 31) / 32) * 32 / bits;
+    long long x = 0, y = 0;
+    size_t at = 0;
+    reason = "BMP run-length data runs past the end of the picture";
+    while (true) {
+        if (size - at < 2) {
+            if (y >= height) return true;  // every row ended
+            reason = "the BMP run-length data is cut short";
+            return false;
+        }
+        const unsigned count = data[at], code = data[at + 1];
+        at += 2;
+        if (count > 0) {  // a run of one colour (or two alternating)
+            if (y >= height || x + count > rowPixels) return false;
+            x += count;
+        } else if (code == 0) {  // end of line
+            x = 0;
+            if (++y > height) return false;
+        } else if (code == 1) {  // end of bitmap
+            return true;
+        } else if (code == 2) {  // skip right and up
+            if (size - at < 2) {
+                reason = "the BMP run-length data is cut short";
+                return false;
+            }
+            x += data[at];
+            y += data[at + 1];
+            at += 2;
+            if (x > rowPixels || y > height || (y == height && x > 0)) return false;
+        } else {  // `code` pixels copied as they are, padded to 2 bytes
+            size_t bytes = bits == 8 ? code : (code + 1) / 2;
+            bytes += bytes & 1;
+            if (y >= height || x + code > rowPixels) return false;
+            if (size - at < bytes) {
+                reason = "the BMP run-length data is cut short";
+                return false;
+            }
+            at += bytes;
+            x += code;
+        }
+    }
+}
+
+}  // namespace
+
+bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image, std::string &reason) {
+    image = DecodedImage();
+    if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') {
+        reason = "not a BMP file";
+        return false;
+    }
+    const uint32_t dataOffset = le32(bytes + 10);
+    const uint32_t headerSize = le32(bytes + 14);
+    long long width = 0, height = 0;
+    unsigned bitCount = 0, compression = 0, colorsUsed = 0, paletteEntry = 4;
+    if (headerSize == 12) {  // OS/2 1.x: 16-bit sides, 3-byte palette entries
+        width = le16(bytes + 18);
+        height = le16(bytes + 20);
+        bitCount = le16(bytes + 24);
+        paletteEntry = 3;
+    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
+               headerSize == 124) {
+        if (size < 14 + size_t(headerSize)) {
+            reason = "the BMP header is cut short";
+            return false;
+        }
+        width = int32_t(le32(bytes + 18));
+        height = int32_t(le32(bytes + 22));
+        bitCount = le16(bytes + 28);
+        compression = le32(bytes + 30);
+        colorsUsed = le32(bytes + 46);
+    } else {
+        reason = "unknown BMP header";
+        return false;
+    }
+    const bool topDown = height < 0;
+    if (topDown) height = -height;
+    if (!withinLimits(width, height, reason)) return false;
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+        bitCount != 32) {
+        reason = "unsupported BMP pixel size";
+        return false;
+    }
+    const bool rle = compression == 1 || compression == 2;
+    if (!(compression == 0 || (compression == 1 && bitCount == 8) ||
+          (compression == 2 && bitCount == 4) ||
+          (compression == 3 && (bitCount == 16 || bitCount == 32))) ||
+        (rle && topDown)) {
+        reason = "unsupported BMP compression";
+        return false;
+    }
+    if (dataOffset >= size) {
+        reason = "the BMP file holds no pixels";
+        return false;
+    }
+    const size_t data = size - dataOffset;
+    if (bitCount <= 8) {
+        const unsigned maxColors = 1u << bitCount;
+        if (colorsUsed == 0) colorsUsed = maxColors;
+        if (colorsUsed > maxColors ||
+            14 + size_t(headerSize) + size_t(colorsUsed) * paletteEntry > size) {
+            reason = "the BMP palette does not fit the file";
+            return false;
+        }
+    }
+    if (rle) {
+        // An RLE run of two bytes covers at most 255 pixels; allow skips
+        // (deltas) generously, but not a picture from nothing.
+        if (size_t(width * height) > data * 2048) {
+            reason = "the BMP header claims more pixels than its data can hold";
+            return false;
+        }
+        if (!rleStaysInside(bytes + dataOffset, data, width, height, bitCount, reason))
+            return false;
+    } else {
+        const size_t rowBytes = ((size_t(width) * bitCount + 31) / 32) * 4;
+        const size_t lastRow = (size_t(width) * bitCount + 7) / 8;
+        if (rowBytes * size_t(height - 1) + lastRow > data) {
+            reason = "the BMP file is shorter than its header says";
+            return false;
+        }
+    }
+    SDL_Surface *surface = runLoader(IMG_LoadBMP_RW, bytes, size, reason);
+    if (!surface) return false;
+    int depth = surface->format->Amask ? 4 : 3;
+    // A 32-bit file without masks may or may not use its fourth byte as
+    // alpha; SDL makes it opaque when it is all zero. Opaque is no alpha.
+    if (depth == 4 && compression == 0 &&
+        (surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+         surface->format->format == SDL_PIXELFORMAT_BGRA32) &&
+        allOpaque(surface))
+        depth = 3;
+    bool ok = fromSurface(surface, depth, PaletteInfo(), image, reason);
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+bool decodeTga(const unsigned char *bytes, size_t size, DecodedImage &image, std::string &reason) {
+    image = DecodedImage();
+    if (size < 18) {
+        reason = "not a TGA file";
+        return false;
+    }
+    const unsigned idLength = bytes[0], hasMap = bytes[1], type = bytes[2];
+    const unsigned mapFirst = le16(bytes + 3), mapLength = le16(bytes + 5), mapBits = bytes[7];
+    const long long width = le16(bytes + 12), height = le16(bytes + 14);
+    const unsigned pixelBits = bytes[16], descriptor = bytes[17];
+    const bool rle = type >= 9;
+    const unsigned kind = rle ? type - 8 : type;  // 1 colour-mapped, 2 true-colour, 3 grey
+    const bool mapBitsValid = mapBits == 15 || mapBits == 16 || mapBits == 24 || mapBits == 32;
+    bool sane = hasMap <= 1 &&
+                (type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11);
+    if (sane && hasMap) sane = mapBitsValid && mapLength >= 1;
+    if (sane && kind == 1) sane = hasMap && pixelBits == 8 && mapFirst + mapLength <= 256;
+    if (sane && kind == 2)
+        sane = pixelBits == 15 || pixelBits == 16 || pixelBits == 24 || pixelBits == 32;
+    if (sane && kind == 3) sane = pixelBits == 8;
+    // Interleaved rows and right-to-left rows are not in use.
+    if (sane) sane = (descriptor & 0xD0) == 0;
+    if (!sane) {
+        reason = "not a TGA file the library reads";
+        return false;
+    }
+    if (!withinLimits(width, height, reason)) return false;
+    const size_t bytesPerPixel = (pixelBits + 7) / 8;
+    const size_t mapOffset = 18 + idLength;
+    const size_t mapBytes = hasMap ? size_t(mapLength) * ((mapBits + 7) / 8) : 0;
+    const size_t dataOffset = mapOffset + mapBytes;
+    if (dataOffset > size) {
+        reason = "the TGA file is shorter than its header says";
+        return false;
+    }
+    const size_t pixelCount = size_t(width) * size_t(height);
+    if (rle) {
+        // Walk the packets: each must lie in the file, and together they
+        // must cover the picture exactly, without running past its end.
+        size_t at = dataOffset, covered = 0;
+        while (covered < pixelCount) {
+            if (at >= size) {
+                reason = "the TGA file is shorter than its header says";
+                return false;
+            }
+            const unsigned char packet = bytes[at++];
+            const size_t count = size_t(packet & 0x7F) + 1;
+            const size_t length = (packet & 0x80) ? bytesPerPixel : count * bytesPerPixel;
+            if (covered + count > pixelCount) {
+                reason = "a TGA run goes past the end of the picture";
+                return false;
+            }
+            if (length > size - at) {
+                reason = "the TGA file is shorter than its header says";
+                return false;
+            }
+            at += length;
+            covered += count;
+        }
+    } else if (pixelCount * bytesPerPixel > size - dataOffset) {
+        reason = "the TGA file is shorter than its header says";
+        return false;
+    }
+    SDL_Surface *surface = runLoader(IMG_LoadTGA_RW, bytes, size, reason);
+    if (!surface) return false;
+    PaletteInfo palette;
+    int depth = 3;
+    if (kind == 1) {
+        palette.first = int(mapFirst);
+        if (mapBits == 32) {
+            depth = 4;
+            palette.alpha = bytes + mapOffset + 3;
+        }
+    } else if (kind == 2 && pixelBits == 32) {
+        depth = 4;
+    }
+    bool ok = fromSurface(surface, depth, palette, image, reason);
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace zel::platform

@@ -1,0 +1,214 @@
+// Pop-up menu windows on SDL2: borderless windows above the others, drawn
+// through SDL's window surface (plain pixels, no OpenGL), and the pointer
+// grab through which a press outside the program's windows closes an open
+// menu.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "../events.h"
+#include "platform.h"
+#include "sdl_popup.h"
+
+namespace zel::platform {
+
+// Fields of NativeWindow that this file needs (sdl_platform.cpp owns it).
+SDL_Window *sdlWindowOf(NativeWindow *window);
+Window *ownerOfNative(NativeWindow *window);
+bool offscreenDriver();
+void restoreCurrentContext();
+
+struct PopupWindow {
+    SDL_Window *window = nullptr;
+    NativeWindow *parent = nullptr;
+    int x = 0, y = 0;  // in the parent's client coordinates
+    std::vector<unsigned char> rgba;
+    int width = 0, height = 0;
+};
+
+namespace {
+
+std::vector<PopupWindow *> openPopups;
+// The grab must be taken (again). Taking it when it is held would report
+// crossing events, which wake the loop, which would take it again...
+bool grabLost = true;
+Display *catcherDisplay = nullptr;  // the display of the catcher window, when made
+::Window catcher = 0;               // an input-only window that holds the grab
+
+bool x11Window(SDL_Window *window, Display *&display, ::Window &x11) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    display = info.info.x11.display;
+    x11 = info.info.x11.window;
+    return true;
+}
+
+bool insideWindow(SDL_Window *window, int x, int y) {
+    int left = 0, top = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    SDL_GetWindowSize(window, &width, &height);
+    return x >= left && y >= top && x < left + width && y < top + height;
+}
+
+void draw(PopupWindow *popup) {
+    if (popup->rgba.empty()) return;
+    SDL_Surface *target = SDL_GetWindowSurface(popup->window);
+    SDL_Surface *source = SDL_CreateRGBSurfaceWithFormatFrom(
+        popup->rgba.data(), popup->width, popup->height, 32, popup->width * 4,
+        SDL_PIXELFORMAT_RGBA32);
+    if (target && source) {
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(source, nullptr, target, nullptr);
+        SDL_UpdateWindowSurface(popup->window);
+    }
+    if (source) SDL_FreeSurface(source);
+    // Nothing here uses OpenGL, but make sure the program's context is the
+    // current one whatever SDL did behind the surface.
+    restoreCurrentContext();
+}
+
+}  // namespace
+
+PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int height) {
+    if (!parent || offscreenDriver() || width < 1 || height < 1) return nullptr;
+    SDL_Window *parentWindow = sdlWindowOf(parent);
+    int parentX = 0, parentY = 0;
+    SDL_GetWindowPosition(parentWindow, &parentX, &parentY);
+    // The window surface must be plain pixels: an accelerated one would
+    // make an OpenGL context of its own current.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Window *window = SDL_CreateWindow(
+        "menu", parentX + x, parentY + y, width, height,
+        SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP |
+            SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN);
+    if (!window) return nullptr;
+    auto *popup = new PopupWindow;
+    popup->window = window;
+    popup->parent = parent;
+    popup->x = x;
+    popup->y = y;
+    SDL_SetWindowData(window, "zelpopup", popup);
+    SDL_ShowWindow(window);
+    if (openPopups.empty()) {
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        grabLost = true;
+    }
+    openPopups.push_back(popup);
+    holdPointer();
+    restoreCurrentContext();
+    return popup;
+}
+
+void showPopup(PopupWindow *popup, const unsigned char *rgba, int width, int height) {
+    if (!popup || !rgba || width < 1 || height < 1) return;
+    popup->rgba.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    popup->width = width;
+    popup->height = height;
+    draw(popup);
+}
+
+void destroyPopup(PopupWindow *popup) {
+    if (!popup) return;
+    openPopups.erase(std::remove(openPopups.begin(), openPopups.end(), popup), openPopups.end());
+    if (openPopups.empty()) {
+        if (catcherDisplay) {
+            XUngrabPointer(catcherDisplay, CurrentTime);
+            XDestroyWindow(catcherDisplay, catcher);
+            XFlush(catcherDisplay);
+        }
+        catcherDisplay = nullptr;
+        catcher = 0;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    }
+    SDL_SetWindowData(popup->window, "zelpopup", nullptr);
+    SDL_DestroyWindow(popup->window);
+    delete popup;
+    restoreCurrentContext();
+}
+
+bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height) {
+    if (!window || offscreenDriver()) return false;
+    SDL_Window *sdl = sdlWindowOf(window);
+    int display = SDL_GetWindowDisplayIndex(sdl);
+    SDL_Rect area;
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0) return false;
+    int windowX = 0, windowY = 0;
+    SDL_GetWindowPosition(sdl, &windowX, &windowY);
+    x = area.x - windowX;
+    y = area.y - windowY;
+    width = area.w;
+    height = area.h;
+    return true;
+}
+
+Window *popupOwner(Uint32 sdlWindowId, int &dx, int &dy) {
+    SDL_Window *window = SDL_GetWindowFromID(sdlWindowId);
+    if (!window) return nullptr;
+    auto *popup = static_cast<PopupWindow *>(SDL_GetWindowData(window, "zelpopup"));
+    if (!popup) return nullptr;
+    dx = popup->x;
+    dy = popup->y;
+    return ownerOfNative(popup->parent);
+}
+
+void popupExposed(Uint32 sdlWindowId) {
+    SDL_Window *window = SDL_GetWindowFromID(sdlWindowId);
+    auto *popup = window ? static_cast<PopupWindow *>(SDL_GetWindowData(window, "zelpopup")) : nullptr;
+    if (popup) draw(popup);
+}
+
+bool popupsOpen() { return !openPopups.empty(); }
+
+void holdPointer() {
+    if (openPopups.empty() || !grabLost) return;
+    grabLost = false;
+    Display *display = nullptr;
+    ::Window parent = 0;
+    if (!x11Window(sdlWindowOf(openPopups.front()->parent), display, parent)) return;
+    if (!catcherDisplay) {
+        // The grab goes to a window SDL does not know, an invisible input-only
+        // one off the screen: SDL drops pointer grabs on the crossing events
+        // of its own windows, and would take the grab's own for those.
+        XSetWindowAttributes attributes;
+        attributes.override_redirect = True;
+        catcher = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0,
+                                CopyFromParent, InputOnly, CopyFromParent, CWOverrideRedirect,
+                                &attributes);
+        XMapWindow(display, catcher);
+        catcherDisplay = display;
+    }
+    // owner_events True: the program's own windows get their events as
+    // usual; a press anywhere else is reported to the catcher.
+    XGrabPointer(display, catcher, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    XFlush(display);
+}
+
+void popupSystemEvent(const SDL_SysWMmsg &message) {
+    if (openPopups.empty() || message.subsystem != SDL_SYSWM_X11) return;
+    const XEvent &event = message.msg.x11.event;
+    // SDL lets go of every pointer grab when the focus changes; an ungrab
+    // shows as crossing events of mode NotifyUngrab.
+    if (event.type == FocusIn || event.type == FocusOut ||
+        ((event.type == EnterNotify || event.type == LeaveNotify) &&
+         event.xcrossing.mode == NotifyUngrab))
+        grabLost = true;
+    if (event.type != ButtonPress || event.xbutton.button < 1 || event.xbutton.button > 3) return;
+    int x = event.xbutton.x_root, y = event.xbutton.y_root;
+    NativeWindow *parent = openPopups.front()->parent;
+    if (insideWindow(sdlWindowOf(parent), x, y)) return;
+    for (PopupWindow *popup : openPopups)
+        if (insideWindow(popup->window, x, y)) return;
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(sdlWindowOf(parent), &left, &top);
+    int button = int(event.xbutton.button);  // X numbers left, middle, right 1, 2, 3 too
+    inputPointerButton(ownerOfNative(parent), button, true, x - left, y - top, 1);
+}
+
+}  // namespace zel::platform

@@ -1,0 +1,31 @@
+// Between the SDL event pump and the pop-up windows (sdl_popup.cpp).
+#pragma once
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+namespace zel {
+struct Window;
+}
+
+namespace zel::platform {
+
+// The owner of the pop-up with that SDL window id and the offset that turns
+// the pop-up's coordinates into the owner's client coordinates; null when
+// the id is no pop-up.
+Window *popupOwner(Uint32 sdlWindowId, int &dx, int &dy);
+// Draws the pop-up again (it was uncovered).
+void popupExposed(Uint32 sdlWindowId);
+
+// While a pop-up is open the program holds the pointer (an X grab that lets
+// its own windows get their events as usual), and a press outside its
+// windows, seen in the raw X event, is reported as a press of the pop-up's
+// owner, which closes the menu. SDL drops grabs it did not make when the
+// pointer crosses its windows or the focus moves; the pump then takes the
+// grab again, and looks at least every kPopupWatchMs.
+constexpr int kPopupWatchMs = 50;
+bool popupsOpen();
+void holdPointer();
+void popupSystemEvent(const SDL_SysWMmsg &message);
+
+}  // namespace zel::platform
