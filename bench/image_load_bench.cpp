@@ -71,5 +71,8 @@ int main() {
     std::printf("  zelLoadImage + zelFreeImage:        %8.1f us\n", z);
     std::printf("  IMG_Load*_RW + SDL_FreeSurface:     %8.1f us\n", s);
     std::printf("  ratio zel / SDL_image:              %8.3f  (goal <= 1.05)\n", z / s);
+    // The row scripts/bench.sh gathers (bench/README.md).
+    std::printf("BENCH load six sample textures: zelLoadImage|%.6g|us|SDL2_image|%.6g|ratio<=1.05\n",
+                z, s);
     return 0;
 }
