@@ -204,6 +204,20 @@ int main(int argc, char **argv) {
         phaseBreakdown(benchProgramPath("bench_sdl_peer"),
                        with({{"BENCH_PHASES", "1"}, {"SDL_VIDEO_X11_FORCE_EGL", "1"}}), phaseReps)
             .c_str());
+    std::printf("  SDL2, EGL, C locale:     %s\n",
+                phaseBreakdown(benchProgramPath("bench_sdl_peer"),
+                               with({{"BENCH_PHASES", "1"},
+                                     {"SDL_VIDEO_X11_FORCE_EGL", "1"},
+                                     noSdlInitCosts[0]}),
+                               phaseReps)
+                    .c_str());
+    std::printf("  SDL2, EGL, no session bus:%s\n",
+                phaseBreakdown(benchProgramPath("bench_sdl_peer"),
+                               with({{"BENCH_PHASES", "1"},
+                                     {"SDL_VIDEO_X11_FORCE_EGL", "1"},
+                                     noSdlInitCosts[1]}),
+                               phaseReps)
+                    .c_str());
     std::printf("  SDL2, EGL, C locale, no session bus:%s\n",
                 phaseBreakdown(benchProgramPath("bench_sdl_peer"),
                                with({{"BENCH_PHASES", "1"},

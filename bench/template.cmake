@@ -7,6 +7,7 @@ target_link_libraries(bench_glut_peer PRIVATE PkgConfig::GLUT OpenGL::GL PkgConf
 
 add_executable(bench_sdl_peer sdl_peer.c)
 target_link_libraries(bench_sdl_peer PRIVATE PkgConfig::SDL2 OpenGL::GL PkgConfig::GLU)
+set_target_properties(bench_glut_peer bench_sdl_peer PROPERTIES ZEL_BENCH_HELPER ON)
 
 zel_add_bench(startup_bench SOURCES startup_bench.cpp
   PROGRAMS template bench_glut_peer bench_sdl_peer)
@@ -16,4 +17,5 @@ zel_add_bench(idle_bench SOURCES idle_bench.cpp PROGRAMS template bench_glut_pee
 # A program that counts pointer moves, and the benchmark that floods it.
 add_executable(bench_flood_program flood_program.cpp)
 target_link_libraries(bench_flood_program PRIVATE ZelDLL OpenGL::GL)
+set_target_properties(bench_flood_program PROPERTIES ZEL_BENCH_HELPER ON)
 zel_add_bench(flood_bench SOURCES flood_bench.cpp PROGRAMS bench_flood_program)

@@ -1,8 +1,10 @@
 #!/bin/sh
-# Builds the project and runs every benchmark program of bench/ (those
-# registered with zel_add_bench), then prints one table of their BENCH rows:
-# figure, peer, ratio, goal and whether the goal is met. The full output of
-# each program is kept in build/bench/<program>.log.
+# Builds the project and runs every benchmark program of bench/, then prints
+# one table of their rows: figure, peer, ratio, goal and whether the goal is
+# met. Programs print "BENCH name|figure|unit|peer|peer figure|goal" lines
+# (bench/README.md); the results of Google Benchmark programs are turned into
+# rows here. The full output of each program is kept in
+# build/bench/<program>.log.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -13,15 +15,34 @@ cmake --build build -j "$jobs" >/dev/null
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 failed=0
-while IFS= read -r program; do
+while read -r kind program; do
   [ -n "$program" ] || continue
   name=$(basename "$program")
+  log="build/bench/$name.log"
   echo "running $name ..." >&2
-  if ! "$program" >"build/bench/$name.log" 2>&1; then
-    echo "$name failed; see build/bench/$name.log" >&2
-    failed=1
+  if [ "$kind" = gbench ]; then
+    # CSV on standard output: name,iterations,real_time,cpu_time,time_unit,...
+    if ! "$program" --benchmark_format=csv >"build/bench/$name.csv" 2>"$log"; then
+      echo "$name failed; see $log" >&2
+      failed=1
+    fi
+    awk -F, -v program="$name" '
+      $1 == "name" { next }
+      NF >= 5 && $2 ~ /^[0-9]+$/ {
+        gsub(/"/, "", $1); printf "%s: %s|%s|%s|||\n", program, $1, $3, $5
+      }' "build/bench/$name.csv" >>"$rows"
+    cat "build/bench/$name.csv" >>"$log"
+  else
+    if ! "$program" >"$log" 2>&1; then
+      echo "$name failed; see $log" >&2
+      failed=1
+    fi
+    if grep -q '^BENCH ' "$log"; then
+      grep '^BENCH ' "$log" | sed 's/^BENCH //' >>"$rows"
+    else
+      echo "$name: no rows, see $log||||" >>"$rows"
+    fi
   fi
-  grep '^BENCH ' "build/bench/$name.log" | sed 's/^BENCH //' >>"$rows" || true
 done <build/bench/benchmarks.txt
 
 # name|figure|unit|peer|peer figure|goal
@@ -40,12 +61,13 @@ function met(goal, figure, ratio,   op, value, x) {
 {
   ratio = "";
   if ($4 != "" && $5 + 0 != 0) ratio = sprintf("%.3f", $2 / $5);
-  n++; name[n] = $1; fig[n] = $2 " " $3; peer[n] = ($4 == "") ? "" : $4 " " $5 " " $3;
+  n++; name[n] = $1; fig[n] = ($2 == "") ? "" : $2 " " $3;
+  peer[n] = ($4 == "") ? "" : $4 " " $5 " " $3;
   rat[n] = ratio; goal[n] = $6; verdict[n] = met($6, $2 + 0, ratio);
   if (length($1) > w) w = length($1);
 }
 END {
-  fmt = "%-" w "s  %14s  %-26s  %7s  %-12s %s\n";
+  fmt = "%-" w "s  %16s  %-28s  %7s  %-12s %s\n";
   printf fmt, "benchmark", "figure", "peer", "ratio", "goal", "";
   for (i = 1; i <= n; i++) printf fmt, name[i], fig[i], peer[i], rat[i], goal[i], verdict[i];
 }' "$rows"
