@@ -22,8 +22,12 @@ namespace zel {
 
 namespace {
 
+// The finished lines a font keeps: at most 64, holding at most 256 KiB of
+// pixels in all, so that text that changes every frame (a pointer position)
+// cannot make the cache grow the program's memory.
 constexpr size_t kLinesKept = 64;
-constexpr size_t kLargestLineKept = 1 << 20;  // bytes
+constexpr size_t kLineBytesKept = 256 * 1024;
+constexpr size_t kLargestLineKept = kLineBytesKept / 4;  // bytes
 
 struct FontOptions {
     text::RasterOptions raster;
@@ -44,6 +48,7 @@ struct Font {
     std::string path;
     std::unique_ptr<text::Face> face;
     std::unordered_map<std::string, ConvertedLine> lines;
+    size_t lineBytes = 0;  // pixels held by `lines`
     ConvertedLine largeLine;
     uint64_t useClock = 0;
 };
@@ -160,12 +165,6 @@ const ConvertedLine &lineFor(Font &font, const FontOptions &options, const std::
         found->second.lastUse = font.useClock;
         return found->second;
     }
-    if (font.lines.size() >= kLinesKept) {
-        auto oldest = font.lines.begin();
-        for (auto it = font.lines.begin(); it != font.lines.end(); ++it)
-            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
-        font.lines.erase(oldest);
-    }
     uint64_t before = font.face->glyphsRasterised();
     text::LineBitmap bitmap;
     font.face->composeLine(text, options.raster, options.kerning, false, bitmap);
@@ -173,15 +172,26 @@ const ConvertedLine &lineFor(Font &font, const FontOptions &options, const std::
     if (made)
         harness::traceLine("font %u rasterised %llu glyphs at %dpx", font.handle,
                            static_cast<unsigned long long>(made), options.raster.pixelSize);
-    // A line too big to keep many of is converted into the one spare slot.
+    // A line too big to keep many of is converted into the one spare slot;
+    // the others push the least recently drawn lines out of the cache.
     size_t bytes = bitmap.coverage.size() * size_t(componentsOf(options.format));
-    ConvertedLine &line = bytes > kLargestLineKept ? font.largeLine : font.lines[key];
+    bool keep = bytes <= kLargestLineKept;
+    while (keep && !font.lines.empty() &&
+           (font.lines.size() >= kLinesKept || font.lineBytes + bytes > kLineBytesKept)) {
+        auto oldest = font.lines.begin();
+        for (auto it = font.lines.begin(); it != font.lines.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+        font.lineBytes -= oldest->second.pixels.size();
+        font.lines.erase(oldest);
+    }
+    ConvertedLine &line = keep ? font.lines[key] : font.largeLine;
     line.width = bitmap.width;
     line.height = bitmap.height;
     line.originX = bitmap.originX;
     line.originY = bitmap.originY;
     line.lastUse = font.useClock;
     convert(bitmap, options.format, tint, line.pixels);
+    if (keep) font.lineBytes += line.pixels.size();
     return line;
 }
 

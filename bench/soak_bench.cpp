@@ -1,0 +1,112 @@
+// Soak: images for 100,000 frames and keymouse for 100,000 input events,
+// headless. The resident memory is read when the first 1,000 frames (or
+// events) are done and again at the end; the growth in between must stay
+// under 1 MiB. Each script marks its two moments by capturing a picture,
+// which this program waits for.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bench.h"
+
+using namespace zelbench;
+
+namespace {
+
+// Resident memory of a process in KiB, 0 when it cannot be read.
+long residentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+bool exists(const std::string &path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && info.st_size > 0;
+}
+
+struct Soak {
+    long warmKiB = 0, endKiB = 0;
+    bool ok = false;
+};
+
+// Runs the program on the script in `dir`; reads the memory when warm.png
+// appears and when end.png does.
+Soak soak(const std::string &program, const std::string &dir) {
+    Soak result;
+    double start = nowMs();
+    pid_t child = spawn(program, {{"ZEL_HEADLESS", "1"}, {"ZEL_SCRIPT", "script.zel"}}, dir);
+    const char *marks[] = {"warm.png", "end.png"};
+    long *readings[] = {&result.warmKiB, &result.endKiB};
+    for (int i = 0; i < 2; ++i) {
+        while (!exists(dir + "/" + marks[i]) && nowMs() - start < 600000) {
+            if (waitpid(child, nullptr, WNOHANG) == child) return result;
+            usleep(2000);
+        }
+        *readings[i] = residentKiB(child);
+    }
+    Outcome outcome = waitFor(child, start, 600000);
+    result.ok = outcome.status == 0 && result.warmKiB > 0 && result.endKiB > 0;
+    std::printf("  %s: %ld KiB after warm-up, %ld KiB at the end, %.1f s, status %d\n",
+                program.c_str(), result.warmKiB, result.endKiB, (nowMs() - start) / 1000,
+                outcome.status);
+    return result;
+}
+
+void write(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
+
+}  // namespace
+
+int main() {
+    bool ok = true;
+
+    // images: 1,000 frames, the mark, 99,000 more, the mark.
+    std::string imagesDir = scratchDirectory();
+    std::string make = std::string(ZEL_MAKE_TEXTURES) + " " + imagesDir + "/textures >/dev/null";
+    if (std::system(make.c_str()) != 0) return 1;
+    write(imagesDir + "/script.zel",
+          "frames 1000\ncapture 1 warm.png\nframes 99000\ncapture 1 end.png\n"
+          "menu 1 \"Control/Exit\"\n");
+    Soak images = soak(programPath("images"), imagesDir);
+    ok = ok && images.ok;
+    row("soak: images, resident growth from frame 1,000 to 100,000", double(images.endKiB - images.warmKiB),
+        "KiB", "", 0, "<1024");
+
+    // keymouse: 100,000 input events (moves, clicks, keys), a frame after
+    // every ten, the marks after the first 1,000 and the last.
+    std::string keymouseDir = scratchDirectory();
+    std::ostringstream script;
+    script << "mouse 3 wheel\n";
+    const char *keys[] = {"a", "Z", "Shift_L", "F5", "Control_R", "Left"};
+    for (int event = 0; event < 100000;) {
+        for (int i = 0; i < 10; ++i, ++event) {
+            int x = event % 397, y = (event * 7) % 199;
+            switch (event % 5) {
+            case 0: case 1: script << "move 1 " << x << " " << y << "\n"; break;
+            case 2: script << "press 1 left " << x << " " << y << "\n"; break;
+            case 3: script << "release 1 left " << x << " " << y << "\n"; break;
+            case 4:
+                script << "key 1 " << keys[(event / 5) % 6] << ((event / 5) % 2 ? " up\n" : " down\n");
+                break;
+            }
+        }
+        script << "frames 1\n";
+        if (event == 1000) script << "capture 1 warm.png\n";
+    }
+    script << "capture 1 end.png\n";
+    write(keymouseDir + "/script.zel", script.str());
+    Soak keymouse = soak(programPath("keymouse"), keymouseDir);
+    ok = ok && keymouse.ok;
+    row("soak: keymouse, resident growth from event 1,000 to 100,000",
+        double(keymouse.endKiB - keymouse.warmKiB), "KiB", "", 0, "<1024");
+    return ok ? 0 : 1;
+}
