@@ -1,0 +1,22 @@
+#!/bin/sh
+# Remakes the pictures of the five programs shown in the README
+# (docs/screenshots/), with the headless harness and the sample data.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r build/sample/textures "$work/"
+for demo in template images keymouse bufferedfont multiwindow; do
+  (cd "$work" && ZEL_HEADLESS=1 ZEL_SCRIPT="$root/scripts/demo/$demo.zel" "$root/build/$demo/$demo" >/dev/null)
+done
+mkdir -p docs/screenshots
+for picture in template images-scene1 images-scene2 images-menu keymouse bufferedfont; do
+  cp "$work/$picture.png" docs/screenshots/
+done
+# The six windows of multiwindow side by side, bottom-aligned, on a dark strip.
+convert -background '#202020' -bordercolor '#202020' "$work"/multiwindow-[1-6].png -border 6 \
+  -gravity south +append docs/screenshots/multiwindow.png
+ls docs/screenshots/*.png
