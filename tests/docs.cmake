@@ -1,0 +1,1 @@
+zel_add_test(docs_test SOURCES docs_test.cpp)
