@@ -109,11 +109,13 @@ int main() {
     double start = nowMs();
     pid_t child =
         spawn(programPath("images"), {{"ZEL_HEADLESS", "1"}, {"ZEL_SCRIPT", "script.zel"}}, dir);
-    long peakAtOne = -1, peak = -1;
+    long peakAtOne = -1, peak = -1, residentAtOne = -1, resident = -1;
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
-        long hwm = statusField(child, "VmHWM:");
+        long hwm = statusField(child, "VmHWM:"), rss = statusField(child, "VmRSS:");
         if (hwm > 0) peak = hwm;
+        if (rss > 0) resident = rss;
+        if (residentAtOne < 0 && nowMs() - start >= 1000) residentAtOne = resident;
         if (peakAtOne < 0 && nowMs() - start >= 1000) peakAtOne = peak;
         if (nowMs() - start > 300000) {
             kill(child, SIGKILL);
@@ -127,8 +129,8 @@ int main() {
     ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 && peakAtOne > 0;
     std::printf(
         "images, 10,000 frames headless in %.0f ms: peak resident %ld kB at 1 s, %ld kB at the "
-        "end\n",
-        elapsed, peakAtOne, peak);
+        "end; resident %ld kB at 1 s, %ld kB in the last sample\n",
+        elapsed, peakAtOne, peak, residentAtOne, resident);
     row("images peak resident memory over 10,000 frames (vs at 1 s)", double(peak), "kB",
         "peak at 1 s", double(peakAtOne), "ratio<=1.01");
     return ok ? 0 : 1;
