@@ -65,25 +65,36 @@ int main() {
                 z, s);
     row("images scene 1 frame, offscreen: zel", z, "ms", "bare SDL2", s, "ratio<=1.02");
 
-    // Real windows on a private X server (GLX), freeglut too.
+    // Real windows on a private X server. The library draws through EGL on
+    // X11 (GLX only as a fallback): it is measured against the bare loop on
+    // EGL, and on GLX against the bare loop on GLX; freeglut has GLX only.
     zeltest::XServer server = zeltest::startXServer(false);
     if (server.display.empty()) {
         std::fprintf(stderr, "images_bench: no Xvfb could be started; windows not measured\n");
     } else {
-        Environment display = {{"DISPLAY", server.display}, {"ZEL_HEADLESS", ""}};
-        std::vector<double> zelX, sdlX, glutX;
+        Environment egl = {
+            {"DISPLAY", server.display}, {"ZEL_HEADLESS", ""}, {"SDL_VIDEO_X11_FORCE_EGL", "1"}};
+        Environment glx = {
+            {"DISPLAY", server.display}, {"ZEL_HEADLESS", ""}, {"SDL_VIDEO_X11_FORCE_EGL", "0"}};
+        std::vector<double> zelEgl, sdlEgl, zelGlx, sdlGlx, glut;
         for (int round = 0; round < kRounds; ++round) {
-            zelX.push_back(frameMs(benchProgramPath("cube_zel"), display));
-            sdlX.push_back(frameMs(benchProgramPath("cube_sdl"), display));
-            glutX.push_back(frameMs(benchProgramPath("cube_glut"), display));
+            zelEgl.push_back(frameMs(benchProgramPath("cube_zel"), egl));
+            sdlEgl.push_back(frameMs(benchProgramPath("cube_sdl"), egl));
+            zelGlx.push_back(frameMs(benchProgramPath("cube_zel"), glx));
+            sdlGlx.push_back(frameMs(benchProgramPath("cube_sdl"), glx));
+            glut.push_back(frameMs(benchProgramPath("cube_glut"), glx));
         }
         zeltest::stopXServer(server);
-        double zx = median(zelX), sx = median(sdlX), gx = median(glutX);
-        ok = ok && zx > 0 && sx > 0 && gx > 0;
-        std::printf("scene 1 on Xvfb: zel %.4f ms, bare SDL2 %.4f ms, freeglut %.4f ms a frame\n",
-                    zx, sx, gx);
-        row("images scene 1 frame, Xvfb: zel", zx, "ms", "bare SDL2", sx, "ratio<=1.02");
-        row("images scene 1 frame, Xvfb: zel vs freeglut", zx, "ms", "freeglut", gx, "");
+        double ze = median(zelEgl), se = median(sdlEgl), zg = median(zelGlx), sg = median(sdlGlx),
+               g = median(glut);
+        ok = ok && ze > 0 && se > 0 && zg > 0 && sg > 0 && g > 0;
+        std::printf(
+            "scene 1 on Xvfb: EGL: zel %.4f ms, bare SDL2 %.4f ms; GLX: zel %.4f ms, bare SDL2 "
+            "%.4f ms, freeglut %.4f ms a frame\n",
+            ze, se, zg, sg, g);
+        row("images scene 1 frame, Xvfb EGL: zel", ze, "ms", "bare SDL2", se, "ratio<=1.02");
+        row("images scene 1 frame, Xvfb GLX: zel", zg, "ms", "bare SDL2", sg, "ratio<=1.02");
+        row("images scene 1 frame, Xvfb: zel (EGL) vs freeglut (GLX)", ze, "ms", "freeglut", g, "");
     }
 
     // Memory: the images program headless over 10,000 timer frames, its
@@ -98,11 +109,13 @@ int main() {
     double start = nowMs();
     pid_t child =
         spawn(programPath("images"), {{"ZEL_HEADLESS", "1"}, {"ZEL_SCRIPT", "script.zel"}}, dir);
-    long peakAtOne = -1, peak = -1;
+    long peakAtOne = -1, peak = -1, residentAtOne = -1, resident = -1;
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
-        long hwm = statusField(child, "VmHWM:");
+        long hwm = statusField(child, "VmHWM:"), rss = statusField(child, "VmRSS:");
         if (hwm > 0) peak = hwm;
+        if (rss > 0) resident = rss;
+        if (residentAtOne < 0 && nowMs() - start >= 1000) residentAtOne = resident;
         if (peakAtOne < 0 && nowMs() - start >= 1000) peakAtOne = peak;
         if (nowMs() - start > 300000) {
             kill(child, SIGKILL);
@@ -116,8 +129,8 @@ int main() {
     ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 && peakAtOne > 0;
     std::printf(
         "images, 10,000 frames headless in %.0f ms: peak resident %ld kB at 1 s, %ld kB at the "
-        "end\n",
-        elapsed, peakAtOne, peak);
+        "end; resident %ld kB at 1 s, %ld kB in the last sample\n",
+        elapsed, peakAtOne, peak, residentAtOne, resident);
     row("images peak resident memory over 10,000 frames (vs at 1 s)", double(peak), "kB",
         "peak at 1 s", double(peakAtOne), "ratio<=1.01");
     return ok ? 0 : 1;

@@ -109,19 +109,19 @@ RunOptions withFiles(std::map<std::string, std::string> files) {
 
 TEST(Images, SceneOneShowsEachTextureOnItsFace) {
     // For each face, the pose within one turn that shows it most squarely.
-    // The first frame the script sees is frame 2, at 121 degrees; each
-    // frame after it one degree further.
+    // The script's first frame is frame 1, at 120 degrees; each frame after
+    // it, one timer tick later, stands one degree further.
     std::vector<int> poses;
     for (int face = 0; face < 6; ++face) {
-        int best = 121, x = 0, y = 0;
-        for (int degrees = 121; degrees < 481; ++degrees)
+        int best = 120, x = 0, y = 0;
+        for (int degrees = 120; degrees < 480; ++degrees)
             if (faceCentre(face, degrees, x, y) > faceCentre(face, best, x, y)) best = degrees;
         poses.push_back(best);
     }
     std::sort(poses.begin(), poses.end());
     poses.erase(std::unique(poses.begin(), poses.end()), poses.end());
     std::string script = "frames 1\n";
-    int at = 121;
+    int at = 120;
     for (size_t i = 0; i < poses.size(); ++i) {
         script += "frames " + std::to_string(poses[i] - at) + "\ncapture 1 a" + std::to_string(i) +
                   ".png\n";
@@ -189,7 +189,7 @@ TEST(Images, ADepthFourImageBecomesAnRgbaTexture) {
     int frame = 0;
     for (frame = 1; frame < 360; ++frame) {  // a pose that shows face 6 squarely
         int x, y;
-        degrees = 121 + frame;
+        degrees = 120 + frame;
         if (faceCentre(5, degrees, x, y) > 0.45) break;
     }
     ASSERT_LT(frame, 360);

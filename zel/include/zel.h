@@ -567,7 +567,8 @@ ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
  * common viewers show it upright, also those that ignore the origin bit.
  * When the file cannot be written (no permission, no space) the library
  * prints one line on standard error naming the file and the cause, and
- * returns 0. Pictures wider or taller than 65535 pixels are not written. */
+ * returns 0. An empty record, or one beyond the limits above, is not
+ * written (returns 0). */
 ZEL_API int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path);
 
 /* Fills *image with the back buffer of the window whose OpenGL context is
