@@ -13,5 +13,6 @@ add_executable(cube_sdl cube_sdl.cpp)
 target_link_libraries(cube_sdl PRIVATE PkgConfig::SDL2 OpenGL::GL PkgConfig::GLU)
 add_executable(cube_glut cube_glut.cpp)
 target_link_libraries(cube_glut PRIVATE PkgConfig::GLUT OpenGL::GL PkgConfig::GLU)
+set_target_properties(cube_zel cube_sdl cube_glut PROPERTIES ZEL_BENCH_HELPER ON)
 zel_add_bench(images_bench SOURCES images_bench.cpp
   PROGRAMS cube_zel cube_sdl cube_glut images make_textures)
