@@ -41,8 +41,13 @@ XServer startXServer(bool windowManager) {
         const char *argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1024x768x24",
                               "-nolisten", "tcp", nullptr};
         pid_t pid = spawn(display, argv);
-        for (int i = 0; i < 100 && !answers(display); ++i)
+        // Tests running side by side may pick the same free number: the
+        // server that lost the race exits, and the display that answers is
+        // the winner's. Only a display whose server is still ours counts.
+        auto ours = [pid]() { return waitpid(pid, nullptr, WNOHANG) == 0; };
+        for (int i = 0; i < 100 && ours() && !answers(display); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!ours()) continue;  // reaped by waitpid
         if (!answers(display)) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
