@@ -64,6 +64,7 @@ TEST(Menus, CheckMarksFollowEachChoiceAndEntriesWithoutIdChangeNothing) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // The library refuses an unknown entry id, an unknown menu, a submenu
     // loop, an unknown menu for a window and a null handler.
+    ASSERT_FALSE(lines(run.out).empty()) << run.err;
     EXPECT_EQ(lines(run.out).front(), "refused 0 0 0 0 0");
     const std::string toggle = "menu-tree 1 \"Options/Toggle\" menu 2 entry 1 ";
     const std::string other = "menu-tree 1 \"Options/Other\" menu 2 entry 2 ";
