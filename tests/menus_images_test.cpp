@@ -357,6 +357,12 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
         for (const std::string &line : lines(readFile(trace))) n += line.rfind(prefix, 0) == 0;
         return n;
     };
+    // Waits up to 15 s for a condition (the window system and the program
+    // answer in their own time, slower under the sanitizers).
+    auto waitUntil = [&](auto condition) {
+        for (int i = 0; i < 150 && !condition(); ++i) sleepMs(100);
+        return condition();
+    };
     auto place = [&](int &left, int &top, int &width, int &height) {
         std::string info = runOnDisplay(server, "xwininfo -name Images 2>/dev/null");
         size_t x = info.find("Absolute upper-left X:"), y = info.find("Absolute upper-left Y:");
@@ -375,6 +381,13 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
          ++i)
         sleepMs(100);
     ASSERT_GE(left, 0) << "the Images window did not appear";
+    // The window manager may come up late on a busy machine; the states need
+    // it to manage the window (it then lists the window's allowed actions).
+    ASSERT_TRUE(waitUntil([&] {
+        return runOnDisplay(server, "xprop -name Images _NET_WM_ALLOWED_ACTIONS")
+                   .find("_NET_WM_ACTION") != std::string::npos;
+    })) << "the window manager does not manage the window";
+    ASSERT_TRUE(place(left, top, width, height));
     EXPECT_EQ(width, 300);
     EXPECT_EQ(height, 300);
     auto at = [&](int x, int y) {
@@ -382,7 +395,7 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     };
     auto openMenu = [&]() {
         int before = traced("menu opened");
-        for (int tries = 0; tries < 10 && traced("menu opened") == before; ++tries) {
+        for (int tries = 0; tries < 30 && traced("menu opened") == before; ++tries) {
             runOnDisplay(server, "xdotool mousemove " + at(20, 20) + " sleep 0.2 click 3");
             sleepMs(300);
         }
@@ -394,12 +407,6 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     };
     auto clickAt = [&](int x, int y) {
         runOnDisplay(server, "xdotool mousemove " + at(x, y) + " sleep 0.3 click 1");
-    };
-    // Waits up to 15 s for a condition (the window system and the program
-    // answer in their own time, slower under the sanitizers).
-    auto waitUntil = [&](auto condition) {
-        for (int i = 0; i < 150 && !condition(); ++i) sleepMs(100);
-        return condition();
     };
     auto sized = [&](int w, int h) {
         return waitUntil(

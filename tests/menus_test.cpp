@@ -64,6 +64,7 @@ TEST(Menus, CheckMarksFollowEachChoiceAndEntriesWithoutIdChangeNothing) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // The library refuses an unknown entry id, an unknown menu, a submenu
     // loop, an unknown menu for a window and a null handler.
+    ASSERT_FALSE(lines(run.out).empty()) << run.err;
     EXPECT_EQ(lines(run.out).front(), "refused 0 0 0 0 0");
     const std::string toggle = "menu-tree 1 \"Options/Toggle\" menu 2 entry 1 ";
     const std::string other = "menu-tree 1 \"Options/Other\" menu 2 entry 2 ";
@@ -319,6 +320,13 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
     };
     ASSERT_TRUE(waitUntil([&] { return traced("handler display") > 0 && place(); }))
         << "the probe's window did not appear";
+    // The window manager may come up late on a busy machine; the states need
+    // it to manage the window (it then lists the window's allowed actions).
+    ASSERT_TRUE(waitUntil([&] {
+        return runOnDisplay(server, "xprop -name 'Menu Probe 1' _NET_WM_ALLOWED_ACTIONS")
+                   .find("_NET_WM_ACTION") != std::string::npos;
+    })) << "the window manager does not manage the window";
+    ASSERT_TRUE(place());
     auto at = [&](int x, int y) {
         return std::to_string(left + x) + " " + std::to_string(top + y);
     };
@@ -326,7 +334,7 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
     // first click of a new window, so it is repeated until the menu opens.
     auto openMenu = [&]() {
         int before = traced("menu opened");
-        for (int tries = 0; tries < 10 && traced("menu opened") == before; ++tries) {
+        for (int tries = 0; tries < 30 && traced("menu opened") == before; ++tries) {
             runOnDisplay(server, "xdotool mousemove " + at(20, 20) + " sleep 0.2 click 3");
             sleepMs(300);
         }

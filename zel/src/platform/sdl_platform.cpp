@@ -340,6 +340,7 @@ void destroyWindow(NativeWindow *native) {
     }
     SDL_SetWindowData(native->window, "zel", nullptr);
     SDL_GL_DeleteContext(native->gl);
+    settleBeforeDestroy(native->window);
     SDL_DestroyWindow(native->window);
     delete native;
 }
@@ -478,8 +479,14 @@ void pollEvents() {
 
 void waitEvents(int timeoutMs) {
     if (users == 0) return;
-    // An open menu watches for presses outside the program's windows.
-    if (popupsOpen() && (timeoutMs < 0 || timeoutMs > kPopupWatchMs)) timeoutMs = kPopupWatchMs;
+    if (popupsOpen()) {
+        // While a menu is open the pump polls instead of waiting in SDL: a
+        // wait aims SDL's wake-up messages at the newest window, a pop-up
+        // that may be gone before the X server reads them (BadWindow).
+        SDL_Delay(Uint32(timeoutMs < 0 || timeoutMs > kPopupWatchMs ? kPopupWatchMs : timeoutMs));
+        pollEvents();
+        return;
+    }
     SDL_Event event;
     int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
     if (got) dispatch(event);

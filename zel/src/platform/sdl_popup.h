@@ -22,10 +22,16 @@ void popupExposed(Uint32 sdlWindowId);
 // windows, seen in the raw X event, is reported as a press of the pop-up's
 // owner, which closes the menu. SDL drops grabs it did not make when the
 // pointer crosses its windows or the focus moves; the pump then takes the
-// grab again, and looks at least every kPopupWatchMs.
-constexpr int kPopupWatchMs = 50;
+// grab again; it looks every kPopupWatchMs.
+constexpr int kPopupWatchMs = 10;
 bool popupsOpen();
 void holdPointer();
 void popupSystemEvent(const SDL_SysWMmsg &message);
+
+// SDL sends its wake-up messages on a second X connection, aimed at one of
+// its windows; one still on its way when the window is destroyed makes the
+// X server answer BadWindow, and Xlib ends the process. Waiting for the X
+// server to catch up before a window goes closes that gap.
+void settleBeforeDestroy(SDL_Window *window);
 
 }  // namespace zel::platform
