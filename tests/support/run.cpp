@@ -1,5 +1,7 @@
 #include "run.h"
 
+#include <gtest/gtest.h>
+
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -54,13 +56,38 @@ std::vector<std::string> traceLines(const RunResult &run, const std::string &pre
     return found;
 }
 
+namespace {
+
+// Every run of a test process gets a directory inside one scratch folder;
+// the folder goes when the process ends with every test passed, and stays
+// (for a look, or to replay a script) when one failed.
+std::string scratchRoot() {
+    static std::string root;
+    if (!root.empty()) return root;
+    char pattern[] = "/tmp/zeltest.XXXXXX";
+    const char *made = mkdtemp(pattern);
+    root = made ? made : "/tmp";
+    if (made) {
+        std::atexit([] {
+            const ::testing::UnitTest *tests = ::testing::UnitTest::GetInstance();
+            if (tests && tests->Passed()) {
+                std::error_code ignored;
+                fs::remove_all(root, ignored);
+            }
+        });
+    }
+    return root;
+}
+
+}  // namespace
+
 RunningProgram startProgram(const std::string &program, const std::string &script,
                             const RunOptions &options) {
     RunningProgram running;
     running.timeoutSeconds = options.timeoutSeconds;
     RunResult &result = running.result;
-    char pattern[] = "/tmp/zeltest.XXXXXX";
-    const char *dir = mkdtemp(pattern);
+    std::string pattern = scratchRoot() + "/run.XXXXXX";
+    const char *dir = mkdtemp(pattern.data());
     if (!dir) return running;
     result.dir = dir;
     for (const std::string &source : options.copyFrom)
