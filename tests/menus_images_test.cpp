@@ -357,24 +357,8 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
         for (const std::string &line : lines(readFile(trace))) n += line.rfind(prefix, 0) == 0;
         return n;
     };
-    // Waits up to 15 s for a condition (the window system and the program
-    // answer in their own time, slower under the sanitizers).
-    auto waitUntil = [&](auto condition) {
-        for (int i = 0; i < 150 && !condition(); ++i) sleepMs(100);
-        return condition();
-    };
     auto place = [&](int &left, int &top, int &width, int &height) {
-        std::string info = runOnDisplay(server, "xwininfo -name Images 2>/dev/null");
-        size_t x = info.find("Absolute upper-left X:"), y = info.find("Absolute upper-left Y:");
-        size_t w = info.find("Width:"), h = info.find("Height:");
-        if (x == std::string::npos || y == std::string::npos || w == std::string::npos ||
-            h == std::string::npos)
-            return false;
-        left = std::stoi(info.substr(x + 22));
-        top = std::stoi(info.substr(y + 22));
-        width = std::stoi(info.substr(w + 6));
-        height = std::stoi(info.substr(h + 7));
-        return true;
+        return windowPlace(server, "Images", left, top, width, height);
     };
     int left = -1, top = -1, width = 0, height = 0;
     for (int i = 0; i < 100 && !(traced("handler display") > 0 && place(left, top, width, height));

@@ -296,26 +296,13 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
         for (const std::string &line : lines(readFile(trace))) n += line.rfind(prefix, 0) == 0;
         return n;
     };
-    // Waits up to 15 s for a condition (the window system and the program
-    // answer in their own time, slower under the sanitizers).
-    auto waitUntil = [&](auto condition) {
-        for (int i = 0; i < 150 && !condition(); ++i) sleepMs(100);
-        return condition();
-    };
     // The client area's place and size on the screen.
     int left = -1, top = -1;
     std::string size;
     auto place = [&]() {
-        std::string info = runOnDisplay(server, "xwininfo -name 'Menu Probe 1' 2>/dev/null");
-        size_t x = info.find("Absolute upper-left X:"), y = info.find("Absolute upper-left Y:");
-        size_t w = info.find("Width:"), h = info.find("Height:");
-        if (x == std::string::npos || y == std::string::npos || w == std::string::npos ||
-            h == std::string::npos)
-            return false;
-        left = std::stoi(info.substr(x + 22));
-        top = std::stoi(info.substr(y + 22));
-        size = std::to_string(std::stoi(info.substr(w + 6))) + "x" +
-               std::to_string(std::stoi(info.substr(h + 7)));
+        int width = 0, height = 0;
+        if (!windowPlace(server, "Menu Probe 1", left, top, width, height)) return false;
+        size = std::to_string(width) + "x" + std::to_string(height);
         return true;
     };
     ASSERT_TRUE(waitUntil([&] { return traced("handler display") > 0 && place(); }))

@@ -98,4 +98,25 @@ std::string runOnDisplay(const XServer &server, const std::string &command, int 
     return output;
 }
 
+bool windowPlace(const XServer &server, const std::string &title, int &left, int &top, int &width,
+                 int &height) {
+    std::string info = runOnDisplay(server, "xwininfo -name '" + title + "' 2>/dev/null");
+    size_t x = info.find("Absolute upper-left X:"), y = info.find("Absolute upper-left Y:");
+    size_t w = info.find("Width:"), h = info.find("Height:");
+    if (x == std::string::npos || y == std::string::npos || w == std::string::npos ||
+        h == std::string::npos)
+        return false;
+    left = std::stoi(info.substr(x + 22));
+    top = std::stoi(info.substr(y + 22));
+    width = std::stoi(info.substr(w + 6));
+    height = std::stoi(info.substr(h + 7));
+    return true;
+}
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs && !condition(); waited += 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return condition();
+}
+
 }  // namespace zeltest

@@ -2,6 +2,7 @@
 // manager, for the tests that drive real windows.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace zeltest {
@@ -19,5 +20,14 @@ void stopXServer(XServer &server);
 
 // Runs a shell command with DISPLAY set to the server; returns its output.
 std::string runOnDisplay(const XServer &server, const std::string &command, int *status = nullptr);
+
+// The client area's place on the screen and its size, of the window with
+// that title, as xwininfo reports it; false while there is no such window.
+bool windowPlace(const XServer &server, const std::string &title, int &left, int &top, int &width,
+                 int &height);
+
+// Polls `condition` every 100 ms until it holds or `timeoutMs` passes; the
+// window system and the program answer in their own time.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000);
 
 }  // namespace zeltest
