@@ -4,7 +4,7 @@
 # met. Programs print "BENCH name|figure|unit|peer|peer figure|goal" lines
 # (bench/README.md); the results of Google Benchmark programs are turned into
 # rows here. The full output of each program is kept in
-# build/bench/<program>.log.
+# build/bench/<program>.log. `scripts/bench.sh NAME...` runs only those programs.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -18,6 +18,8 @@ failed=0
 while read -r kind program; do
   [ -n "$program" ] || continue
   name=$(basename "$program")
+  # Names on the command line run only those benchmarks.
+  if [ $# -gt 0 ] && ! printf ' %s ' "$@" | grep -q " $name "; then continue; fi
   log="build/bench/$name.log"
   echo "running $name ..." >&2
   if [ "$kind" = gbench ]; then
@@ -31,6 +33,8 @@ while read -r kind program; do
       NF >= 5 && $2 ~ /^[0-9]+$/ {
         gsub(/"/, "", $1); printf "%s: %s|%s|%s|||\n", program, $1, $3, $5
       }' "build/bench/$name.csv" >>"$rows"
+    # Rows the program prints itself (with peers and goals) come too.
+    grep '^BENCH ' "build/bench/$name.csv" | sed 's/^BENCH //' >>"$rows" || true
     cat "build/bench/$name.csv" >>"$log"
   else
     if ! "$program" >"$log" 2>&1; then
