@@ -42,6 +42,8 @@ bool menuPointerMotion(Window *window, int x, int y);
 bool menuPointerButton(Window *window, int button, bool pressed, int x, int y);
 bool menuKey(Window *window, const KeyEvent &key);
 
+namespace {
+
 // Writes a key event as a script line.
 void recordKey(const Window *window, const KeyEvent &key) {
     const char *state = !key.pressed ? "up" : (key.repeat ? "repeat" : "down");
@@ -58,6 +60,8 @@ void recordKey(const Window *window, const KeyEvent &key) {
     else if (c >= 160 && c <= 255)  // written in UTF-8, as the script is read
         harness::recordLine("key %d %c%c %s", window->id, 0xC0 | (c >> 6), 0x80 | (c & 0x3F), state);
 }
+
+}  // namespace
 
 void inputWindowSize(Window *window, int width, int height) {
     if (!window || window->destroyed) return;
