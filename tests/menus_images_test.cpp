@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -331,32 +330,23 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
     XServer server = startXServer(true);
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
-    char pattern[] = "/tmp/zelimagesmenu.XXXXXX";
-    std::string dir = mkdtemp(pattern);
-    RunOptions files = textures();
-    ::mkdir((dir + "/textures").c_str(), 0755);
-    for (const auto &file : files.files) writeFile(dir + "/" + file.first, file.second);
-    std::string trace = dir + "/trace.txt";
-    // DISPLAY is set for the first word of the command: the shell.
-    std::string pid = runOnDisplay(server, "sh -c 'cd " + dir + " && exec env ZEL_TRACE=" + trace +
-                                               " " + images() + " >" + dir + "/out.txt 2>" + dir +
-                                               "/err.txt' & echo $!");
+    RunOptions options = textures();
+    options.headless = false;
+    options.environment["DISPLAY"] = server.display;
+    options.timeoutSeconds = 120;
+    RunningProgram running = startProgram(images(), "", options);
+    const std::string dir = running.result.dir;
+    // Whatever fails below, the program and the server go.
     struct Cleanup {
         XServer &server;
-        std::string pid, dir;
+        RunningProgram &running;
         ~Cleanup() {
-            runOnDisplay(server, "kill " + pid + " 2>/dev/null");
+            stopProgram(running);
             stopXServer(server);
-            // What a failed run left stays for a look.
-            if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
         }
-    } cleanup{server, pid, dir};
+    } cleanup{server, running};
     auto sleepMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    auto traced = [&](const std::string &prefix) {
-        int n = 0;
-        for (const std::string &line : lines(readFile(trace))) n += line.rfind(prefix, 0) == 0;
-        return n;
-    };
+    auto traced = [&](const std::string &prefix) { return countTraceLines(dir, prefix); };
     auto place = [&](int &left, int &top, int &width, int &height) {
         return windowPlace(server, "Images", left, top, width, height);
     };

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -272,30 +271,24 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
     XServer server = startXServer(true);
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
-    char pattern[] = "/tmp/zelmenus.XXXXXX";
-    std::string dir = mkdtemp(pattern);
-    std::string trace = dir + "/trace.txt", out = dir + "/out.txt";
-    // DISPLAY is set for the first word of the command: the shell.
-    std::string command = "sh -c 'cd " + dir + " && exec env ZEL_TRACE=" + trace + " " + probe() +
-                          " one >" + out + " 2>" + dir + "/err.txt' & echo $!";
-    std::string pid = runOnDisplay(server, command);
+    RunOptions options;
+    options.headless = false;
+    options.environment["DISPLAY"] = server.display;
+    options.arguments = {"one"};
+    options.timeoutSeconds = 120;
+    RunningProgram running = startProgram(probe(), "", options);
+    const std::string dir = running.result.dir, out = dir + "/stdout.txt";
     // Whatever fails below, the probe and the server go.
     struct Cleanup {
         XServer &server;
-        std::string pid, dir;
+        RunningProgram &running;
         ~Cleanup() {
-            runOnDisplay(server, "kill " + pid + " 2>/dev/null");
+            stopProgram(running);
             stopXServer(server);
-            // What a failed run left stays for a look.
-            if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
         }
-    } cleanup{server, pid, dir};
+    } cleanup{server, running};
     auto sleepMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    auto traced = [&](const std::string &prefix) {
-        int n = 0;
-        for (const std::string &line : lines(readFile(trace))) n += line.rfind(prefix, 0) == 0;
-        return n;
-    };
+    auto traced = [&](const std::string &prefix) { return countTraceLines(dir, prefix); };
     // The client area's place and size on the screen.
     int left = -1, top = -1;
     std::string size;

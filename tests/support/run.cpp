@@ -108,7 +108,11 @@ RunningProgram startProgram(const std::string &program, const std::string &scrip
         for (const auto &variable : options.environment)
             setenv(variable.first.c_str(), variable.second.c_str(), 1);
         if (!freopen("stdout.txt", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(126);
-        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        std::vector<char *> argv{const_cast<char *>(program.c_str())};
+        for (const std::string &argument : options.arguments)
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     running.pid = child;
@@ -138,6 +142,20 @@ RunResult finishProgram(RunningProgram &running) {
     result.err = readFile(result.dir + "/stderr.txt");
     result.trace = lines(readFile(result.dir + "/trace.txt"));
     return result;
+}
+
+void stopProgram(RunningProgram &running) {
+    if (running.pid <= 0) return;
+    kill(running.pid, SIGKILL);
+    waitpid(running.pid, nullptr, 0);
+    running.pid = -1;
+}
+
+int countTraceLines(const std::string &dir, const std::string &prefix) {
+    int n = 0;
+    for (const std::string &line : lines(readFile(dir + "/trace.txt")))
+        n += line.compare(0, prefix.size(), prefix) == 0;
+    return n;
 }
 
 RunResult runProgram(const std::string &program, const std::string &script,

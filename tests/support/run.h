@@ -12,6 +12,7 @@ namespace zeltest {
 
 struct RunOptions {
     std::map<std::string, std::string> environment;  // added to the headless set-up
+    std::vector<std::string> arguments;              // the program's command line
     std::vector<std::string> unset;                  // variables removed
     std::map<std::string, std::string> files;        // relative path -> content, written first
     std::vector<std::string> copyFrom;  // directories whose files are copied in first
@@ -45,6 +46,12 @@ struct RunningProgram {
 RunningProgram startProgram(const std::string &program, const std::string &script,
                             const RunOptions &options = RunOptions());
 RunResult finishProgram(RunningProgram &running);
+// Ends a program that is still running (at once) and reaps it.
+void stopProgram(RunningProgram &running);
+
+// How many lines of the trace in `dir` start with `prefix`, now (the
+// program may still be writing it).
+int countTraceLines(const std::string &dir, const std::string &prefix);
 
 // Splits text into lines (without their line ends).
 std::vector<std::string> lines(const std::string &text);
