@@ -28,6 +28,7 @@ bool traceShows(const std::string &path, const std::string &text, int seconds) {
 TEST(KeymouseOnX, PointerAndKeysFromTheServerShowInTheLines) {
     XServer server = startXServer(true);
     ASSERT_FALSE(server.display.empty()) << "Xvfb could not start";
+    ASSERT_GT(server.managerPid, 0) << "openbox did not start";
     RunOptions options;
     options.headless = false;  // with an empty script: no script, input from the server
     options.timeoutSeconds = 40;

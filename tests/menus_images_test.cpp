@@ -330,6 +330,7 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
     XServer server = startXServer(true);
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    ASSERT_GT(server.managerPid, 0) << "openbox did not start";
     RunOptions options = textures();
     options.headless = false;
     options.environment["DISPLAY"] = server.display;

@@ -13,6 +13,7 @@ using namespace zeltest;
 TEST(Record, RealInputBecomesAScriptThatReplays) {
     XServer server = startXServer(true);
     if (server.display.empty()) GTEST_SKIP() << "Xvfb is not available";
+    ASSERT_GT(server.managerPid, 0) << "openbox did not start";
     RunOptions options;
     options.headless = false;
     options.timeoutSeconds = 30;

@@ -66,10 +66,20 @@ XServer startXServer(bool windowManager) {
     const char *argv[] = {"openbox", "--sm-disable", nullptr};
     server.managerPid = spawn(server.display, argv);
     // The manager is ready once it has claimed the screen's WM selection.
-    for (int i = 0; i < 100; ++i) {
-        std::string out = runOnDisplay(server, "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
-        if (out.find("window id") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // On a loaded machine that can take many seconds; a window mapped before
+    // then is never managed, and a close asked of the manager never reaches
+    // it, so a manager that does not come up counts as not started.
+    bool ready = waitUntil(
+        [&] {
+            std::string out =
+                runOnDisplay(server, "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+            return out.find("window id") != std::string::npos;
+        },
+        60000);
+    if (!ready && server.managerPid > 0) {
+        kill(server.managerPid, SIGKILL);
+        waitpid(server.managerPid, nullptr, 0);
+        server.managerPid = -1;
     }
     return server;
 }
@@ -114,9 +124,12 @@ bool windowPlace(const XServer &server, const std::string &title, int &left, int
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs && !condition(); waited += 100)
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return condition();
+    }
+    return true;
 }
 
 }  // namespace zeltest
