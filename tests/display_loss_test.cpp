@@ -22,7 +22,15 @@ TEST(DisplayLoss, ProgramStopsPromptlyWithOneLine) {
     options.environment["DISPLAY"] = server.display;
     RunningProgram running = startProgram(programPath("template"), "", options);
     // Let the window open and the loop settle into its wait.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    bool appeared = waitUntil([&] {
+        return !runOnDisplay(server, "xdotool search --name '^Basic Template$' 2>/dev/null").empty();
+    });
+    if (!appeared) {
+        stopProgram(running);
+        stopXServer(server);
+        FAIL() << "the window did not appear";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto killed = std::chrono::steady_clock::now();
     stopXServer(server);
     RunResult run = finishProgram(running);

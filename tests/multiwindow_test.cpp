@@ -277,9 +277,6 @@ TEST(Multiwindow, RealWindowsUnderAWindowManager) {
         if (all || ended) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    // Let the window manager finish placing and framing them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-
     struct Expected {
         const char *state;  // _NET_WM_STATE
         bool framed;        // the window manager drew a frame around it
@@ -292,6 +289,21 @@ TEST(Multiwindow, RealWindowsUnderAWindowManager) {
                      {"_NET_WM_STATE_ABOVE", true, false},
                      {"_NET_WM_STATE_BELOW", true, false},
                      {"", true, false}};
+    // The window manager frames each window and takes up the layer it asked
+    // for in its own time; wait until it has done so for all six (what it
+    // did is checked below).
+    waitUntil([&] {
+        for (int id = 1; id <= 6; ++id) {
+            if (ids[id].empty()) return true;
+            std::string props = runOnDisplay(
+                server, "xprop -id " + ids[id] + " WM_STATE _NET_FRAME_EXTENTS _NET_WM_STATE");
+            if (props.find("window state:") == std::string::npos ||
+                props.find("_NET_FRAME_EXTENTS(CARDINAL)") == std::string::npos ||
+                props.find(expected[id].state) == std::string::npos)
+                return false;
+        }
+        return true;
+    });
     std::vector<std::pair<int, int>> places;
     for (int id = 1; id <= 6; ++id) {
         SCOPED_TRACE("Zel " + std::to_string(id));

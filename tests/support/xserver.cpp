@@ -17,7 +17,8 @@ pid_t spawn(const std::string &display, const char *const argv[]) {
     pid_t child = fork();
     if (child == 0) {
         setenv("DISPLAY", display.c_str(), 1);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+        std::string log = "/tmp/obtest." + std::to_string(getpid()) + ".log";
+        if (!freopen("/dev/null", "w", stdout) || !freopen(log.c_str(), "w", stderr)) _exit(126);
         execvp(argv[0], const_cast<char *const *>(argv));
         _exit(127);
     }
@@ -42,8 +43,11 @@ XServer startXServer(bool windowManager) {
         close(fds[0]);
         if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
         std::string fd = std::to_string(fds[1]);
+        // -noreset: by default the server resets each time its last client
+        // leaves (the probe below, a program the test ended), and a client
+        // that connects during a reset is dropped.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", static_cast<char *>(nullptr));
+               "tcp", "-noreset", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);

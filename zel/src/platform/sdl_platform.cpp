@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,9 @@ namespace {
 int users = 0;
 bool offscreen = false;
 NativeWindow *currentWindow = nullptr;
+// The X connection SDL draws and reads events through, once a window is open
+// on X11; null on other window systems and offscreen (see waitEvents).
+Display *xDisplay = nullptr;
 
 bool wantsHeadless() {
     const char *value = std::getenv("ZEL_HEADLESS");
@@ -268,6 +272,7 @@ void release() {
         pending = PendingPress();
         characterOfScancode.clear();
         currentWindow = nullptr;
+        xDisplay = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
     }
@@ -321,6 +326,12 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
         return nullptr;
     }
     SDL_SetWindowData(native->window, "zel", native);
+    if (!offscreen && !xDisplay) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11)
+            xDisplay = info.info.x11.display;
+    }
     if (markBelow) {
         markKeptBelow(native->window);
         SDL_ShowWindow(native->window);
@@ -488,6 +499,29 @@ void waitEvents(int timeoutMs) {
         return;
     }
     SDL_Event event;
+    if (xDisplay) {
+        // On X11 the loop waits on the X connection itself and then polls.
+        // SDL's own wait wakes up by sending a message to the newest window
+        // over a second connection; when the program destroys that window
+        // just after (a close request does exactly that), a busy server may
+        // take the destroy first and answer the message with BadWindow, an
+        // error that ends the process with status 1 when SDL closes that
+        // connection at exit. Polling sends no such message.
+        if (SDL_PollEvent(&event)) {
+            dispatch(event);
+            pollEvents();
+            return;
+        }
+        // Requests still buffered may be what the next event answers; events
+        // the OpenGL driver already read off the connection are queued.
+        XFlush(xDisplay);
+        if (XEventsQueued(xDisplay, QueuedAfterReading) == 0) {
+            pollfd descriptor = {ConnectionNumber(xDisplay), POLLIN, 0};
+            poll(&descriptor, 1, timeoutMs < 0 ? -1 : timeoutMs);
+        }
+        pollEvents();
+        return;
+    }
     int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
     if (got) dispatch(event);
     pollEvents();
