@@ -351,7 +351,6 @@ void destroyWindow(NativeWindow *native) {
     }
     SDL_SetWindowData(native->window, "zel", nullptr);
     SDL_GL_DeleteContext(native->gl);
-    settleBeforeDestroy(native->window);
     SDL_DestroyWindow(native->window);
     delete native;
 }
@@ -490,14 +489,9 @@ void pollEvents() {
 
 void waitEvents(int timeoutMs) {
     if (users == 0) return;
-    if (popupsOpen()) {
-        // While a menu is open the pump polls instead of waiting in SDL: a
-        // wait aims SDL's wake-up messages at the newest window, a pop-up
-        // that may be gone before the X server reads them (BadWindow).
-        SDL_Delay(Uint32(timeoutMs < 0 || timeoutMs > kPopupWatchMs ? kPopupWatchMs : timeoutMs));
-        pollEvents();
-        return;
-    }
+    // While a menu is open the pump also takes the pointer grab back when
+    // SDL drops it, so it looks at least every kPopupWatchMs.
+    if (popupsOpen() && (timeoutMs < 0 || timeoutMs > kPopupWatchMs)) timeoutMs = kPopupWatchMs;
     SDL_Event event;
     if (xDisplay) {
         // On X11 the loop waits on the X connection itself and then polls.

@@ -128,7 +128,6 @@ void destroyPopup(PopupWindow *popup) {
         SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     }
     SDL_SetWindowData(popup->window, "zelpopup", nullptr);
-    settleBeforeDestroy(popup->window);
     SDL_DestroyWindow(popup->window);
     delete popup;
     restoreCurrentContext();
@@ -164,12 +163,6 @@ void popupExposed(Uint32 sdlWindowId) {
     auto *popup =
         window ? static_cast<PopupWindow *>(SDL_GetWindowData(window, "zelpopup")) : nullptr;
     if (popup) draw(popup);
-}
-
-void settleBeforeDestroy(SDL_Window *window) {
-    Display *display = nullptr;
-    ::Window x11 = 0;
-    if (x11Window(window, display, x11)) XSync(display, False);
 }
 
 bool popupsOpen() {

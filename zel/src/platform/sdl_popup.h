@@ -28,10 +28,4 @@ bool popupsOpen();
 void holdPointer();
 void popupSystemEvent(const SDL_SysWMmsg &message);
 
-// SDL sends its wake-up messages on a second X connection, aimed at one of
-// its windows; one still on its way when the window is destroyed makes the
-// X server answer BadWindow, and Xlib ends the process. Waiting for the X
-// server to catch up before a window goes closes that gap.
-void settleBeforeDestroy(SDL_Window *window);
-
 }  // namespace zel::platform
