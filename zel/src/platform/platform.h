@@ -68,9 +68,6 @@ void destroyPopup(PopupWindow *popup);
 // coordinates; false when unknown (headless).
 bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height);
 
-// The X11 window id (0 headless), for tests that drive a real window.
-uint64_t nativeId(NativeWindow *window);
-
 // Dispatches every pending window-system event into the event interface.
 void pollEvents();
 // Sleeps in the window system's wait call until an event arrives or

@@ -474,11 +474,6 @@ void setFullscreen(NativeWindow *native, bool on) {
     }
 }
 
-uint64_t nativeId(NativeWindow *native) {
-    (void)native;
-    return 0;
-}
-
 void pollEvents() {
     if (users == 0) return;
     SDL_Event event;
