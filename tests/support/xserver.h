@@ -14,7 +14,8 @@ struct XServer {
 };
 
 // Starts Xvfb on a free display at 1024x768x24, and openbox on it when
-// `windowManager` is set. Waits until the server answers.
+// `windowManager` is set. Waits until the server answers and the manager has
+// claimed the screen; managerPid stays -1 when it never does.
 XServer startXServer(bool windowManager);
 void stopXServer(XServer &server);
 
