@@ -41,10 +41,12 @@ struct Soak {
 
 // Runs the program on the script in `dir`; reads the memory when warm.png
 // appears and when end.png does.
-Soak soak(const std::string &program, const std::string &dir) {
+Soak soak(const std::string &program, const std::string &dir, Environment environment = {}) {
     Soak result;
     double start = nowMs();
-    pid_t child = spawn(program, {{"ZEL_HEADLESS", "1"}, {"ZEL_SCRIPT", "script.zel"}}, dir);
+    environment.push_back({"ZEL_HEADLESS", "1"});
+    environment.push_back({"ZEL_SCRIPT", "script.zel"});
+    pid_t child = spawn(program, environment, dir);
     const char *marks[] = {"warm.png", "end.png"};
     long *readings[] = {&result.warmKiB, &result.endKiB};
     for (int i = 0; i < 2; ++i) {
@@ -63,6 +65,7 @@ Soak soak(const std::string &program, const std::string &dir) {
 }
 
 void write(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
+void rm(const std::string &path) { unlink(path.c_str()); }
 
 }  // namespace
 
@@ -80,6 +83,16 @@ int main() {
     ok = ok && images.ok;
     row("soak: images, resident growth from frame 1,000 to 100,000", double(images.endKiB - images.warmKiB),
         "KiB", "", 0, "<1024");
+    // The same run with glibc serving blocks of 64 KiB and more by mmap: the
+    // OpenGL driver allocates and frees a few such blocks every frame, and in
+    // the ordinary heap their churn fragments it for the first ~20,000 frames.
+    // Where the growth above comes from shows in the difference.
+    rm(imagesDir + "/warm.png");
+    rm(imagesDir + "/end.png");
+    Soak mapped = soak(programPath("images"), imagesDir, {{"MALLOC_MMAP_THRESHOLD_", "65536"}});
+    ok = ok && mapped.ok;
+    row("soak: images, the same with glibc's mmap threshold at 64 KiB",
+        double(mapped.endKiB - mapped.warmKiB), "KiB", "", 0, "");
 
     // keymouse: 100,000 input events (moves, clicks, keys), a frame after
     // every ten, the marks after the first 1,000 and the last.
