@@ -48,18 +48,6 @@ int inkInRows(const Picture &p, int from, int to) {
     return count;
 }
 
-// A fontconfig set-up that knows no font directory, so it finds no font.
-std::string emptyFontConfig() {
-    char pattern[] = "/tmp/zelfonts.XXXXXX";
-    const char *dir = mkdtemp(pattern);
-    if (!dir) return "";
-    std::string path = std::string(dir) + "/fonts.conf";
-    writeFile(path,
-              "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-              "<fontconfig></fontconfig>\n");
-    return path;
-}
-
 // The file a font name was loaded from, as the trace reports it.
 std::string loadedFrom(const RunResult &run, const std::string &name) {
     auto found = traceLines(run, "zelLoadFont 1 \"" + name + "\" = ");

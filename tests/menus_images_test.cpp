@@ -356,33 +356,14 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
          ++i)
         sleepMs(100);
     ASSERT_GE(left, 0) << "the Images window did not appear";
-    // The window manager may come up late on a busy machine; the states need
-    // it to manage the window (it then lists the window's allowed actions).
-    ASSERT_TRUE(waitUntil([&] {
-        return runOnDisplay(server, "xprop -name Images _NET_WM_ALLOWED_ACTIONS")
-                   .find("_NET_WM_ACTION") != std::string::npos;
-    })) << "the window manager does not manage the window";
+    // The states need the window manager to manage the window.
+    ASSERT_TRUE(waitUntilManaged(server, "Images"))
+        << "the window manager does not manage the window";
     ASSERT_TRUE(place(left, top, width, height));
     EXPECT_EQ(width, 300);
     EXPECT_EQ(height, 300);
-    auto at = [&](int x, int y) {
-        return std::to_string(left + x) + " " + std::to_string(top + y);
-    };
-    auto openMenu = [&]() {
-        int before = traced("menu opened");
-        for (int tries = 0; tries < 30 && traced("menu opened") == before; ++tries) {
-            runOnDisplay(server, "xdotool mousemove " + at(20, 20) + " sleep 0.2 click 3");
-            sleepMs(300);
-        }
-        return traced("menu opened") > before;
-    };
-    auto hover = [&](int x, int y) {
-        runOnDisplay(server, "xdotool mousemove " + at(x, y));
-        sleepMs(300);
-    };
-    auto clickAt = [&](int x, int y) {
-        runOnDisplay(server, "xdotool mousemove " + at(x, y) + " sleep 0.3 click 1");
-    };
+    const ClientPointer pointer{server, left, top};
+    auto openMenu = [&] { return pointer.openMenu(20, 20, [&] { return traced("menu opened"); }); };
     auto sized = [&](int w, int h) {
         return waitUntil(
             [&] { return place(left, top, width, height) && width == w && height == h; });
@@ -392,8 +373,8 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     const int controlY = 37, sceneY = 61, subX = 200;
 
     ASSERT_TRUE(openMenu());
-    hover(60, sceneY);
-    clickAt(subX, sceneY + 24);  // "Scene 2", the submenu's second entry
+    pointer.hover(60, sceneY);
+    pointer.click(subX, sceneY + 24);  // "Scene 2", the submenu's second entry
     EXPECT_TRUE(waitUntil([&] { return traced("zelCheckMenuEntry 1 3 11") == 1; }));
     EXPECT_EQ(traced("handler menu 1 3 11"), 1);
     // A few frames of scene 2 on the screen.
@@ -413,15 +394,15 @@ TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
     // + 9 below the top of Screenshot, Windowed's 24 further.
     const int fullscreenY = controlY + 24 + 9 + 3 * 24 + 9, windowedY = fullscreenY + 24;
     ASSERT_TRUE(openMenu());
-    hover(60, controlY);
-    clickAt(subX, fullscreenY);
+    pointer.hover(60, controlY);
+    pointer.click(subX, fullscreenY);
     EXPECT_TRUE(sized(1024, 768)) << width << "x" << height;
     EXPECT_TRUE(waitUntil([&] { return traced("handler reshape 1 1024 768") == 1; }));
     EXPECT_EQ(traced("handler menu 1 2 6"), 1);
 
     ASSERT_TRUE(openMenu());
-    hover(60, controlY);
-    clickAt(subX, windowedY);
+    pointer.hover(60, controlY);
+    pointer.click(subX, windowedY);
     EXPECT_TRUE(sized(300, 300)) << width << "x" << height;
     EXPECT_TRUE(waitUntil([&] { return traced("handler reshape 1 300 300") == 2; }));
     EXPECT_EQ(traced("handler menu 1 2 7"), 1);

@@ -288,7 +288,6 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
             stopXServer(server);
         }
     } cleanup{server, running};
-    auto sleepMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     auto traced = [&](const std::string &prefix) { return countTraceLines(dir, prefix); };
     // The client area's place and size on the screen.
     int left = -1, top = -1;
@@ -301,43 +300,23 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
     };
     ASSERT_TRUE(waitUntil([&] { return traced("handler display") > 0 && place(); }))
         << "the probe's window did not appear";
-    // The window manager may come up late on a busy machine; the states need
-    // it to manage the window (it then lists the window's allowed actions).
-    ASSERT_TRUE(waitUntil([&] {
-        return runOnDisplay(server, "xprop -name 'Menu Probe 1' _NET_WM_ALLOWED_ACTIONS")
-                   .find("_NET_WM_ACTION") != std::string::npos;
-    })) << "the window manager does not manage the window";
+    // The states need the window manager to manage the window.
+    ASSERT_TRUE(waitUntilManaged(server, "Menu Probe 1"))
+        << "the window manager does not manage the window";
     ASSERT_TRUE(place());
-    auto at = [&](int x, int y) {
-        return std::to_string(left + x) + " " + std::to_string(top + y);
-    };
-    // Opens the menu at client (20, 20); the window manager may take the
-    // first click of a new window, so it is repeated until the menu opens.
-    auto openMenu = [&]() {
-        int before = traced("menu opened");
-        for (int tries = 0; tries < 30 && traced("menu opened") == before; ++tries) {
-            runOnDisplay(server, "xdotool mousemove " + at(20, 20) + " sleep 0.2 click 3");
-            sleepMs(300);
-        }
-        return traced("menu opened") > before;
-    };
-    auto clickAt = [&](int x, int y) {
-        runOnDisplay(server, "xdotool mousemove " + at(x, y) + " sleep 0.3 click 1");
-    };
-    auto hover = [&](int x, int y) {
-        runOnDisplay(server, "xdotool mousemove " + at(x, y));
-        sleepMs(300);
-    };
+    const ClientPointer pointer{server, left, top};
+    // Opens the menu at client (20, 20).
+    auto openMenu = [&] { return pointer.openMenu(20, 20, [&] { return traced("menu opened"); }); };
     auto sized = [&](const std::string &expected) {
         return waitUntil([&] { return place() && size == expected; });
     };
 
     // Options/Toggle by hovering into the submenu and clicking.
     ASSERT_TRUE(openMenu());
-    hover(60, kOptionsY);
+    pointer.hover(60, kOptionsY);
     std::string shot = dir + "/open.png";
     runOnDisplay(server, "import -window root " + shot);
-    clickAt(kSubX + 40, kOptionsY);
+    pointer.click(kSubX + 40, kOptionsY);
     EXPECT_TRUE(waitUntil([&] { return traced("handler menu 1 2 1") == 1; }));
     // The pop-up was on the screen: "Options" lit in the top panel.
     Picture screen = loadPng(shot);
@@ -351,13 +330,13 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
 
     // Control/Full: the screen's size; Control/Back: the size before.
     ASSERT_TRUE(openMenu());
-    hover(60, kControlY);
-    clickAt(kSubX + 40, rowMiddle(25, 1) + 3 * 24);  // "Full", the 4th entry
+    pointer.hover(60, kControlY);
+    pointer.click(kSubX + 40, rowMiddle(25, 1) + 3 * 24);  // "Full", the 4th entry
     EXPECT_TRUE(sized("1024x768")) << size;
     EXPECT_TRUE(waitUntil([&] { return traced("handler reshape 1 1024 768") == 1; }));
     ASSERT_TRUE(openMenu());
-    hover(60, kControlY);
-    clickAt(kSubX + 40, rowMiddle(25, 1) + 4 * 24);  // "Back"
+    pointer.hover(60, kControlY);
+    pointer.click(kSubX + 40, rowMiddle(25, 1) + 4 * 24);  // "Back"
     EXPECT_TRUE(sized("300x200")) << size;
     EXPECT_TRUE(waitUntil([&] { return traced("handler reshape 1 300 200") == 2; }));
 

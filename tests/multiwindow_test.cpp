@@ -81,18 +81,6 @@ int cornerGrey(const Picture &picture) {
     return picture.atGl(1, 1).r;
 }
 
-// A fontconfig set-up that knows no font directory, so it finds no font.
-std::string emptyFontConfig() {
-    char pattern[] = "/tmp/zelfonts.XXXXXX";
-    const char *dir = mkdtemp(pattern);
-    if (!dir) return "";
-    std::string path = std::string(dir) + "/fonts.conf";
-    writeFile(path,
-              "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-              "<fontconfig></fontconfig>\n");
-    return path;
-}
-
 }  // namespace
 
 TEST(Multiwindow, SixWindowsEachWithItsPropertiesGreyAndNumberAtItsMiddle) {

@@ -41,6 +41,18 @@ void writeFile(const std::string &path, const std::string &content) {
 
 bool fileExists(const std::string &path) { return fs::exists(path); }
 
+std::string emptyFontConfig() {
+    char pattern[] = "/tmp/zelfonts.XXXXXX";
+    const char *dir = mkdtemp(pattern);
+    if (!dir) return "";
+    std::string path = std::string(dir) + "/fonts.conf";
+    writeFile(path,
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+              "<fontconfig></fontconfig>\n");
+    return path;
+}
+
+
 std::vector<std::string> lines(const std::string &text) {
     std::vector<std::string> result;
     std::istringstream in(text);

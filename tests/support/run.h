@@ -79,4 +79,8 @@ std::string readFile(const std::string &path);
 void writeFile(const std::string &path, const std::string &content);
 bool fileExists(const std::string &path);
 
+// The path of a fontconfig set-up that knows no font directory, so that a
+// program run with FONTCONFIG_FILE set to it finds no font; "" on failure.
+std::string emptyFontConfig();
+
 }  // namespace zeltest

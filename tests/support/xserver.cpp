@@ -136,4 +136,36 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs) {
     return true;
 }
 
+bool waitUntilManaged(const XServer &server, const std::string &title) {
+    return waitUntil([&] {
+        return runOnDisplay(server, "xprop -name '" + title + "' _NET_WM_ALLOWED_ACTIONS")
+                   .find("_NET_WM_ACTION") != std::string::npos;
+    });
+}
+
+namespace {
+std::string screenPoint(const ClientPointer &pointer, int x, int y) {
+    return std::to_string(pointer.left + x) + " " + std::to_string(pointer.top + y);
+}
+}  // namespace
+
+void ClientPointer::hover(int x, int y) const {
+    runOnDisplay(server, "xdotool mousemove " + screenPoint(*this, x, y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+void ClientPointer::click(int x, int y) const {
+    runOnDisplay(server, "xdotool mousemove " + screenPoint(*this, x, y) + " sleep 0.3 click 1");
+}
+
+bool ClientPointer::openMenu(int x, int y, const std::function<int()> &openedCount) const {
+    int before = openedCount();
+    for (int tries = 0; tries < 30 && openedCount() == before; ++tries) {
+        runOnDisplay(server,
+                     "xdotool mousemove " + screenPoint(*this, x, y) + " sleep 0.2 click 3");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return openedCount() > before;
+}
+
 }  // namespace zeltest

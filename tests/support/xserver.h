@@ -31,4 +31,24 @@ bool windowPlace(const XServer &server, const std::string &title, int &left, int
 // window system and the program answer in their own time.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000);
 
+// Waits until the window manager manages the window with that title (it then
+// lists the window's allowed actions); it may come up late on a busy machine.
+bool waitUntilManaged(const XServer &server, const std::string &title);
+
+// The pointer, driven by xdotool at client coordinates of one window whose
+// client area starts at (left, top) on the screen; the test keeps those two
+// up to date as the window moves.
+struct ClientPointer {
+    const XServer &server;
+    const int &left, &top;
+
+    // Moves there and gives the program time to answer.
+    void hover(int x, int y) const;
+    // Moves there and clicks the left button.
+    void click(int x, int y) const;
+    // Right-clicks at (x, y) until `openedCount()` grows (the window manager
+    // may take the first click of a new window); false when it never does.
+    bool openMenu(int x, int y, const std::function<int()> &openedCount) const;
+};
+
 }  // namespace zeltest
