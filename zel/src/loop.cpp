@@ -11,6 +11,14 @@ namespace zel {
 
 namespace {
 
+// The ids of the context's windows: handlers may create and destroy windows,
+// so the loop walks a snapshot and looks each one up again.
+std::vector<int32_t> windowIds(Context *context) {
+    std::vector<int32_t> ids;
+    ids.reserve(context->windows.size());
+    for (auto &entry : context->windows) ids.push_back(entry.first);
+    return ids;
+}
 
 bool anyLiveWindow(Context *context) {
     for (auto &entry : context->windows)
@@ -50,9 +58,7 @@ bool fireDueTimers(Context *context) {
 
 bool runDisplays(Context *context) {
     bool drew = false;
-    std::vector<int32_t> ids;
-    for (auto &entry : context->windows) ids.push_back(entry.first);
-    for (int32_t id : ids) {
+    for (int32_t id : windowIds(context)) {
         Window *window = windowForId(context, id);
         if (!window || !window->redisplayPending) continue;
         dispatchDisplay(window);
@@ -70,9 +76,7 @@ bool anyRedisplayPending(Context *context) {
 
 bool deliverOwedCreations(Context *context) {
     bool delivered = false;
-    std::vector<int32_t> ids;
-    for (auto &entry : context->windows) ids.push_back(entry.first);
-    for (int32_t id : ids) {
+    for (int32_t id : windowIds(context)) {
         Window *window = windowForId(context, id);
         if (!window) continue;
         if (!window->createDelivered) delivered = true;
