@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data_file.h"
 #include "harness/harness.h"
 #include "internal.h"
 #include "platform/image_codec.h"
@@ -76,34 +77,6 @@ bool sizeAllowed(long long width, long long height) {
 // 4 bytes a pixel, with room for headers, palettes and row padding.
 constexpr long long kMaxFileBytes =
     4LL * ZEL_IMAGE_MAX_PIXELS + 4LL * ZEL_IMAGE_MAX_SIDE + (1LL << 20);
-
-// A file's bytes, read with one call into one block.
-struct FileBytes {
-    std::unique_ptr<unsigned char[]> bytes;
-    size_t size = 0;
-};
-
-bool readWholeFile(const char *path, FileBytes &file) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFileBytes;
-    if (ok) {
-        file.size = size_t(info.st_size);
-        // Not zero-filled first: the read overwrites it at once.
-        file.bytes.reset(new (std::nothrow) unsigned char[file.size ? file.size : 1]);
-        ok = file.bytes != nullptr;
-        size_t done = 0;
-        while (ok && done < file.size) {
-            ssize_t got = read(fd, file.bytes.get() + done, file.size - done);
-            if (got < 0 && errno == EINTR) continue;
-            ok = got > 0;
-            if (ok) done += size_t(got);
-        }
-    }
-    close(fd);
-    return ok;
-}
 
 // Filter taps of one axis: for each output position, the first input
 // position and the weights of the inputs from there on.
@@ -211,13 +184,13 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
         ignoredCall("zelLoadImage", "null record or path, unknown format or nonzero flags");
         return 0;
     }
-    FileBytes file;
-    if (!readWholeFile(path, file)) {
-        harness::traceLine("image %s: cannot be read", path);
+    DataFile file;
+    std::string reason;
+    if (!readDataFile(path, kMaxFileBytes, file, reason)) {
+        harness::traceLine("image %s: %s", path, reason.c_str());
         return 0;
     }
     platform::DecodedImage decoded;
-    std::string reason;
     bool ok = format == ZEL_IMAGE_BMP
                   ? platform::decodeBmp(file.bytes.get(), file.size, decoded, reason)
                   : platform::decodeTga(file.bytes.get(), file.size, decoded, reason);
