@@ -40,6 +40,9 @@ project(hello C)
 find_package(Zel REQUIRED)
 add_executable(hello_cmake hello.c)
 target_link_libraries(hello_cmake PRIVATE Zel::ZelDLL)
+# Its frame test, on the installed zel-frames.
+enable_testing()
+zel_add_frame_test(NAME hello_frames COMMAND hello_cmake SCRIPT script.zel BASELINES frames)
 C
 printf 'frames 1\ncapture 1 shot.png\n' > "$scratch/script.zel"
 
@@ -71,6 +74,11 @@ check() {
     out=$(cd "$scratch/run" && LD_LIBRARY_PATH="$libdir" ZEL_HEADLESS=1 ZEL_SCRIPT=script.zel "$prefix/bin/zel-images")
     [ -z "$out" ] || { echo "installed zel-images: $out" >&2; exit 1; }
   fi
+  # The frame test: baselines written by update_frames, then checked by CTest.
+  rm -rf "$scratch/frames"
+  LD_LIBRARY_PATH="$libdir" cmake --build "$scratch/build_$name" --target update_frames >/dev/null
+  [ -f "$scratch/frames/shot.png" ] || { echo "update_frames wrote no baseline" >&2; exit 1; }
+  LD_LIBRARY_PATH="$libdir" ctest --test-dir "$scratch/build_$name" --output-on-failure >/dev/null
   echo "$name: the installed library works with pkg-config and find_package"
 }
 

@@ -1,0 +1,471 @@
+// zel-frames: frame regression tests for any Zel program. It runs the
+// program headless with a script, takes every picture the script captures
+// as one frame of the test, and either writes the frames as the baselines
+// (`update`) or compares them with the baselines (`check`).
+//
+//   zel-frames update --script FILE --baselines DIR [--workdir D] [--timeout S] -- PROGRAM [ARGS...]
+//   zel-frames check  --script FILE --baselines DIR [--workdir D] [--timeout S]
+//                     [--tolerance T] [--max-pixels P] -- PROGRAM [ARGS...]
+//
+// Exit status: 0 every frame matches (or was written), 1 a frame differs,
+// has no baseline or has another size, 2 the program could not be tested.
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kCannotTest = 2;
+constexpr int kDiffers = 1;
+
+struct Options {
+    std::string mode;  // "update" or "check"
+    std::string script, baselines, workdir;
+    int tolerance = 2;
+    long long maxPixels = 0;
+    int timeoutSeconds = 60;
+    std::vector<std::string> command;
+};
+
+[[noreturn]] void usage(const char *why) {
+    std::fprintf(stderr,
+                 "zel-frames: %s\n"
+                 "usage: zel-frames update --script FILE --baselines DIR [--workdir D] "
+                 "[--timeout S] -- PROGRAM [ARGS...]\n"
+                 "       zel-frames check --script FILE --baselines DIR [--workdir D] "
+                 "[--timeout S] [--tolerance T] [--max-pixels P] -- PROGRAM [ARGS...]\n",
+                 why);
+    std::exit(kCannotTest);
+}
+
+// What a run leaves in its scratch directory, removed on every way out
+// but a difference to look at.
+struct Scratch {
+    std::string directory, log;
+    std::vector<std::string> captures;  // in the scratch directory, when it is the work directory
+    void remove() const {
+        if (directory.empty()) return;
+        if (!log.empty()) unlink(log.c_str());
+        for (const std::string &capture : captures) unlink(capture.c_str());
+        rmdir(directory.c_str());
+    }
+} scratchFiles;
+
+[[noreturn]] void cannotTest(const std::string &message) {
+    std::fprintf(stderr, "zel-frames: %s\n", message.c_str());
+    scratchFiles.remove();
+    std::exit(kCannotTest);
+}
+
+long long number(const char *option, const char *text, long long low, long long high) {
+    char *end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < low || value > high)
+        usage((std::string(option) + " wants a whole number from " + std::to_string(low) +
+               " to " + std::to_string(high) + ", not \"" + text + "\"")
+                  .c_str());
+    return value;
+}
+
+std::string absolute(const std::string &path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char here[4096];
+    if (!getcwd(here, sizeof here)) cannotTest("cannot read the working directory");
+    return std::string(here) + "/" + path;
+}
+
+Options parseArguments(int argc, char **argv) {
+    Options options;
+    if (argc < 2) usage("no command");
+    options.mode = argv[1];
+    if (options.mode != "update" && options.mode != "check")
+        usage(("unknown command \"" + options.mode + "\"").c_str());
+    int i = 2;
+    for (; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--") {
+            i++;
+            break;
+        }
+        if (i + 1 >= argc) usage((arg + " wants a value").c_str());
+        const char *value = argv[++i];
+        if (arg == "--script")
+            options.script = value;
+        else if (arg == "--baselines")
+            options.baselines = value;
+        else if (arg == "--workdir")
+            options.workdir = value;
+        else if (arg == "--timeout")
+            options.timeoutSeconds = int(number("--timeout", value, 1, 86400));
+        else if (arg == "--tolerance" && options.mode == "check")
+            options.tolerance = int(number("--tolerance", value, 0, 255));
+        else if (arg == "--max-pixels" && options.mode == "check")
+            options.maxPixels = number("--max-pixels", value, 0, 1LL << 40);
+        else
+            usage(("unknown option " + arg).c_str());
+    }
+    for (; i < argc; i++) options.command.push_back(argv[i]);
+    if (options.script.empty()) usage("--script is missing");
+    if (options.baselines.empty()) usage("--baselines is missing");
+    if (options.command.empty()) usage("no PROGRAM after --");
+    // The program runs in the work directory: a path to it is taken from here.
+    if (options.command[0].find('/') != std::string::npos)
+        options.command[0] = absolute(options.command[0]);
+    options.script = absolute(options.script);
+    return options;
+}
+
+
+// The words of a script line as the harness splits them: whitespace
+// between words, a word in double quotes may hold spaces (and \" or \\).
+std::vector<std::string> scriptWords(const std::string &line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) i++;
+        if (i >= line.size()) break;
+        std::string word;
+        if (line[i] == '"') {
+            for (i++; i < line.size() && line[i] != '"'; i++) {
+                if (line[i] == '\\' && i + 1 < line.size()) i++;
+                word += line[i];
+            }
+            i++;
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+                word += line[i++];
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+// The file names of the pictures the script captures (`capture` and
+// `capture-menu`), in script order. Each is one frame; it must be a plain
+// file name ending in .png, so that it names a baseline in DIR.
+std::vector<std::string> capturedFrames(const std::string &script) {
+    std::ifstream in(script);
+    if (!in) cannotTest("cannot read the script " + script);
+    std::vector<std::string> frames;
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        lineNumber++;
+        std::vector<std::string> words = scriptWords(line);
+        if (words.size() < 3 || (words[0] != "capture" && words[0] != "capture-menu")) continue;
+        const std::string &name = words[2];
+        const std::string where = script + " line " + std::to_string(lineNumber) + ": ";
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".png") != 0 ||
+            name.find('/') != std::string::npos || name[0] == '.')
+            cannotTest(where + "a frame is captured into a plain file name ending in .png, not \"" +
+                       name + "\"");
+        if (std::find(frames.begin(), frames.end(), name) != frames.end())
+            cannotTest(where + "\"" + name + "\" is captured twice");
+        frames.push_back(name);
+    }
+    if (frames.empty()) cannotTest("the script " + script + " captures no frame");
+    return frames;
+}
+
+std::string stem(const std::string &name) { return name.substr(0, name.size() - 4); }
+
+// The last `count` lines of the program's output, for the message of a
+// failed run.
+std::string lastLines(const std::string &path, size_t count) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+        if (lines.size() > count) lines.erase(lines.begin());
+    }
+    if (lines.empty()) return "; it printed nothing";
+    std::string text = "; its last lines:";
+    for (const std::string &l : lines) text += "\n  " + l;
+    return text;
+}
+
+// Runs the program headless with the script in `workdir`, its standard
+// output and error going to `log`. Returns its exit status, or a message
+// when it could not run, timed out or was killed.
+bool runProgram(const Options &options, const std::string &workdir, const std::string &log,
+                std::string &failure) {
+    pid_t child = fork();
+    if (child < 0) {
+        failure = std::string("cannot start the program: ") + std::strerror(errno);
+        return false;
+    }
+    if (child == 0) {
+        setpgid(0, 0);  // its own group, so a timeout ends its helpers too
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || chdir(workdir.c_str()) != 0) _exit(126);
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+        int null = open("/dev/null", O_RDONLY);
+        if (null >= 0) dup2(null, STDIN_FILENO);
+        setenv("ZEL_HEADLESS", "1", 1);
+        setenv("ZEL_SCRIPT", options.script.c_str(), 1);
+        // A recording of scripted input would only echo the script.
+        unsetenv("ZEL_RECORD");
+        std::vector<char *> argv;
+        for (const std::string &arg : options.command) argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        std::fprintf(stderr, "zel-frames: cannot run %s: %s\n", argv[0], std::strerror(errno));
+        _exit(127);
+    }
+    setpgid(child, child);
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) {
+            failure = std::string("lost the program: ") + std::strerror(errno);
+            return false;
+        }
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec >= options.timeoutSeconds) {
+            kill(-child, SIGKILL);
+            waitpid(child, &status, 0);
+            failure = "the program did not end within " + std::to_string(options.timeoutSeconds) +
+                      " s (--timeout)";
+            return false;
+        }
+        struct timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    if (WIFSIGNALED(status)) {
+        failure = std::string("the program was killed by signal ") + strsignal(WTERMSIG(status));
+        return false;
+    }
+    if (WEXITSTATUS(status) != 0) {
+        failure = "the program exited with status " + std::to_string(WEXITSTATUS(status)) +
+                  (WEXITSTATUS(status) == 2 ? " (a rejected script ends with status 2)" : "");
+        return false;
+    }
+    return true;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+bool readPng(const std::string &path, Picture &picture, std::string &reason) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        reason = image.message;
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
+        reason = image.message;
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+// Writes through a temporary file in the same directory and renames it into
+// place, so a failed write never leaves a baseline cut short.
+bool writePng(const std::string &path, const Picture &picture, std::string &reason) {
+    std::string temporary = path + ".XXXXXX";
+    int fd = mkstemp(&temporary[0]);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    FILE *file = fdopen(fd, "wb");
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(picture.width);
+    image.height = png_uint_32(picture.height);
+    image.format = PNG_FORMAT_RGBA;
+    bool ok = file && png_image_write_to_stdio(&image, file, 0, picture.rgba.data(), 0, nullptr);
+    if (!ok) reason = file ? image.message : std::strerror(errno);
+    if (file && std::fclose(file) != 0 && ok) {
+        reason = std::strerror(errno);
+        ok = false;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        reason = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) unlink(temporary.c_str());
+    return ok;
+}
+
+bool makeDirectories(const std::string &path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) break;
+    }
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+struct Comparison {
+    long long differing = 0;  // pixels whose largest channel difference exceeds the tolerance
+    int largest = 0;          // the largest channel difference of any pixel
+    Picture diff;             // differing pixels in red, the rest dimmed
+};
+
+Comparison compare(const Picture &actual, const Picture &baseline, int tolerance) {
+    Comparison result;
+    result.diff = actual;
+    for (size_t i = 0; i < actual.rgba.size(); i += 4) {
+        int most = 0;
+        for (size_t c = 0; c < 4; c++)
+            most = std::max(most, std::abs(int(actual.rgba[i + c]) - int(baseline.rgba[i + c])));
+        result.largest = std::max(result.largest, most);
+        unsigned char *out = &result.diff.rgba[i];
+        if (most > tolerance) {
+            result.differing++;
+            out[0] = 255, out[1] = 0, out[2] = 0;
+        } else {
+            out[0] = out[0] / 4, out[1] = out[1] / 4, out[2] = out[2] / 4;
+        }
+        out[3] = 255;
+    }
+    return result;
+}
+
+void removeFile(const std::string &path) { unlink(path.c_str()); }
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    Options options = parseArguments(argc, argv);
+    std::vector<std::string> frames = capturedFrames(options.script);
+
+    const char *tmp = std::getenv("TMPDIR");
+    std::string scratch = std::string(tmp && *tmp ? tmp : "/tmp") + "/zel-frames.XXXXXX";
+    if (!mkdtemp(&scratch[0])) cannotTest(std::string("cannot make a scratch directory: ") + std::strerror(errno));
+    const bool ownWorkdir = options.workdir.empty();
+    std::string workdir = ownWorkdir ? scratch : absolute(options.workdir);
+    struct stat info;
+    if (stat(workdir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        cannotTest("the work directory " + workdir + " does not exist");
+
+    // Captures of an earlier run must not pass for this run's.
+    for (const std::string &name : frames) {
+        removeFile(workdir + "/" + name);
+        removeFile(workdir + "/" + stem(name) + ".actual.png");
+        removeFile(workdir + "/" + stem(name) + ".diff.png");
+    }
+    const std::string log = scratch + "/program.log";
+    scratchFiles.directory = scratch;
+    scratchFiles.log = log;
+    if (ownWorkdir)
+        for (const std::string &name : frames) scratchFiles.captures.push_back(workdir + "/" + name);
+    std::string failure;
+    if (!runProgram(options, workdir, log, failure)) {
+        cannotTest(failure + lastLines(log, 10));
+    }
+
+    std::vector<Picture> pictures(frames.size());
+    for (size_t i = 0; i < frames.size(); i++) {
+        std::string reason;
+        if (!readPng(workdir + "/" + frames[i], pictures[i], reason)) {
+            const std::string path = workdir + "/" + frames[i];
+            cannotTest((access(path.c_str(), F_OK) != 0
+                            ? "the program wrote no " + frames[i]
+                            : "the program wrote " + frames[i] + ", which cannot be read (" + reason + ")") +
+                       lastLines(log, 10));
+        }
+    }
+
+    const std::string baselines = absolute(options.baselines);
+    int status = 0;
+    if (options.mode == "update") {
+        if (!makeDirectories(baselines)) cannotTest("cannot make the directory " + baselines);
+        for (size_t i = 0; i < frames.size(); i++) {
+            std::string reason, path = baselines + "/" + frames[i];
+            if (!writePng(path, pictures[i], reason)) cannotTest("cannot write " + path + ": " + reason);
+            std::printf("%s: written to %s\n", frames[i].c_str(), path.c_str());
+        }
+    } else {
+        bool anyDifference = false;
+        for (size_t i = 0; i < frames.size(); i++) {
+            const std::string &name = frames[i];
+            Picture baseline;
+            std::string reason;
+            const std::string path = baselines + "/" + name;
+            if (access(path.c_str(), F_OK) != 0) {
+                std::printf("%s: no baseline %s; run zel-frames update to make it\n", name.c_str(),
+                            path.c_str());
+                status = kDiffers;
+                continue;
+            }
+            if (!readPng(path, baseline, reason)) {
+                std::printf("%s: the baseline %s cannot be read (%s)\n", name.c_str(), path.c_str(),
+                            reason.c_str());
+                status = kDiffers;
+                continue;
+            }
+            const Picture &actual = pictures[i];
+            if (actual.width != baseline.width || actual.height != baseline.height) {
+                std::printf("%s: %dx%d, the baseline is %dx%d\n", name.c_str(), actual.width,
+                            actual.height, baseline.width, baseline.height);
+                status = kDiffers;
+                continue;
+            }
+            Comparison result = compare(actual, baseline, options.tolerance);
+            if (result.differing == 0) {
+                std::printf("%s: same\n", name.c_str());
+                continue;
+            }
+            if (result.differing <= options.maxPixels) {
+                std::printf("%s: same within the limits (%lld pixels differ, largest difference %d)\n",
+                            name.c_str(), result.differing, result.largest);
+                continue;
+            }
+            std::printf("%s: %lld pixels differ, largest difference %d\n", name.c_str(),
+                        result.differing, result.largest);
+            status = kDiffers;
+            anyDifference = true;
+            std::string actualPath = workdir + "/" + stem(name) + ".actual.png";
+            std::string diffPath = workdir + "/" + stem(name) + ".diff.png";
+            if (!writePng(actualPath, actual, reason) || !writePng(diffPath, result.diff, reason))
+                std::fprintf(stderr, "zel-frames: cannot write the pictures of %s: %s\n",
+                             name.c_str(), reason.c_str());
+        }
+        if (anyDifference)
+            std::printf("the frames that differ are in %s (NAME.actual.png, NAME.diff.png)\n",
+                        workdir.c_str());
+    }
+    std::fflush(stdout);
+    // The scratch directory goes unless it holds pictures to look at.
+    if (status != 0) scratchFiles.captures.clear();
+    scratchFiles.remove();
+    return status;
+}
