@@ -14,9 +14,12 @@ cat > "$scratch/hello.c" <<'C'
 /* One window that clears to blue, in plain C. */
 #include <GL/gl.h>
 #include <zel.h>
+#ifndef HELLO_BLUE
+#define HELLO_BLUE 1.0f
+#endif
 
 static void onCreate(ZelContext context, int32_t window, int32_t flag) {
-    if (flag == 1) glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    if (flag == 1) glClearColor(0.0f, 0.0f, HELLO_BLUE, 1.0f);
     if (flag == 0) zelDestroyWindow(context, window);
 }
 static void onDisplay(ZelContext context, int32_t window) {
@@ -40,7 +43,9 @@ project(hello C)
 find_package(Zel REQUIRED)
 add_executable(hello_cmake hello.c)
 target_link_libraries(hello_cmake PRIVATE Zel::ZelDLL)
-# Its frame test, on the installed zel-frames.
+# Its frame test, on the installed zel-frames; HELLO_BLUE changes its colour.
+set(HELLO_BLUE 1.0f CACHE STRING "the blue the program clears to")
+target_compile_definitions(hello_cmake PRIVATE HELLO_BLUE=${HELLO_BLUE})
 enable_testing()
 zel_add_frame_test(NAME hello_frames COMMAND hello_cmake SCRIPT script.zel BASELINES frames)
 C
@@ -79,6 +84,16 @@ check() {
   LD_LIBRARY_PATH="$libdir" cmake --build "$scratch/build_$name" --target update_frames >/dev/null
   [ -f "$scratch/frames/shot.png" ] || { echo "update_frames wrote no baseline" >&2; exit 1; }
   LD_LIBRARY_PATH="$libdir" ctest --test-dir "$scratch/build_$name" --output-on-failure >/dev/null
+  # A change of colour fails it, with the count of the pixels that differ.
+  cmake -S "$scratch" -B "$scratch/build_$name" -DHELLO_BLUE=0.5f >/dev/null
+  cmake --build "$scratch/build_$name" >/dev/null
+  if LD_LIBRARY_PATH="$libdir" ctest --test-dir "$scratch/build_$name" --output-on-failure \
+      >"$scratch/frames.log" 2>&1; then
+    echo "the frame test passed a program that changed its colour" >&2; exit 1
+  fi
+  grep -q "shot.png: 3072 pixels differ, largest difference 127" "$scratch/frames.log" ||
+    { cat "$scratch/frames.log" >&2; exit 1; }
+  cmake -S "$scratch" -B "$scratch/build_$name" -DHELLO_BLUE=1.0f >/dev/null
   echo "$name: the installed library works with pkg-config and find_package"
 }
 
