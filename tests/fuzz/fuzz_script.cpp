@@ -23,15 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (size_t(command.textAt) + command.textSize > script.text.size()) std::abort();
         if (command.word >= 0 && size_t(command.word) >= script.words.size()) std::abort();
         const int32_t *n = command.numbers;
-        const bool windowFirst =
-            command.verb != Verb::Frames && command.verb != Verb::Wait && command.verb != Verb::CallTimer;
+        const bool windowFirst = command.verb != Verb::Frames && command.verb != Verb::Wait &&
+                                 command.verb != Verb::CallTimer;
         if (windowFirst && n[0] < 1) std::abort();
         if (command.verb == Verb::Frames && (n[0] < 0 || n[0] > kMaxFrames)) std::abort();
         if (command.verb == Verb::Wait && (n[0] < 0 || n[0] > kMaxWaitMs)) std::abort();
         if (command.verb == Verb::Wheel && (n[1] < -kMaxWheelSteps || n[1] > kMaxWheelSteps))
             std::abort();
-        if (command.verb == Verb::Resize && (n[1] < 1 || n[1] > kMaxClientSize || n[2] < 1 ||
-                                             n[2] > kMaxClientSize))
+        if (command.verb == Verb::Resize &&
+            (n[1] < 1 || n[1] > kMaxClientSize || n[2] < 1 || n[2] > kMaxClientSize))
             std::abort();
         if (command.verb == Verb::Key) {
             zel::KeyEvent key = keyEvent(command);
