@@ -2,7 +2,11 @@
 // a probe program that prints every handler call it receives.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "run.h"
 
@@ -103,13 +107,86 @@ TEST(Script, MalformedLineStopsTheRunBeforeAnythingPlays) {
         {"# comment\n\nmove 1 10\n", "zel: script script.zel line 3: expects a window and x y: move 1 10\n"},
         {"key 1 Hyper_Q down\n", "zel: script script.zel line 1: unknown key name 'Hyper_Q': key 1 Hyper_Q down\n"},
         {"press 1 left 5 x\n", "zel: script script.zel line 1: expects a window, a button and x y: press 1 left 5 x\n"},
-        {"frames -1\n", "zel: script script.zel line 1: expects one count of 0 or more: frames -1\n"},
+        {"frames -1\n", "zel: script script.zel line 1: the frame count must be from 0 to 100000: frames -1\n"},
+        // A turn of the wheel too large to negate, and one that would call
+        // the handler for minutes.
+        {"wheel 1 -2147483648 5 5\n",
+         "zel: script script.zel line 1: the wheel steps must be from -100 to 100: wheel 1 -2147483648 5 5\n"},
+        {"frames 1\nwheel 1 2000000000 5 5\n",
+         "zel: script script.zel line 2: the wheel steps must be from -100 to 100: wheel 1 2000000000 5 5\n"},
+        {"wait 2147483647\n", "zel: script script.zel line 1: the wait must be from 0 to 60000: wait 2147483647\n"},
     };
     for (const Case &c : cases) {
         RunResult run = runProgram(programPath("probe"), c.script);
         EXPECT_EQ(run.exitCode, 2) << c.script;
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "") << "nothing may run: " << c.script;
+    }
+}
+
+TEST(Script, LinesOfOtherWhitespaceAreBlank) {
+    for (const char *blank : {"\f", "\v", "\r", " \f\v\r\t"}) {
+        RunResult run = probe("", std::string("frames 1\n") + blank + "\nclose 1\n");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(lines(run.out), (std::vector<std::string>{"window 1", "create 1 1", "reshape 1 120 90",
+                                                             "display 1", "create 1 0", "loop 1",
+                                                             "freed 0"}));
+    }
+}
+
+// A script that is not a regular file, or too large, is refused at once
+// with one line naming it; nothing runs.
+TEST(Script, FileThatCannotBeAScriptIsRefused) {
+    std::string pattern = ::testing::TempDir() + "zel-fifo.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string fifo = pattern + "/script.zel";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path, message;
+    } cases[] = {
+        {".", "zel: script .: is a directory\n"},
+        {fifo, "zel: script " + fifo + ": not a regular file\n"},
+        {"/dev/zero", "zel: script /dev/zero: not a regular file\n"},
+        {"missing.zel", "zel: script missing.zel: no such file\n"},
+        {"big.zel", "zel: script big.zel: larger than 16777216 bytes\n"},
+    };
+    for (const Case &c : cases) {
+        RunOptions options;
+        options.timeoutSeconds = 30;
+        options.environment["ZEL_SCRIPT"] = c.path;
+        options.files["big.zel"] = std::string((16 << 20) + 1, '\n');
+        RunResult run = runProgram(programPath("probe"), "", options);
+        EXPECT_EQ(run.exitCode, 2) << c.path;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "") << c.path;
+    }
+    unlink(fifo.c_str());
+    rmdir(pattern.c_str());
+}
+
+// A capture that cannot be written ends the run with one line and status 2,
+// and libpng prints nothing of its own.
+TEST(Script, FailedCaptureEndsTheRun) {
+    struct Case {
+        const char *program, *script, *message;
+    } cases[] = {
+        {"probe", "frames 1\ncapture 1 nodir/shot.png\nclose 1\n",
+         "zel: script script.zel line 2: capture failed: nodir/shot.png: No such file or directory: "
+         "capture 1 nodir/shot.png\n"},
+        // A picture large enough that libpng's own writes fail, not only the
+        // last flush.
+        {"template", "resize 1 2000 2000\nframes 1\ncapture 1 /dev/full\nclose 1\n",
+         "zel: script script.zel line 3: capture failed: /dev/full: the PNG could not be written: Write "
+         "Error: capture 1 /dev/full\n"},
+        {"probe", "frames 1\ncapture 2 shot.png\n",
+         "zel: script script.zel line 2: capture failed: window 2 is not open: capture 2 shot.png\n"},
+    };
+    for (const Case &c : cases) {
+        RunResult run = runProgram(programPath(c.program), c.script);
+        EXPECT_EQ(run.exitCode, 2) << c.script;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_FALSE(fileExists(run.dir + "/shot.png"));
     }
 }
 

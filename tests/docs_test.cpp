@@ -34,17 +34,21 @@ TEST(Docs, EveryPublicFunctionIsInTheLibraryReference) {
 }
 
 TEST(Docs, EveryScriptVerbIsInTheHarnessReference) {
-    std::string player = source("zel/src/harness/script.cpp"), reference = source("docs/harness.md");
-    std::set<std::string> verbs = matches(player, R"(verb == "([a-z-]+)\")");
-    ASSERT_GT(verbs.size(), 10u) << "the player's verbs were not found";
+    std::string language = source("zel/src/harness/script_language.cpp"),
+                reference = source("docs/harness.md");
+    // The parser's tables of verbs and of `call` kinds.
+    auto table = [&](const std::string &name) {
+        size_t at = language.find(name + " = {");
+        return at == std::string::npos ? std::string() : language.substr(at, language.find("};", at) - at);
+    };
+    std::set<std::string> verbs = matches(table("kVerbs"), R"re(\{"([a-z-]+)", Verb::)re");
+    ASSERT_GT(verbs.size(), 10u) << "the parser's verbs were not found";
+    for (const std::string &verb : matches(language, R"(verb == "([a-z-]+)\")")) verbs.insert(verb);
+    EXPECT_EQ(verbs.count("mouse") + verbs.count("call"), 2u) << "the verbs read apart were not found";
     for (const std::string &verb : verbs)
         EXPECT_NE(reference.find("`" + verb + " "), std::string::npos)
             << "the verb " << verb << " is not described in docs/harness.md";
-    // The handler kinds of `call`, from the player's table of them.
-    size_t table = player.find("kCallArity");
-    ASSERT_NE(table, std::string::npos);
-    std::set<std::string> kinds =
-        matches(player.substr(table, player.find("};", table) - table), R"(\{"([a-z]+)\",)");
+    std::set<std::string> kinds = matches(table("kCalls"), R"re(\{"([a-z]+)", Verb::)re");
     ASSERT_GT(kinds.size(), 5u);
     for (const std::string &kind : kinds)
         EXPECT_NE(reference.find("| `" + kind + "` |"), std::string::npos)

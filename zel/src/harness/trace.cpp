@@ -1,7 +1,10 @@
 // The call trace (ZEL_TRACE), input recording (ZEL_RECORD), the frames kept
 // for capture, and the PNG writer behind `capture`.
 #include <GL/gl.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -143,22 +146,25 @@ void framePresenting(Window *window) {
     framesSinceRecord++;
 }
 
-bool writePng(const std::string &path, const unsigned char *rgba, int width, int height,
-              std::string &reason) {
-    if (!rgba || width < 1 || height < 1) {
-        reason = "no frame to write";
-        return false;
-    }
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        reason = path + ": " + std::strerror(errno);
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+namespace {
+
+// libpng reports through these instead of printing: an error's text goes
+// into the reason of writePng's one message, a warning is dropped.
+void pngError(png_structp png, png_const_charp message) {
+    auto *reason = static_cast<std::string *>(png_get_error_ptr(png));
+    *reason = message;
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+// Writes the PNG to an open file; false with libpng's reason.
+bool writePngRows(FILE *file, const unsigned char *rgba, int width, int height,
+                  std::string &reason) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
         reason = "out of memory";
         return false;
     }
@@ -168,8 +174,6 @@ bool writePng(const std::string &path, const unsigned char *rgba, int width, int
         rows[size_t(y)] = const_cast<png_bytep>(rgba + size_t(height - 1 - y) * size_t(width) * 4);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        reason = path + ": the PNG could not be written";
         return false;
     }
     png_init_io(png, file);
@@ -181,11 +185,43 @@ bool writePng(const std::string &path, const unsigned char *rgba, int width, int
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        reason = path + ": " + std::strerror(errno);
+    return true;
+}
+
+}  // namespace
+
+bool writePng(const std::string &path, const unsigned char *rgba, int width, int height,
+              std::string &reason) {
+    if (!rgba || width < 1 || height < 1) {
+        reason = "no frame to write";
         return false;
     }
-    return true;
+    // A file is written beside its place and renamed over it when whole, so
+    // that a failed write leaves no half picture; a device (/dev/null) is
+    // written in place.
+    struct stat existing;
+    const bool inPlace = stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode);
+    const std::string written = inPlace ? path : path + "." + std::to_string(getpid()) + ".tmp";
+    int fd = open(written.c_str(), O_WRONLY | O_CLOEXEC | (inPlace ? 0 : O_CREAT | O_EXCL | O_TRUNC), 0666);
+    FILE *file = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (!file) {
+        reason = path + ": " + std::strerror(errno);
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    std::string pngReason;
+    bool ok = writePngRows(file, rgba, width, height, pngReason);
+    if (!ok) reason = path + ": the PNG could not be written: " + pngReason;
+    if (std::fclose(file) != 0 && ok) {
+        reason = path + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (ok && !inPlace && std::rename(written.c_str(), path.c_str()) != 0) {
+        reason = path + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok && !inPlace) std::remove(written.c_str());
+    return ok;
 }
 
 }  // namespace zel::harness
