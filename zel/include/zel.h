@@ -244,7 +244,8 @@ ZEL_API int32_t zelTimerCallback(ZelContext context, int32_t intervalMs,
  *
  * Pointer coordinates are client pixels with the origin at the top-left
  * corner and y growing downwards; they may lie outside the client area
- * while a button is held.
+ * while a button is held. The click that gives a window the focus is
+ * reported like any other.
  * ------------------------------------------------------------------------- */
 
 /* Mouse buttons as passed to the click and drag handlers. */

@@ -257,6 +257,10 @@ bool acquire(std::string &reason) {
     // it. A machine without a working EGL falls back to GLX (createWindow).
     // SDL_VIDEO_X11_FORCE_EGL in the environment still decides.
     if (!offscreen) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // A click that activates a window is the program's click too (SDL drops
+    // it by default). SDL_MOUSE_FOCUS_CLICKTHROUGH in the environment still
+    // decides.
+    SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = std::string("no display could be opened (") + SDL_GetError() + ")" +
                  (offscreen ? "" : "; run with ZEL_HEADLESS=1 to draw offscreen");
