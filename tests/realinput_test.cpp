@@ -1,5 +1,7 @@
 // Real input at real windows: the input probe on a private X server under
-// openbox, driven by xdotool.
+// openbox, driven by xdotool. The first click into a window without the
+// focus is the program's, and a key held since before the program started
+// is no press.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -82,4 +84,25 @@ TEST(RealInput, FirstDragIntoAWindowWithoutTheFocusReachesTheHandlers) {
     EXPECT_EQ(run.lines(),
               (std::vector<std::string>{"click 1 0 1 40 30", "drag 1 1 100 90", "click 1 1 1 100 90"}));
     EXPECT_EQ(run.focused(), "Input 1");
+}
+
+// A key held down in the X server before the program starts: the server's
+// auto-repeat of it, and SDL's own key-down for a held modifier, are no
+// press the program saw, and so its release is none either. A key typed
+// after it is reported as usual.
+TEST(RealInput, KeyHeldSinceBeforeTheWindowOpenedIsNoPress) {
+    for (const char *key : {"b", "Escape", "Shift_L"}) {  // xdotool's names
+        SCOPED_TRACE(key);
+        ProbeRun run;
+        START_SERVER(run);
+        runOnDisplay(run.server, std::string("xdotool keydown ") + key);
+        run.start();
+        ASSERT_TRUE(run.ready()) << "focus on \"" << run.focused() << "\"";
+        // Held past the server's auto-repeat delay (660 ms), so that
+        // repeated presses of it reach the window.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        runOnDisplay(run.server, std::string("xdotool keyup ") + key + " key c");
+        ASSERT_TRUE(waitUntil([&] { return run.printed("key 2 99 2"); })) << readFile(run.out);
+        EXPECT_EQ(run.lines(), (std::vector<std::string>{"key 2 99 1", "key 2 99 2"}));
+    }
 }

@@ -246,6 +246,11 @@ ZEL_API int32_t zelTimerCallback(ZelContext context, int32_t intervalMs,
  * corner and y growing downwards; they may lie outside the client area
  * while a button is held. The click that gives a window the focus is
  * reported like any other.
+ *
+ * Keys (X11): only presses made while a window of the program has the
+ * focus are reported. A key already held when the focus comes reports no press, no
+ * repeat and no release until it is pressed anew (zelKeyState still
+ * answers for a held modifier).
  * ------------------------------------------------------------------------- */
 
 /* Mouse buttons as passed to the click and drag handlers. */

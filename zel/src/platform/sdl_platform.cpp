@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <bitset>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -78,6 +79,9 @@ struct PendingPress {
 };
 PendingPress pending;
 std::unordered_map<int, int> characterOfScancode;
+// The named keys whose press was reported: a release is reported only after
+// its press, as a printable key's is (it needs the character typed).
+std::bitset<SDL_NUM_SCANCODES> namedKeyDown;
 
 void deliverPending(int character) {
     if (!pending.active) return;
@@ -110,6 +114,9 @@ void translateKey(const SDL_KeyboardEvent &event, Window *window) {
     key.repeat = event.repeat != 0;
     if (namedKey(event.keysym.sym, key.systemKey, key.keyStateCode)) {
         deliverPending(0);
+        const size_t code = size_t(event.keysym.scancode) % SDL_NUM_SCANCODES;
+        if (!pressed && !namedKeyDown[code]) return;
+        namedKeyDown[code] = pressed;
         inputKey(window, key);
         return;
     }
@@ -130,8 +137,63 @@ void translateKey(const SDL_KeyboardEvent &event, Window *window) {
     inputKey(window, key);
 }
 
+// Key presses the program saw happen, on X11. Every real press reaches SDL
+// as an X KeyPress, which SDL hands on as a system event (enabled in
+// acquire) just before its key-down. Two kinds of key-down are no press the
+// program saw: the ones SDL makes up when a window gains the focus, for the
+// modifiers held then (no KeyPress before them), and the X server's
+// auto-repeat of a key held since before the focus came, which SDL takes for
+// a fresh press. The keys down when the focus comes are in the KeymapNotify
+// event that follows every FocusIn. Such a key's release is not reported
+// either (translateKey reports releases of reported presses only).
+struct XKeyWatch {
+    bool active = false;          // on X11: system events arrive
+    std::bitset<256> seenDown;    // by keycode: pressed while we had the focus
+    std::bitset<256> heldUnseen;  // down when the focus came, pressed elsewhere
+    bool pressRead = false;       // the event before was an X KeyPress ...
+    bool pressUnseen = false;     // ... of a key in heldUnseen
+};
+XKeyWatch xKeys;
+
+void watchXKeyEvent(const SDL_SysWMmsg &message) {
+    if (message.subsystem != SDL_SYSWM_X11) return;
+    const XEvent &event = message.msg.x11.event;
+    switch (event.type) {
+    case KeyPress: {
+        unsigned code = event.xkey.keycode & 0xFF;
+        xKeys.pressRead = true;
+        xKeys.pressUnseen = xKeys.heldUnseen[code];
+        if (!xKeys.pressUnseen) xKeys.seenDown[code] = true;
+        break;
+    }
+    case KeyRelease:
+        xKeys.seenDown[event.xkey.keycode & 0xFF] = false;
+        xKeys.heldUnseen[event.xkey.keycode & 0xFF] = false;
+        break;
+    case KeymapNotify: {
+        // key_vector holds one bit a keycode, keycode 8 * i + j in bit j of
+        // byte i (the first byte, keycodes 0 to 7, unused).
+        std::bitset<256> down;
+        for (unsigned code = 8; code < 256; ++code)
+            down[code] = (event.xkeymap.key_vector[code / 8] >> (code % 8)) & 1;
+        xKeys.seenDown &= down;
+        xKeys.heldUnseen = down & ~xKeys.seenDown;
+        break;
+    }
+    default: break;
+    }
+}
+
+// Whether a key-down from SDL is a press the program saw: on X11, one that
+// came right after an X KeyPress of a key not held since before the focus.
+bool pressSeen(const SDL_Event &event) {
+    return !xKeys.active || (event.type == SDL_KEYDOWN && xKeys.pressRead && !xKeys.pressUnseen);
+}
+
 void dispatch(const SDL_Event &event) {
     if (event.type != SDL_TEXTINPUT) deliverPending(0);
+    const bool seen = pressSeen(event);
+    xKeys.pressRead = false;
     switch (event.type) {
     case SDL_WINDOWEVENT: {
         Window *window = ownerOf(event.window.windowID);
@@ -174,12 +236,15 @@ void dispatch(const SDL_Event &event) {
         break;
     }
     case SDL_SYSWMEVENT:
-        if (event.syswm.msg) popupSystemEvent(*event.syswm.msg);
+        if (event.syswm.msg) {
+            watchXKeyEvent(*event.syswm.msg);
+            popupSystemEvent(*event.syswm.msg);
+        }
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         Window *window = ownerOf(event.key.windowID);
-        if (window) translateKey(event.key, window);
+        if (window && (event.type == SDL_KEYUP || seen)) translateKey(event.key, window);
         break;
     }
     case SDL_TEXTINPUT:
@@ -266,6 +331,12 @@ bool acquire(std::string &reason) {
                  (offscreen ? "" : "; run with ZEL_HEADLESS=1 to draw offscreen");
         return false;
     }
+    // On X11 the X events come through as well, for the key presses
+    // (XKeyWatch) and the pop-up menus.
+    const char *videoDriver = SDL_GetCurrentVideoDriver();
+    xKeys = XKeyWatch();
+    xKeys.active = !offscreen && videoDriver && std::strcmp(videoDriver, "x11") == 0;
+    if (xKeys.active) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     users = 1;
     return true;
 }
@@ -275,6 +346,8 @@ void release() {
     if (--users == 0) {
         pending = PendingPress();
         characterOfScancode.clear();
+        namedKeyDown.reset();
+        xKeys = XKeyWatch();
         currentWindow = nullptr;
         xDisplay = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
