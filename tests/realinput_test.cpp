@@ -1,7 +1,7 @@
 // Real input at real windows: the input probe on a private X server under
 // openbox, driven by xdotool. The first click into a window without the
-// focus is the program's, and a key held since before the program started
-// is no press.
+// focus is the program's, a key held since before the program started is
+// no press, and windows open with their client area where they were asked.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -105,4 +105,29 @@ TEST(RealInput, KeyHeldSinceBeforeTheWindowOpenedIsNoPress) {
         ASSERT_TRUE(waitUntil([&] { return run.printed("key 2 99 2"); })) << readFile(run.out);
         EXPECT_EQ(run.lines(), (std::vector<std::string>{"key 2 99 1", "key 2 99 2"}));
     }
+}
+
+// Under a window manager the position asked for is the client area's, for
+// a framed window as for one without a frame.
+TEST(RealInput, ClientAreaOpensWhereItWasAsked) {
+    ProbeRun run;
+    START_SERVER(run);
+    run.start();
+    ASSERT_TRUE(run.ready());
+    struct Case {
+        const char *title;
+        int left, top;
+    } cases[] = {{"Input 1", 200, 150}, {"Input 2", 520, 150}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        int left = 0, top = 0, width = 0, height = 0;
+        ASSERT_TRUE(windowPlace(run.server, c.title, left, top, width, height));
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(top, c.top);
+        EXPECT_EQ(width, 240);
+        EXPECT_EQ(height, 160);
+    }
+    // The framed one has its frame around that.
+    std::string extents = runOnDisplay(run.server, "xprop -name 'Input 1' _NET_FRAME_EXTENTS");
+    EXPECT_EQ(extents.find("= 0, 0, 0, 0"), std::string::npos) << extents;
 }

@@ -85,7 +85,8 @@ ZEL_API int32_t zelFreeContext(ZelContext *context);
  * belong to the library context and draw in every window.
  *
  * Coordinates: window positions are screen pixels of the frame's client
- * area (left, top); sizes are client-area pixels.
+ * area (left, top), under a window manager too (the frame goes around
+ * it); sizes are client-area pixels.
  *
  * No display: when no window system can be reached, the window functions
  * print one line on standard error that names the cause and return 0, and

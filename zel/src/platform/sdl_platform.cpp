@@ -21,6 +21,7 @@
 // Last: the X11 headers define short names (Below, None, ...) as macros.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace zel::platform {
 
@@ -269,19 +270,48 @@ void pinDriverLibraries() {
     for (const char *library : libraries) dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 }
 
+// The X connection and window behind an SDL window; false on other window
+// systems.
+bool x11WindowOf(SDL_Window *window, Display *&display, ::Window &xWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    xWindow = info.info.x11.window;
+    return true;
+}
+
 // SDL has a flag for the layer above other windows but none for the layer
 // below. On X11 the window manager reads a window's _NET_WM_STATE when the
 // window is first mapped, so the state "below" is added to it beforehand, as
 // SDL itself does for "above". Other window systems keep the normal layer.
 void markKeptBelow(SDL_Window *window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display *display = info.info.x11.display;
+    Display *display = nullptr;
+    ::Window xWindow = 0;
+    if (!x11WindowOf(window, display, xWindow)) return;
     Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     Atom below = XInternAtom(display, "_NET_WM_STATE_BELOW", False);
-    XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeAppend,
+    XChangeProperty(display, xWindow, state, XA_ATOM, 32, PropModeAppend,
                     reinterpret_cast<unsigned char *>(&below), 1);
+}
+
+// The position asked for is the client area's, but a window manager puts a
+// new window's frame there unless the window's gravity says otherwise:
+// StaticGravity in WM_NORMAL_HINTS places the client area at the window's
+// own position, with the frame around it. The manager reads the hints when
+// the window is first mapped; SDL keeps the gravity when it sets them again.
+void placeClientArea(SDL_Window *window) {
+    Display *display = nullptr;
+    ::Window xWindow = 0;
+    if (!x11WindowOf(window, display, xWindow)) return;
+    XSizeHints *hints = XAllocSizeHints();
+    if (!hints) return;
+    long supplied = 0;
+    XGetWMNormalHints(display, xWindow, hints, &supplied);
+    hints->flags |= PWinGravity;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(display, xWindow, hints);
+    XFree(hints);
 }
 
 }  // namespace
@@ -374,9 +404,10 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     if (config.resizable && !config.borderless) flags |= SDL_WINDOW_RESIZABLE;
     if (config.borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (config.alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    // A window kept below is marked so before it is first shown.
+    // A window kept below, or placed, is marked so before it is first shown.
     const bool markBelow = config.keepBelow && !offscreen;
-    if (markBelow) flags |= SDL_WINDOW_HIDDEN;
+    const bool place = config.positioned && !offscreen;
+    if (markBelow || place) flags |= SDL_WINDOW_HIDDEN;
     int x = config.positioned ? config.x : SDL_WINDOWPOS_UNDEFINED;
     int y = config.positioned ? config.y : SDL_WINDOWPOS_UNDEFINED;
 
@@ -409,10 +440,9 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
         if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11)
             xDisplay = info.info.x11.display;
     }
-    if (markBelow) {
-        markKeptBelow(native->window);
-        SDL_ShowWindow(native->window);
-    }
+    if (markBelow) markKeptBelow(native->window);
+    if (place) placeClientArea(native->window);
+    if (markBelow || place) SDL_ShowWindow(native->window);
     SDL_GL_MakeCurrent(native->window, native->gl);
     currentWindow = native;
     if (!offscreen) SDL_GL_SetSwapInterval(config.swapInterval);
