@@ -85,7 +85,8 @@ ZEL_API int32_t zelFreeContext(ZelContext *context);
  * belong to the library context and draw in every window.
  *
  * Coordinates: window positions are screen pixels of the frame's client
- * area (left, top); sizes are client-area pixels.
+ * area (left, top), under a window manager too (the frame goes around
+ * it); sizes are client-area pixels.
  *
  * No display: when no window system can be reached, the window functions
  * print one line on standard error that names the cause and return 0, and
@@ -244,7 +245,13 @@ ZEL_API int32_t zelTimerCallback(ZelContext context, int32_t intervalMs,
  *
  * Pointer coordinates are client pixels with the origin at the top-left
  * corner and y growing downwards; they may lie outside the client area
- * while a button is held.
+ * while a button is held. The click that gives a window the focus is
+ * reported like any other.
+ *
+ * Keys (X11): only presses made while a window of the program has the
+ * focus are reported. A key already held when the focus comes reports no press, no
+ * repeat and no release until it is pressed anew (zelKeyState still
+ * answers for a held modifier).
  * ------------------------------------------------------------------------- */
 
 /* Mouse buttons as passed to the click and drag handlers. */
