@@ -295,6 +295,27 @@ TEST_F(Images, RefusesMalformedFilesAndLeavesTheRecordAlone) {
     bmpCase("RLE palette index out of range",
             rle8(std::string("\x04\x03\x00\x00\x04\x00\x00\x01", 8)));
     bmpCase("TGA given as BMP", goodTga);
+    // Pixel data said to start inside the headers: the info header, the
+    // masks after a 40-byte header, the palette.
+    std::string intoHeader = goodBmp;
+    set32(intoHeader, 10, 14);
+    bmpCase("pixel offset inside the info header", intoHeader);
+    {
+        std::string f = bmpHeader(2, 2, 16, 3, 0, 8);
+        put32(f, 0xF800);
+        put32(f, 0x07E0);
+        put32(f, 0x001F);
+        set32(f, 10, 54);  // the masks, not pixels
+        bmpCase("pixel offset inside the masks", f + std::string(8, '\x5a'));
+    }
+    {
+        // Palette bytes that are valid indices, so that only the offset is wrong.
+        std::string f = bmpHeader(4, 1, 8, 0, 2, 4);
+        f += std::string("\x01\x00\x01\x00\x00\x01\x00\x00", 8);
+        f += std::string("\x00\x01\x01\x00", 4);
+        set32(f, 10, 58);  // the second palette colour
+        bmpCase("pixel offset inside the palette", f);
+    }
 
     tgaCases.push_back({"empty", ""});
     tgaCases.push_back({"truncated", goodTga.substr(0, goodTga.size() - 1)});
