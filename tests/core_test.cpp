@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "run.h"
 
@@ -135,4 +136,46 @@ TEST(Windows, AreRgbaDoubleBufferedWithADeepDepthBufferAndACompatibilityContext)
     // A core profile would report no legacy version string with immediate mode;
     // the compatibility context names no "Core" in its version.
     EXPECT_EQ(windows[0].find("Core"), std::string::npos) << windows[0];
+}
+
+// A capture that cannot be written whole leaves the file that was there
+// as it was, says why, and the script plays on.
+TEST(HarnessOutput, AFailedCaptureLeavesTheOldFile) {
+    const std::string old = "an older capture";
+    struct Case {
+        const char *name;
+        long long fileSizeLimit;  // below the PNG's size, above the message's
+        bool fifo;
+        const char *reason;
+    } cases[] = {
+        {"over the file-size limit", 300, false, "larger than the file-size limit"},
+        {"a FIFO", -1, true, "not a regular file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        if (c.fifo)
+            options.fifos = {"a.png"};
+        else
+            options.files["a.png"] = old;
+        options.fileSizeLimit = c.fileSizeLimit;
+        options.trace = false;
+        options.timeoutSeconds = 30;
+        RunResult run = runProgram(programPath("template"),
+                                   "frames 2\ncapture 1 a.png\ncapture 1 b.png\nclose 1\n", options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0);
+        std::string err = std::string("zel: script line 2: capture failed: a.png: ") + c.reason + "\n";
+        if (c.fileSizeLimit >= 0)
+            err += std::string("zel: script line 3: capture failed: b.png: ") + c.reason + "\n";
+        EXPECT_EQ(run.err, err);
+        for (const auto &entry : std::filesystem::directory_iterator(run.dir))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file was left";
+        if (!c.fifo) {
+            EXPECT_EQ(readFile(run.dir + "/a.png"), old);
+            EXPECT_FALSE(fileExists(run.dir + "/b.png"));
+        } else {
+            EXPECT_EQ(loadPng(run.dir + "/b.png").width, 250);
+        }
+    }
 }
