@@ -106,6 +106,22 @@ ChildRun inChild(const std::string &errFile, const std::function<int()> &body,
     return result;
 }
 
+// What `body` writes on standard error, in this process.
+std::string stderrOf(const std::string &errFile, const std::function<void()> &body) {
+    std::fflush(stderr);
+    int saved = dup(2);
+    int file = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, 2);
+    close(file);
+    body();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string text = zeltest::readFile(errFile);
+    unlink(errFile.c_str());
+    return text;
+}
+
 // The names in a directory, sorted.
 std::vector<std::string> entriesOf(const std::string &directory) {
     std::vector<std::string> names;
@@ -739,6 +755,29 @@ TEST_F(Images, ScreenShotReadsTheBackBufferAndKeepsPackState) {
     EXPECT_EQ(zelFreeImage(context, &image), 1);
     zelDestroyWindow(context, window);
     EXPECT_EQ(zelScreenShot(context, &image), 0);  // no window is current
+}
+
+// A window beyond the image limits gives no screenshot; the save of that
+// record (as a program saves each screenshot) says why there is no file.
+TEST_F(Images, AScreenshotBeyondTheLimitsIsRefusedWithTheReason) {
+    // 16384 by 2049: each side allowed, their product above 2^25.
+    const int32_t window = zelCreateWindowEx(context, "big", 0, 0, 16384, 2049);
+    ASSERT_NE(window, 0);
+    ZelImage image{};
+    const std::string target = path("screen1.tga");
+    int shot = -1, saved = -1;
+    std::string err = stderrOf(path("stderr.txt"), [&] {
+        shot = zelScreenShot(context, &image);
+        saved = zelSaveImage(context, &image, target.c_str());
+    });
+    EXPECT_EQ(shot, 0);
+    EXPECT_EQ(image.data, nullptr);
+    EXPECT_EQ(saved, 0);
+    EXPECT_FALSE(zeltest::fileExists(target));
+    EXPECT_EQ(err, "zel: image \"" + target +
+                       "\" could not be saved: no screenshot was taken: the window is 16384 by "
+                       "2049 pixels, beyond the image limits (16384 a side, 33554432 pixels)\n");
+    zelDestroyWindow(context, window);
 }
 
 }  // namespace

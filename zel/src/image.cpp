@@ -164,6 +164,33 @@ bool knownContext(const char *function, ZelContext context) {
     return false;
 }
 
+// Why the last zelScreenShot into a record took no picture. The program
+// saves that record next (as it saves every screenshot); the save's line
+// then names the file and says why there is none.
+struct RefusedShot {
+    ZelContext context = 0;
+    const ZelImage *record = nullptr;
+    std::string reason;
+};
+
+RefusedShot &refusedShot() {
+    static RefusedShot shot;
+    return shot;
+}
+
+void refuseShot(ZelContext context, const ZelImage *record, std::string reason) {
+    refusedShot() = RefusedShot{context, record, std::move(reason)};
+}
+
+// The reason a screenshot into this (still empty) record was refused, once.
+bool takeRefusedShot(ZelContext context, const ZelImage *record, std::string &reason) {
+    RefusedShot &shot = refusedShot();
+    if (!record || record->data || shot.record != record || shot.context != context) return false;
+    reason = std::move(shot.reason);
+    shot = RefusedShot();
+    return true;
+}
+
 // The one line a failed load or save prints, naming the file as the
 // program gave it.
 void loadFailed(const char *path, const std::string &reason) {
@@ -253,6 +280,11 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
     harness::traceLine("zelSaveImage %u \"%s\"", context, path ? path : "");
     if (!knownContext("zelSaveImage", context)) return 0;
     if (!validRecord(image) || !path) {
+        std::string refused;
+        if (path && takeRefusedShot(context, image, refused)) {
+            saveFailed(path, "no screenshot was taken: " + refused);
+            return 0;
+        }
         ignoredCall("zelSaveImage", "empty record or null path");
         return 0;
     }
@@ -317,9 +349,20 @@ int32_t zelScreenShot(ZelContext context, ZelImage *image) {
         return 0;
     }
     const int width = window->width, height = window->height;
-    if (!sizeAllowed(width, height)) return 0;
+    if (!sizeAllowed(width, height)) {
+        refuseShot(context, image,
+                   "the window is " + std::to_string(width) + " by " + std::to_string(height) +
+                       " pixels, beyond the image limits (" +
+                       std::to_string(ZEL_IMAGE_MAX_SIDE) + " a side, " +
+                       std::to_string(ZEL_IMAGE_MAX_PIXELS) + " pixels)");
+        return 0;
+    }
     unsigned char *block = newBlock(platform::imageRowBytes(width, 3) * size_t(height));
-    if (!block) return 0;
+    if (!block) {
+        refuseShot(context, image, "not enough memory for the picture");
+        return 0;
+    }
+    if (refusedShot().record == image) refusedShot() = RefusedShot();
     // Rows of 3-byte pixels on 4-byte boundaries are OpenGL's own pack
     // layout at alignment 4; the program's settings come back afterwards.
     GLint readBuffer = 0, alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
