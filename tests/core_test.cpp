@@ -138,6 +138,23 @@ TEST(Windows, AreRgbaDoubleBufferedWithADeepDepthBufferAndACompatibilityContext)
     EXPECT_EQ(windows[0].find("Core"), std::string::npos) << windows[0];
 }
 
+// A trace or a recording whose file refuses writes says so once; the run
+// goes on as it would without it.
+TEST(HarnessOutput, AFileThatRefusesWritesIsReportedOnce) {
+    for (const char *variable : {"ZEL_TRACE", "ZEL_RECORD"}) {
+        SCOPED_TRACE(variable);
+        RunOptions options;
+        options.environment[variable] = "/dev/full";
+        options.timeoutSeconds = 30;
+        RunResult run = runProgram(programPath("template"), "frames 3\nclose 1\n", options);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string("zel: ") + variable +
+                               "=/dev/full cannot be written: No space left on device; nothing "
+                               "more goes to it\n");
+    }
+}
+
 // A capture that cannot be written whole leaves the file that was there
 // as it was, says why, and the script plays on.
 TEST(HarnessOutput, AFailedCaptureLeavesTheOldFile) {

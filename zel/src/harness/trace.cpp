@@ -42,6 +42,19 @@ FILE *openOutput(const char *variable) {
     return file;
 }
 
+// Ends a line of the trace or the recording. A file that refuses the line
+// (a full disk, /dev/full, an I/O error) is said once on standard error and
+// closed: what it holds is all it gets, and the run goes on without it.
+void endLine(FILE *&file, const char *variable) {
+    if (std::fputc('\n', file) != EOF && !std::ferror(file)) return;
+    const int error = errno;
+    const char *path = std::getenv(variable);
+    std::fprintf(stderr, "zel: %s=%s cannot be written: %s; nothing more goes to it\n",
+                 variable, path ? path : "", std::strerror(error));
+    std::fclose(file);
+    file = nullptr;
+}
+
 void traceMatrix(const char *name, GLenum which) {
     GLfloat m[16];
     glGetFloatv(which, m);
@@ -71,7 +84,7 @@ void traceFrameState(const Window *window) {
     std::fprintf(traceFile, " shade_model %s", shade == GL_FLAT ? "flat" : "smooth");
     traceMatrix("projection", GL_PROJECTION_MATRIX);
     traceMatrix("modelview", GL_MODELVIEW_MATRIX);
-    std::fputc('\n', traceFile);
+    endLine(traceFile, "ZEL_TRACE");
 }
 
 // Copies the back buffer, about to be presented, into the window's record.
@@ -108,7 +121,10 @@ void startFromEnvironment() {
     started = true;
     traceFile = openOutput("ZEL_TRACE");
     recordFile = openOutput("ZEL_RECORD");
-    if (recordFile) std::fputs("# input recorded by the Zel library\n", recordFile);
+    if (recordFile) {
+        std::fputs("# input recorded by the Zel library", recordFile);
+        endLine(recordFile, "ZEL_RECORD");
+    }
     if (traceFile || recordFile) std::atexit(closeFiles);
     startScript();
 }
@@ -121,7 +137,7 @@ void traceLine(const char *format, ...) {
     va_start(args, format);
     std::vfprintf(traceFile, format, args);
     va_end(args);
-    std::fputc('\n', traceFile);
+    endLine(traceFile, "ZEL_TRACE");
 }
 
 bool recording() { return recordFile != nullptr && !scripted(); }
@@ -134,7 +150,7 @@ void recordLine(const char *format, ...) {
     va_start(args, format);
     std::vfprintf(recordFile, format, args);
     va_end(args);
-    std::fputc('\n', recordFile);
+    endLine(recordFile, "ZEL_RECORD");
 }
 
 void framePresenting(Window *window) {
