@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "run.h"
 
@@ -172,13 +173,12 @@ TEST(Script, FailedCaptureEndsTheRun) {
         const char *program, *script, *message;
     } cases[] = {
         {"probe", "frames 1\ncapture 1 nodir/shot.png\nclose 1\n",
-         "zel: script script.zel line 2: capture failed: nodir/shot.png: No such file or directory: "
+         "zel: script script.zel line 2: capture failed: nodir/shot.png: no such directory: "
          "capture 1 nodir/shot.png\n"},
-        // A picture large enough that libpng's own writes fail, not only the
-        // last flush.
-        {"template", "resize 1 2000 2000\nframes 1\ncapture 1 /dev/full\nclose 1\n",
-         "zel: script script.zel line 3: capture failed: /dev/full: the PNG could not be written: Write "
-         "Error: capture 1 /dev/full\n"},
+        // A device is refused before anything is written.
+        {"template", "frames 1\ncapture 1 /dev/full\nclose 1\n",
+         "zel: script script.zel line 2: capture failed: /dev/full: not a regular file: "
+         "capture 1 /dev/full\n"},
         {"probe", "frames 1\ncapture 2 shot.png\n",
          "zel: script script.zel line 2: capture failed: window 2 is not open: capture 2 shot.png\n"},
     };
@@ -212,4 +212,59 @@ TEST(Windows, AreRgbaDoubleBufferedWithADeepDepthBufferAndACompatibilityContext)
     // A core profile would report no legacy version string with immediate mode;
     // the compatibility context names no "Core" in its version.
     EXPECT_EQ(windows[0].find("Core"), std::string::npos) << windows[0];
+}
+
+// A trace or a recording whose file refuses writes says so once; the run
+// goes on as it would without it.
+TEST(HarnessOutput, AFileThatRefusesWritesIsReportedOnce) {
+    for (const char *variable : {"ZEL_TRACE", "ZEL_RECORD"}) {
+        SCOPED_TRACE(variable);
+        RunOptions options;
+        options.environment[variable] = "/dev/full";
+        options.timeoutSeconds = 30;
+        RunResult run = runProgram(programPath("template"), "frames 3\nclose 1\n", options);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string("zel: ") + variable +
+                               "=/dev/full cannot be written: No space left on device; nothing "
+                               "more goes to it\n");
+    }
+}
+
+// A capture that cannot be written whole leaves the file that was there
+// as it was, says why, and ends the run.
+TEST(HarnessOutput, AFailedCaptureLeavesTheOldFile) {
+    const std::string old = "an older capture";
+    struct Case {
+        const char *name;
+        long long fileSizeLimit;  // below the PNG's size, above the message's
+        bool fifo;
+        const char *reason;
+    } cases[] = {
+        {"over the file-size limit", 300, false, "larger than the file-size limit"},
+        {"a FIFO", -1, true, "not a regular file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        if (c.fifo)
+            options.fifos = {"a.png"};
+        else
+            options.files["a.png"] = old;
+        options.fileSizeLimit = c.fileSizeLimit;
+        options.trace = false;
+        options.timeoutSeconds = 30;
+        RunResult run = runProgram(programPath("template"),
+                                   "frames 2\ncapture 1 a.png\ncapture 1 b.png\nclose 1\n", options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, std::string("zel: script script.zel line 2: capture failed: a.png: ") +
+                               c.reason + ": capture 1 a.png\n");
+        for (const auto &entry : std::filesystem::directory_iterator(run.dir))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file was left";
+        if (!c.fifo) {
+            EXPECT_EQ(readFile(run.dir + "/a.png"), old);
+        }
+        EXPECT_FALSE(fileExists(run.dir + "/b.png"));
+    }
 }

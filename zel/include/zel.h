@@ -542,12 +542,19 @@ typedef struct ZelImage {
  * without masks whose fourth bytes are not all opaque), else 3.
  *
  * Returns 1 with the record filled. Returns 0 with the record left alone
- * when the file is missing or unreadable, is not of the named format (a PNG
- * or BMP file given with ZEL_IMAGE_TGA is not read), is cut short, has a
- * header that disagrees with its length, exceeds the limits above, names a
- * palette colour that the palette does not hold, or has run-length data
- * that runs past the end of the picture or of the file. A record that
- * already holds a pixel block is overwritten: release it first. */
+ * when the file is missing or unreadable, is not a regular file (a FIFO or
+ * a device is refused without waiting on it), is larger than the largest
+ * picture the limits allow could need (135331840 bytes), is not of the
+ * named format (a PNG or BMP file given with ZEL_IMAGE_TGA is not read), is
+ * cut short, has a header that disagrees with its length, exceeds the
+ * limits above, has pixel data said to start inside its headers or
+ * palette, names a palette colour that the palette does not hold, or has
+ * run-length data that runs past the end of the picture or of the file.
+ * Such a failure (but not a call with bad arguments) prints one line on
+ * standard error:
+ *     zel: image "PATH" could not be loaded: REASON
+ * A record that already holds a pixel block is overwritten: release it
+ * first. */
 ZEL_API int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format,
                      const char *path, int32_t flags);
 
@@ -572,10 +579,24 @@ ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
  * relative): 24 bits per pixel for depth 3, 32 bits with an 8-bit alpha
  * channel for depth 4, rows stored top first with the origin bit saying so:
  * common viewers show it upright, also those that ignore the origin bit.
- * When the file cannot be written (no permission, no space) the library
- * prints one line on standard error naming the file and the cause, and
- * returns 0. An empty record, or one beyond the limits above, is not
- * written (returns 0). */
+ *
+ * The file is replaced whole or not at all: the bytes go to a temporary
+ * file in the same directory, which takes the place of `path` only when
+ * every byte was written and the file closed. Whatever fails, a file that
+ * was at `path` is left exactly as it was and no temporary file remains.
+ * The target must be a regular file the process may write, or not exist: a
+ * directory, FIFO, socket or device is refused without being opened (so the
+ * call never blocks). A symbolic link is followed and stays a link. A new
+ * file gets mode 0666 less the umask, a replaced one keeps its mode. A file
+ * larger than the process's file-size limit (RLIMIT_FSIZE) is refused
+ * before anything is written, and the limit's SIGXFSZ never ends the
+ * process. Each failure prints one line on standard error and returns 0:
+ *     zel: image "PATH" could not be saved: REASON
+ * (REASON: "is a directory", "not a regular file", "permission denied",
+ * "no such directory", "no space left on the device", "N bytes, more than
+ * the file-size limit of M bytes", ...). An empty record, or one beyond the
+ * limits above, is not written (returns 0); when the record is empty
+ * because zelScreenShot just refused it (see there), the line says so. */
 ZEL_API int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path);
 
 /* Fills *image with the back buffer of the window whose OpenGL context is
@@ -583,7 +604,13 @@ ZEL_API int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *pa
  * zelSwapWindowBuffers presents it): the window's client size, depth 3, a
  * new pixel block to be released with zelFreeImage. The program's pixel
  * pack settings and read buffer are saved and restored. Returns 0 with the
- * record left alone when no window of the context is current. */
+ * record left alone when no window of the context is current, or when the
+ * window is beyond the limits above (or its block cannot be allocated);
+ * then the next zelSaveImage of this still empty record prints its one
+ * line with the reason:
+ *     zel: image "PATH" could not be saved: no screenshot was taken: the
+ *     window is W by H pixels, beyond the image limits (...)
+ * (on one line). */
 ZEL_API int32_t zelScreenShot(ZelContext context, ZelImage *image);
 
 /* ---------------------------------------------------------------------------

@@ -164,8 +164,43 @@ bool knownContext(const char *function, ZelContext context) {
     return false;
 }
 
-bool writeAll(FILE *file, const void *data, size_t bytes) {
-    return std::fwrite(data, 1, bytes, file) == bytes;
+// Why the last zelScreenShot into a record took no picture. The program
+// saves that record next (as it saves every screenshot); the save's line
+// then names the file and says why there is none.
+struct RefusedShot {
+    ZelContext context = 0;
+    const ZelImage *record = nullptr;
+    std::string reason;
+};
+
+RefusedShot &refusedShot() {
+    static RefusedShot shot;
+    return shot;
+}
+
+void refuseShot(ZelContext context, const ZelImage *record, std::string reason) {
+    refusedShot() = RefusedShot{context, record, std::move(reason)};
+}
+
+// The reason a screenshot into this (still empty) record was refused, once.
+bool takeRefusedShot(ZelContext context, const ZelImage *record, std::string &reason) {
+    RefusedShot &shot = refusedShot();
+    if (!record || record->data || shot.record != record || shot.context != context) return false;
+    reason = std::move(shot.reason);
+    shot = RefusedShot();
+    return true;
+}
+
+// The one line a failed load or save prints, naming the file as the
+// program gave it.
+void loadFailed(const char *path, const std::string &reason) {
+    std::fprintf(stderr, "zel: image \"%s\" could not be loaded: %s\n", path, reason.c_str());
+    harness::traceLine("image %s: %s", path, reason.c_str());
+}
+
+void saveFailed(const char *path, const std::string &reason) {
+    std::fprintf(stderr, "zel: image \"%s\" could not be saved: %s\n", path, reason.c_str());
+    harness::traceLine("image %s not saved: %s", path, reason.c_str());
 }
 
 }  // namespace
@@ -187,7 +222,7 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
     DataFile file;
     std::string reason;
     if (!readDataFile(path, kMaxFileBytes, file, reason)) {
-        harness::traceLine("image %s: %s", path, reason.c_str());
+        loadFailed(path, reason);
         return 0;
     }
     platform::DecodedImage decoded;
@@ -195,7 +230,7 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
                   ? platform::decodeBmp(file.bytes.get(), file.size, decoded, reason)
                   : platform::decodeTga(file.bytes.get(), file.size, decoded, reason);
     if (!ok) {
-        harness::traceLine("image %s: %s", path, reason.c_str());
+        loadFailed(path, reason);
         return 0;
     }
     adoptBlock(decoded.pixels, decoded.release);
@@ -245,6 +280,11 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
     harness::traceLine("zelSaveImage %u \"%s\"", context, path ? path : "");
     if (!knownContext("zelSaveImage", context)) return 0;
     if (!validRecord(image) || !path) {
+        std::string refused;
+        if (path && takeRefusedShot(context, image, refused)) {
+            saveFailed(path, "no screenshot was taken: " + refused);
+            return 0;
+        }
         ignoredCall("zelSaveImage", "empty record or null path");
         return 0;
     }
@@ -260,15 +300,19 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
     header[15] = static_cast<unsigned char>(image->height >> 8);
     header[16] = static_cast<unsigned char>(depth * 8);
     header[17] = static_cast<unsigned char>(0x20 | (depth == 4 ? 8 : 0));
-    FILE *file = std::fopen(path, "wb");
-    if (!file) {
-        std::fprintf(stderr, "zel: cannot write the image file %s: %s\n", path,
-                     std::strerror(errno));
+    // An image beyond the limits above is refused before this; TGA sides
+    // are 16 bits, and the limits keep within them.
+    const size_t rowBytes = size_t(image->width) * size_t(depth);
+    const long long fileBytes = 18 + (long long)rowBytes * image->height;
+    ReplacingFile file;
+    std::string reason;
+    if (!file.open(path, fileBytes, reason)) {
+        saveFailed(path, reason);
         return 0;
     }
-    bool ok = image->width <= 65535 && image->height <= 65535 && writeAll(file, header, 18);
+    bool ok = file.write(header, 18);
     const size_t stride = platform::imageRowBytes(image->width, depth);
-    std::vector<unsigned char> row(size_t(image->width) * size_t(depth));
+    std::vector<unsigned char> row(rowBytes);
     for (int y = 0; ok && y < image->height; ++y) {
         const unsigned char *src = image->data + size_t(image->height - 1 - y) * stride;
         for (size_t x = 0; x < size_t(image->width); ++x) {  // TGA stores B, G, R (, A)
@@ -279,16 +323,10 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
             p[2] = s[0];
             if (depth == 4) p[3] = s[3];
         }
-        ok = writeAll(file, row.data(), row.size());
+        ok = file.write(row.data(), row.size());
     }
-    int error = ok ? 0 : errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        std::fprintf(stderr, "zel: cannot write the image file %s: %s\n", path,
-                     error ? std::strerror(error) : "the picture is too large for TGA");
+    if (!file.commit(reason)) {
+        saveFailed(path, reason);
         return 0;
     }
     return 1;
@@ -311,9 +349,20 @@ int32_t zelScreenShot(ZelContext context, ZelImage *image) {
         return 0;
     }
     const int width = window->width, height = window->height;
-    if (!sizeAllowed(width, height)) return 0;
+    if (!sizeAllowed(width, height)) {
+        refuseShot(context, image,
+                   "the window is " + std::to_string(width) + " by " + std::to_string(height) +
+                       " pixels, beyond the image limits (" +
+                       std::to_string(ZEL_IMAGE_MAX_SIDE) + " a side, " +
+                       std::to_string(ZEL_IMAGE_MAX_PIXELS) + " pixels)");
+        return 0;
+    }
     unsigned char *block = newBlock(platform::imageRowBytes(width, 3) * size_t(height));
-    if (!block) return 0;
+    if (!block) {
+        refuseShot(context, image, "not enough memory for the picture");
+        return 0;
+    }
+    if (refusedShot().record == image) refusedShot() = RefusedShot();
     // Rows of 3-byte pixels on 4-byte boundaries are OpenGL's own pack
     // layout at alignment 4; the program's settings come back afterwards.
     GLint readBuffer = 0, alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
