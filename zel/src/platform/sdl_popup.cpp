@@ -96,10 +96,7 @@ PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int heig
     popup->y = y;
     SDL_SetWindowData(window, "zelpopup", popup);
     SDL_ShowWindow(window);
-    if (openPopups.empty()) {
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-        grabLost = true;
-    }
+    if (openPopups.empty()) grabLost = true;
     openPopups.push_back(popup);
     holdPointer();
     restoreCurrentContext();
@@ -125,7 +122,6 @@ void destroyPopup(PopupWindow *popup) {
         }
         catcherDisplay = nullptr;
         catcher = 0;
-        SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     }
     SDL_SetWindowData(popup->window, "zelpopup", nullptr);
     SDL_DestroyWindow(popup->window);
