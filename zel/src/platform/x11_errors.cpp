@@ -50,11 +50,14 @@ int onXError(Display *display, XErrorEvent *error) {
                 entry->gone = true;
                 return 0;
             }
+            // After a window of ours went, SDL goes on with what its failed
+            // queries of it left unset, such as the window's parent, and
+            // those requests fail too.
+            if (anyGone()) return 0;
             break;
         case BadMatch:
-            // Carries no resource: after a window of ours went, requests the
-            // window system still had under way for it (focus, input selection)
-            // fail this way too.
+            // Carries no resource; requests still under way for a window of
+            // ours that went (focus, input selection) fail this way too.
             if (anyGone()) return 0;
             break;
         default:
