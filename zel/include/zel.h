@@ -91,6 +91,12 @@ ZEL_API int32_t zelFreeContext(ZelContext *context);
  * No display: when no window system can be reached, the window functions
  * print one line on standard error that names the cause and return 0, and
  * zelMainLoop returns at once.
+ *
+ * Display lost: when the connection to the X server breaks while the
+ * program runs, the library prints "zel: lost the connection to the X server
+ * on display :N" on standard error, flushes standard output and exits with
+ * status 1 at once (no handler and no exit-time clean-up of the program
+ * runs).
  * ------------------------------------------------------------------------- */
 
 /* Opens a window titled `title` (UTF-8) with its client area at screen
@@ -189,7 +195,9 @@ ZEL_API int32_t zelStandardWindow(ZelContext context, int32_t windowId);
 /* Creation handler. flag 1: the window has been created (its OpenGL context
  * is current): set up its OpenGL state here. flag 0: the user asks to close
  * the window (its close button, the window manager, a scripted `close`); the
- * window stays open until the program calls zelDestroyWindow. The library
+ * window stays open until the program calls zelDestroyWindow. A window that
+ * another program destroyed (on X11, another client's XDestroyWindow) gets
+ * flag 0 too and is gone when the handler returns, destroyed or not. The library
  * passes no other flag (a handler should ignore any other value).
  * Each window's flag-1 event comes inside zelMainLoop before its first
  * display, also when the handler was registered after the window was made. */

@@ -80,6 +80,13 @@ void inputWindowClose(Window *window) {
     requestClose(window);
 }
 
+void inputWindowGone(Window *window) {
+    if (!window || window->destroyed) return;
+    if (harness::recording()) harness::recordLine("close %d", window->id);
+    requestClose(window);
+    if (!window->destroyed) destroyWindow(window);
+}
+
 void inputPointerMotion(Window *window, int x, int y) {
     if (!window || window->destroyed) return;
     if (harness::recording()) harness::recordLine("move %d %d %d", window->id, x, y);

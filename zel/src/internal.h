@@ -124,6 +124,8 @@ void dispatchReshapeIfChanged(Window *window);
 void dispatchDisplay(Window *window);
 void requestClose(Window *window);
 
+// Closes the window as zelDestroyWindow does.
+void destroyWindow(Window *window);
 // Removes destroyed windows' records (called between loop turns).
 void reapWindows(Context *context);
 

@@ -116,6 +116,18 @@ void reapWindows(Context *context) {
     }
 }
 
+void destroyWindow(Window *window) {
+    closeMenuOf(window);
+    window->destroyed = true;
+    platform::destroyWindow(window->native);
+    window->native = nullptr;
+    window->lastFrame.clear();
+    window->lastFrame.shrink_to_fit();
+    platform::release();
+    if (window->context->handlerDepth == 0 && !window->context->inLoop)
+        reapWindows(window->context);
+}
+
 }  // namespace zel
 
 using namespace zel;
@@ -195,15 +207,7 @@ int32_t zelDestroyWindow(ZelContext context, int32_t windowId) {
     harness::traceLine("zelDestroyWindow %u %d", context, windowId);
     Window *window = liveWindow("zelDestroyWindow", context, windowId);
     if (!window) return 0;
-    closeMenuOf(window);
-    window->destroyed = true;
-    platform::destroyWindow(window->native);
-    window->native = nullptr;
-    window->lastFrame.clear();
-    window->lastFrame.shrink_to_fit();
-    platform::release();
-    if (window->context->handlerDepth == 0 && !window->context->inLoop)
-        reapWindows(window->context);
+    destroyWindow(window);
     return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "keymap.h"
 #include "platform.h"
 #include "sdl_popup.h"
+#include "x11_errors.h"
 
 // Last: the X11 headers define short names (Below, None, ...) as macros.
 #include <SDL_syswm.h>
@@ -35,6 +36,7 @@ struct NativeWindow {
     bool maximized = false, minimized = false, fullscreen = false;
     int normalWidth = 0, normalHeight = 0;          // before maximizing
     int windowedWidth = 0, windowedHeight = 0;      // before full screen
+    unsigned long xWindow = 0;                      // its X window on X11, else 0
 };
 
 namespace {
@@ -237,10 +239,11 @@ void dispatch(const SDL_Event &event) {
         break;
     }
     case SDL_SYSWMEVENT:
-        if (event.syswm.msg) {
-            watchXKeyEvent(*event.syswm.msg);
-            popupSystemEvent(*event.syswm.msg);
-        }
+        if (!event.syswm.msg) break;
+        if (event.syswm.msg->subsystem == SDL_SYSWM_X11)
+            x11::noteEvent(&event.syswm.msg->msg.x11.event);
+        watchXKeyEvent(*event.syswm.msg);
+        popupSystemEvent(*event.syswm.msg);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -361,12 +364,16 @@ bool acquire(std::string &reason) {
                  (offscreen ? "" : "; run with ZEL_HEADLESS=1 to draw offscreen");
         return false;
     }
-    // On X11 the X events come through as well, for the key presses
-    // (XKeyWatch) and the pop-up menus.
+    // On X11 every X event also comes as a system event: for the key
+    // presses (XKeyWatch), for the DestroyNotify SDL reports nothing of, and
+    // for the pop-up menus, which watch the pointer.
     const char *videoDriver = SDL_GetCurrentVideoDriver();
     xKeys = XKeyWatch();
     xKeys.active = !offscreen && videoDriver && std::strcmp(videoDriver, "x11") == 0;
-    if (xKeys.active) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    if (xKeys.active) {
+        x11::installErrorHandlers();
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     users = 1;
     return true;
 }
@@ -380,6 +387,7 @@ void release() {
         xKeys = XKeyWatch();
         currentWindow = nullptr;
         xDisplay = nullptr;
+        x11::removeErrorHandlers();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
     }
@@ -434,11 +442,14 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
         return nullptr;
     }
     SDL_SetWindowData(native->window, "zel", native);
-    if (!offscreen && !xDisplay) {
+    if (!offscreen) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11)
-            xDisplay = info.info.x11.display;
+        if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11) {
+            if (!xDisplay) xDisplay = info.info.x11.display;
+            native->xWindow = info.info.x11.window;
+            x11::watchWindow(native, native->xWindow);
+        }
     }
     if (markBelow) markKeptBelow(native->window);
     if (place) placeClientArea(native->window);
@@ -458,7 +469,16 @@ void destroyWindow(NativeWindow *native) {
     }
     SDL_SetWindowData(native->window, "zel", nullptr);
     SDL_GL_DeleteContext(native->gl);
+    if (native->xWindow && xDisplay) x11::prepareDestroy(xDisplay, native->xWindow);
     SDL_DestroyWindow(native->window);
+    if (native->xWindow && xDisplay) {
+        // The errors the destruction causes (all of them, when another
+        // client destroyed the window first) arrive here, while the window
+        // is still known; SDL would otherwise meet them with Xlib's default
+        // handler when it closes the connection.
+        XSync(xDisplay, False);
+        x11::forgetWindow(native->xWindow);
+    }
     delete native;
 }
 
@@ -586,6 +606,9 @@ void pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) dispatch(event);
     deliverPending(0);
+    // Windows another client destroyed; each handler may destroy windows,
+    // so they are taken one at a time.
+    while (NativeWindow *gone = x11::takeGoneWindow()) inputWindowGone(gone->owner);
     holdPointer();
 }
 
