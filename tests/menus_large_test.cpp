@@ -101,3 +101,124 @@ TEST(MenuTrees, DeepChainIsListedOnceAndChosenByLabelPath) {
     EXPECT_EQ(lines(run.out),
               (std::vector<std::string>{"loop 0 shortcut 1", "built", "menu 1 2001 1", "done"}));
 }
+
+namespace {
+
+// A 1,000-entry menu opened by a right click at (20, 20) in the 300 x 200
+// window. Headless the screen is 1024 x 768 with the window at its top-left
+// corner, so the panel is as tall as the screen and moves up to its top
+// edge: x 20 to 160, y 0 to 768. Between the scroll marks (16 rows each,
+// inside the 1-pixel frame) 30 items show; item row r has its middle at
+// 17 + 24 r + 12.
+constexpr int kPanelX = 20, kPanelWidth = 140, kScreenHeight = 768;
+int shownRow(int row) {
+    return 17 + 24 * row + 12;
+}
+const std::string kOpen = "frames 1\npress 1 right 20 20\nrelease 1 right 20 20\n";
+
+std::string pressKey(const std::string &name, int times) {
+    std::string keys;
+    for (int i = 0; i < times; ++i) keys += "key 1 " + name + " down\n";
+    return keys;
+}
+
+std::string clickAt(int x, int y) {
+    std::ostringstream s;
+    s << "move 1 " << x << " " << y << "\npress 1 left " << x << " " << y << "\nrelease 1 left "
+      << x << " " << y << "\n";
+    return s.str();
+}
+
+}  // namespace
+
+// Whatever turns the list, an entry can only be chosen where it shows.
+TEST(MenusTallerThanTheScreen, ShowWhatFitsAndScrollByMarkWheelAndKeys) {
+    const int x = kPanelX + 60;
+    struct Case {
+        const char *what;
+        std::string script;
+        std::vector<std::string> chosen;
+    } cases[] = {
+        {"a click on the fifth row", clickAt(x, shownRow(4)), {"menu 1 1 5"}},
+        {"a click on the bottom mark turns a page (29 items)",
+         clickAt(x, kScreenHeight - 9) + clickAt(x, shownRow(0)), {"menu 1 1 30"}},
+        {"the top mark turns back",
+         clickAt(x, kScreenHeight - 9) + clickAt(x, 9) + clickAt(x, shownRow(0)), {"menu 1 1 1"}},
+        {"two wheel notches towards the user turn 6 items",
+         "wheel 1 -2 " + std::to_string(x) + " 300\n" + clickAt(x, shownRow(0)), {"menu 1 1 7"}},
+        {"a wheel notch away at the top changes nothing",
+         "wheel 1 1 " + std::to_string(x) + " 300\n" + clickAt(x, shownRow(0)), {"menu 1 1 1"}},
+        {"End lights the last entry, scrolled into sight",
+         "key 1 End down\n" + clickAt(x, shownRow(29)), {"menu 1 1 1000"}},
+        {"Up from nothing wraps round to the last", "key 1 Up down\nkey 1 Return down\n",
+         {"menu 1 1 1000"}},
+        {"Down past the last row scrolls by one",
+         pressKey("Down", 31) + clickAt(x, shownRow(29)), {"menu 1 1 31"}},
+        {"Page Down from the top", "key 1 Page_Down down\nkey 1 Return down\n", {"menu 1 1 30"}},
+        {"Home after End", "key 1 End down\nkey 1 Home down\n" + clickAt(x, shownRow(0)),
+         {"menu 1 1 1"}},
+        // A highlight scrolled out of sight is dropped: Return chooses
+        // nothing the user cannot see.
+        {"Return after the lit row scrolled away",
+         "key 1 Down down\nwheel 1 -1 " + std::to_string(x) + " 759\nkey 1 Return down\n", {}},
+    };
+    for (const Case &c : cases) {
+        RunResult run = largeMenu({"entries", "1000"}, kOpen + c.script);
+        EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+        std::vector<std::string> expected{"built"};
+        expected.insert(expected.end(), c.chosen.begin(), c.chosen.end());
+        expected.push_back("done");
+        EXPECT_EQ(lines(run.out), expected) << c.what;
+    }
+}
+
+// The picture of the pop-up shows the cut form: a panel no taller than the
+// screen with its scroll marks, a label cut to the widest panel.
+TEST(MenusTallerThanTheScreen, PictureShowsTheScrollMarksAndCutLabels) {
+    auto ink = [](Rgb p) { return p.r < 100 && p.g < 100 && p.b < 100; };
+    auto inkIn = [&](const Picture &picture, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += ink(picture.at(x, y)) ? 1 : 0;
+        return n;
+    };
+
+    // 1,000 entries: the canvas is the window widened to the screen's height.
+    RunResult tall = largeMenu({"entries", "1000"}, kOpen + "capture-menu 1 tall.png\n");
+    EXPECT_EQ(tall.exitCode, 0) << tall.err;
+    Picture menu = loadPng(tall.dir + "/tall.png");
+    ASSERT_TRUE(menu.valid()) << tall.err;
+    EXPECT_EQ(menu.width, 300);
+    EXPECT_EQ(menu.height, kScreenHeight);
+    const int middle = kPanelX + kPanelWidth / 2;
+    // The frame's bottom edge is the screen's last row.
+    EXPECT_EQ(menu.at(middle, kScreenHeight - 1).r, 160);
+    // At the top nothing is above: the top mark is pale; the bottom one dark.
+    EXPECT_EQ(inkIn(menu, middle - 6, 1, middle + 7, 17), 0);
+    EXPECT_EQ(menu.at(middle, 9).r, 200);
+    EXPECT_GT(inkIn(menu, middle - 6, kScreenHeight - 17, middle + 7, kScreenHeight - 1), 10);
+    // "Entry 30" shows in the last row; below it, only the background.
+    EXPECT_GT(inkIn(menu, kPanelX + 27, shownRow(29) - 8, kPanelX + 100, shownRow(29) + 8), 20);
+    EXPECT_EQ(inkIn(menu, kPanelX + 2, shownRow(29) + 12, kPanelX + kPanelWidth - 2,
+                    kScreenHeight - 17),
+              0);
+
+    // A label of a million letters is cut to the widest panel, 480 pixels,
+    // and can still be chosen.
+    RunResult wide = largeMenu({"label", "1000000"},
+                               kOpen + "capture-menu 1 wide.png\n" + clickAt(60, 37));
+    EXPECT_EQ(wide.exitCode, 0) << wide.err;
+    EXPECT_EQ(lines(wide.out), (std::vector<std::string>{"built", "menu 1 1 1", "done"}));
+    Picture cut = loadPng(wide.dir + "/wide.png");
+    ASSERT_TRUE(cut.valid()) << wide.err;
+    EXPECT_GT(cut.width, 20 + 400);
+    EXPECT_LE(cut.width, 20 + 480);
+    EXPECT_EQ(cut.height, 200);
+    // The letters run to the label column's end, then stop short of the
+    // arrow column; "Short" below is whole.
+    const int right = cut.width - 1;  // the panel's frame
+    EXPECT_EQ(cut.at(right, 37).r, 160);
+    EXPECT_GT(inkIn(cut, right - 60, 29, right - 30, 45), 5);
+    EXPECT_EQ(inkIn(cut, right - 28, 25, right, 49), 0);
+    EXPECT_GT(inkIn(cut, kPanelX + 27, 53, kPanelX + 70, 69), 20);
+}

@@ -40,6 +40,7 @@ const char *buttonName(int button) {
 // true when the menu took the event.
 bool menuPointerMotion(Window *window, int x, int y);
 bool menuPointerButton(Window *window, int button, bool pressed, int x, int y);
+bool menuPointerWheel(Window *window, int steps, int x, int y);
 bool menuKey(Window *window, const KeyEvent &key);
 
 namespace {
@@ -127,6 +128,7 @@ void inputPointerButton(Window *window, int button, bool pressed, int x, int y, 
 void inputPointerWheel(Window *window, int steps, int x, int y) {
     if (!window || window->destroyed || steps == 0) return;
     if (harness::recording()) harness::recordLine("wheel %d %d %d %d", window->id, steps, x, y);
+    if (menuPointerWheel(window, steps, x, y)) return;
     if (!prepare(window)) return;
     Context *context = window->context;
     if (!context->handlers.mouseClick) return;
