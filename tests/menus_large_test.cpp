@@ -222,3 +222,64 @@ TEST(MenusTallerThanTheScreen, PictureShowsTheScrollMarksAndCutLabels) {
     EXPECT_EQ(inkIn(cut, right - 28, 25, right, 49), 0);
     EXPECT_GT(inkIn(cut, kPanelX + 27, 53, kPanelX + 70, 69), 20);
 }
+
+// The 1,000-entry menu in a real X server under openbox (a 1024 x 768
+// screen): the pop-up is a window that fits the screen, and a click
+// chooses the entry it shows under the pointer. A menu this tall used to
+// open with no window at all and still choose where the user clicked.
+TEST(MenusTallerThanTheScreenRealWindow, PopupFitsTheScreenAndChoosesWhatItShows) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    XServer server = startXServer(true);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    ASSERT_GT(server.managerPid, 0) << "openbox did not start";
+    RunOptions options;
+    options.headless = false;
+    options.environment["DISPLAY"] = server.display;
+    options.arguments = {"entries", "1000"};
+    options.timeoutSeconds = 120;
+    RunningProgram running = startProgram(
+        std::string(ZEL_BINARY_DIR) + "/tests/large_menu_probe", "", options);
+    const std::string dir = running.result.dir;
+    struct Cleanup {
+        XServer &server;
+        RunningProgram &running;
+        ~Cleanup() {
+            stopProgram(running);
+            stopXServer(server);
+        }
+    } cleanup{server, running};
+    auto traced = [&](const std::string &prefix) { return countTraceLines(dir, prefix); };
+    const std::string title = "Large Menu Probe";
+    int left = -1, top = -1, width = 0, height = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        return traced("handler display") > 0 && windowPlace(server, title, left, top, width, height);
+    })) << "the probe's window did not appear";
+    ASSERT_TRUE(waitUntilManaged(server, title));
+    ASSERT_TRUE(windowPlace(server, title, left, top, width, height));
+    // Focused first, so that the one right click reaches the program.
+    runOnDisplay(server, "xdotool search --name '^" + title + "$' windowactivate --sync");
+    runOnDisplay(server, "xdotool mousemove " + std::to_string(left + 20) + " " +
+                             std::to_string(top + 20) + " click 3");
+    ASSERT_TRUE(waitUntil([&] { return traced("menu opened") == 1; }));
+    // The pop-up window: as tall as the screen, at its top, beside the click.
+    int menuLeft = -1, menuTop = -1, menuWidth = 0, menuHeight = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        return windowPlace(server, "menu", menuLeft, menuTop, menuWidth, menuHeight);
+    })) << "the pop-up has no window";
+    EXPECT_EQ(menuLeft, left + 20);
+    EXPECT_EQ(menuTop, 0);
+    EXPECT_EQ(menuWidth, kPanelWidth);
+    EXPECT_EQ(menuHeight, kScreenHeight);
+    std::string shot = dir + "/open.png";
+    runOnDisplay(server, "import -window root " + shot);
+    Picture screen = loadPng(shot);
+    ASSERT_TRUE(screen.valid());
+    EXPECT_EQ(screen.at(menuLeft + kPanelWidth / 2, kScreenHeight - 1).r, 160);  // its frame
+    EXPECT_EQ(screen.at(menuLeft + 110, shownRow(4)).r, 248);  // the fifth row, unlit
+    // A click on the fifth row chooses "Entry 5".
+    runOnDisplay(server, "xdotool mousemove " + std::to_string(menuLeft + 60) + " " +
+                             std::to_string(shownRow(4)) + " click 1");
+    EXPECT_TRUE(waitUntil([&] { return traced("handler menu 1 1 5") == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return traced("menu closed") == 1; }));
+    EXPECT_EQ(traced("handler menu"), 1);
+}
