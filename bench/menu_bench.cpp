@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bench.h"
-
 #include "zel.h"
 
 namespace {

@@ -22,28 +22,24 @@
 
 static ZelContext context = 0;
 
-static void onCreate(ZelContext ctx, int32_t windowId, int32_t flag)
-{
+static void onCreate(ZelContext ctx, int32_t windowId, int32_t flag) {
     if (flag == 0) zelDestroyWindow(ctx, windowId);
 }
 
-static void onDisplay(ZelContext ctx, int32_t windowId)
-{
+static void onDisplay(ZelContext ctx, int32_t windowId) {
     glClearColor(0.0f, 0.25f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     zelSwapWindowBuffers(ctx, windowId);
 }
 
-static void onMenu(ZelContext, int32_t windowId, int32_t menuId, int32_t entryId)
-{
+static void onMenu(ZelContext, int32_t windowId, int32_t menuId, int32_t entryId) {
     std::printf("menu %d %d %d\n", windowId, menuId, entryId);
     std::fflush(stdout);
 }
 
 // A chain of `depth` submenus under `top`, each opened by an item "a"; the
 // last holds "Leaf". Returns the submenus, top first.
-static std::vector<int32_t> chain(int32_t top, long depth, bool bottomUp)
-{
+static std::vector<int32_t> chain(int32_t top, long depth, bool bottomUp) {
     std::vector<int32_t> menus{top};
     for (long i = 0; i < depth; ++i) menus.push_back(zelCreateSubMenu(context));
     zelAddMenuEntry(context, menus.back(), "Leaf", 1, 0);
@@ -56,31 +52,26 @@ static std::vector<int32_t> chain(int32_t top, long depth, bool bottomUp)
 
 // Links in a fresh set of submenus s[0..4]: each line is the link and what
 // zelAddSubMenu returned (0: refused as a loop).
-static void links()
-{
+static void links() {
     int32_t s[5];
     for (int32_t &id : s) id = zelCreateSubMenu(context);
     struct Link {
         int from, to;
     } table[] = {
-        {0, 0},  // a menu inside itself
-        {0, 1}, {1, 2}, {2, 3},
-        {3, 0},  // closes the chain 0-1-2-3 into a loop
-        {2, 0},  // a shorter loop
-        {0, 2},  // a second way down: no loop
-        {0, 3}, {4, 3},
-        {3, 4},  // 4 opens 3 already
-        {4, 4},
-        {1, 3},  // one more way down
-        {3, 1},  // through 1-2-3 and 1-3
+        {0, 0},                          // a menu inside itself
+        {0, 1}, {1, 2}, {2, 3}, {3, 0},  // closes the chain 0-1-2-3 into a loop
+        {2, 0},                          // a shorter loop
+        {0, 2},                          // a second way down: no loop
+        {0, 3}, {4, 3}, {3, 4},          // 4 opens 3 already
+        {4, 4}, {1, 3},                  // one more way down
+        {3, 1},                          // through 1-2-3 and 1-3
     };
     for (const Link &link : table)
         std::printf("link %d %d %d\n", link.from, link.to,
                     zelAddSubMenu(context, s[link.from], "x", s[link.to], 0));
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     long n = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 0;
     zelInitContext(&context);
@@ -93,8 +84,7 @@ int main(int argc, char **argv)
         std::vector<int32_t> menus = chain(top, n, mode == "chain-up");
         // The top menu inside the deepest would be a loop; the deepest
         // inside the top menu is only a second way to it.
-        std::printf("loop %d shortcut %d\n",
-                    zelAddSubMenu(context, menus.back(), "Top", top, 0),
+        std::printf("loop %d shortcut %d\n", zelAddSubMenu(context, menus.back(), "Top", top, 0),
                     zelAddSubMenu(context, top, "Bottom", menus.back(), 0));
     } else if (mode == "shared") {
         int32_t level = top;

@@ -29,10 +29,9 @@ TEST(MenuTrees, LoopsAreRefusedAndEveryOtherLinkIsKept) {
     RunResult run = largeMenu({"links"}, "frames 1\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> out = lines(run.out);
-    EXPECT_EQ(out, (std::vector<std::string>{"link 0 0 0", "link 0 1 1", "link 1 2 1",
-                                             "link 2 3 1", "link 3 0 0", "link 2 0 0",
-                                             "link 0 2 1", "link 0 3 1", "link 4 3 1",
-                                             "link 3 4 0", "link 4 4 0", "link 1 3 1",
+    EXPECT_EQ(out, (std::vector<std::string>{"link 0 0 0", "link 0 1 1", "link 1 2 1", "link 2 3 1",
+                                             "link 3 0 0", "link 2 0 0", "link 0 2 1", "link 0 3 1",
+                                             "link 4 3 1", "link 3 4 0", "link 4 4 0", "link 1 3 1",
                                              "link 3 1 0", "built", "done"}));
 }
 
@@ -88,8 +87,8 @@ TEST(MenuTrees, SharedSubmenusAreListedOnceAndReferredToAfterwards) {
 TEST(MenuTrees, DeepChainIsListedOnceAndChosenByLabelPath) {
     std::string path;
     for (int i = 0; i < 2000; ++i) path += "a/";
-    RunResult run = largeMenu({"chain-down", "2000"},
-                              "frames 1\nmenu-tree 1\nmenu 1 \"" + path + "Leaf\"\n");
+    RunResult run =
+        largeMenu({"chain-down", "2000"}, "frames 1\nmenu-tree 1\nmenu 1 \"" + path + "Leaf\"\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> tree = traceLines(run, "menu-tree");
     // 2,000 links, the leaf, and the top's "Bottom", a second way to the
@@ -97,7 +96,7 @@ TEST(MenuTrees, DeepChainIsListedOnceAndChosenByLabelPath) {
     ASSERT_EQ(tree.size(), 2002u);
     EXPECT_EQ(tree[2000], "menu-tree 1 \"" + path + "Leaf\" menu 2001 entry 1 unchecked");
     EXPECT_EQ(tree[2001], "menu-tree 1 \"Bottom\" menu 1 submenu 2001 as \"" +
-                               path.substr(0, path.size() - 1) + "\"");
+                              path.substr(0, path.size() - 1) + "\"");
     EXPECT_EQ(lines(run.out),
               (std::vector<std::string>{"loop 0 shortcut 1", "built", "menu 1 2001 1", "done"}));
 }
@@ -141,26 +140,35 @@ TEST(MenusTallerThanTheScreen, ShowWhatFitsAndScrollByMarkWheelAndKeys) {
     } cases[] = {
         {"a click on the fifth row", clickAt(x, shownRow(4)), {"menu 1 1 5"}},
         {"a click on the bottom mark turns a page (29 items)",
-         clickAt(x, kScreenHeight - 9) + clickAt(x, shownRow(0)), {"menu 1 1 30"}},
+         clickAt(x, kScreenHeight - 9) + clickAt(x, shownRow(0)),
+         {"menu 1 1 30"}},
         {"the top mark turns back",
-         clickAt(x, kScreenHeight - 9) + clickAt(x, 9) + clickAt(x, shownRow(0)), {"menu 1 1 1"}},
+         clickAt(x, kScreenHeight - 9) + clickAt(x, 9) + clickAt(x, shownRow(0)),
+         {"menu 1 1 1"}},
         {"two wheel notches towards the user turn 6 items",
-         "wheel 1 -2 " + std::to_string(x) + " 300\n" + clickAt(x, shownRow(0)), {"menu 1 1 7"}},
+         "wheel 1 -2 " + std::to_string(x) + " 300\n" + clickAt(x, shownRow(0)),
+         {"menu 1 1 7"}},
         {"a wheel notch away at the top changes nothing",
-         "wheel 1 1 " + std::to_string(x) + " 300\n" + clickAt(x, shownRow(0)), {"menu 1 1 1"}},
+         "wheel 1 1 " + std::to_string(x) + " 300\n" + clickAt(x, shownRow(0)),
+         {"menu 1 1 1"}},
         {"End lights the last entry, scrolled into sight",
-         "key 1 End down\n" + clickAt(x, shownRow(29)), {"menu 1 1 1000"}},
-        {"Up from nothing wraps round to the last", "key 1 Up down\nkey 1 Return down\n",
+         "key 1 End down\n" + clickAt(x, shownRow(29)),
+         {"menu 1 1 1000"}},
+        {"Up from nothing wraps round to the last",
+         "key 1 Up down\nkey 1 Return down\n",
          {"menu 1 1 1000"}},
         {"Down past the last row scrolls by one",
-         pressKey("Down", 31) + clickAt(x, shownRow(29)), {"menu 1 1 31"}},
+         pressKey("Down", 31) + clickAt(x, shownRow(29)),
+         {"menu 1 1 31"}},
         {"Page Down from the top", "key 1 Page_Down down\nkey 1 Return down\n", {"menu 1 1 30"}},
-        {"Home after End", "key 1 End down\nkey 1 Home down\n" + clickAt(x, shownRow(0)),
+        {"Home after End",
+         "key 1 End down\nkey 1 Home down\n" + clickAt(x, shownRow(0)),
          {"menu 1 1 1"}},
         // A highlight scrolled out of sight is dropped: Return chooses
         // nothing the user cannot see.
         {"Return after the lit row scrolled away",
-         "key 1 Down down\nwheel 1 -1 " + std::to_string(x) + " 759\nkey 1 Return down\n", {}},
+         "key 1 Down down\nwheel 1 -1 " + std::to_string(x) + " 759\nkey 1 Return down\n",
+         {}},
     };
     for (const Case &c : cases) {
         RunResult run = largeMenu({"entries", "1000"}, kOpen + c.script);
@@ -199,14 +207,14 @@ TEST(MenusTallerThanTheScreen, PictureShowsTheScrollMarksAndCutLabels) {
     EXPECT_GT(inkIn(menu, middle - 6, kScreenHeight - 17, middle + 7, kScreenHeight - 1), 10);
     // "Entry 30" shows in the last row; below it, only the background.
     EXPECT_GT(inkIn(menu, kPanelX + 27, shownRow(29) - 8, kPanelX + 100, shownRow(29) + 8), 20);
-    EXPECT_EQ(inkIn(menu, kPanelX + 2, shownRow(29) + 12, kPanelX + kPanelWidth - 2,
-                    kScreenHeight - 17),
-              0);
+    EXPECT_EQ(
+        inkIn(menu, kPanelX + 2, shownRow(29) + 12, kPanelX + kPanelWidth - 2, kScreenHeight - 17),
+        0);
 
     // A label of a million letters is cut to the widest panel, 480 pixels,
     // and can still be chosen.
-    RunResult wide = largeMenu({"label", "1000000"},
-                               kOpen + "capture-menu 1 wide.png\n" + clickAt(60, 37));
+    RunResult wide =
+        largeMenu({"label", "1000000"}, kOpen + "capture-menu 1 wide.png\n" + clickAt(60, 37));
     EXPECT_EQ(wide.exitCode, 0) << wide.err;
     EXPECT_EQ(lines(wide.out), (std::vector<std::string>{"built", "menu 1 1 1", "done"}));
     Picture cut = loadPng(wide.dir + "/wide.png");
@@ -237,8 +245,8 @@ TEST(MenusTallerThanTheScreenRealWindow, PopupFitsTheScreenAndChoosesWhatItShows
     options.environment["DISPLAY"] = server.display;
     options.arguments = {"entries", "1000"};
     options.timeoutSeconds = 120;
-    RunningProgram running = startProgram(
-        std::string(ZEL_BINARY_DIR) + "/tests/large_menu_probe", "", options);
+    RunningProgram running =
+        startProgram(std::string(ZEL_BINARY_DIR) + "/tests/large_menu_probe", "", options);
     const std::string dir = running.result.dir;
     struct Cleanup {
         XServer &server;
@@ -252,7 +260,8 @@ TEST(MenusTallerThanTheScreenRealWindow, PopupFitsTheScreenAndChoosesWhatItShows
     const std::string title = "Large Menu Probe";
     int left = -1, top = -1, width = 0, height = 0;
     ASSERT_TRUE(waitUntil([&] {
-        return traced("handler display") > 0 && windowPlace(server, title, left, top, width, height);
+        return traced("handler display") > 0 &&
+               windowPlace(server, title, left, top, width, height);
     })) << "the probe's window did not appear";
     ASSERT_TRUE(waitUntilManaged(server, title));
     ASSERT_TRUE(windowPlace(server, title, left, top, width, height));

@@ -90,8 +90,8 @@ int32_t setChecked(const char *function, ZelContext handle, int32_t menuId, int3
     return 1;
 }
 
-void traceItem(const Window *window, int32_t menuId, const MenuItem &item,
-               const std::string &label, const char *shownAt) {
+void traceItem(const Window *window, int32_t menuId, const MenuItem &item, const std::string &label,
+               const char *shownAt) {
     switch (item.kind) {
         case MenuItem::Entry:
             harness::traceLine("menu-tree %d \"%s\" menu %d entry %d %s", window->id, label.c_str(),
@@ -157,7 +157,8 @@ void traceTree(const Window *window, Context *context, int32_t top) {
         int32_t menuId = level.menuId;  // `level` goes stale once the stack grows
         if (!listed.insert(item.subMenuId).second) {
             auto first = shownAt.find(item.subMenuId);
-            traceItem(window, menuId, item, path, first == shownAt.end() ? "" : first->second.c_str());
+            traceItem(window, menuId, item, path,
+                      first == shownAt.end() ? "" : first->second.c_str());
             continue;
         }
         traceItem(window, menuId, item, path, nullptr);

@@ -173,7 +173,8 @@ void layout(const OpenMenu &open, Panel &panel) {
     panel.scrolls = panel.height > open.areaHeight && count > 0;
     if (panel.scrolls) panel.height = std::max(open.areaHeight, smallest);
     panel.first = std::clamp(panel.first, 0, lastFirst(panel));
-    if (panel.highlight >= int(count) || (panel.highlight >= 0 && !shown(panel, size_t(panel.highlight))))
+    if (panel.highlight >= int(count) ||
+        (panel.highlight >= 0 && !shown(panel, size_t(panel.highlight))))
         panel.highlight = -1;
 }
 
@@ -360,8 +361,9 @@ bool openSubmenu(OpenMenu &open, size_t level, int index) {
     closePanelsAfter(open, level + 1);
     const Panel &parent = open.panels[level];
     int itemTop = parent.y + shownTop(parent, size_t(index));
-    return openPanel(open, item.subMenuId, parent.x + parent.width - 2, itemTop - kPadding - kBorder,
-                     parent.x + 2, itemTop + kItemHeight + kPadding + kBorder);
+    return openPanel(open, item.subMenuId, parent.x + parent.width - 2,
+                     itemTop - kPadding - kBorder, parent.x + 2,
+                     itemTop + kItemHeight + kPadding + kBorder);
 }
 
 void setHighlight(OpenMenu &open, size_t level, int index) {
@@ -393,8 +395,8 @@ void hitTest(const OpenMenu &open, int x, int y, int &level, int &item, int &mar
             return;
         }
         // The items are in order: find the first whose bottom is below the point.
-        auto below = std::upper_bound(
-            panel.itemTop.begin() + panel.first, panel.itemTop.end(), localY + listOffset(panel));
+        auto below = std::upper_bound(panel.itemTop.begin() + panel.first, panel.itemTop.end(),
+                                      localY + listOffset(panel));
         if (below == panel.itemTop.begin() + panel.first) return;
         size_t k = size_t(below - panel.itemTop.begin()) - 1;
         if (shown(panel, k) && localY < shownTop(panel, k) + panel.itemHeight[k]) item = int(k);
