@@ -649,12 +649,24 @@ ZEL_API int32_t zelScreenShot(ZelContext context, ZelImage *image);
  * pop-up is a window of its own drawn without OpenGL: the program's frames
  * and OpenGL state are untouched.
  *
+ * A menu always fits the screen's usable area: a panel is at most 480
+ * pixels wide (a longer label is cut and ends in "..."), and a menu taller
+ * than the screen shows the items that fit between two scroll marks, at its
+ * top and bottom; a mark is dark while there is more that way. A press on
+ * a mark turns the list by a page, the wheel by 3 items a notch, and the
+ * keys scroll it to keep the highlight in sight (Page Up, Page Down, Home
+ * and End also move the highlight). Only items on show can be lit or
+ * chosen. Should the window system fail to make a pop-up window, the menu
+ * closes and nothing is chosen.
+ *
  * Choosing an entry first closes the pop-up, then calls the handler of the
  * top menu it was chosen under (on the way from the entry up to the
  * window's menu, the nearest menu made with zelCreateMenu), with the
  * window's OpenGL context current.
  * Headless the pop-up has no window, but it opens and follows the pointer
- * and keys of a script the same way (see docs/harness.md, "menu"). */
+ * and keys of a script the same way (see docs/harness.md, "menu"); its
+ * screen is 1024 by 768 pixels (or the window's size, when larger) with the
+ * window's client area at its top-left corner. */
 
 /* Menu handler: entryId was chosen in the menu menuId (the menu that holds
  * the entry, an id that zelCheckMenuEntry accepts), used in window

@@ -44,6 +44,7 @@ const char *buttonName(int button) {
 // true when the menu took the event.
 bool menuPointerMotion(Window *window, int x, int y);
 bool menuPointerButton(Window *window, int button, bool pressed, int x, int y);
+bool menuPointerWheel(Window *window, int steps, int x, int y);
 bool menuKey(Window *window, const KeyEvent &key);
 
 namespace {
@@ -138,6 +139,7 @@ void inputPointerWheel(Window *window, int steps, int x, int y) {
         long long part = std::min(left, harness::kMaxWheelSteps);
         harness::recordLine("wheel %d %lld %d %d", window->id, steps > 0 ? part : -part, x, y);
     }
+    if (menuPointerWheel(window, steps, x, y)) return;
     if (!prepare(window)) return;
     Context *context = window->context;
     if (!context->handlers.mouseClick) return;

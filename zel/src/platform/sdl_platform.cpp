@@ -231,11 +231,13 @@ void dispatch(const SDL_Event &event) {
         break;
     }
     case SDL_MOUSEWHEEL: {
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
+        // A wheel turned over a pop-up menu belongs to the window it was
+        // opened on, in that window's client coordinates.
+        int dx = 0, dy = 0;
+        Window *window = pointerTarget(event.wheel.windowID, dx, dy);
         int steps = event.wheel.y;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-        inputPointerWheel(ownerOf(event.wheel.windowID), steps, x, y);
+        inputPointerWheel(window, steps, event.wheel.mouseX + dx, event.wheel.mouseY + dy);
         break;
     }
     case SDL_SYSWMEVENT:
@@ -529,8 +531,6 @@ void setClientSize(NativeWindow *native, int width, int height) {
     inputWindowSize(native->owner, width, height);
 }
 
-namespace {
-
 // The screen of the offscreen driver, as a desktop would fill it.
 void offscreenScreenSize(NativeWindow *native, int &width, int &height) {
     SDL_DisplayMode mode;
@@ -543,8 +543,6 @@ void offscreenScreenSize(NativeWindow *native, int &width, int &height) {
         clientSize(native, width, height);
     }
 }
-
-}  // namespace
 
 // Headless, the window states are played out on the window's size alone:
 // maximize and full screen take the screen's size, restore and the return
