@@ -16,9 +16,12 @@
  *    elsewhere). Every handler receives the context first and, where it
  *    concerns a window, the window id second.
  *  - Bad calls are ignored. An unknown context, an unknown or destroyed window
- *    id, a null handler or record, or any call after zelFreeContext does
- *    nothing and returns 0 (a debug build says so on standard error). No
- *    function crashes on such a call.
+ *    id, a null record, or any call after zelFreeContext does nothing and
+ *    returns 0. A debug build of the library (CMAKE_BUILD_TYPE=Debug) says
+ *    so in one line on standard error, "zel: <function> ignored: <why>";
+ *    ZEL_TRACE logs it in every build. No function crashes on such a call.
+ *    A null handler is not a bad call: registering one removes the handler
+ *    (returns 1); only zelCreateMenu requires one.
  *  - Results. Functions return an int32_t: nonzero (usually 1, or the id or
  *    handle made) when they did what was asked, 0 when they did not. Programs
  *    may ignore them.
@@ -61,9 +64,13 @@ typedef uint32_t ZelContext;
 ZEL_API int32_t zelInitContext(ZelContext *context);
 
 /* Releases the context *context and everything it holds: windows (with their
- * OpenGL contexts), fonts, menus, timers. Allowed at any time outside a
- * handler, also before zelMainLoop has run and with windows open. Sets
- * *context to 0. Freeing 0 or an already freed context does nothing. */
+ * OpenGL contexts), fonts, menus, timers, and every pixel block it handed
+ * out that the program has not released (ZelImage and ZelFontBuffer
+ * blocks): records still pointing at one keep a stale pointer, which every
+ * later release or resize call refuses (returns 0) and never frees. Allowed
+ * at any time outside a handler, also before zelMainLoop has run and with
+ * windows open. Sets *context to 0. Freeing 0 or an already freed context
+ * does nothing. */
 ZEL_API int32_t zelFreeContext(ZelContext *context);
 
 /* ---------------------------------------------------------------------------
@@ -223,13 +230,16 @@ ZEL_API int32_t zelReshapeCallback(ZelContext context, ZelReshapeHandler handler
  * is left or zelBreakMainLoop is called. Handlers run one at a time with
  * their window's OpenGL context current. While nothing happens the loop
  * sleeps in the window system's wait call (no CPU use). Returns 1 when it
- * ran, 0 at once when the context has no window (for example without a
- * display) or is unknown. Not reentrant: a call from inside a handler
- * returns 0. */
+ * ran, 0 at once when the context is unknown or has no window (for example
+ * without a display). One loop at a time, so that handlers never overlap: a
+ * call from inside a handler, of this context or of another, runs nothing
+ * and returns 0. */
 ZEL_API int32_t zelMainLoop(ZelContext context);
 
 /* Makes zelMainLoop return after the handler that called this returns. The
- * windows stay open until zelFreeContext or zelDestroyWindow. */
+ * windows stay open until zelFreeContext or zelDestroyWindow. Returns 1;
+ * when the context's loop is not running it does nothing and returns 0 (a
+ * break never carries over into a later zelMainLoop). */
 ZEL_API int32_t zelBreakMainLoop(ZelContext context);
 
 /* Timer handler; timerId is the id given to zelTimerCallback. */
@@ -378,7 +388,9 @@ ZEL_API int32_t zelMouseCapabilities(ZelContext context, ZelMouseInfo *info);
 
 /* Starts (or restarts) the frame-rate measurement. */
 ZEL_API int32_t zelFpsInit(ZelContext context);
-/* Counts one drawn frame. mode 0: count only, draw nothing. */
+/* Counts one drawn frame. mode must be 0: count the frame, draw nothing.
+ * Any other mode, or a call before zelFpsInit, counts nothing and returns
+ * 0. */
 ZEL_API int32_t zelFpsDraw(ZelContext context, int32_t mode);
 /* Frames counted in the last whole second of the library's clock. */
 ZEL_API int32_t zelFpsGet(ZelContext context);
@@ -426,11 +438,14 @@ typedef uint32_t ZelFont;
  * value). */
 ZEL_API int32_t zelFontMode(ZelContext context, int32_t option, int32_t value);
 
-/* Loads the TrueType (or OpenType) font file `fileName`, named without a
- * directory. mode must be 1. The two pointers are reserved: the library
- * neither reads nor writes through them; they may be null.
+/* Loads the TrueType (or OpenType) font file `fileName`. mode must be 1. The
+ * two pointers are reserved: the library neither reads nor writes through
+ * them; they may be null.
  *
- * Where the file is looked for, in this order:
+ * A name with a directory ("fonts/arial.ttf", "/usr/share/fonts/x.ttf") is
+ * that file alone, relative to the working directory or absolute; the
+ * system's fonts are not searched for it. A name without a directory is
+ * looked for in this order:
  *  1. the working directory: a file of that name there is the font, and if
  *     it cannot be read as a font the load fails (no other file is tried);
  *  2. the system's fonts (fontconfig). These names map to metric-compatible
@@ -447,8 +462,9 @@ ZEL_API int32_t zelFontMode(ZelContext context, int32_t option, int32_t value);
  *     Where several files qualify, the smallest path wins, so a name
  *     always finds the same file on the same system.
  * Returns the font handle (1, 2, ... within the context), or 0 when the
- * font cannot be found or read; then one line on standard error names the
- * file and the reason. */
+ * font cannot be found or read or mode is not 1; then one line on standard
+ * error names the file and the reason. A null name is a bad call (0, no
+ * line in release builds). */
 ZEL_API ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mode,
                     int32_t *reserved1, int32_t *reserved2);
 
@@ -498,8 +514,8 @@ ZEL_API int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char
                             ZelFontBuffer *buffer);
 /* Releases the block the record describes and sets every field to 0. A
  * record whose pixels are null is left alone (returns 1); a record whose
- * pixels the context did not make is left alone and nothing is freed
- * (returns 0). */
+ * pixels the context did not make, or that are released already (also by
+ * zelFreeContext), is left alone and nothing is freed (returns 0). */
 ZEL_API int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer);
 
 /* ---------------------------------------------------------------------------
@@ -508,8 +524,10 @@ ZEL_API int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer);
 
 /* An image. The program owns the record; the library owns the pixel block
  * from the call that fills the record (zelLoadImage, zelResizeImage,
- * zelScreenShot) until zelFreeImage releases it. The program reads the
- * fields and never frees or reallocates `data` itself.
+ * zelScreenShot) until zelFreeImage releases it, or zelFreeContext of the
+ * context that made it. A block belongs to that context: the image calls
+ * of another context do not accept it. The program reads the fields and
+ * never frees or reallocates `data` itself.
  *
  * Layout of the block: `height` rows, the bottom row of the picture first
  * (OpenGL's order: the first row becomes texture row t = 0). Each row holds
@@ -570,16 +588,16 @@ ZEL_API int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format
  * with a tent filter that widens with the reduction (bilinear when
  * enlarging, an average of the covered pixels when reducing). The old block
  * is released and the record describes the new one. Returns 0 and leaves
- * the record alone for an empty record, a block the library did not make,
- * or a size outside 1 to the limits above. */
+ * the record alone for an empty record, a block the context did not make
+ * (or released already), or a size outside 1 to the limits above. */
 ZEL_API int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width,
                        int32_t height);
 
 /* Releases the pixel block the library made for *image and empties the
  * record (all fields 0, data null); the record may be filled again. An empty
  * record (data null) is left alone: the call does nothing and returns 1. A
- * block the library did not make (or already released) is never freed
- * (returns 0). */
+ * block the context did not make, or already released (also by
+ * zelFreeContext), is never freed (returns 0). */
 ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
 
 /* Writes *image (filled by the library or by the program, in the layout

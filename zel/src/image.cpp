@@ -28,10 +28,16 @@ namespace zel {
 namespace {
 
 // The pixel blocks the library has handed out and not yet released, each
-// with the function that releases it, so that zelFreeImage never frees a
-// block it did not make, nor one twice.
-std::unordered_map<unsigned char *, void (*)(void *)> &liveBlocks() {
-    static std::unordered_map<unsigned char *, void (*)(void *)> blocks;
+// with the function that releases it and the context it belongs to, so that
+// zelFreeImage never frees a block it did not make, nor one twice, and
+// zelFreeContext releases the blocks its context still holds.
+struct LiveBlock {
+    void (*release)(void *);
+    ZelContext context;
+};
+
+std::unordered_map<unsigned char *, LiveBlock> &liveBlocks() {
+    static std::unordered_map<unsigned char *, LiveBlock> blocks;
     return blocks;
 }
 
@@ -39,22 +45,28 @@ void releaseMalloc(void *block) {
     std::free(block);
 }
 
-unsigned char *newBlock(size_t bytes) {
+unsigned char *newBlock(size_t bytes, ZelContext context) {
     auto *block = static_cast<unsigned char *>(std::malloc(bytes ? bytes : 1));
-    if (block) liveBlocks()[block] = releaseMalloc;
+    if (block) liveBlocks()[block] = LiveBlock{releaseMalloc, context};
     return block;
 }
 
-void adoptBlock(unsigned char *block, void (*release)(void *)) {
-    liveBlocks()[block] = release;
+void adoptBlock(unsigned char *block, void (*release)(void *), ZelContext context) {
+    liveBlocks()[block] = LiveBlock{release, context};
 }
 
 void releaseBlock(unsigned char *block) {
     auto found = liveBlocks().find(block);
     if (found == liveBlocks().end()) return;
-    void (*release)(void *) = found->second;
+    void (*release)(void *) = found->second.release;
     liveBlocks().erase(found);
     release(block);
+}
+
+// A block this context handed out and has not released.
+bool blockOf(ZelContext context, const unsigned char *block) {
+    auto found = liveBlocks().find(const_cast<unsigned char *>(block));
+    return found != liveBlocks().end() && found->second.context == context;
 }
 
 // A record that describes a picture (whoever made its block).
@@ -64,8 +76,8 @@ bool validRecord(const ZelImage *image) {
            (image->depth == 3 || image->depth == 4);
 }
 
-bool ownedRecord(const ZelImage *image) {
-    return validRecord(image) && liveBlocks().count(image->data);
+bool ownedRecord(ZelContext context, const ZelImage *image) {
+    return validRecord(image) && blockOf(context, image->data);
 }
 
 bool sizeAllowed(long long width, long long height) {
@@ -205,6 +217,20 @@ void saveFailed(const char *path, const std::string &reason) {
 
 }  // namespace
 
+void releaseImages(Context *context) {
+    auto &blocks = liveBlocks();
+    for (auto it = blocks.begin(); it != blocks.end();) {
+        if (it->second.context != context->handle) {
+            ++it;
+            continue;
+        }
+        void (*release)(void *) = it->second.release;
+        unsigned char *block = it->first;
+        it = blocks.erase(it);
+        release(block);
+    }
+}
+
 }  // namespace zel
 
 using namespace zel;
@@ -233,7 +259,7 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
         loadFailed(path, reason);
         return 0;
     }
-    adoptBlock(decoded.pixels, decoded.release);
+    adoptBlock(decoded.pixels, decoded.release, context);
     image->width = decoded.width;
     image->height = decoded.height;
     image->depth = decoded.depth;
@@ -245,11 +271,13 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
 int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width, int32_t height) {
     harness::traceLine("zelResizeImage %u %d %d", context, width, height);
     if (!knownContext("zelResizeImage", context)) return 0;
-    if (!ownedRecord(image) || !sizeAllowed(width, height)) {
-        ignoredCall("zelResizeImage", "empty record or size out of range");
+    if (!ownedRecord(context, image) || !sizeAllowed(width, height)) {
+        ignoredCall("zelResizeImage",
+                    "empty record, a block the context did not make or size out of range");
         return 0;
     }
-    unsigned char *block = newBlock(platform::imageRowBytes(width, image->depth) * size_t(height));
+    unsigned char *block =
+        newBlock(platform::imageRowBytes(width, image->depth) * size_t(height), context);
     if (!block) return 0;
     resample(image->data, image->width, image->height, block, width, height, image->depth);
     releaseBlock(image->data);
@@ -267,8 +295,8 @@ int32_t zelFreeImage(ZelContext context, ZelImage *image) {
         return 0;
     }
     if (!image->data) return 1;  // an empty record: nothing to release
-    if (!liveBlocks().count(image->data)) {
-        ignoredCall("zelFreeImage", "the block was not made by the library or is released");
+    if (!blockOf(context, image->data)) {
+        ignoredCall("zelFreeImage", "the block was not made by this context or is released");
         return 0;
     }
     releaseBlock(image->data);
@@ -357,7 +385,7 @@ int32_t zelScreenShot(ZelContext context, ZelImage *image) {
                        std::to_string(ZEL_IMAGE_MAX_PIXELS) + " pixels)");
         return 0;
     }
-    unsigned char *block = newBlock(platform::imageRowBytes(width, 3) * size_t(height));
+    unsigned char *block = newBlock(platform::imageRowBytes(width, 3) * size_t(height), context);
     if (!block) {
         refuseShot(context, image, "not enough memory for the picture");
         return 0;
