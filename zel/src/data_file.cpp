@@ -21,6 +21,8 @@ std::string reasonForErrno(int error) {
     case EISDIR: return "is a directory";
     case ENAMETOOLONG: return "the name is too long";
     case ENOTDIR: return "a part of the path is not a directory";
+    // open() of a socket
+    case ENXIO: return "not a regular file";
     default: return std::string("cannot be read: ") + std::strerror(error);
     }
 }
