@@ -592,17 +592,16 @@ TEST_F(Text, WorkingDirectoryEntriesThatAreNotReadableFontFilesFailWithTheReason
     int listening = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/courbd.ttf",
-                  scratch.path.c_str());
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/courbd.ttf", scratch.path.c_str());
     ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     struct Case {
         const char *name;
         const char *reason;
         bool needsPermissions;
     } cases[] = {
-        {"times.ttf", "not a regular file", false},    // a FIFO with no writer
-        {"courbd.ttf", "not a regular file", false},   // a socket
-        {"arial.ttf", "not a regular file", false},    // a device, through a link
+        {"times.ttf", "not a regular file", false},   // a FIFO with no writer
+        {"courbd.ttf", "not a regular file", false},  // a socket
+        {"arial.ttf", "not a regular file", false},   // a device, through a link
         {"cour.ttf", "is a directory", false},
         {"arialbd.ttf", "a symbolic link to a file that does not exist", false},
         {"ariali.ttf", "too many symbolic links", false},
@@ -612,9 +611,9 @@ TEST_F(Text, WorkingDirectoryEntriesThatAreNotReadableFontFilesFailWithTheReason
         if (c.needsPermissions && geteuid() == 0) continue;
         testing::internal::CaptureStderr();
         EXPECT_EQ(load(c.name), 0u) << c.name;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  std::string("zel: font \"") + c.name + "\" could not be loaded: " + c.reason +
-                      "\n");
+        EXPECT_EQ(
+            testing::internal::GetCapturedStderr(),
+            std::string("zel: font \"") + c.name + "\" could not be loaded: " + c.reason + "\n");
     }
     close(listening);
 }
