@@ -3,6 +3,7 @@
 // around a draw.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,12 +12,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "run.h"
 #include "zel.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEL_TEST_ASAN 1
+// From the AddressSanitizer runtime (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#define ZEL_TEST_ASAN 0
+#endif
 
 using namespace zeltest;
 
@@ -134,12 +142,16 @@ std::string patchedFont(const char *path, std::initializer_list<FieldPatch> patc
     return font;
 }
 
-// The process's resident memory in bytes.
-size_t residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * size_t(sysconf(_SC_PAGESIZE));
+// Bytes the program holds allocated now: the allocator's own count, which
+// neither fragmentation nor AddressSanitizer's quarantine of freed blocks
+// inflates.
+size_t allocatedBytes() {
+#if ZEL_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 
 }  // namespace
@@ -545,7 +557,7 @@ TEST_F(Text, GlyphsAtManySizesAndRepeatedLoadsKeepMemoryBounded) {
     ZelFont font = load("arial.ttf");
     ASSERT_NE(font, 0u);
     zelFontMode(context, 26, GL_LUMINANCE);
-    size_t before = residentBytes();
+    size_t before = allocatedBytes();
     for (int size = 600; size <= 700; size += 2) {
         zelFontMode(context, 20, size);
         ZelFontBuffer block = {};
@@ -553,8 +565,9 @@ TEST_F(Text, GlyphsAtManySizesAndRepeatedLoadsKeepMemoryBounded) {
         zelFreeBufferedFont(context, &block);
     }
     for (int i = 0; i < 3000; ++i) ASSERT_NE(load("arial.ttf"), 0u);
-    size_t grown = residentBytes() - std::min(before, residentBytes());
-    EXPECT_LT(grown, size_t(120) << 20) << "grew by " << (grown >> 20) << " MiB";
+    size_t after = allocatedBytes();
+    size_t grown = after - std::min(before, after);
+    EXPECT_LT(grown, size_t(32) << 20) << "grew by " << (grown >> 20) << " MiB";
 }
 
 // A load of a file replaced on disk opens the new file; the handles made

@@ -326,6 +326,7 @@ void Face::composeLine(const std::string &text, const RasterOptions &options, bo
         minY = std::min(minY, long(metrics.descender));
         maxY = std::max(maxY, long(metrics.ascender));
     }
+    if (minX >= maxX || minY >= maxY) return;  // no ink and no line box
     minX = std::max(minX, long(-limits.left));
     maxX = std::min(maxX, minX + kMaxLineWidth);
     minY = std::max(minY, long(-limits.below));
