@@ -46,6 +46,11 @@ if command -v clang++ >/dev/null 2>&1; then
   (cd "$scratch" && "$root/build-fuzz/tests/fuzz/fuzz_script" -max_total_time="$seconds" \
     -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 . "$root/tests/fuzz/corpus/script")
   rm -rf "$scratch"
+  # Font loading and line composition, from the seed fonts.
+  scratch=$(mktemp -d)
+  (cd "$scratch" && "$root/build-fuzz/tests/fuzz/fuzz_font" -max_total_time="$seconds" \
+    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 . "$root/tests/fuzz/corpus/font")
+  rm -rf "$scratch"
 else
   echo "clang++ not found: the fuzz targets were not run"
 fi

@@ -190,7 +190,7 @@ TEST_F(Calls, AFontNameWithADirectoryIsThatFileAlone) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(zelLoadFont(context, missing.c_str(), 1, nullptr, nullptr), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "zel: font \"" + missing + "\" could not be loaded: No such file or directory\n");
+              "zel: font \"" + missing + "\" could not be loaded: no such file\n");
 }
 
 // Every kind of block a context hands out, left unreleased: zelFreeContext

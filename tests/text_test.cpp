@@ -3,8 +3,13 @@
 // around a draw.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +17,14 @@
 
 #include "run.h"
 #include "zel.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEL_TEST_ASAN 1
+// From the AddressSanitizer runtime (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#define ZEL_TEST_ASAN 0
+#endif
 
 using namespace zeltest;
 
@@ -97,6 +110,48 @@ int blockWidth(ZelContext context, ZelFont font, const char *text) {
     int width = block.width;
     zelFreeBufferedFont(context, &block);
     return width;
+}
+
+const char kSans[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+const char kSerif[] = "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf";
+
+// A copy of a TrueType font with 16-bit fields of its tables overwritten:
+// {table tag, offset in the table, value}.
+struct FieldPatch {
+    const char *table;
+    size_t offset;
+    uint16_t value;
+};
+std::string patchedFont(const char *path, std::initializer_list<FieldPatch> patches) {
+    std::string font = readFile(path);
+    auto u16 = [&](size_t at) { return unsigned(uint8_t(font[at])) << 8 | uint8_t(font[at + 1]); };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    unsigned tables = u16(4);
+    for (const FieldPatch &patch : patches) {
+        bool found = false;
+        for (unsigned i = 0; i < tables; ++i) {
+            size_t record = 12 + 16 * size_t(i);
+            if (font.compare(record, 4, patch.table) != 0) continue;
+            size_t at = u32(record + 8) + patch.offset;
+            font[at] = char(patch.value >> 8);
+            font[at + 1] = char(patch.value & 0xff);
+            found = true;
+        }
+        if (!found) ADD_FAILURE() << "no table " << patch.table;
+    }
+    return font;
+}
+
+// Bytes the program holds allocated now: the allocator's own count, which
+// neither fragmentation nor AddressSanitizer's quarantine of freed blocks
+// inflates.
+size_t allocatedBytes() {
+#if ZEL_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 
 }  // namespace
@@ -443,4 +498,135 @@ TEST_F(Text, AVeryLongTextIsCutAtTheLineWidthLimit) {
     ASSERT_EQ(zelDrawBufferedFont(context, font, text.c_str(), &block), 1);
     EXPECT_EQ(block.width, 16384);
     zelFreeBufferedFont(context, &block);
+}
+
+// Fonts whose metrics are legal but extreme: a tiny units-per-em scales
+// every outline a hundredfold, a huge ascender claims rows no letter uses.
+// Every line and block stays within the width limit and three ems (plus a
+// little) of height, and the letters still show.
+TEST_F(Text, ExtremeFontMetricsKeepLinesAndBlocksBounded) {
+    ScratchDirectory scratch;
+    struct Case {
+        const char *name;
+        std::string font;
+    } cases[] = {
+        {"tiny-em.ttf", patchedFont(kSerif, {{"head", 18, 16}})},
+        {"huge-ascender.ttf",
+         patchedFont(kSerif, {{"hhea", 4, 32767}, {"OS/2", 68, 32767}, {"OS/2", 74, 65535}})},
+        {"huge-descender.ttf",
+         patchedFont(kSerif, {{"hhea", 6, 0x8000}, {"OS/2", 70, 0x8000}, {"OS/2", 76, 65535}})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.name, c.font);
+        ZelFont font = load(c.name);
+        ASSERT_NE(font, 0u);
+        // At 400 pixels the window holds only the empty corner of a tiny
+        // em's giant letters, so only the 30-pixel line is looked for.
+        for (int size : {30, 400}) {
+            SCOPED_TRACE(size);
+            zelFontMode(context, 20, size);
+            zelFontMode(context, 26, GL_LUMINANCE);
+            ZelFontBuffer block = {};
+            ASSERT_EQ(zelDrawBufferedFont(context, font, "AbcJji!@#$%^*;[1]{1}|", &block), 1);
+            EXPECT_LE(block.width, 16384);
+            EXPECT_LE(block.height, 3 * size + 32);
+            size_t inked = 0;
+            for (size_t i = 0; i < size_t(block.width) * size_t(block.height); ++i)
+                inked += block.pixels[i] != 0;
+            EXPECT_GT(inked, size_t(size));
+            zelFreeBufferedFont(context, &block);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glColor3f(1, 1, 1);
+            glRasterPos2i(5, 20);
+            EXPECT_EQ(zelDrawFont(context, font, "AbcJji", 1), 1);
+            if (size == 30) {
+                EXPECT_GT(inkOf(frame(), kWidth, kHeight).count, 0);
+            }
+        }
+    }
+}
+
+// Glyphs at many sizes, and many loads of one file, leave the memory where
+// it was: the glyph cache keeps a bounded number of bytes and the loads
+// share one face. (Before, each size kept its glyphs and each load its own
+// face: hundreds of megabytes.)
+TEST_F(Text, GlyphsAtManySizesAndRepeatedLoadsKeepMemoryBounded) {
+    ScratchDirectory scratch;
+    writeFile("arial.ttf", readFile(kSans));
+    ZelFont font = load("arial.ttf");
+    ASSERT_NE(font, 0u);
+    zelFontMode(context, 26, GL_LUMINANCE);
+    size_t before = allocatedBytes();
+    for (int size = 600; size <= 700; size += 2) {
+        zelFontMode(context, 20, size);
+        ZelFontBuffer block = {};
+        zelDrawBufferedFont(context, font, "AbcJji!@#$%", &block);
+        zelFreeBufferedFont(context, &block);
+    }
+    for (int i = 0; i < 3000; ++i) ASSERT_NE(load("arial.ttf"), 0u);
+    size_t after = allocatedBytes();
+    size_t grown = after - std::min(before, after);
+    EXPECT_LT(grown, size_t(32) << 20) << "grew by " << (grown >> 20) << " MiB";
+}
+
+// A load of a file replaced on disk opens the new file; the handles made
+// before keep the face they had.
+TEST_F(Text, AFontFileReplacedOnDiskIsLoadedAnew) {
+    ScratchDirectory scratch;
+    zelFontMode(context, 20, 40);
+    writeFile("arial.ttf", readFile(kSans));
+    ZelFont sans = load("arial.ttf");
+    writeFile("arial.ttf.new", readFile(kSerif));
+    std::filesystem::rename("arial.ttf.new", "arial.ttf");
+    ZelFont serif = load("arial.ttf");
+    ASSERT_NE(sans, 0u);
+    ASSERT_NE(serif, 0u);
+    ZelFont systemSans = load(kSans), systemSerif = load(kSerif);
+    EXPECT_EQ(blockWidth(context, sans, "Hamburgefonts"),
+              blockWidth(context, systemSans, "Hamburgefonts"));
+    EXPECT_EQ(blockWidth(context, serif, "Hamburgefonts"),
+              blockWidth(context, systemSerif, "Hamburgefonts"));
+    EXPECT_NE(blockWidth(context, sans, "Hamburgefonts"),
+              blockWidth(context, serif, "Hamburgefonts"));
+}
+
+// A working-directory entry of the font's name is the font: whatever it is,
+// it never blocks, never falls back to the system's font, and says why.
+TEST_F(Text, WorkingDirectoryEntriesThatAreNotReadableFontFilesFailWithTheReason) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(mkfifo("times.ttf", 0644), 0);
+    ASSERT_EQ(std::filesystem::create_directory("cour.ttf"), true);
+    std::filesystem::create_symlink("/dev/zero", "arial.ttf");
+    std::filesystem::create_symlink("nothing-here.ttf", "arialbd.ttf");
+    std::filesystem::create_symlink("ariali.ttf", "ariali.ttf");
+    writeFile("timesbd.ttf", readFile(kSerif));
+    chmod("timesbd.ttf", 0);
+    int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/courbd.ttf", scratch.path.c_str());
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    struct Case {
+        const char *name;
+        const char *reason;
+        bool needsPermissions;
+    } cases[] = {
+        {"times.ttf", "not a regular file", false},   // a FIFO with no writer
+        {"courbd.ttf", "not a regular file", false},  // a socket
+        {"arial.ttf", "not a regular file", false},   // a device, through a link
+        {"cour.ttf", "is a directory", false},
+        {"arialbd.ttf", "a symbolic link to a file that does not exist", false},
+        {"ariali.ttf", "too many symbolic links", false},
+        {"timesbd.ttf", "permission denied", true},  // root reads it all the same
+    };
+    for (const Case &c : cases) {
+        if (c.needsPermissions && geteuid() == 0) continue;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load(c.name), 0u) << c.name;
+        EXPECT_EQ(
+            testing::internal::GetCapturedStderr(),
+            std::string("zel: font \"") + c.name + "\" could not be loaded: " + c.reason + "\n");
+    }
+    close(listening);
 }

@@ -24,7 +24,9 @@
  *    (returns 1); only zelCreateMenu requires one.
  *  - Results. Functions return an int32_t: nonzero (usually 1, or the id or
  *    handle made) when they did what was asked, 0 when they did not. Programs
- *    may ignore them.
+ *    may ignore them. A failure inside the library (memory exhausted) never
+ *    throws through the interface: the call returns 0, and one line on
+ *    standard error says "zel: FUNCTION failed: REASON".
  *  - OpenGL state. Whatever the library draws into a program's window (text,
  *    menus) it draws with the program's OpenGL state saved and restored: a
  *    program's state is its own.
@@ -411,9 +413,23 @@ ZEL_API int32_t zelFpsGet(ZelContext context);
  * own "missing glyph" box. A text is one line: there is no line breaking.
  *
  * Glyphs are rasterised with FreeType once per font and set of rendering
- * options (pixel size, options 1, 11 and 27) and cached; the last 64
- * distinct lines drawn with each font are kept ready to draw as well, so a
- * line drawn again every frame costs one glDrawPixels. */
+ * options (pixel size, options 1, 11 and 27) and cached, up to 8 MiB of
+ * glyphs per font file (the least recently used go first); the last 64
+ * distinct lines drawn with each font (256 KiB at most) are kept ready to
+ * draw as well, so a line drawn again every frame costs one glDrawPixels.
+ *
+ * Bounds whatever the font: a line, drawn or buffered, is at most 16384
+ * pixels wide (longer text is cut) and at most 3 * size + 32 rows high at
+ * pixel size `size`: ink reaches at most size + 16 pixels left of the pen's
+ * start and below the baseline and 2 * size + 16 above it; a glyph reaching
+ * further (a font with a tiny units-per-em) is cut there, and a font's
+ * claimed ascender and descender count only within those rows.
+ *
+ * What a handle costs: a font file is read whole into memory (at most
+ * 64 MiB) once per context; every later load of the same file (the same
+ * device, inode, size and modification time) shares that face, its glyphs
+ * and its lines, and costs a record of about a hundred bytes. A file
+ * replaced or changed on disk is read anew. */
 typedef uint32_t ZelFont;
 
 /* Font option codes for zelFontMode, with their defaults. */
@@ -446,8 +462,12 @@ ZEL_API int32_t zelFontMode(ZelContext context, int32_t option, int32_t value);
  * that file alone, relative to the working directory or absolute; the
  * system's fonts are not searched for it. A name without a directory is
  * looked for in this order:
- *  1. the working directory: a file of that name there is the font, and if
- *     it cannot be read as a font the load fails (no other file is tried);
+ *  1. the working directory: an entry of that name there is the font, and
+ *     if it cannot be read as a font the load fails (no other file is
+ *     tried): a file without read permission, a symbolic link to nothing
+ *     or in a loop, a directory, a FIFO, a socket or a device (these are
+ *     never opened for reading, so a load never blocks), a file larger
+ *     than 64 MiB. Only a name with no entry at all goes on to 2;
  *  2. the system's fonts (fontconfig). These names map to metric-compatible
  *     families (the same letter widths; Debian's fonts-liberation):
  *       arial.ttf, arialbd.ttf, ariali.ttf, arialbi.ttf -> Liberation Sans
@@ -463,8 +483,9 @@ ZEL_API int32_t zelFontMode(ZelContext context, int32_t option, int32_t value);
  *     always finds the same file on the same system.
  * Returns the font handle (1, 2, ... within the context), or 0 when the
  * font cannot be found or read or mode is not 1; then one line on standard
- * error names the file and the reason. A null name is a bad call (0, no
- * line in release builds). */
+ * error names the file and the reason: zel: font "NAME" could not be
+ * loaded: REASON. A null name is a bad call (0, no line in release
+ * builds). */
 ZEL_API ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mode,
                     int32_t *reserved1, int32_t *reserved2);
 

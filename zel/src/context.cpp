@@ -52,6 +52,10 @@ void ignoredCall(const char *function, const char *why) {
     if (harness::tracing()) harness::traceLine("ignored %s: %s", function, why);
 }
 
+void internalFailure(const char *function, const char *why) noexcept {
+    std::fprintf(stderr, "zel: %s failed: %s\n", function, why);
+}
+
 double clockMs() {
     return harness::scripted() ? harness::virtualClockMs() : platform::realTimeMs();
 }

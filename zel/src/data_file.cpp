@@ -23,6 +23,8 @@ std::string reasonForErrno(int error, const char *fallback) {
     case EISDIR: return "is a directory";
     case ENAMETOOLONG: return "the name is too long";
     case ENOTDIR: return "a part of the path is not a directory";
+    // open() of a socket
+    case ENXIO: return "not a regular file";
     case ENOSPC: return "no space left on the device";
     case EDQUOT: return "the disk quota is used up";
     case EFBIG: return "larger than the file-size limit";

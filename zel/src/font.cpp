@@ -6,16 +6,24 @@
 // glDrawPixels. The converted line is kept too (a few dozen per font), so
 // that a line drawn again every frame costs one glDrawPixels and no
 // rasterisation or conversion.
+//
+// Loads of one file share one face, glyph cache and line store within a
+// context (keyed by the file's device, inode, size and modification time,
+// so a file replaced on disk opens anew): a handle costs a small record.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
+#include "data_file.h"
 #include "font_face.h"
 #include "font_lookup.h"
 #include "harness/harness.h"
@@ -46,14 +54,32 @@ struct ConvertedLine {
     uint64_t lastUse = 0;
 };
 
-struct Font {
-    ZelFont handle = 0;
-    std::string path;
+// One font file as a context holds it, shared by all its loads.
+struct FontFile {
     std::unique_ptr<text::Face> face;
     std::unordered_map<std::string, ConvertedLine> lines;
     size_t lineBytes = 0;  // pixels held by `lines`
-    ConvertedLine largeLine;
     uint64_t useClock = 0;
+};
+
+// What tells a file's versions apart: the same name replaced or rewritten
+// on disk is another file.
+struct FileKey {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    time_t modifiedSeconds;
+    long modifiedNanoseconds;
+    bool operator<(const FileKey &o) const {
+        return std::tie(device, inode, size, modifiedSeconds, modifiedNanoseconds) <
+               std::tie(o.device, o.inode, o.size, o.modifiedSeconds, o.modifiedNanoseconds);
+    }
+};
+
+struct Font {
+    ZelFont handle = 0;
+    std::string path;
+    std::shared_ptr<FontFile> file;
 };
 
 }  // namespace
@@ -61,6 +87,7 @@ struct Font {
 struct FontStore {
     FontOptions options;
     std::map<ZelFont, std::unique_ptr<Font>> fonts;
+    std::map<FileKey, std::weak_ptr<FontFile>> files;
     ZelFont nextHandle = 1;
     // Pixel blocks of zelDrawBufferedFont, until zelFreeBufferedFont.
     std::map<unsigned char *, std::unique_ptr<unsigned char[]>> blocks;
@@ -106,12 +133,10 @@ int toByte(float value) {
 // Coverage to pixels of `format`. Colour formats hold the colour with the
 // coverage premultiplied into it (and into alpha); luminance formats hold
 // the coverage alone.
-void convert(const text::LineBitmap &line, GLenum format, const int colour[4],
-             std::vector<unsigned char> &pixels) {
+// `out` holds coverage.size() * componentsOf(format) bytes.
+void convert(const text::LineBitmap &line, GLenum format, const int colour[4], unsigned char *out) {
     int components = componentsOf(format);
     size_t count = line.coverage.size();
-    pixels.resize(count * size_t(components));
-    unsigned char *out = pixels.data();
     const unsigned char *in = line.coverage.data();
     int r = colour[0], g = colour[1], b = colour[2], a = colour[3];
     if (format == GL_BGR || format == GL_BGRA) std::swap(r, b);
@@ -144,9 +169,9 @@ void convert(const text::LineBitmap &line, GLenum format, const int colour[4],
 }
 
 // The line in the font's store of converted lines, composed and converted
-// on a miss.
-const ConvertedLine &lineFor(Font &font, const FontOptions &options, const std::string &text,
-                             const int colour[4]) {
+// on a miss; a line too large to keep is made in `scratch`.
+const ConvertedLine &lineFor(FontFile &font, ZelFont handle, const FontOptions &options,
+                             const std::string &text, const int colour[4], ConvertedLine &scratch) {
     std::string key = text;
     key.push_back('\0');
     int tint[4] = {colour[0], colour[1], colour[2], colour[3]};
@@ -173,10 +198,10 @@ const ConvertedLine &lineFor(Font &font, const FontOptions &options, const std::
     font.face->composeLine(text, options.raster, options.kerning, false, bitmap);
     uint64_t made = font.face->glyphsRasterised() - before;
     if (made)
-        harness::traceLine("font %u rasterised %llu glyphs at %dpx", font.handle,
+        harness::traceLine("font %u rasterised %llu glyphs at %dpx", handle,
                            static_cast<unsigned long long>(made), options.raster.pixelSize);
-    // A line too big to keep many of is converted into the one spare slot;
-    // the others push the least recently drawn lines out of the cache.
+    // A line too big to keep many of is made for this draw alone; the
+    // others push the least recently drawn lines out of the cache.
     size_t bytes = bitmap.coverage.size() * size_t(componentsOf(options.format));
     bool keep = bytes <= kLargestLineKept;
     while (keep && !font.lines.empty() &&
@@ -187,13 +212,14 @@ const ConvertedLine &lineFor(Font &font, const FontOptions &options, const std::
         font.lineBytes -= oldest->second.pixels.size();
         font.lines.erase(oldest);
     }
-    ConvertedLine &line = keep ? font.lines[key] : font.largeLine;
+    ConvertedLine &line = keep ? font.lines[key] : scratch;
     line.width = bitmap.width;
     line.height = bitmap.height;
     line.originX = bitmap.originX;
     line.originY = bitmap.originY;
     line.lastUse = font.useClock;
-    convert(bitmap, options.format, tint, line.pixels);
+    line.pixels.resize(bytes);
+    convert(bitmap, options.format, tint, line.pixels.data());
     if (keep) font.lineBytes += line.pixels.size();
     return line;
 }
@@ -217,6 +243,8 @@ std::string traceText(const char *text) {
 // state changed here is restored from the attribute stacks before return;
 // the raster position is restored with the current state, so it stays where
 // the program set it.
+constexpr int kTileColumns = 2048, kTileRows = 256;
+
 bool drawLine(const ConvertedLine &line, const FontOptions &options, const float colour[4]) {
     GLint depth = 0, maxDepth = 0, clientDepth = 0, maxClientDepth = 0;
     glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
@@ -265,8 +293,24 @@ bool drawLine(const ConvertedLine &line, const FontOptions &options, const float
     } else {
         glDisable(GL_BLEND);
     }
-    glBitmap(0, 0, 0.0f, 0.0f, float(-line.originX), float(-line.originY), nullptr);
-    glDrawPixels(line.width, line.height, options.format, GL_UNSIGNED_BYTE, line.pixels.data());
+    // In tiles: the driver converts each glDrawPixels whole into a
+    // temporary of its own, so a line as large as the limits allow would
+    // otherwise cost several times its size once more. glBitmap moves the
+    // raster position by whole pixels, so the tiles meet exactly.
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, line.width);
+    int movedX = 0, movedY = 0;  // how far the raster position has moved from the pen start
+    for (int y = 0; y < line.height; y += kTileRows)
+        for (int x = 0; x < line.width; x += kTileColumns) {
+            glBitmap(0, 0, 0.0f, 0.0f, float(x - line.originX - movedX),
+                     float(y - line.originY - movedY), nullptr);
+            movedX = x - line.originX;
+            movedY = y - line.originY;
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, x);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, y);
+            glDrawPixels(std::min(kTileColumns, line.width - x),
+                         std::min(kTileRows, line.height - y), options.format, GL_UNSIGNED_BYTE,
+                         line.pixels.data());
+        }
 
     if (unpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
     glPopClientAttrib();
@@ -280,20 +324,7 @@ bool anyLiveWindow(Context *context) {
     return false;
 }
 
-}  // namespace
-
-void releaseFonts(Context *context) {
-    delete context->fonts;
-    context->fonts = nullptr;
-}
-
-}  // namespace zel
-
-using namespace zel;
-
-extern "C" {
-
-int32_t zelFontMode(ZelContext context, int32_t option, int32_t value) {
+int32_t fontMode(ZelContext context, int32_t option, int32_t value) {
     harness::traceLine("zelFontMode %u %d %d", context, option, value);
     Context *found = contextForHandle(context);
     if (!found) {
@@ -332,54 +363,86 @@ int32_t zelFontMode(ZelContext context, int32_t option, int32_t value) {
     }
 }
 
-ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mode, int32_t *reserved1,
-                    int32_t *reserved2) {
-    (void)reserved1;
-    (void)reserved2;
+// Opens the font file a load names, for reading: the working directory's
+// entry of that name when there is one (readable or not: it is the font),
+// else the system's font for the name. -1 with a reason when there is none
+// or it cannot be opened.
+int openFontFile(const char *fileName, std::string &path, std::string &reason) {
+    // A name with a directory is that file alone, relative to the working
+    // directory or absolute; the system's fonts are not searched.
+    if (std::strchr(fileName, '/')) {
+        path = fileName;
+        return openDataFile(fileName, reason);
+    }
+    struct stat entry;
+    // Only a name that is not there at all falls through to the system's
+    // fonts; a link to nothing or a file that cannot be read fails.
+    if (*fileName && (lstat(fileName, &entry) == 0 || errno != ENOENT)) {
+        path = fileName;
+        int fd = openDataFile(fileName, reason);
+        if (fd < 0 && errno == ENOENT && S_ISLNK(entry.st_mode))
+            reason = "a symbolic link to a file that does not exist";
+        return fd;
+    }
+    path = *fileName ? text::systemFontFor(fileName) : std::string();
+    if (path.empty()) {
+        reason = "not in the working directory nor among the system's fonts";
+        return -1;
+    }
+    return openDataFile(path.c_str(), reason);
+}
+
+// The context's face for the file open on `fd`, shared with earlier loads
+// of the same file or opened now; `fd` is the callee's in every case.
+std::shared_ptr<FontFile> fontFileFor(FontStore &store, int fd, std::string &reason) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        reason = std::string("cannot be read: ") + std::strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    FileKey key{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    auto known = store.files.find(key);
+    if (known != store.files.end()) {
+        if (std::shared_ptr<FontFile> shared = known->second.lock()) {
+            close(fd);
+            return shared;
+        }
+    }
+    std::unique_ptr<text::Face> face = text::Face::openDescriptor(fd, info.st_size, reason);
+    if (!face) return nullptr;
+    auto file = std::make_shared<FontFile>();
+    file->face = std::move(face);
+    store.files[key] = file;
+    return file;
+}
+
+ZelFont loadFont(ZelContext context, const char *fileName, int32_t mode) {
     Context *found = contextForHandle(context);
     if (!found || !fileName) {
         harness::traceLine("zelLoadFont %u = 0", context);
         ignoredCall("zelLoadFont", "unknown context or null file name");
         return 0;
     }
-    std::string reason;
-    std::string path;
+    std::string path, reason;
+    std::shared_ptr<FontFile> file;
+    FontStore &store = storeOf(found);
     if (mode != 1) {
         reason = "mode " + std::to_string(mode) + " is not supported (pass 1)";
-    } else if (std::strchr(fileName, '/')) {
-        // A name with a directory is that file alone, relative to the
-        // working directory or absolute; the system's fonts are not searched.
-        std::FILE *named = std::fopen(fileName, "rb");
-        if (named) {
-            std::fclose(named);
-            path = fileName;
-        } else {
-            reason = std::strerror(errno);
-        }
     } else {
-        // The working directory first: a font shipped beside the program wins.
-        std::FILE *local = *fileName ? std::fopen(fileName, "rb") : nullptr;
-        if (local) {
-            std::fclose(local);
-            path = fileName;
-        } else {
-            path = *fileName ? text::systemFontFor(fileName) : std::string();
-        }
-        if (path.empty()) reason = "not in the working directory nor among the system's fonts";
+        int fd = openFontFile(fileName, path, reason);
+        if (fd >= 0) file = fontFileFor(store, fd, reason);
     }
-    std::unique_ptr<text::Face> face;
-    if (!path.empty()) face = text::Face::open(path, reason);
-    if (!face) {
+    if (!file) {
         std::fprintf(stderr, "zel: font \"%s\" could not be loaded: %s\n", fileName,
                      reason.c_str());
         harness::traceLine("zelLoadFont %u \"%s\" = 0", context, traceText(fileName).c_str());
         return 0;
     }
-    FontStore &store = storeOf(found);
     auto font = std::make_unique<Font>();
     font->handle = store.nextHandle++;
     font->path = path;
-    font->face = std::move(face);
+    font->file = std::move(file);
     ZelFont handle = font->handle;
     store.fonts[handle] = std::move(font);
     harness::traceLine("zelLoadFont %u \"%s\" = %u %s", context, traceText(fileName).c_str(),
@@ -387,7 +450,7 @@ ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mode, int3
     return handle;
 }
 
-int32_t zelDrawFont(ZelContext context, ZelFont font, const char *text, int32_t flag) {
+int32_t drawFont(ZelContext context, ZelFont font, const char *text, int32_t flag) {
     Context *found = contextForHandle(context);
     if (!found || !text) {
         harness::traceLine("zelDrawFont %u %u", context, font);
@@ -417,13 +480,15 @@ int32_t zelDrawFont(ZelContext context, ZelFont font, const char *text, int32_t 
     int colourBytes[4] = {toByte(colour[0]), toByte(colour[1]), toByte(colour[2]),
                           toByte(colour[3])};
     const FontOptions &options = storeOf(found).options;
-    const ConvertedLine &line = lineFor(*drawn, options, text, colourBytes);
+    ConvertedLine scratch;
+    const ConvertedLine &line =
+        lineFor(*drawn->file, drawn->handle, options, text, colourBytes, scratch);
     if (line.width == 0) return 1;
     return drawLine(line, options, colour) ? 1 : 0;
 }
 
-int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char *text,
-                            ZelFontBuffer *buffer) {
+int32_t drawBufferedFont(ZelContext context, ZelFont font, const char *text,
+                         ZelFontBuffer *buffer) {
     harness::traceLine("zelDrawBufferedFont %u %u \"%s\"", context, font,
                        text ? traceText(text).c_str() : "");
     Context *found = contextForHandle(context);
@@ -443,21 +508,21 @@ int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char *text,
     int colourBytes[4] = {toByte(colour[0]), toByte(colour[1]), toByte(colour[2]),
                           toByte(colour[3])};
     text::LineBitmap bitmap;
-    drawn->face->composeLine(text, options.raster, options.kerning, true, bitmap);
+    drawn->file->face->composeLine(text, options.raster, options.kerning, true, bitmap);
     if (bitmap.width == 0 || bitmap.height == 0) return 0;
-    std::vector<unsigned char> pixels;
-    convert(bitmap, options.format, colourBytes, pixels);
-    std::unique_ptr<unsigned char[]> block(new unsigned char[pixels.size()]);
-    std::copy(pixels.begin(), pixels.end(), block.get());
-    buffer->pixels = block.get();
+    size_t bytes = bitmap.coverage.size() * size_t(componentsOf(options.format));
+    std::unique_ptr<unsigned char[]> block(new unsigned char[bytes]);
+    convert(bitmap, options.format, colourBytes, block.get());
+    unsigned char *pixels = block.get();
+    store.blocks[pixels] = std::move(block);
+    buffer->pixels = pixels;
     buffer->width = bitmap.width;
     buffer->height = bitmap.height;
     buffer->format = options.format;
-    store.blocks[block.get()] = std::move(block);
     return 1;
 }
 
-int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer) {
+int32_t freeBufferedFont(ZelContext context, ZelFontBuffer *buffer) {
     harness::traceLine("zelFreeBufferedFont %u", context);
     Context *found = contextForHandle(context);
     if (!found || !buffer) {
@@ -474,6 +539,46 @@ int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer) {
     found->fonts->blocks.erase(buffer->pixels);
     *buffer = ZelFontBuffer();
     return 1;
+}
+
+}  // namespace
+
+void releaseFonts(Context *context) {
+    delete context->fonts;
+    context->fonts = nullptr;
+}
+
+}  // namespace zel
+
+using namespace zel;
+
+extern "C" {
+
+int32_t zelFontMode(ZelContext context, int32_t option, int32_t value) {
+    return guardedCall("zelFontMode", 0, [&] { return fontMode(context, option, value); });
+}
+
+ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mode, int32_t *reserved1,
+                    int32_t *reserved2) {
+    (void)reserved1;  // reserved: never read nor written
+    (void)reserved2;
+    return guardedCall("zelLoadFont", ZelFont(0),
+                       [&] { return loadFont(context, fileName, mode); });
+}
+
+int32_t zelDrawFont(ZelContext context, ZelFont font, const char *text, int32_t flag) {
+    return guardedCall("zelDrawFont", 0, [&] { return drawFont(context, font, text, flag); });
+}
+
+int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char *text,
+                            ZelFontBuffer *buffer) {
+    // A block that cannot be made leaves the record empty.
+    return guardedCall("zelDrawBufferedFont", 0,
+                       [&] { return drawBufferedFont(context, font, text, buffer); });
+}
+
+int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer) {
+    return guardedCall("zelFreeBufferedFont", 0, [&] { return freeBufferedFont(context, buffer); });
 }
 
 }  // extern "C"

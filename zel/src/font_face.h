@@ -3,8 +3,9 @@
 // (font.cpp) and by the library's own labels (text_raster.cpp).
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,23 @@ struct Glyph {
 // Lines are cut at this width in pixels: wider than any window.
 constexpr int kMaxLineWidth = 16384;
 
+// How far from the pen's start ink may reach at a pixel size, in pixels:
+// an em and a bit to the left and below the baseline, two ems and a bit
+// above it. A glyph's ink beyond is cut, and a font's claimed ascender and
+// descender count only within them, so that a font with extreme metrics
+// (a tiny units-per-em, a huge ascender) cannot make a line or a glyph
+// enormous: a line is at most kMaxLineWidth wide and 3 * size + 32 high.
+struct InkLimits {
+    int left, below, above;
+};
+inline InkLimits inkLimits(int pixelSize) {
+    return {pixelSize + 16, pixelSize + 16, 2 * pixelSize + 16};
+}
+
+// Font files larger than this are refused: a face holds its whole file, and
+// the largest fonts (whole CJK collections) are a few tens of megabytes.
+constexpr long long kMaxFontFileBytes = 64LL * 1024 * 1024;
+
 // A line composed from glyphs: coverage 0..255, rows bottom first. The pen
 // started at (originX, originY) from the bitmap's bottom-left corner, so the
 // baseline is row originY.
@@ -48,8 +66,17 @@ struct LineBitmap {
 
 class Face {
    public:
-    // Opens the font file; null with a reason when FreeType cannot read it.
+    // Opens the font file at `path` (a regular file only, never blocking on
+    // a FIFO); null with a reason when it cannot be read as a font.
     static std::unique_ptr<Face> open(const std::string &path, std::string &reason);
+    // Opens the font in the regular file open on `fd`, `size` bytes long
+    // (read whole into memory; at most kMaxFontFileBytes). The descriptor is
+    // closed before the call returns, whatever happens.
+    static std::unique_ptr<Face> openDescriptor(int fd, long long size, std::string &reason);
+    // Opens a font held in memory; the face keeps its own copy of the bytes.
+    static std::unique_ptr<Face> openBytes(const unsigned char *data, size_t size,
+                                           std::string &reason);
+    static std::unique_ptr<Face> openBytes(std::vector<unsigned char> bytes, std::string &reason);
     ~Face();
     Face(const Face &) = delete;
     Face &operator=(const Face &) = delete;
@@ -62,22 +89,46 @@ class Face {
 
     // Glyphs rasterised since the face was opened (the cache's misses).
     uint64_t glyphsRasterised() const { return rasterised; }
+    // Bytes the glyph cache holds, with the bookkeeping of each glyph.
+    size_t glyphCacheBytes() const { return glyphBytes; }
+
+    // The glyph cache keeps at most this many bytes (least recently used
+    // glyphs go first); one line's glyphs may pass it while it is composed.
+    static constexpr size_t kGlyphCacheBytes = 8 * 1024 * 1024;
 
    private:
     Face() = default;
-    struct SizeCache {
-        std::array<Glyph, 256> glyphs;
-        std::array<bool, 256> loaded{};
+    static std::unique_ptr<Face> openWith(void *openArgs, std::string &reason);
+    struct GlyphKey {
+        RasterOptions options;
+        unsigned char code;
+        bool operator<(const GlyphKey &o) const {
+            if (code != o.code) return code < o.code;
+            return options < o.options;
+        }
+    };
+    struct CachedGlyph {
+        Glyph glyph;
+        size_t bytes = 0;
+        std::list<GlyphKey>::iterator use;  // its place in `recentGlyphs`
+    };
+    struct LineMetrics {
         int ascender = 0, descender = 0;  // whole pixels, descender <= 0
     };
-    SizeCache &cacheFor(const RasterOptions &options);
-    const Glyph &glyph(SizeCache &cache, const RasterOptions &options, unsigned char code);
+    bool setPixelSize(int pixelSize);
+    const LineMetrics &lineMetrics(int pixelSize);
+    const Glyph &glyph(const RasterOptions &options, unsigned char code);
+    void trimGlyphCache();
     void rasterise(const RasterOptions &options, unsigned char code, Glyph &out);
 
-    void *face = nullptr;  // FT_Face
+    void *face = nullptr;              // FT_Face
+    std::vector<unsigned char> bytes;  // the font, when opened from memory
     bool hasKerning = false;
     int sizeSet = -1;
-    std::map<RasterOptions, std::unique_ptr<SizeCache>> caches;
+    std::map<GlyphKey, CachedGlyph> glyphs;
+    std::list<GlyphKey> recentGlyphs;  // most recently used first
+    size_t glyphBytes = 0;
+    std::map<int, LineMetrics> metricsBySize;  // at most one per pixel size (1 to 1000)
     uint64_t rasterised = 0;
 };
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,27 @@ void reapWindows(Context *context);
 
 // Says, on standard error in debug builds, that a call was ignored.
 void ignoredCall(const char *function, const char *why);
+
+// Says on standard error, in one line, that an exported function failed
+// inside the library (memory exhausted, above all). Never throws.
+void internalFailure(const char *function, const char *why) noexcept;
+
+// Runs the body of an exported function: no C++ exception crosses the C
+// interface. One that escapes the body becomes the result `failure`, with
+// the one line of internalFailure.
+template <typename Result, typename Body>
+Result guardedCall(const char *function, Result failure, Body &&body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc &) {
+        internalFailure(function, "not enough memory");
+    } catch (const std::exception &error) {
+        internalFailure(function, error.what());
+    } catch (...) {
+        internalFailure(function, "an unexpected internal error");
+    }
+    return failure;
+}
 
 // Hooks of the concerns that keep per-context stores (fonts and their text
 // blocks, menus, image blocks); called by zelFreeContext. Each is a no-op
