@@ -14,7 +14,15 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL_BU
 cmake --build build-sanitize -j "$jobs"
 # The OpenGL driver and fontconfig keep some memory for the life of the
 # process on purpose; leaks are checked in our code by the suppression list.
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0 \
+# intercept_tls_get_addr=0: the sanitizer runtime of GCC 12 guesses where a
+# dynamic TLS block starts and how long it is from the 16 bytes before it when
+# the block starts 16 bytes into a page (a layout of C libraries before 2.25);
+# the C library here allocates the block with malloc, those bytes are the
+# allocator's header, and the leak check crashes at exit reading the range it
+# made of them. The driver's code generator (libLLVM) has such a block in the
+# main thread in some runs. The leak check still scans these blocks: they are
+# allocations of the dynamic loader, which it takes as roots.
+ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
@@ -33,6 +41,11 @@ if command -v clang++ >/dev/null 2>&1; then
     # A failure leaves the scratch corpus and the crash input for a look.
     rm -rf "$scratch"
   done
+  # The script parser, from the sessions and hand-made lines in its corpus.
+  scratch=$(mktemp -d)
+  (cd "$scratch" && "$root/build-fuzz/tests/fuzz/fuzz_script" -max_total_time="$seconds" \
+    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 . "$root/tests/fuzz/corpus/script")
+  rm -rf "$scratch"
 else
   echo "clang++ not found: the fuzz targets were not run"
 fi

@@ -4,3 +4,14 @@ set_target_properties(probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY
 zel_add_test(core_test SOURCES core_test.cpp PROGRAMS probe template)
 zel_add_test(display_loss_test SOURCES display_loss_test.cpp PROGRAMS template)
 zel_add_test(record_test SOURCES record_test.cpp PROGRAMS probe)
+# The script language on bytes alone, built from its source: the library
+# exports only its C interface.
+zel_add_test(script_language_test SOURCES script_language_test.cpp
+  ${PROJECT_SOURCE_DIR}/zel/src/harness/script_language.cpp)
+target_include_directories(script_language_test PRIVATE ${PROJECT_SOURCE_DIR}/zel/src
+  ${PROJECT_SOURCE_DIR}/zel/include)
+# The library's calls in process: loops of several contexts, what a
+# context releases with it, and the results of calls that do nothing.
+zel_add_test(library_calls_test SOURCES library_calls_test.cpp LIBS ZelDLL OpenGL::GL)
+# It writes its image fixtures with image_files.h alone, without ImageMagick.
+target_compile_definitions(library_calls_test PRIVATE ZEL_IMAGEMAGICK_CONVERT="")

@@ -32,12 +32,17 @@ TEST(DisplayLoss, ProgramStopsPromptlyWithOneLine) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto killed = std::chrono::steady_clock::now();
+    const std::string display = server.display;
     stopXServer(server);
     RunResult run = finishProgram(running);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
     EXPECT_FALSE(run.timedOut);
     EXPECT_LT(seconds, 5.0);
-    EXPECT_NE(run.exitCode, 0) << "losing the display is a failure, not a normal end";
-    ASSERT_EQ(lines(run.err).size(), 1u) << run.err;
-    EXPECT_NE(run.err.find("connection"), std::string::npos) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << "losing the display is a failure, not a normal end";
+    // The library's own line, whatever the last read of the connection
+    // returned (Xlib's default says it in one line or in two).
+    EXPECT_EQ(lines(run.err),
+              std::vector<std::string>{"zel: lost the connection to the X server on display " +
+                                       display})
+        << run.err;
 }

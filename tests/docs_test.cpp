@@ -1,28 +1,217 @@
 // The references in docs/ against the code: every public function of zel.h
-// is described in the library reference, and every script verb and `call`
-// kind the player accepts is described in the harness reference.
+// is described in the library reference, every script verb and `call`
+// kind the player accepts is described in the harness reference, and the
+// reference's table of results is what the calls return.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
 
 #include "run.h"
+#include "zel.h"
 
 using namespace zeltest;
 
 namespace {
 
-std::string source(const std::string &path) { return readFile(std::string(ZEL_SOURCE_DIR) + "/" + path); }
+std::string source(const std::string &path) {
+    return readFile(std::string(ZEL_SOURCE_DIR) + "/" + path);
+}
 
 std::set<std::string> matches(const std::string &text, const std::string &pattern) {
     std::set<std::string> found;
     std::regex re(pattern);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+         ++it)
         found.insert((*it)[1]);
     return found;
 }
 
+// The rows of the reference's table of results: "function | case" ->
+// the documented result.
+std::map<std::string, std::string> documentedResults(const std::string &reference) {
+    std::map<std::string, std::string> rows;
+    size_t table = reference.find("| call | case | returns |");
+    if (table == std::string::npos) return rows;
+    std::regex row(R"(^\| `(zel\w+)` \| (.+) \| (.+) \|$)");
+    size_t at = reference.find('\n', table);
+    while (at != std::string::npos && reference.compare(at + 1, 1, "|") == 0) {
+        size_t end = reference.find('\n', at + 1);
+        std::string line = reference.substr(at + 1, end - at - 1);
+        std::smatch m;
+        if (std::regex_match(line, m, row)) rows[m[1].str() + " | " + m[2].str()] = m[3];
+        at = end;
+    }
+    return rows;
+}
+
+// A headless context with one window whose display handler makes one call
+// (given the context) and closes the window: the call runs inside a handler.
+int32_t (*callInsideHandler)(ZelContext) = nullptr;
+int32_t resultInsideHandler = -1;
+
+void onDisplayCall(ZelContext context, int32_t window) {
+    resultInsideHandler = callInsideHandler(context);
+    zelDestroyWindow(context, window);
+}
+
+int32_t fromHandler(int32_t (*call)(ZelContext)) {
+    ZelContext context = 0;
+    zelInitContext(&context);
+    zelCreateWindowEx(context, "docs", 0, 0, 32, 32);
+    zelDisplayCallback(context, onDisplayCall);
+    callInsideHandler = call;
+    resultInsideHandler = -1;
+    zelMainLoop(context);
+    zelFreeContext(&context);
+    return resultInsideHandler;
+}
+
+// Runs `call` with a fresh context (freed afterwards).
+int64_t withContext(const std::function<int64_t(ZelContext)> &call) {
+    ZelContext context = 0;
+    zelInitContext(&context);
+    int64_t result = call(context);
+    zelFreeContext(&context);
+    return result;
+}
+
+// A screenshot of a fresh window of `context`: a block the context made.
+ZelImage screenshotIn(ZelContext context) {
+    ZelImage image = {};
+    zelCreateWindowEx(context, "docs", 0, 0, 16, 16);
+    zelScreenShot(context, &image);
+    return image;
+}
+
 }  // namespace
+
+TEST(Docs, TheTableOfResultsIsWhatTheCallsReturn) {
+    setenv("ZEL_HEADLESS", "1", 1);
+    const std::map<std::string, std::function<int64_t()>> calls = {
+        {"zelMainLoop | the context has no window (also: no display)",
+         [] { return withContext([](ZelContext c) { return int64_t(zelMainLoop(c)); }); }},
+        {"zelMainLoop | called from a handler of another context",
+         [] {
+             static ZelContext other = 0;
+             zelInitContext(&other);
+             zelCreateWindowEx(other, "other", 0, 0, 16, 16);
+             int32_t result = fromHandler([](ZelContext) { return zelMainLoop(other); });
+             zelFreeContext(&other);
+             return int64_t(result);
+         }},
+        {"zelMainLoop | called from a handler of its own context",
+         [] { return int64_t(fromHandler(zelMainLoop)); }},
+        {"zelBreakMainLoop | the loop is not running (nothing carries over)",
+         [] { return withContext([](ZelContext c) { return int64_t(zelBreakMainLoop(c)); }); }},
+        {"zelDisplayCallback | a null handler (every registration: the handler is removed)",
+         [] {
+             return withContext(
+                 [](ZelContext c) { return int64_t(zelDisplayCallback(c, nullptr)); });
+         }},
+        {"zelTimerCallback | a null handler (that timer stops)",
+         [] {
+             return withContext(
+                 [](ZelContext c) { return int64_t(zelTimerCallback(c, 10, 1, 1, nullptr)); });
+         }},
+        {"zelCreateMenu | a null handler",
+         [] {
+             return withContext([](ZelContext c) { return int64_t(zelCreateMenu(c, nullptr)); });
+         }},
+        {"zelFpsDraw | before `zelFpsInit`",
+         [] { return withContext([](ZelContext c) { return int64_t(zelFpsDraw(c, 0)); }); }},
+        {"zelFpsDraw | mode 1 (only mode 0 exists: count the frame)",
+         [] {
+             return withContext([](ZelContext c) {
+                 zelFpsInit(c);
+                 return int64_t(zelFpsDraw(c, 1));
+             });
+         }},
+        {"zelLoadFont | mode 0 (only mode 1 exists; one line on standard error)",
+         [] {
+             testing::internal::CaptureStderr();
+             int64_t font = withContext([](ZelContext c) {
+                 return int64_t(zelLoadFont(c, "arial.ttf", 0, nullptr, nullptr));
+             });
+             std::string said = testing::internal::GetCapturedStderr();
+             EXPECT_EQ(lines(said).size(), 1u) << said;
+             return font;
+         }},
+        {"zelLoadFont | a name with a directory, naming a font file",
+         [] {
+             return withContext([](ZelContext c) {
+                 return int64_t(zelLoadFont(
+                     c, "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 1,
+                     nullptr, nullptr));
+             });
+         }},
+        {"zelFreeImage | an empty record",
+         [] {
+             return withContext([](ZelContext c) {
+                 ZelImage empty = {};
+                 return int64_t(zelFreeImage(c, &empty));
+             });
+         }},
+        {"zelFreeImage | a block made by another context",
+         [] {
+             return withContext([](ZelContext maker) {
+                 ZelImage image = screenshotIn(maker);
+                 int64_t result =
+                     withContext([&](ZelContext c) { return int64_t(zelFreeImage(c, &image)); });
+                 zelFreeImage(maker, &image);
+                 return result;
+             });
+         }},
+        {"zelFreeImage | a block released by `zelFreeContext`",
+         [] {
+             ZelImage image = {};
+             withContext([&](ZelContext maker) {
+                 image = screenshotIn(maker);
+                 return int64_t(image.data != nullptr);
+             });
+             EXPECT_NE(image.data, nullptr);
+             return withContext([&](ZelContext c) { return int64_t(zelFreeImage(c, &image)); });
+         }},
+        {"zelFreeBufferedFont | an empty record",
+         [] {
+             return withContext([](ZelContext c) {
+                 ZelFontBuffer empty = {};
+                 return int64_t(zelFreeBufferedFont(c, &empty));
+             });
+         }},
+        {"zelFreeBufferedFont | a block released by `zelFreeContext`",
+         [] {
+             ZelFontBuffer text = {};
+             ZelContext maker = 0;
+             zelInitContext(&maker);
+             zelDrawBufferedFont(maker, zelLoadFont(maker, "arial.ttf", 1, nullptr, nullptr), "Hi",
+                                 &text);
+             ZelContext stale = maker;
+             zelFreeContext(&maker);
+             EXPECT_NE(text.pixels, nullptr);
+             return int64_t(zelFreeBufferedFont(stale, &text));
+         }},
+    };
+    std::map<std::string, std::string> rows = documentedResults(source("docs/library.md"));
+    ASSERT_FALSE(rows.empty()) << "the table of results was not found in docs/library.md";
+    for (const auto &row : rows) {
+        auto call = calls.find(row.first);
+        if (call == calls.end()) {
+            ADD_FAILURE() << "no call checks the documented row: " << row.first;
+            continue;
+        }
+        int64_t result = call->second();
+        if (row.second == "a handle")
+            EXPECT_GT(result, 0) << row.first;
+        else
+            EXPECT_EQ(std::to_string(result), row.second) << row.first;
+    }
+    for (const auto &call : calls)
+        EXPECT_TRUE(rows.count(call.first)) << "the table of results lacks the row: " << call.first;
+}
 
 TEST(Docs, EveryPublicFunctionIsInTheLibraryReference) {
     std::string header = source("zel/include/zel.h"), reference = source("docs/library.md");
@@ -34,17 +223,21 @@ TEST(Docs, EveryPublicFunctionIsInTheLibraryReference) {
 }
 
 TEST(Docs, EveryScriptVerbIsInTheHarnessReference) {
-    std::string player = source("zel/src/harness/script.cpp"), reference = source("docs/harness.md");
-    std::set<std::string> verbs = matches(player, R"(verb == "([a-z-]+)\")");
-    ASSERT_GT(verbs.size(), 10u) << "the player's verbs were not found";
+    std::string language = source("zel/src/harness/script_language.cpp"),
+                reference = source("docs/harness.md");
+    // The parser's tables of verbs and of `call` kinds.
+    auto table = [&](const std::string &name) {
+        size_t at = language.find(name + " = {");
+        return at == std::string::npos ? std::string() : language.substr(at, language.find("};", at) - at);
+    };
+    std::set<std::string> verbs = matches(table("kVerbs"), R"re(\{"([a-z-]+)", Verb::)re");
+    ASSERT_GT(verbs.size(), 10u) << "the parser's verbs were not found";
+    for (const std::string &verb : matches(language, R"(verb == "([a-z-]+)\")")) verbs.insert(verb);
+    EXPECT_EQ(verbs.count("mouse") + verbs.count("call"), 2u) << "the verbs read apart were not found";
     for (const std::string &verb : verbs)
         EXPECT_NE(reference.find("`" + verb + " "), std::string::npos)
             << "the verb " << verb << " is not described in docs/harness.md";
-    // The handler kinds of `call`, from the player's table of them.
-    size_t table = player.find("kCallArity");
-    ASSERT_NE(table, std::string::npos);
-    std::set<std::string> kinds =
-        matches(player.substr(table, player.find("};", table) - table), R"(\{"([a-z]+)\",)");
+    std::set<std::string> kinds = matches(table("kCalls"), R"re(\{"([a-z]+)", Verb::)re");
     ASSERT_GT(kinds.size(), 5u);
     for (const std::string &kind : kinds)
         EXPECT_NE(reference.find("| `" + kind + "` |"), std::string::npos)

@@ -185,13 +185,14 @@ TEST(FramesTool, ProgramsThatCannotBeTestedEndWithStatusTwoAndTheirLastLines) {
             EXPECT_EQ(err.back(), c.lastLine);
         }
     }
-    // A script the library rejects: the program's own message comes through.
+    // A script the library would reject is refused before the program runs,
+    // with the library's own message.
     writeFile(frames.script, "frames 1\ncapture 1 first.png\nfly 1 to the moon\n");
     RunResult rejected = frames.check();
     EXPECT_EQ(rejected.exitCode, 2);
-    EXPECT_NE(rejected.err.find("the program exited with status 2"), std::string::npos)
-        << rejected.err;
-    EXPECT_NE(rejected.err.find("fly 1 to the moon"), std::string::npos) << rejected.err;
+    EXPECT_EQ(lines(rejected.err),
+              (std::vector<std::string>{"zel-frames: script " + frames.script +
+                                        " line 3: unknown verb 'fly': fly 1 to the moon"}));
 }
 
 }  // namespace

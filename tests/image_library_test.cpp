@@ -4,11 +4,19 @@
 #include <GL/gl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "image_files.h"
 #include "run.h"
@@ -49,6 +57,78 @@ Rgba pixelOf(const ZelImage &image, int x, int y) {
     const unsigned char *p =
         image.data + size_t(image.height - 1 - y) * stride + size_t(x) * size_t(image.depth);
     return Rgba{p[0], p[1], p[2], image.depth == 4 ? p[3] : std::uint8_t(255)};
+}
+
+// What a call made in a child process did: how the child ended and what
+// it wrote on standard error. The child is killed after `seconds`, so that
+// a call that blocks fails the test rather than hanging it; a file-size
+// limit (bytes, when not negative) applies to the child alone.
+struct ChildRun {
+    int exitCode = -1;  // the exit status; 128 + signal when killed
+    bool timedOut = false;
+    std::string err;
+};
+
+ChildRun inChild(const std::string &errFile, const std::function<int()> &body,
+                 long long fileSizeLimit = -1, int seconds = 20) {
+    ChildRun result;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t child = fork();
+    if (child == 0) {
+        int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+        if (fileSizeLimit >= 0) {
+            struct rlimit limit;
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = rlim_t(fileSizeLimit);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
+        int code = body();
+        std::fflush(stderr);
+        _exit(code);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
+    result.err = zeltest::readFile(errFile);
+    unlink(errFile.c_str());
+    return result;
+}
+
+// What `body` writes on standard error, in this process.
+std::string stderrOf(const std::string &errFile, const std::function<void()> &body) {
+    std::fflush(stderr);
+    int saved = dup(2);
+    int file = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, 2);
+    close(file);
+    body();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string text = zeltest::readFile(errFile);
+    unlink(errFile.c_str());
+    return text;
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> entriesOf(const std::string &directory) {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // ImageMagick's reading of a file: RGBA, top row first. ImageMagick 6
@@ -295,6 +375,27 @@ TEST_F(Images, RefusesMalformedFilesAndLeavesTheRecordAlone) {
     bmpCase("RLE palette index out of range",
             rle8(std::string("\x04\x03\x00\x00\x04\x00\x00\x01", 8)));
     bmpCase("TGA given as BMP", goodTga);
+    // Pixel data said to start inside the headers: the info header, the
+    // masks after a 40-byte header, the palette.
+    std::string intoHeader = goodBmp;
+    set32(intoHeader, 10, 14);
+    bmpCase("pixel offset inside the info header", intoHeader);
+    {
+        std::string f = bmpHeader(2, 2, 16, 3, 0, 8);
+        put32(f, 0xF800);
+        put32(f, 0x07E0);
+        put32(f, 0x001F);
+        set32(f, 10, 54);  // the masks, not pixels
+        bmpCase("pixel offset inside the masks", f + std::string(8, '\x5a'));
+    }
+    {
+        // Palette bytes that are valid indices, so that only the offset is wrong.
+        std::string f = bmpHeader(4, 1, 8, 0, 2, 4);
+        f += std::string("\x01\x00\x01\x00\x00\x01\x00\x00", 8);
+        f += std::string("\x00\x01\x01\x00", 4);
+        set32(f, 10, 58);  // the second palette colour
+        bmpCase("pixel offset inside the palette", f);
+    }
 
     tgaCases.push_back({"empty", ""});
     tgaCases.push_back({"truncated", goodTga.substr(0, goodTga.size() - 1)});
@@ -465,22 +566,159 @@ TEST_F(Images, SavedTgaOpensUprightWithItsColoursInImageMagick) {
     }
 }
 
-TEST_F(Images, SaveFailurePrintsOneLine) {
-    unsigned char block[4] = {1, 2, 3, 0};
-    ZelImage image{1, 1, 3, block};
-    const std::string target = path("no/such/dir/screen1.tga"), errors = path("stderr.txt");
-    std::fflush(stderr);
-    int saved = dup(2);
-    int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(file, 2);
-    int result = zelSaveImage(context, &image, target.c_str());
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    close(file);
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(zeltest::readFile(errors),
-              "zel: cannot write the image file " + target + ": No such file or directory\n");
+// Each failure of a save prints one line naming the file and the cause,
+// never blocks, never ends the process, and leaves what was there as it was
+// with no temporary file beside it.
+TEST_F(Images, AFailedSaveSaysWhyAndLeavesTheOldFileAsItWas) {
+    std::vector<unsigned char> block(size_t(20) * 20 * 3, 0x55);  // 20 by 20: a 1218-byte file
+    ZelImage image{20, 20, 3, block.data()};
+    const std::string out = path("out"), old = "the old picture";
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char *name;
+        std::string target;
+        std::function<void(const std::string &)> prepare;  // makes the target
+        long long fileSizeLimit;
+        const char *reason;
+        bool skipAsRoot;  // root may write anything
+    };
+    auto oldFile = [&](const std::string &target) { zeltest::writeFile(target, old); };
+    const Case cases[] = {
+        {"over the file-size limit", out + "/screen1.tga", oldFile, 1000,
+         "1218 bytes, more than the file-size limit of 1000 bytes", false},
+        {"a directory", out + "/screen1.tga",
+         [](const std::string &t) { fs::create_directory(t); }, -1, "is a directory", false},
+        {"a FIFO", out + "/screen1.tga", [](const std::string &t) { mkfifo(t.c_str(), 0644); },
+         -1, "not a regular file", false},
+        {"a device", "/dev/null", nullptr, -1, "not a regular file", false},
+        {"a missing directory", out + "/no/such/dir/screen1.tga", nullptr, -1,
+         "no such directory", false},
+        {"a read-only file", out + "/screen1.tga",
+         [&](const std::string &t) {
+             oldFile(t);
+             chmod(t.c_str(), 0444);
+         },
+         -1, "permission denied", true},
+        {"a read-only directory", out + "/screen1.tga",
+         [&](const std::string &t) {
+             oldFile(t);
+             chmod(out.c_str(), 0555);
+         },
+         -1, "permission denied", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.skipAsRoot && root) continue;
+        fs::remove_all(out);
+        fs::create_directory(out);
+        if (c.prepare) c.prepare(c.target);
+        const std::vector<std::string> before = entriesOf(out);
+        const bool hadFile = fs::is_regular_file(c.target);
+        ChildRun run = inChild(
+            path("stderr.txt"),
+            [&] { return zelSaveImage(context, &image, c.target.c_str()) == 1 ? 1 : 0; },
+            c.fileSizeLimit);
+        chmod(out.c_str(), 0755);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0) << "the save succeeded, or a signal ended the process";
+        EXPECT_EQ(run.err, "zel: image \"" + c.target + "\" could not be saved: " + c.reason + "\n");
+        EXPECT_EQ(entriesOf(out), before) << "a temporary file was left, or the target changed";
+        if (hadFile) {
+            EXPECT_EQ(zeltest::readFile(c.target), old);
+        }
+    }
+}
+
+// A save that succeeds replaces the file whole: the new file has the mode
+// a plain create gives, a replaced one keeps its own, and a symbolic link
+// stays a link to the replaced file.
+TEST_F(Images, ASavedFileTakesThePlaceOfTheOldOne) {
+    unsigned char block[8] = {10, 20, 30, 0, 40, 50, 60, 0};
+    ZelImage image{1, 2, 3, block};
+    const std::string fresh = path("fresh.tga"), kept = path("kept.tga"), real = path("real.tga"),
+                      link = path("link.tga");
+    zeltest::writeFile(kept, std::string(5000, 'x'));
+    chmod(kept.c_str(), 0604);
+    zeltest::writeFile(real, "old");
+    fs::create_symlink(real, link);
+    ChildRun run = inChild(path("stderr.txt"), [&] {
+        umask(027);
+        return zelSaveImage(context, &image, fresh.c_str()) +
+               zelSaveImage(context, &image, kept.c_str()) +
+               zelSaveImage(context, &image, link.c_str());
+    });
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.err, "");
+    struct stat info;
+    ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    ASSERT_EQ(stat(kept.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
+    EXPECT_TRUE(fs::is_symlink(link));
+    for (const std::string &file : {fresh, kept, real}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(zeltest::readFile(file).size(), 18u + 6u);  // no old bytes after the new
+        ZelImage back{};
+        ASSERT_EQ(zelLoadImage(context, &back, ZEL_IMAGE_TGA, file.c_str(), 0), 1);
+        EXPECT_EQ(std::memcmp(back.data, block, sizeof block), 0);
+        zelFreeImage(context, &back);
+    }
+    EXPECT_EQ(entriesOf(dir), (std::vector<std::string>{"fresh.tga", "kept.tga", "link.tga",
+                                                        "real.tga"}));
+}
+
+// A failed load prints one line naming the file and the reason.
+TEST_F(Images, AFailedLoadSaysWhyInOneLine) {
+    const std::string goodBmp = bmp24(solid(4, 4, Rgba{1, 2, 3, 255}));
+    mkfifo(path("pipe.bmp").c_str(), 0644);
+    {
+        // One byte over the largest file the limits allow; sparse.
+        write("huge.bmp", goodBmp);
+        ASSERT_EQ(truncate(path("huge.bmp").c_str(), 135331841), 0);
+    }
+    write("cut.bmp", goodBmp.substr(0, goodBmp.size() - 10));
+    write("tga.bmp", tga(solid(4, 4, Rgba{}), 24));
+    write("bmp.tga", goodBmp);
+    // A colour-mapped TGA of two pixels with a map of two colours, the second
+    // pixel naming colour 7.
+    std::string badIndex(18, '\0');
+    badIndex[1] = 1;
+    badIndex[2] = 1;
+    set16(badIndex, 5, 2);
+    badIndex[7] = 24;
+    set16(badIndex, 12, 2);
+    set16(badIndex, 14, 1);
+    badIndex[16] = 8;
+    write("index.tga", badIndex + std::string("\x00\x00\xff\x00\xff\x00\x01\x07", 8));
+    write("locked.bmp", goodBmp);
+    chmod(path("locked.bmp").c_str(), 0);
+    const struct {
+        std::string file;
+        int format;
+        const char *reason;
+        bool skipAsRoot;
+    } cases[] = {
+        {path("missing.bmp"), ZEL_IMAGE_BMP, "no such file", false},
+        {dir, ZEL_IMAGE_BMP, "is a directory", false},
+        {path("pipe.bmp"), ZEL_IMAGE_BMP, "not a regular file", false},
+        {path("huge.bmp"), ZEL_IMAGE_BMP, "larger than 135331840 bytes", false},
+        {path("cut.bmp"), ZEL_IMAGE_BMP, "the BMP file is shorter than its header says", false},
+        {path("tga.bmp"), ZEL_IMAGE_BMP, "not a BMP file", false},
+        {path("bmp.tga"), ZEL_IMAGE_TGA, "not a TGA file the library reads", false},
+        {path("index.tga"), ZEL_IMAGE_TGA, "a pixel names a colour outside the palette", false},
+        {path("locked.bmp"), ZEL_IMAGE_BMP, "permission denied", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.skipAsRoot && geteuid() == 0) continue;
+        ChildRun run = inChild(path("stderr.txt"), [&] {
+            ZelImage image{};
+            return zelLoadImage(context, &image, c.format, c.file.c_str(), 0);
+        });
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "zel: image \"" + c.file + "\" could not be loaded: " + c.reason + "\n");
+    }
 }
 
 TEST_F(Images, ScreenShotReadsTheBackBufferAndKeepsPackState) {
@@ -517,6 +755,29 @@ TEST_F(Images, ScreenShotReadsTheBackBufferAndKeepsPackState) {
     EXPECT_EQ(zelFreeImage(context, &image), 1);
     zelDestroyWindow(context, window);
     EXPECT_EQ(zelScreenShot(context, &image), 0);  // no window is current
+}
+
+// A window beyond the image limits gives no screenshot; the save of that
+// record (as a program saves each screenshot) says why there is no file.
+TEST_F(Images, AScreenshotBeyondTheLimitsIsRefusedWithTheReason) {
+    // 16384 by 2049: each side allowed, their product above 2^25.
+    const int32_t window = zelCreateWindowEx(context, "big", 0, 0, 16384, 2049);
+    ASSERT_NE(window, 0);
+    ZelImage image{};
+    const std::string target = path("screen1.tga");
+    int shot = -1, saved = -1;
+    std::string err = stderrOf(path("stderr.txt"), [&] {
+        shot = zelScreenShot(context, &image);
+        saved = zelSaveImage(context, &image, target.c_str());
+    });
+    EXPECT_EQ(shot, 0);
+    EXPECT_EQ(image.data, nullptr);
+    EXPECT_EQ(saved, 0);
+    EXPECT_FALSE(zeltest::fileExists(target));
+    EXPECT_EQ(err, "zel: image \"" + target +
+                       "\" could not be saved: no screenshot was taken: the window is 16384 by "
+                       "2049 pixels, beyond the image limits (16384 a side, 33554432 pixels)\n");
+    zelDestroyWindow(context, window);
 }
 
 }  // namespace

@@ -233,6 +233,72 @@ TEST(Images, AMissingImageEndsTheProgramWithOneLine) {
     }
 }
 
+// A FIFO where a texture belongs is refused at once (opening it to read
+// would wait for a writer for ever): the program reports the file as it
+// reports a missing one, and the library says why.
+TEST(Images, ATextureThatIsAFifoIsRefusedWithoutWaiting) {
+    auto files = solidTextures();
+    files.erase(kPaths[2]);
+    RunOptions options = withFiles(files);
+    options.fifos = {kPaths[2]};
+    options.timeoutSeconds = 30;
+    RunResult run = runProgram(programPath("images"), "frames 5\n", options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, std::string("File not found: ") + kPaths[2] + "\n");
+    EXPECT_EQ(run.err,
+              std::string("zel: image \"") + kPaths[2] + "\" could not be loaded: not a regular file\n");
+}
+
+// A screenshot that cannot be written says so in one line, leaves what was
+// there as it was, and the program runs on to its normal end.
+TEST(Images, AScreenshotThatCannotBeWrittenLeavesTheOldFileAndTheProgramRunsOn) {
+    const std::string old = "an older screenshot";
+    const std::string limitReason = "270018 bytes, more than the file-size limit of 100000 bytes";
+    struct Case {
+        const char *name;
+        bool fifo;
+        long long fileSizeLimit;
+        std::string err;
+        bool secondWritten;
+    } cases[] = {
+        {"a FIFO", true, -1, "zel: image \"screen1.tga\" could not be saved: not a regular file\n",
+         true},
+        // 300 by 300 at 3 bytes a pixel and the 18-byte header: neither fits.
+        {"over the file-size limit", false, 100000,
+         "zel: image \"screen1.tga\" could not be saved: " + limitReason +
+             "\nzel: image \"screen2.tga\" could not be saved: " + limitReason + "\n",
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options = withFiles(solidTextures());
+        if (c.fifo)
+            options.fifos = {"screen1.tga"};
+        else
+            options.files["screen1.tga"] = old;
+        options.fileSizeLimit = c.fileSizeLimit;
+        options.trace = false;
+        options.timeoutSeconds = 30;
+        RunResult run = runProgram(programPath("images"),
+                                   "frames 2\nmenu 1 \"Control/Screenshot\"\nframes 2\n"
+                                   "menu 1 \"Control/Screenshot\"\nframes 2\n",
+                                   options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0) << "a signal ended the program, or it failed";
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        if (!c.fifo) {
+            EXPECT_EQ(readFile(run.dir + "/screen1.tga"), old);
+        }
+        // The counter moved on: the second screenshot went to the second file.
+        EXPECT_EQ(fileExists(run.dir + "/screen2.tga"), c.secondWritten);
+        if (c.secondWritten) {
+            EXPECT_EQ(readFile(run.dir + "/screen2.tga").size(), 270018u);
+        }
+    }
+}
+
 TEST(Images, TheSixImagesAreReleasedAfterTheLoop) {
     RunResult run =
         runProgram(programPath("images"), "frames 2\nclose 1\n", withFiles(solidTextures()));

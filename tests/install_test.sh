@@ -1,9 +1,10 @@
 #!/bin/sh
-# Installs the library twice, with `cmake --install` into a scratch prefix
-# and from the Debian packages CPack makes into a scratch root, and each time
-# builds a small C program of its own against it, with pkg-config and with
-# find_package, and runs it headless; then runs an installed sample program
-# on its installed sample data.
+# Installs the library three times, with `cmake --install` of the build and
+# of a library-only build into scratch prefixes, and from the Debian packages
+# CPack makes into a scratch root (checking that they install stripped files
+# and name their fonts), and each time builds a small C program of its own
+# against it, with pkg-config and with find_package, and runs it headless;
+# then runs an installed sample program on its installed sample data.
 set -eu
 build=$1
 source=$2
@@ -97,10 +98,44 @@ check() {
   echo "$name: the installed library works with pkg-config and find_package"
 }
 
+fail() { echo "$*" >&2; exit 1; }
+
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 check installed "$scratch/prefix"
 
+# The library alone, as the README builds it for an install: no tests, no
+# benchmarks, and so no GoogleTest, Google Benchmark, freeglut or SDL2_ttf.
+cmake -S "$source" -B "$scratch/library" -DZEL_BUILD_TESTS=OFF -DZEL_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+if grep -E '^(GLUT|SDL2_TTF)_FOUND' "$scratch/library/CMakeCache.txt"; then
+  fail "the library-only build looked for a benchmark's peer library"
+fi
+cmake --build "$scratch/library" -j 4 >/dev/null
+cmake --install "$scratch/library" --prefix "$scratch/library-prefix" >/dev/null
+check library-only "$scratch/library-prefix"
+
 (cd "$build" && cpack -G DEB -B "$scratch/packages" >/dev/null)
 for package in "$scratch"/packages/*.deb; do dpkg-deb -x "$package" "$scratch/root"; done
-[ -x "$scratch/root/usr/bin/zel-images" ] || { echo "zel-demos lacks zel-images" >&2; exit 1; }
+[ -x "$scratch/root/usr/bin/zel-images" ] || fail "zel-demos lacks zel-images"
+
+# The packages install stripped files; the library's symbols are in
+# libzel-dbgsym, under the build id the library carries.
+has_debug_info() { readelf -S "$1" | grep -q '\.debug_info'; }
+library=$(find "$scratch/root" -name 'libZelDLL.so.*.*' -type f)
+for file in "$library" "$scratch"/root/usr/bin/zel-*; do
+  ! has_debug_info "$file" || fail "$file is installed with its debug information"
+done
+size=$(stat -c %s "$library")
+[ "$size" -lt 1048576 ] || fail "the packaged library takes $size bytes"
+build_id=$(readelf -n "$library" | sed -n 's/.*Build ID: //p')
+dpkg-deb -x "$scratch"/packages/libzel-dbgsym_*.ddeb "$scratch/debug"
+symbols="$scratch/debug/usr/lib/debug/.build-id/$(echo "$build_id" | cut -c1-2)/$(echo "$build_id" | cut -c3-).debug"
+has_debug_info "$symbols" || fail "libzel-dbgsym holds no symbols for build id $build_id"
+# The three font names the library maps need fonts-liberation: the library
+# recommends it, the sample programs, which use those names, depend on it.
+for field in "libzel Recommends" "zel-demos Depends"; do
+  set -- $field
+  dpkg-deb -f "$scratch"/packages/"$1"_*.deb "$2" | tr ',' '\n' | grep -qx ' *fonts-liberation' ||
+    fail "$1 does not name fonts-liberation in $2"
+done
 check packaged "$scratch/root/usr"

@@ -231,9 +231,9 @@ TEST(Multiwindow, MissingFontPrintsOneLineAndTheWindowsStillOpen) {
 }
 
 // On a real X server with a window manager: six windows titled "Zel 1" to
-// "Zel 6" at their own places, with the frames and layers their properties
-// asked for; the window manager's close (Alt+F4) closes one window at a
-// time, and the sixth ends the program.
+// "Zel 6" with their client areas where the cascade puts them, with the
+// frames and layers their properties asked for; the window manager's close
+// (Alt+F4) closes one window at a time, and the sixth ends the program.
 TEST(Multiwindow, RealWindowsUnderAWindowManager) {
     XServer server = startXServer(true);
     ASSERT_FALSE(server.display.empty()) << "Xvfb could not start";
@@ -306,6 +306,10 @@ TEST(Multiwindow, RealWindowsUnderAWindowManager) {
             EXPECT_FALSE(place.first == x && place.second == y)
                 << "shares its place " << x << "," << y;
         places.push_back({x, y});
+        // The client area where the cascade put it (from 100, 100, 40 on
+        // each time), with a frame or without.
+        EXPECT_EQ(x, 60 + 40 * id);
+        EXPECT_EQ(y, 60 + 40 * id);
         const WindowCase &w = kWindows[id - 1];
         EXPECT_NE(info.find("Width: " + std::to_string(w.width) + "\n"), std::string::npos) << info;
         EXPECT_NE(info.find("Height: " + std::to_string(w.height) + "\n"), std::string::npos)

@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "run.h"
@@ -88,8 +90,22 @@ std::string valueAfter(const std::string &text, const std::string &key) {
     return first == std::string::npos ? "" : value.substr(first);
 }
 
-// The whole real run of the template: window, picture, close.
-void checkTemplateRun(const std::map<std::string, std::string> &extra) {
+// The X11 id of the mapped window with that title, once there is one (as
+// xdotool prints it); empty when none comes.
+std::string mappedWindowId(const XServer &server, const std::string &title) {
+    for (auto deadline = Clock::now() + std::chrono::seconds(20); Clock::now() < deadline;) {
+        std::string found = runOnDisplay(
+            server, "xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+        if (!found.empty()) return found.substr(0, found.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return "";
+}
+
+// The whole real run of the template: window, picture, close; its OpenGL
+// context made the way `context` names (the trace's "format" line).
+void checkTemplateRun(std::map<std::string, std::string> extra, const std::string &context) {
+    extra["ZEL_TRACE"] = "trace.txt";
     XServer server = startXServer(true);
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
     ASSERT_GT(server.managerPid, 0) << "openbox did not start";
@@ -108,17 +124,7 @@ void checkTemplateRun(const std::map<std::string, std::string> &extra) {
         }
     } cleanup{child, server};
 
-    // The window, once mapped: xdotool prints its X11 id.
-    std::string id;
-    for (auto deadline = Clock::now() + std::chrono::seconds(20); Clock::now() < deadline;) {
-        std::string found = runOnDisplay(
-            server, "xdotool search --onlyvisible --name '^Basic Template$' 2>/dev/null");
-        if (!found.empty()) {
-            id = found.substr(0, found.find('\n'));
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::string id = mappedWindowId(server, "Basic Template");
     ASSERT_FALSE(id.empty()) << "no mapped window titled \"Basic Template\"; stderr: "
                              << readFile(dir + "/stderr.txt");
 
@@ -173,18 +179,161 @@ void checkTemplateRun(const std::map<std::string, std::string> &extra) {
     child = -1;
     EXPECT_EQ(exitStatus, 0) << readFile(dir + "/stderr.txt");
     EXPECT_EQ(readFile(dir + "/stdout.txt"), "");
+    std::string trace = readFile(dir + "/trace.txt");
+    EXPECT_NE(trace.find("format 1 250x300 rgba 8 8 8 8 depth "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" double 1 context " + context + " gl "), std::string::npos) << trace;
 }
 
 }  // namespace
 
+// On X11 the library makes the context through GLX itself.
 TEST(RealWindow, TemplateShowsItsPictureAndEndsWhenTheWindowManagerClosesIt) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    checkTemplateRun({});
+    checkTemplateRun({}, "glx");
 }
 
-// The library prefers EGL on X11; without a usable EGL the same window
-// comes through GLX.
-TEST(RealWindow, TemplateRunsTheSameWithoutEgl) {
+// ZEL_GL=sdl leaves the context to SDL, which makes it through EGL, or,
+// without a usable EGL, through GLX: the same window and picture each way.
+TEST(RealWindow, TemplateRunsTheSameOnSdlsOpenGlPaths) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    checkTemplateRun({{"SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1"}});
+    {
+        SCOPED_TRACE("SDL's EGL");
+        checkTemplateRun({{"ZEL_GL", "sdl"}}, "sdl-egl");
+    }
+    {
+        SCOPED_TRACE("SDL's GLX");
+        checkTemplateRun({{"ZEL_GL", "sdl"}, {"SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1"}},
+                         "sdl-glx");
+    }
+}
+
+namespace {
+
+// A program on a private server with a window manager, in a scratch
+// directory; the program and the server go when the run goes.
+struct RealRun {
+    XServer server;
+    std::string dir;
+    pid_t child = -1;
+
+    RealRun() {
+        server = startXServer(true);
+        char pattern[] = "/tmp/zelreal.XXXXXX";
+        if (mkdtemp(pattern)) dir = pattern;
+    }
+    ~RealRun() {
+        if (child > 0) waitForExit(child, 0);
+        stopXServer(server);
+    }
+    bool ready() const { return !server.display.empty() && server.managerPid > 0 && !dir.empty(); }
+    void start(const std::string &program, const std::map<std::string, std::string> &extra = {}) {
+        child = startOnDisplay(server, programPath(program), dir, extra);
+    }
+    // The exit status once the program ends (-1: it did not within 10 s).
+    int exitStatus() {
+        int status = waitForExit(child, 10);
+        child = -1;
+        return status;
+    }
+    std::string out() const { return readFile(dir + "/stdout.txt"); }
+    std::string err() const { return readFile(dir + "/stderr.txt"); }
+    // Destroys the window as another client of the server does.
+    void destroyFromOutside(const std::string &id) {
+        int status = -1;
+        std::string said =
+            runOnDisplay(server, programPath("destroy_window") + " " + id + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << said;
+    }
+};
+
+// The stderr of a run in which only ignored calls may be reported (a debug
+// build names each on stderr; a release build says nothing).
+void expectOnlyIgnoredCalls(const std::string &err) {
+    for (const std::string &line : lines(err))
+        EXPECT_EQ(line.rfind("zel: ", 0), 0u) << "stderr: " << err;
+    EXPECT_EQ(err.find("X Error"), std::string::npos) << err;
+    EXPECT_EQ(err.find("X connection"), std::string::npos) << err;
+    EXPECT_EQ(err.find("lost the connection"), std::string::npos) << err;
+}
+
+}  // namespace
+
+// Another X client destroys the template's window: the program hears a close
+// request as from the user, destroys its window, and its loop ends normally.
+TEST(RealWindow, TemplateEndsNormallyWhenAnotherClientDestroysItsWindow) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    RealRun run;
+    ASSERT_TRUE(run.ready()) << "Xvfb or openbox did not start";
+    run.start("template");
+    std::string id = mappedWindowId(run.server, "Basic Template");
+    ASSERT_FALSE(id.empty()) << run.err();
+    ASSERT_TRUE(waitUntilManaged(run.server, "Basic Template"));
+    run.destroyFromOutside(id);
+    EXPECT_EQ(run.exitStatus(), 0) << run.err();
+    EXPECT_EQ(run.err(), "");
+    EXPECT_EQ(run.out(), "");
+}
+
+// The handler, window and number of a handler line of the probe
+// ("display 2", "reshape 1 120 90"); false for other lines.
+bool handlerLine(const std::string &line, std::string &handler, std::string &window) {
+    std::istringstream words(line);
+    if (!(words >> handler >> window)) return false;
+    return handler == "create" || handler == "display" || handler == "reshape";
+}
+
+// Of two windows redrawn all the time, another client destroys the first:
+// the program gets its close request, requests for it are refused from then
+// on, it gets no further event, and the second window goes on being drawn.
+// The window's record goes also when the program ignores the close request;
+// the loop then ends when the second window goes too.
+TEST(RealWindow, OtherWindowsKeepWorkingWhenAnotherClientDestroysOne) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    struct Case {
+        const char *mode;
+        bool secondDestroyedToo;  // else closed through the window manager
+    } cases[] = {{"two-windows", false}, {"two-windows-ignore-close", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        RealRun run;
+        ASSERT_TRUE(run.ready()) << "Xvfb or openbox did not start";
+        run.start("probe", {{"PROBE_MODE", c.mode}});
+        std::string first = mappedWindowId(run.server, "Probe");
+        std::string second = mappedWindowId(run.server, "Probe 2");
+        ASSERT_FALSE(first.empty()) << run.err();
+        ASSERT_FALSE(second.empty()) << run.err();
+        ASSERT_TRUE(waitUntilManaged(run.server, "Probe"));
+        ASSERT_TRUE(waitUntilManaged(run.server, "Probe 2"));
+        run.destroyFromOutside(first);
+        // The refusal shows that the program took the window as gone;
+        // window 2 is then drawn again.
+        auto displaysOfSecondAfterRefusal = [&] {
+            std::vector<std::string> out = lines(run.out());
+            auto refused = std::find(out.begin(), out.end(), "post 1 0");
+            return refused == out.end() ? -1 : int(std::count(refused, out.end(), "display 2"));
+        };
+        ASSERT_TRUE(waitUntil([&] { return displaysOfSecondAfterRefusal() > 0; })) << run.out();
+        if (c.secondDestroyedToo) {
+            run.destroyFromOutside(second);
+        } else {
+            int status = -1;
+            runOnDisplay(run.server, "wmctrl -i -c " + second + " 2>&1", &status);
+            EXPECT_EQ(status, 0) << "wmctrl failed";
+        }
+        EXPECT_EQ(run.exitStatus(), 0) << run.err();
+        expectOnlyIgnoredCalls(run.err());
+
+        std::vector<std::string> out = lines(run.out());
+        auto close1 = std::find(out.begin(), out.end(), "create 1 0");
+        ASSERT_NE(close1, out.end()) << run.out();
+        for (auto line = close1 + 1; line != out.end(); ++line) {
+            std::string handler, window;
+            EXPECT_FALSE(handlerLine(*line, handler, window) && window == "1")
+                << "window 1 after its close: " << *line;
+        }
+        EXPECT_NE(std::find(close1, out.end(), "create 2 0"), out.end()) << run.out();
+        ASSERT_GE(out.size(), 2u);
+        EXPECT_EQ(out[out.size() - 2], "loop 1");
+        EXPECT_EQ(out.back(), "freed 0");
+    }
 }

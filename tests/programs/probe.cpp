@@ -11,12 +11,15 @@
 static const char *mode = "";
 static int displays = 0;
 
-static bool is(const char *name) { return std::strcmp(mode, name) == 0; }
+static bool is(const char *name) {
+    return std::strcmp(mode, name) == 0;
+}
 
 static void onCreate(ZelContext context, int32_t window, int32_t flag) {
     std::printf("create %d %d\n", window, flag);
     if (flag == 1 && is("destroy-in-create")) zelDestroyWindow(context, window);
-    if (flag == 0 && !is("ignore-close")) zelDestroyWindow(context, window);
+    if (flag == 0 && !is("ignore-close") && !is("two-windows-ignore-close"))
+        zelDestroyWindow(context, window);
 }
 
 static void onDisplay(ZelContext context, int32_t window) {
@@ -42,6 +45,17 @@ static void onTimer(ZelContext context, int32_t timer) {
     zelPostWindowRedisplay(context, 1);
 }
 
+// Two windows redrawn all the time; the answer of the redisplay request of
+// each is printed when it changes (1: accepted, 0: refused).
+static int posted[3] = {-1, -1, -1};
+static void onTwoWindowsTimer(ZelContext context, int32_t) {
+    for (int32_t window = 1; window <= 2; ++window) {
+        int result = zelPostWindowRedisplay(context, window);
+        if (result != posted[window]) std::printf("post %d %d\n", window, result);
+        posted[window] = result;
+    }
+}
+
 int main() {
     const char *chosen = std::getenv("PROBE_MODE");
     if (chosen) mode = chosen;
@@ -50,6 +64,12 @@ int main() {
     if (is("early")) zelCreateCallback(context, onCreate);
     int32_t window = zelCreateWindowEx(context, "Probe", 10, 10, 120, 90);
     std::printf("window %d\n", window);
+    const bool twoWindows = is("two-windows") || is("two-windows-ignore-close");
+    if (twoWindows) {
+        // Line by line, so that a test can follow the run as it goes.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        std::printf("window %d\n", zelCreateWindowEx(context, "Probe 2", 200, 10, 120, 90));
+    }
     if (is("free-before-loop")) {
         ZelContext stale = context;
         zelFreeContext(&context);
@@ -64,6 +84,7 @@ int main() {
     if (is("replace")) zelDisplayCallback(context, onDisplayReplaced);
     zelReshapeCallback(context, onReshape);
     if (is("timer")) zelTimerCallback(context, 10, 7, 1, onTimer);
+    if (twoWindows) zelTimerCallback(context, 10, 8, 1, onTwoWindowsTimer);
     if (is("bad-calls")) {
         ZelContext unknown = context + 1000;
         std::printf("bad: %d %d %d %d %d %d %d\n", zelPostWindowRedisplay(unknown, 1),

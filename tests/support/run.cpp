@@ -4,6 +4,7 @@
 
 #include <png.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +106,11 @@ RunningProgram startProgram(const std::string &program, const std::string &scrip
     for (const std::string &source : options.copyFrom)
         fs::copy(source, result.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     for (const auto &file : options.files) writeFile(result.dir + "/" + file.first, file.second);
+    for (const std::string &fifo : options.fifos) {
+        fs::path p(result.dir + "/" + fifo);
+        fs::create_directories(p.parent_path());
+        mkfifo(p.c_str(), 0644);
+    }
     writeFile(result.dir + "/script.zel", script);
 
     // Unwritten output would otherwise be written twice, once by the child.
@@ -120,6 +126,12 @@ RunningProgram startProgram(const std::string &program, const std::string &scrip
         for (const auto &variable : options.environment)
             setenv(variable.first.c_str(), variable.second.c_str(), 1);
         if (!freopen("stdout.txt", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(126);
+        if (options.fileSizeLimit >= 0) {
+            struct rlimit limit;
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = rlim_t(options.fileSizeLimit);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         std::vector<char *> argv{const_cast<char *>(program.c_str())};
         for (const std::string &argument : options.arguments)
             argv.push_back(const_cast<char *>(argument.c_str()));

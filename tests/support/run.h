@@ -16,6 +16,8 @@ struct RunOptions {
     std::vector<std::string> unset;                  // variables removed
     std::map<std::string, std::string> files;        // relative path -> content, written first
     std::vector<std::string> copyFrom;  // directories whose files are copied in first
+    std::vector<std::string> fifos;     // relative paths made named pipes first
+    long long fileSizeLimit = -1;       // the program's RLIMIT_FSIZE in bytes; -1: as it is
     int timeoutSeconds = 60;
     bool headless = true;
     bool trace = true;

@@ -138,7 +138,8 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs) {
 
 bool waitUntilManaged(const XServer &server, const std::string &title) {
     return waitUntil([&] {
-        return runOnDisplay(server, "xprop -name '" + title + "' _NET_WM_ALLOWED_ACTIONS")
+        return runOnDisplay(server,
+                            "xprop -name '" + title + "' _NET_WM_ALLOWED_ACTIONS 2>/dev/null")
                    .find("_NET_WM_ACTION") != std::string::npos;
     });
 }
@@ -160,12 +161,8 @@ void ClientPointer::click(int x, int y) const {
 
 bool ClientPointer::openMenu(int x, int y, const std::function<int()> &openedCount) const {
     int before = openedCount();
-    for (int tries = 0; tries < 30 && openedCount() == before; ++tries) {
-        runOnDisplay(server,
-                     "xdotool mousemove " + screenPoint(*this, x, y) + " sleep 0.2 click 3");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    return openedCount() > before;
+    runOnDisplay(server, "xdotool mousemove " + screenPoint(*this, x, y) + " sleep 0.2 click 3");
+    return waitUntil([&] { return openedCount() > before; });
 }
 
 }  // namespace zeltest

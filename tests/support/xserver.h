@@ -46,8 +46,8 @@ struct ClientPointer {
     void hover(int x, int y) const;
     // Moves there and clicks the left button.
     void click(int x, int y) const;
-    // Right-clicks at (x, y) until `openedCount()` grows (the window manager
-    // may take the first click of a new window); false when it never does.
+    // Right-clicks once at (x, y) and waits until `openedCount()` grows;
+    // false when it never does.
     bool openMenu(int x, int y, const std::function<int()> &openedCount) const;
 };
 

@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +26,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "harness/script_language.h"
 
 namespace {
 
@@ -132,45 +133,27 @@ Options parseArguments(int argc, char **argv) {
 }
 
 
-// The words of a script line as the harness splits them: whitespace
-// between words, a word in double quotes may hold spaces (and \" or \\).
-std::vector<std::string> scriptWords(const std::string &line) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) i++;
-        if (i >= line.size()) break;
-        std::string word;
-        if (line[i] == '"') {
-            for (i++; i < line.size() && line[i] != '"'; i++) {
-                if (line[i] == '\\' && i + 1 < line.size()) i++;
-                word += line[i];
-            }
-            i++;
-        } else {
-            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
-                word += line[i++];
-        }
-        words.push_back(word);
-    }
-    return words;
-}
-
 // The file names of the pictures the script captures (`capture` and
-// `capture-menu`), in script order. Each is one frame; it must be a plain
-// file name ending in .png, so that it names a baseline in DIR.
-std::vector<std::string> capturedFrames(const std::string &script) {
-    std::ifstream in(script);
-    if (!in) cannotTest("cannot read the script " + script);
+// `capture-menu`), in script order, read with the library's own parser so
+// that a script it would reject is refused here first. Each is one frame; it
+// must be a plain file name ending in .png, so that it names a baseline.
+std::vector<std::string> capturedFrames(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) cannotTest("cannot read the script " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    zel::harness::Script script;
+    zel::harness::ScriptError error;
+    if (!zel::harness::parseScript(text.str(), script, error))
+        cannotTest("script " + path + " line " + std::to_string(error.line) + ": " +
+                   error.message + ": " + error.text);
     std::vector<std::string> frames;
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(in, line)) {
-        lineNumber++;
-        std::vector<std::string> words = scriptWords(line);
-        if (words.size() < 3 || (words[0] != "capture" && words[0] != "capture-menu")) continue;
-        const std::string &name = words[2];
-        const std::string where = script + " line " + std::to_string(lineNumber) + ": ";
+    for (const zel::harness::Command &command : script.commands) {
+        if (command.verb != zel::harness::Verb::Capture &&
+            command.verb != zel::harness::Verb::CaptureMenu)
+            continue;
+        const std::string &name = script.words[size_t(command.word)];
+        const std::string where = path + " line " + std::to_string(command.line) + ": ";
         if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".png") != 0 ||
             name.find('/') != std::string::npos || name[0] == '.')
             cannotTest(where + "a frame is captured into a plain file name ending in .png, not \"" +
@@ -179,7 +162,7 @@ std::vector<std::string> capturedFrames(const std::string &script) {
             cannotTest(where + "\"" + name + "\" is captured twice");
         frames.push_back(name);
     }
-    if (frames.empty()) cannotTest("the script " + script + " captures no frame");
+    if (frames.empty()) cannotTest("the script " + path + " captures no frame");
     return frames;
 }
 
@@ -258,8 +241,7 @@ bool runProgram(const Options &options, const std::string &workdir, const std::s
         return false;
     }
     if (WEXITSTATUS(status) != 0) {
-        failure = "the program exited with status " + std::to_string(WEXITSTATUS(status)) +
-                  (WEXITSTATUS(status) == 2 ? " (a rejected script ends with status 2)" : "");
+        failure = "the program exited with status " + std::to_string(WEXITSTATUS(status));
         return false;
     }
     return true;

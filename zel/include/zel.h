@@ -16,9 +16,12 @@
  *    elsewhere). Every handler receives the context first and, where it
  *    concerns a window, the window id second.
  *  - Bad calls are ignored. An unknown context, an unknown or destroyed window
- *    id, a null handler or record, or any call after zelFreeContext does
- *    nothing and returns 0 (a debug build says so on standard error). No
- *    function crashes on such a call.
+ *    id, a null record, or any call after zelFreeContext does nothing and
+ *    returns 0. A debug build of the library (CMAKE_BUILD_TYPE=Debug) says
+ *    so in one line on standard error, "zel: <function> ignored: <why>";
+ *    ZEL_TRACE logs it in every build. No function crashes on such a call.
+ *    A null handler is not a bad call: registering one removes the handler
+ *    (returns 1); only zelCreateMenu requires one.
  *  - Results. Functions return an int32_t: nonzero (usually 1, or the id or
  *    handle made) when they did what was asked, 0 when they did not. Programs
  *    may ignore them.
@@ -61,9 +64,13 @@ typedef uint32_t ZelContext;
 ZEL_API int32_t zelInitContext(ZelContext *context);
 
 /* Releases the context *context and everything it holds: windows (with their
- * OpenGL contexts), fonts, menus, timers. Allowed at any time outside a
- * handler, also before zelMainLoop has run and with windows open. Sets
- * *context to 0. Freeing 0 or an already freed context does nothing. */
+ * OpenGL contexts), fonts, menus, timers, and every pixel block it handed
+ * out that the program has not released (ZelImage and ZelFontBuffer
+ * blocks): records still pointing at one keep a stale pointer, which every
+ * later release or resize call refuses (returns 0) and never frees. Allowed
+ * at any time outside a handler, also before zelMainLoop has run and with
+ * windows open. Sets *context to 0. Freeing 0 or an already freed context
+ * does nothing. */
 ZEL_API int32_t zelFreeContext(ZelContext *context);
 
 /* ---------------------------------------------------------------------------
@@ -85,11 +92,18 @@ ZEL_API int32_t zelFreeContext(ZelContext *context);
  * belong to the library context and draw in every window.
  *
  * Coordinates: window positions are screen pixels of the frame's client
- * area (left, top); sizes are client-area pixels.
+ * area (left, top), under a window manager too (the frame goes around
+ * it); sizes are client-area pixels.
  *
  * No display: when no window system can be reached, the window functions
  * print one line on standard error that names the cause and return 0, and
  * zelMainLoop returns at once.
+ *
+ * Display lost: when the connection to the X server breaks while the
+ * program runs, the library prints "zel: lost the connection to the X server
+ * on display :N" on standard error, flushes standard output and exits with
+ * status 1 at once (no handler and no exit-time clean-up of the program
+ * runs).
  * ------------------------------------------------------------------------- */
 
 /* Opens a window titled `title` (UTF-8) with its client area at screen
@@ -188,7 +202,9 @@ ZEL_API int32_t zelStandardWindow(ZelContext context, int32_t windowId);
 /* Creation handler. flag 1: the window has been created (its OpenGL context
  * is current): set up its OpenGL state here. flag 0: the user asks to close
  * the window (its close button, the window manager, a scripted `close`); the
- * window stays open until the program calls zelDestroyWindow. The library
+ * window stays open until the program calls zelDestroyWindow. A window that
+ * another program destroyed (on X11, another client's XDestroyWindow) gets
+ * flag 0 too and is gone when the handler returns, destroyed or not. The library
  * passes no other flag (a handler should ignore any other value).
  * Each window's flag-1 event comes inside zelMainLoop before its first
  * display, also when the handler was registered after the window was made. */
@@ -214,13 +230,16 @@ ZEL_API int32_t zelReshapeCallback(ZelContext context, ZelReshapeHandler handler
  * is left or zelBreakMainLoop is called. Handlers run one at a time with
  * their window's OpenGL context current. While nothing happens the loop
  * sleeps in the window system's wait call (no CPU use). Returns 1 when it
- * ran, 0 at once when the context has no window (for example without a
- * display) or is unknown. Not reentrant: a call from inside a handler
- * returns 0. */
+ * ran, 0 at once when the context is unknown or has no window (for example
+ * without a display). One loop at a time, so that handlers never overlap: a
+ * call from inside a handler, of this context or of another, runs nothing
+ * and returns 0. */
 ZEL_API int32_t zelMainLoop(ZelContext context);
 
 /* Makes zelMainLoop return after the handler that called this returns. The
- * windows stay open until zelFreeContext or zelDestroyWindow. */
+ * windows stay open until zelFreeContext or zelDestroyWindow. Returns 1;
+ * when the context's loop is not running it does nothing and returns 0 (a
+ * break never carries over into a later zelMainLoop). */
 ZEL_API int32_t zelBreakMainLoop(ZelContext context);
 
 /* Timer handler; timerId is the id given to zelTimerCallback. */
@@ -244,7 +263,13 @@ ZEL_API int32_t zelTimerCallback(ZelContext context, int32_t intervalMs,
  *
  * Pointer coordinates are client pixels with the origin at the top-left
  * corner and y growing downwards; they may lie outside the client area
- * while a button is held.
+ * while a button is held. The click that gives a window the focus is
+ * reported like any other.
+ *
+ * Keys (X11): only presses made while a window of the program has the
+ * focus are reported. A key already held when the focus comes reports no press, no
+ * repeat and no release until it is pressed anew (zelKeyState still
+ * answers for a held modifier).
  * ------------------------------------------------------------------------- */
 
 /* Mouse buttons as passed to the click and drag handlers. */
@@ -363,7 +388,9 @@ ZEL_API int32_t zelMouseCapabilities(ZelContext context, ZelMouseInfo *info);
 
 /* Starts (or restarts) the frame-rate measurement. */
 ZEL_API int32_t zelFpsInit(ZelContext context);
-/* Counts one drawn frame. mode 0: count only, draw nothing. */
+/* Counts one drawn frame. mode must be 0: count the frame, draw nothing.
+ * Any other mode, or a call before zelFpsInit, counts nothing and returns
+ * 0. */
 ZEL_API int32_t zelFpsDraw(ZelContext context, int32_t mode);
 /* Frames counted in the last whole second of the library's clock. */
 ZEL_API int32_t zelFpsGet(ZelContext context);
@@ -411,11 +438,14 @@ typedef uint32_t ZelFont;
  * value). */
 ZEL_API int32_t zelFontMode(ZelContext context, int32_t option, int32_t value);
 
-/* Loads the TrueType (or OpenType) font file `fileName`, named without a
- * directory. mode must be 1. The two pointers are reserved: the library
- * neither reads nor writes through them; they may be null.
+/* Loads the TrueType (or OpenType) font file `fileName`. mode must be 1. The
+ * two pointers are reserved: the library neither reads nor writes through
+ * them; they may be null.
  *
- * Where the file is looked for, in this order:
+ * A name with a directory ("fonts/arial.ttf", "/usr/share/fonts/x.ttf") is
+ * that file alone, relative to the working directory or absolute; the
+ * system's fonts are not searched for it. A name without a directory is
+ * looked for in this order:
  *  1. the working directory: a file of that name there is the font, and if
  *     it cannot be read as a font the load fails (no other file is tried);
  *  2. the system's fonts (fontconfig). These names map to metric-compatible
@@ -432,8 +462,9 @@ ZEL_API int32_t zelFontMode(ZelContext context, int32_t option, int32_t value);
  *     Where several files qualify, the smallest path wins, so a name
  *     always finds the same file on the same system.
  * Returns the font handle (1, 2, ... within the context), or 0 when the
- * font cannot be found or read; then one line on standard error names the
- * file and the reason. */
+ * font cannot be found or read or mode is not 1; then one line on standard
+ * error names the file and the reason. A null name is a bad call (0, no
+ * line in release builds). */
 ZEL_API ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mode,
                     int32_t *reserved1, int32_t *reserved2);
 
@@ -483,8 +514,8 @@ ZEL_API int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char
                             ZelFontBuffer *buffer);
 /* Releases the block the record describes and sets every field to 0. A
  * record whose pixels are null is left alone (returns 1); a record whose
- * pixels the context did not make is left alone and nothing is freed
- * (returns 0). */
+ * pixels the context did not make, or that are released already (also by
+ * zelFreeContext), is left alone and nothing is freed (returns 0). */
 ZEL_API int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer);
 
 /* ---------------------------------------------------------------------------
@@ -493,8 +524,10 @@ ZEL_API int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer);
 
 /* An image. The program owns the record; the library owns the pixel block
  * from the call that fills the record (zelLoadImage, zelResizeImage,
- * zelScreenShot) until zelFreeImage releases it. The program reads the
- * fields and never frees or reallocates `data` itself.
+ * zelScreenShot) until zelFreeImage releases it, or zelFreeContext of the
+ * context that made it. A block belongs to that context: the image calls
+ * of another context do not accept it. The program reads the fields and
+ * never frees or reallocates `data` itself.
  *
  * Layout of the block: `height` rows, the bottom row of the picture first
  * (OpenGL's order: the first row becomes texture row t = 0). Each row holds
@@ -535,12 +568,19 @@ typedef struct ZelImage {
  * without masks whose fourth bytes are not all opaque), else 3.
  *
  * Returns 1 with the record filled. Returns 0 with the record left alone
- * when the file is missing or unreadable, is not of the named format (a PNG
- * or BMP file given with ZEL_IMAGE_TGA is not read), is cut short, has a
- * header that disagrees with its length, exceeds the limits above, names a
- * palette colour that the palette does not hold, or has run-length data
- * that runs past the end of the picture or of the file. A record that
- * already holds a pixel block is overwritten: release it first. */
+ * when the file is missing or unreadable, is not a regular file (a FIFO or
+ * a device is refused without waiting on it), is larger than the largest
+ * picture the limits allow could need (135331840 bytes), is not of the
+ * named format (a PNG or BMP file given with ZEL_IMAGE_TGA is not read), is
+ * cut short, has a header that disagrees with its length, exceeds the
+ * limits above, has pixel data said to start inside its headers or
+ * palette, names a palette colour that the palette does not hold, or has
+ * run-length data that runs past the end of the picture or of the file.
+ * Such a failure (but not a call with bad arguments) prints one line on
+ * standard error:
+ *     zel: image "PATH" could not be loaded: REASON
+ * A record that already holds a pixel block is overwritten: release it
+ * first. */
 ZEL_API int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format,
                      const char *path, int32_t flags);
 
@@ -548,16 +588,16 @@ ZEL_API int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format
  * with a tent filter that widens with the reduction (bilinear when
  * enlarging, an average of the covered pixels when reducing). The old block
  * is released and the record describes the new one. Returns 0 and leaves
- * the record alone for an empty record, a block the library did not make,
- * or a size outside 1 to the limits above. */
+ * the record alone for an empty record, a block the context did not make
+ * (or released already), or a size outside 1 to the limits above. */
 ZEL_API int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width,
                        int32_t height);
 
 /* Releases the pixel block the library made for *image and empties the
  * record (all fields 0, data null); the record may be filled again. An empty
  * record (data null) is left alone: the call does nothing and returns 1. A
- * block the library did not make (or already released) is never freed
- * (returns 0). */
+ * block the context did not make, or already released (also by
+ * zelFreeContext), is never freed (returns 0). */
 ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
 
 /* Writes *image (filled by the library or by the program, in the layout
@@ -565,10 +605,24 @@ ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
  * relative): 24 bits per pixel for depth 3, 32 bits with an 8-bit alpha
  * channel for depth 4, rows stored top first with the origin bit saying so:
  * common viewers show it upright, also those that ignore the origin bit.
- * When the file cannot be written (no permission, no space) the library
- * prints one line on standard error naming the file and the cause, and
- * returns 0. An empty record, or one beyond the limits above, is not
- * written (returns 0). */
+ *
+ * The file is replaced whole or not at all: the bytes go to a temporary
+ * file in the same directory, which takes the place of `path` only when
+ * every byte was written and the file closed. Whatever fails, a file that
+ * was at `path` is left exactly as it was and no temporary file remains.
+ * The target must be a regular file the process may write, or not exist: a
+ * directory, FIFO, socket or device is refused without being opened (so the
+ * call never blocks). A symbolic link is followed and stays a link. A new
+ * file gets mode 0666 less the umask, a replaced one keeps its mode. A file
+ * larger than the process's file-size limit (RLIMIT_FSIZE) is refused
+ * before anything is written, and the limit's SIGXFSZ never ends the
+ * process. Each failure prints one line on standard error and returns 0:
+ *     zel: image "PATH" could not be saved: REASON
+ * (REASON: "is a directory", "not a regular file", "permission denied",
+ * "no such directory", "no space left on the device", "N bytes, more than
+ * the file-size limit of M bytes", ...). An empty record, or one beyond the
+ * limits above, is not written (returns 0); when the record is empty
+ * because zelScreenShot just refused it (see there), the line says so. */
 ZEL_API int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path);
 
 /* Fills *image with the back buffer of the window whose OpenGL context is
@@ -576,7 +630,13 @@ ZEL_API int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *pa
  * zelSwapWindowBuffers presents it): the window's client size, depth 3, a
  * new pixel block to be released with zelFreeImage. The program's pixel
  * pack settings and read buffer are saved and restored. Returns 0 with the
- * record left alone when no window of the context is current. */
+ * record left alone when no window of the context is current, or when the
+ * window is beyond the limits above (or its block cannot be allocated);
+ * then the next zelSaveImage of this still empty record prints its one
+ * line with the reason:
+ *     zel: image "PATH" could not be saved: no screenshot was taken: the
+ *     window is W by H pixels, beyond the image limits (...)
+ * (on one line). */
 ZEL_API int32_t zelScreenShot(ZelContext context, ZelImage *image);
 
 /* ---------------------------------------------------------------------------
@@ -607,12 +667,24 @@ ZEL_API int32_t zelScreenShot(ZelContext context, ZelImage *image);
  * pop-up is a window of its own drawn without OpenGL: the program's frames
  * and OpenGL state are untouched.
  *
+ * A menu always fits the screen's usable area: a panel is at most 480
+ * pixels wide (a longer label is cut and ends in "..."), and a menu taller
+ * than the screen shows the items that fit between two scroll marks, at its
+ * top and bottom; a mark is dark while there is more that way. A press on
+ * a mark turns the list by a page, the wheel by 3 items a notch, and the
+ * keys scroll it to keep the highlight in sight (Page Up, Page Down, Home
+ * and End also move the highlight). Only items on show can be lit or
+ * chosen. Should the window system fail to make a pop-up window, the menu
+ * closes and nothing is chosen.
+ *
  * Choosing an entry first closes the pop-up, then calls the handler of the
  * top menu it was chosen under (on the way from the entry up to the
  * window's menu, the nearest menu made with zelCreateMenu), with the
  * window's OpenGL context current.
  * Headless the pop-up has no window, but it opens and follows the pointer
- * and keys of a script the same way (see docs/harness.md, "menu"). */
+ * and keys of a script the same way (see docs/harness.md, "menu"); its
+ * screen is 1024 by 768 pixels (or the window's size, when larger) with the
+ * window's client area at its top-left corner. */
 
 /* Menu handler: entryId was chosen in the menu menuId (the menu that holds
  * the entry, an id that zelCheckMenuEntry accepts), used in window

@@ -96,8 +96,10 @@ int32_t zelFreeContext(ZelContext *context) {
         return 0;
     }
     releaseMenus(found);
-    // Fonts hold no GL objects, so they can go before or after the windows.
+    // Fonts (with the text blocks of zelDrawBufferedFont) and image blocks
+    // hold no GL objects, so they can go before or after the windows.
     releaseFonts(found);
+    releaseImages(found);
     for (auto &entry : found->windows) {
         Window *window = entry.second.get();
         if (window->native) {

@@ -1,18 +1,20 @@
 #include "data_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
 
 namespace zel {
 
-namespace {
-
-std::string reasonForErrno(int error) {
+std::string reasonForErrno(int error, const char *fallback) {
     switch (error) {
     case ENOENT: return "no such file";
     case EACCES:
@@ -21,8 +23,30 @@ std::string reasonForErrno(int error) {
     case EISDIR: return "is a directory";
     case ENAMETOOLONG: return "the name is too long";
     case ENOTDIR: return "a part of the path is not a directory";
-    default: return std::string("cannot be read: ") + std::strerror(error);
+    case ENOSPC: return "no space left on the device";
+    case EDQUOT: return "the disk quota is used up";
+    case EFBIG: return "larger than the file-size limit";
+    case EROFS: return "the file system is read-only";
+    case EIO: return "input/output error";
+    default: return std::string(fallback) + ": " + std::strerror(error);
     }
+}
+
+namespace {
+
+const char kCannotRead[] = "cannot be read";
+const char kCannotWrite[] = "cannot be written";
+
+// The process's file-creation mask, read without changing it (umask()
+// only reads it by setting it, which would race with other threads).
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "Umask:") == 0) return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
+    mode_t mask = umask(022);
+    umask(mask);
+    return mask;
 }
 
 }  // namespace
@@ -35,12 +59,12 @@ int openDataFile(const char *path, std::string &reason) {
     // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        reason = reasonForErrno(errno);
+        reason = reasonForErrno(errno, kCannotRead);
         return -1;
     }
     struct stat info;
     if (fstat(fd, &info) != 0) {
-        reason = reasonForErrno(errno);
+        reason = reasonForErrno(errno, kCannotRead);
         close(fd);
         return -1;
     }
@@ -60,7 +84,7 @@ bool readDataFile(const char *path, long long maxBytes, DataFile &file, std::str
     struct stat info;
     bool ok = fstat(fd, &info) == 0;
     if (!ok) {
-        reason = reasonForErrno(errno);
+        reason = reasonForErrno(errno, kCannotRead);
     } else if (info.st_size > maxBytes) {
         reason = "larger than " + std::to_string(maxBytes) + " bytes";
         ok = false;
@@ -78,7 +102,7 @@ bool readDataFile(const char *path, long long maxBytes, DataFile &file, std::str
         ssize_t got = read(fd, file.bytes.get() + done, file.size - done);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            reason = reasonForErrno(errno);
+            reason = reasonForErrno(errno, kCannotRead);
             ok = false;
         } else if (got == 0) {
             reason = "the file shrank while it was read";
@@ -93,6 +117,139 @@ bool readDataFile(const char *path, long long maxBytes, DataFile &file, std::str
         file.size = 0;
     }
     return ok;
+}
+
+ReplacingFile::~ReplacingFile() {
+    discard();
+}
+
+bool ReplacingFile::open(const char *path, long long expectedBytes, std::string &reason) {
+    discard();
+    if (!path || !*path) {
+        reason = "no file name";
+        return false;
+    }
+    std::string target = path;
+    struct stat info;
+    // A symbolic link stays: the file it names is the one replaced.
+    if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+        char *resolved = realpath(path, nullptr);
+        if (!resolved) {
+            reason = errno == ENOENT ? "a symbolic link to a missing file"
+                                     : reasonForErrno(errno, kCannotWrite);
+            return false;
+        }
+        target = resolved;
+        std::free(resolved);
+    }
+    // stat, not open: opening a FIFO to write blocks until it has a reader.
+    const bool exists = stat(target.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) {
+        reason = reasonForErrno(errno, kCannotWrite);
+        return false;
+    }
+    if (exists && !S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file";
+        return false;
+    }
+    // A file the process may not write stays, as an overwrite would leave it.
+    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        reason = reasonForErrno(errno, kCannotWrite);
+        return false;
+    }
+    struct rlimit limit;
+    if (expectedBytes >= 0 && getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+        limit.rlim_cur != RLIM_INFINITY && (unsigned long long)expectedBytes > limit.rlim_cur) {
+        reason = std::to_string(expectedBytes) + " bytes, more than the file-size limit of " +
+                 std::to_string((unsigned long long)limit.rlim_cur) + " bytes";
+        return false;
+    }
+
+    sigset_t fileSize;
+    sigemptyset(&fileSize);
+    sigaddset(&fileSize, SIGXFSZ);
+    signalsBlocked_ = pthread_sigmask(SIG_BLOCK, &fileSize, &savedMask_) == 0;
+
+    const size_t slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Hidden, beside the target (a rename never crosses file systems), and
+    // short enough for any name the target may have.
+    std::string temporary = directory + "." + name.substr(0, 200) + ".XXXXXX";
+    int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd < 0) {
+        reason = errno == ENOENT ? "no such directory" : reasonForErrno(errno, kCannotWrite);
+        restoreSignals();
+        return false;
+    }
+    // mkostemp makes the file 0600.
+    fchmod(fd, exists ? (info.st_mode & 07777) : (0666 & ~currentUmask()));
+    stream_ = fdopen(fd, "wb");
+    if (!stream_) {
+        close(fd);
+        unlink(temporary.c_str());
+        reason = "not enough memory to write it";
+        restoreSignals();
+        return false;
+    }
+    target_ = target;
+    temporary_ = temporary;
+    writeError_ = 0;
+    return true;
+}
+
+bool ReplacingFile::write(const void *data, size_t bytes) {
+    if (!stream_ || writeError_) return false;
+    if (std::fwrite(data, 1, bytes, stream_) == bytes) return true;
+    writeError_ = errno ? errno : EIO;
+    return false;
+}
+
+std::string ReplacingFile::writeFailure() const {
+    return writeError_ ? reasonForErrno(writeError_, kCannotWrite) : std::string();
+}
+
+bool ReplacingFile::commit(std::string &reason) {
+    if (!stream_) {
+        reason = "the file was not opened";
+        return false;
+    }
+    int error = writeError_;
+    if (std::fflush(stream_) != 0 && !error) error = errno;
+    if (std::fclose(stream_) != 0 && !error) error = errno;
+    stream_ = nullptr;
+    if (!error && rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
+    if (error) {
+        reason = reasonForErrno(error, kCannotWrite);
+        discard();
+        return false;
+    }
+    temporary_.clear();
+    restoreSignals();
+    return true;
+}
+
+void ReplacingFile::discard() {
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_.clear();
+    restoreSignals();
+}
+
+void ReplacingFile::restoreSignals() {
+    if (!signalsBlocked_) return;
+    signalsBlocked_ = false;
+    if (sigismember(&savedMask_, SIGXFSZ)) return;  // the program blocks it itself
+    // A write past the limit left SIGXFSZ pending on this thread; it is
+    // taken here, or unblocking would deliver it and end the process.
+    sigset_t fileSize;
+    sigemptyset(&fileSize);
+    sigaddset(&fileSize, SIGXFSZ);
+    const struct timespec now = {0, 0};
+    while (sigtimedwait(&fileSize, nullptr, &now) == SIGXFSZ) {
+    }
+    pthread_sigmask(SIG_UNBLOCK, &fileSize, nullptr);
 }
 
 }  // namespace zel

@@ -1,10 +1,14 @@
-// Reading the library's data files (textures, fonts) whole and safely: a
-// FIFO, a socket or a device where a file belongs can never block or feed
-// the library without end, and every refusal comes with a short reason for
-// the caller's one-line message.
+// Reading and writing the library's data files safely. Reading (textures,
+// fonts): a FIFO, a socket or a device where a file belongs can never block
+// or feed the library without end. Writing (saved images, captures): a file
+// is replaced whole or left exactly as it was. Every refusal comes with a
+// short reason for the caller's one-line message.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -25,5 +29,54 @@ bool readDataFile(const char *path, long long maxBytes, DataFile &file, std::str
 // Opens `path` for reading as readDataFile does and returns the descriptor
 // (blocking mode restored), or -1 with `reason`; for readers that stream.
 int openDataFile(const char *path, std::string &reason);
+
+// A short phrase for a failed file operation's errno ("no such file",
+// "permission denied", "no space left on the device", ...); an errno
+// without a phrase of its own gives "FALLBACK: its strerror text".
+std::string reasonForErrno(int error, const char *fallback);
+
+// A file written whole or not at all. open() creates a temporary file in
+// the target's directory; the bytes go there; commit() renames it over the
+// target only when every byte was written and the file closed. Whatever
+// fails, the target is left as it was and the temporary file is removed
+// (also when the object goes without a commit).
+//
+// The target must be a regular file the process may write, or not exist:
+// a directory, FIFO, socket or device is refused without being opened, so
+// nothing ever blocks. A symbolic link is followed: the file it names is
+// replaced. A new file gets the mode a plain create gives (0666 less the
+// umask), a replaced file keeps its mode.
+//
+// From open() to commit() (or the end), SIGXFSZ is blocked on the calling
+// thread, so that a file-size limit makes the write fail with a reason
+// instead of killing the process; the signal mask is restored after.
+class ReplacingFile {
+   public:
+    ReplacingFile() = default;
+    ReplacingFile(const ReplacingFile &) = delete;
+    ReplacingFile &operator=(const ReplacingFile &) = delete;
+    ~ReplacingFile();
+
+    // Prepares to replace `path`. `expectedBytes` (when not negative) is
+    // checked against the process's file-size limit first.
+    bool open(const char *path, long long expectedBytes, std::string &reason);
+    // Appends bytes; false once any write has failed (the reason is kept
+    // for commit).
+    bool write(const void *data, size_t bytes);
+    // Why a write failed, or "" while none has.
+    std::string writeFailure() const;
+    // Finishes the file and puts it in place of the target.
+    bool commit(std::string &reason);
+
+   private:
+    void discard();
+    void restoreSignals();
+
+    std::FILE *stream_ = nullptr;
+    std::string target_, temporary_;
+    int writeError_ = 0;
+    bool signalsBlocked_ = false;
+    sigset_t savedMask_;
+};
 
 }  // namespace zel

@@ -20,6 +20,9 @@ struct KeyEvent {
 void inputWindowSize(Window *window, int width, int height);
 void inputWindowDamage(Window *window);  // uncovered: must be redrawn
 void inputWindowClose(Window *window);   // the user asks to close it
+// The window system destroyed the window (another client did): the program
+// hears a close request, and the window goes whether or not it closes it.
+void inputWindowGone(Window *window);
 void inputPointerMotion(Window *window, int x, int y);
 // button: ZEL_BUTTON_*; clicks: 2 for the second press of a double click
 void inputPointerButton(Window *window, int button, bool pressed, int x, int y,

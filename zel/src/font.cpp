@@ -10,7 +10,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "font_face.h"
@@ -339,25 +342,33 @@ ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mode, int3
         ignoredCall("zelLoadFont", "unknown context or null file name");
         return 0;
     }
-    if (mode != 1) {
-        harness::traceLine("zelLoadFont %u \"%s\" = 0", context, traceText(fileName).c_str());
-        ignoredCall("zelLoadFont", "mode is not 1");
-        return 0;
-    }
-    // The working directory first: a font shipped beside the program wins.
-    std::string path = fileName;
-    std::FILE *local = *fileName ? std::fopen(fileName, "rb") : nullptr;
-    if (local) {
-        std::fclose(local);
-    } else {
-        path = *fileName ? text::systemFontFor(fileName) : std::string();
-    }
     std::string reason;
+    std::string path;
+    if (mode != 1) {
+        reason = "mode " + std::to_string(mode) + " is not supported (pass 1)";
+    } else if (std::strchr(fileName, '/')) {
+        // A name with a directory is that file alone, relative to the
+        // working directory or absolute; the system's fonts are not searched.
+        std::FILE *named = std::fopen(fileName, "rb");
+        if (named) {
+            std::fclose(named);
+            path = fileName;
+        } else {
+            reason = std::strerror(errno);
+        }
+    } else {
+        // The working directory first: a font shipped beside the program wins.
+        std::FILE *local = *fileName ? std::fopen(fileName, "rb") : nullptr;
+        if (local) {
+            std::fclose(local);
+            path = fileName;
+        } else {
+            path = *fileName ? text::systemFontFor(fileName) : std::string();
+        }
+        if (path.empty()) reason = "not in the working directory nor among the system's fonts";
+    }
     std::unique_ptr<text::Face> face;
-    if (path.empty())
-        reason = "not in the working directory nor among the system's fonts";
-    else
-        face = text::Face::open(path, reason);
+    if (!path.empty()) face = text::Face::open(path, reason);
     if (!face) {
         std::fprintf(stderr, "zel: font \"%s\" could not be loaded: %s\n", fileName,
                      reason.c_str());

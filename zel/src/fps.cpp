@@ -50,7 +50,17 @@ int32_t zelFpsInit(ZelContext context) {
 int32_t zelFpsDraw(ZelContext context, int32_t mode) {
     harness::traceLine("zelFpsDraw %u %d", context, mode);
     Context *found = runningFps("zelFpsDraw", context);
-    if (!found || !found->fpsRunning) return 0;
+    if (!found) return 0;
+    if (!found->fpsRunning) {
+        ignoredCall("zelFpsDraw", "zelFpsInit has not started the measurement");
+        return 0;
+    }
+    // Mode 0 counts the frame and draws nothing; no other mode is defined,
+    // and an unknown mode counts nothing rather than pass for a drawn rate.
+    if (mode != 0) {
+        ignoredCall("zelFpsDraw", "mode is not 0");
+        return 0;
+    }
     rollSeconds(found, clockMs());
     found->fpsFramesThisSecond++;
     return 1;

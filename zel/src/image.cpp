@@ -28,10 +28,16 @@ namespace zel {
 namespace {
 
 // The pixel blocks the library has handed out and not yet released, each
-// with the function that releases it, so that zelFreeImage never frees a
-// block it did not make, nor one twice.
-std::unordered_map<unsigned char *, void (*)(void *)> &liveBlocks() {
-    static std::unordered_map<unsigned char *, void (*)(void *)> blocks;
+// with the function that releases it and the context it belongs to, so that
+// zelFreeImage never frees a block it did not make, nor one twice, and
+// zelFreeContext releases the blocks its context still holds.
+struct LiveBlock {
+    void (*release)(void *);
+    ZelContext context;
+};
+
+std::unordered_map<unsigned char *, LiveBlock> &liveBlocks() {
+    static std::unordered_map<unsigned char *, LiveBlock> blocks;
     return blocks;
 }
 
@@ -39,22 +45,28 @@ void releaseMalloc(void *block) {
     std::free(block);
 }
 
-unsigned char *newBlock(size_t bytes) {
+unsigned char *newBlock(size_t bytes, ZelContext context) {
     auto *block = static_cast<unsigned char *>(std::malloc(bytes ? bytes : 1));
-    if (block) liveBlocks()[block] = releaseMalloc;
+    if (block) liveBlocks()[block] = LiveBlock{releaseMalloc, context};
     return block;
 }
 
-void adoptBlock(unsigned char *block, void (*release)(void *)) {
-    liveBlocks()[block] = release;
+void adoptBlock(unsigned char *block, void (*release)(void *), ZelContext context) {
+    liveBlocks()[block] = LiveBlock{release, context};
 }
 
 void releaseBlock(unsigned char *block) {
     auto found = liveBlocks().find(block);
     if (found == liveBlocks().end()) return;
-    void (*release)(void *) = found->second;
+    void (*release)(void *) = found->second.release;
     liveBlocks().erase(found);
     release(block);
+}
+
+// A block this context handed out and has not released.
+bool blockOf(ZelContext context, const unsigned char *block) {
+    auto found = liveBlocks().find(const_cast<unsigned char *>(block));
+    return found != liveBlocks().end() && found->second.context == context;
 }
 
 // A record that describes a picture (whoever made its block).
@@ -64,8 +76,8 @@ bool validRecord(const ZelImage *image) {
            (image->depth == 3 || image->depth == 4);
 }
 
-bool ownedRecord(const ZelImage *image) {
-    return validRecord(image) && liveBlocks().count(image->data);
+bool ownedRecord(ZelContext context, const ZelImage *image) {
+    return validRecord(image) && blockOf(context, image->data);
 }
 
 bool sizeAllowed(long long width, long long height) {
@@ -164,11 +176,60 @@ bool knownContext(const char *function, ZelContext context) {
     return false;
 }
 
-bool writeAll(FILE *file, const void *data, size_t bytes) {
-    return std::fwrite(data, 1, bytes, file) == bytes;
+// Why the last zelScreenShot into a record took no picture. The program
+// saves that record next (as it saves every screenshot); the save's line
+// then names the file and says why there is none.
+struct RefusedShot {
+    ZelContext context = 0;
+    const ZelImage *record = nullptr;
+    std::string reason;
+};
+
+RefusedShot &refusedShot() {
+    static RefusedShot shot;
+    return shot;
+}
+
+void refuseShot(ZelContext context, const ZelImage *record, std::string reason) {
+    refusedShot() = RefusedShot{context, record, std::move(reason)};
+}
+
+// The reason a screenshot into this (still empty) record was refused, once.
+bool takeRefusedShot(ZelContext context, const ZelImage *record, std::string &reason) {
+    RefusedShot &shot = refusedShot();
+    if (!record || record->data || shot.record != record || shot.context != context) return false;
+    reason = std::move(shot.reason);
+    shot = RefusedShot();
+    return true;
+}
+
+// The one line a failed load or save prints, naming the file as the
+// program gave it.
+void loadFailed(const char *path, const std::string &reason) {
+    std::fprintf(stderr, "zel: image \"%s\" could not be loaded: %s\n", path, reason.c_str());
+    harness::traceLine("image %s: %s", path, reason.c_str());
+}
+
+void saveFailed(const char *path, const std::string &reason) {
+    std::fprintf(stderr, "zel: image \"%s\" could not be saved: %s\n", path, reason.c_str());
+    harness::traceLine("image %s not saved: %s", path, reason.c_str());
 }
 
 }  // namespace
+
+void releaseImages(Context *context) {
+    auto &blocks = liveBlocks();
+    for (auto it = blocks.begin(); it != blocks.end();) {
+        if (it->second.context != context->handle) {
+            ++it;
+            continue;
+        }
+        void (*release)(void *) = it->second.release;
+        unsigned char *block = it->first;
+        it = blocks.erase(it);
+        release(block);
+    }
+}
 
 }  // namespace zel
 
@@ -187,7 +248,7 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
     DataFile file;
     std::string reason;
     if (!readDataFile(path, kMaxFileBytes, file, reason)) {
-        harness::traceLine("image %s: %s", path, reason.c_str());
+        loadFailed(path, reason);
         return 0;
     }
     platform::DecodedImage decoded;
@@ -195,10 +256,10 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
                   ? platform::decodeBmp(file.bytes.get(), file.size, decoded, reason)
                   : platform::decodeTga(file.bytes.get(), file.size, decoded, reason);
     if (!ok) {
-        harness::traceLine("image %s: %s", path, reason.c_str());
+        loadFailed(path, reason);
         return 0;
     }
-    adoptBlock(decoded.pixels, decoded.release);
+    adoptBlock(decoded.pixels, decoded.release, context);
     image->width = decoded.width;
     image->height = decoded.height;
     image->depth = decoded.depth;
@@ -210,11 +271,13 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
 int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width, int32_t height) {
     harness::traceLine("zelResizeImage %u %d %d", context, width, height);
     if (!knownContext("zelResizeImage", context)) return 0;
-    if (!ownedRecord(image) || !sizeAllowed(width, height)) {
-        ignoredCall("zelResizeImage", "empty record or size out of range");
+    if (!ownedRecord(context, image) || !sizeAllowed(width, height)) {
+        ignoredCall("zelResizeImage",
+                    "empty record, a block the context did not make or size out of range");
         return 0;
     }
-    unsigned char *block = newBlock(platform::imageRowBytes(width, image->depth) * size_t(height));
+    unsigned char *block =
+        newBlock(platform::imageRowBytes(width, image->depth) * size_t(height), context);
     if (!block) return 0;
     resample(image->data, image->width, image->height, block, width, height, image->depth);
     releaseBlock(image->data);
@@ -232,8 +295,8 @@ int32_t zelFreeImage(ZelContext context, ZelImage *image) {
         return 0;
     }
     if (!image->data) return 1;  // an empty record: nothing to release
-    if (!liveBlocks().count(image->data)) {
-        ignoredCall("zelFreeImage", "the block was not made by the library or is released");
+    if (!blockOf(context, image->data)) {
+        ignoredCall("zelFreeImage", "the block was not made by this context or is released");
         return 0;
     }
     releaseBlock(image->data);
@@ -245,6 +308,11 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
     harness::traceLine("zelSaveImage %u \"%s\"", context, path ? path : "");
     if (!knownContext("zelSaveImage", context)) return 0;
     if (!validRecord(image) || !path) {
+        std::string refused;
+        if (path && takeRefusedShot(context, image, refused)) {
+            saveFailed(path, "no screenshot was taken: " + refused);
+            return 0;
+        }
         ignoredCall("zelSaveImage", "empty record or null path");
         return 0;
     }
@@ -260,15 +328,19 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
     header[15] = static_cast<unsigned char>(image->height >> 8);
     header[16] = static_cast<unsigned char>(depth * 8);
     header[17] = static_cast<unsigned char>(0x20 | (depth == 4 ? 8 : 0));
-    FILE *file = std::fopen(path, "wb");
-    if (!file) {
-        std::fprintf(stderr, "zel: cannot write the image file %s: %s\n", path,
-                     std::strerror(errno));
+    // An image beyond the limits above is refused before this; TGA sides
+    // are 16 bits, and the limits keep within them.
+    const size_t rowBytes = size_t(image->width) * size_t(depth);
+    const long long fileBytes = 18 + (long long)rowBytes * image->height;
+    ReplacingFile file;
+    std::string reason;
+    if (!file.open(path, fileBytes, reason)) {
+        saveFailed(path, reason);
         return 0;
     }
-    bool ok = image->width <= 65535 && image->height <= 65535 && writeAll(file, header, 18);
+    bool ok = file.write(header, 18);
     const size_t stride = platform::imageRowBytes(image->width, depth);
-    std::vector<unsigned char> row(size_t(image->width) * size_t(depth));
+    std::vector<unsigned char> row(rowBytes);
     for (int y = 0; ok && y < image->height; ++y) {
         const unsigned char *src = image->data + size_t(image->height - 1 - y) * stride;
         for (size_t x = 0; x < size_t(image->width); ++x) {  // TGA stores B, G, R (, A)
@@ -279,16 +351,10 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
             p[2] = s[0];
             if (depth == 4) p[3] = s[3];
         }
-        ok = writeAll(file, row.data(), row.size());
+        ok = file.write(row.data(), row.size());
     }
-    int error = ok ? 0 : errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        std::fprintf(stderr, "zel: cannot write the image file %s: %s\n", path,
-                     error ? std::strerror(error) : "the picture is too large for TGA");
+    if (!file.commit(reason)) {
+        saveFailed(path, reason);
         return 0;
     }
     return 1;
@@ -311,9 +377,20 @@ int32_t zelScreenShot(ZelContext context, ZelImage *image) {
         return 0;
     }
     const int width = window->width, height = window->height;
-    if (!sizeAllowed(width, height)) return 0;
-    unsigned char *block = newBlock(platform::imageRowBytes(width, 3) * size_t(height));
-    if (!block) return 0;
+    if (!sizeAllowed(width, height)) {
+        refuseShot(context, image,
+                   "the window is " + std::to_string(width) + " by " + std::to_string(height) +
+                       " pixels, beyond the image limits (" +
+                       std::to_string(ZEL_IMAGE_MAX_SIDE) + " a side, " +
+                       std::to_string(ZEL_IMAGE_MAX_PIXELS) + " pixels)");
+        return 0;
+    }
+    unsigned char *block = newBlock(platform::imageRowBytes(width, 3) * size_t(height), context);
+    if (!block) {
+        refuseShot(context, image, "not enough memory for the picture");
+        return 0;
+    }
+    if (refusedShot().record == image) refusedShot() = RefusedShot();
     // Rows of 3-byte pixels on 4-byte boundaries are OpenGL's own pack
     // layout at alignment 4; the program's settings come back afterwards.
     GLint readBuffer = 0, alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;

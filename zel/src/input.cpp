@@ -1,7 +1,11 @@
 // The event interface: window-system and scripted input turned into state
 // and handler calls, and the queries on that state (key state, mouse).
 #include "events.h"
+
+#include <algorithm>
+
 #include "harness/harness.h"
+#include "harness/script_language.h"
 #include "internal.h"
 #include "platform/platform.h"
 
@@ -40,25 +44,16 @@ const char *buttonName(int button) {
 // true when the menu took the event.
 bool menuPointerMotion(Window *window, int x, int y);
 bool menuPointerButton(Window *window, int button, bool pressed, int x, int y);
+bool menuPointerWheel(Window *window, int steps, int x, int y);
 bool menuKey(Window *window, const KeyEvent &key);
 
 namespace {
 
-// Writes a key event as a script line.
+// Writes a key event as a script line (the script's own spelling, quoted
+// where a bare word would not read back).
 void recordKey(const Window *window, const KeyEvent &key) {
-    const char *state = !key.pressed ? "up" : (key.repeat ? "repeat" : "down");
-    if (key.systemKey) {
-        const char *name = harness::keyNameFor(key.systemKey, key.keyStateCode);
-        if (name) harness::recordLine("key %d %s %s", window->id, name, state);
-        return;
-    }
-    int c = key.character;
-    if (c == ' ')
-        harness::recordLine("key %d space %s", window->id, state);
-    else if (c > 32 && c < 127)
-        harness::recordLine("key %d %c %s", window->id, c, state);
-    else if (c >= 160 && c <= 255)  // written in UTF-8, as the script is read
-        harness::recordLine("key %d %c%c %s", window->id, 0xC0 | (c >> 6), 0x80 | (c & 0x3F), state);
+    std::string line = harness::keyLine(window->id, key);
+    if (!line.empty()) harness::recordLine("%s", line.c_str());
 }
 
 }  // namespace
@@ -67,7 +62,10 @@ void inputWindowSize(Window *window, int width, int height) {
     if (!window || window->destroyed) return;
     if (harness::recording() && width > 0 && height > 0 &&
         (width != window->width || height != window->height))
-        harness::recordLine("resize %d %d %d", window->id, width, height);
+        // A script asks for at most kMaxClientSize a side.
+        harness::recordLine("resize %d %lld %lld", window->id,
+                            std::min<long long>(width, harness::kMaxClientSize),
+                            std::min<long long>(height, harness::kMaxClientSize));
     window->width = width < 0 ? 0 : width;
     window->height = height < 0 ? 0 : height;
     dispatchReshapeIfChanged(window);
@@ -81,6 +79,13 @@ void inputWindowClose(Window *window) {
     if (!window || window->destroyed) return;
     if (harness::recording()) harness::recordLine("close %d", window->id);
     requestClose(window);
+}
+
+void inputWindowGone(Window *window) {
+    if (!window || window->destroyed) return;
+    if (harness::recording()) harness::recordLine("close %d", window->id);
+    requestClose(window);
+    if (!window->destroyed) destroyWindow(window);
 }
 
 void inputPointerMotion(Window *window, int x, int y) {
@@ -126,14 +131,21 @@ void inputPointerButton(Window *window, int button, bool pressed, int x, int y, 
 
 void inputPointerWheel(Window *window, int steps, int x, int y) {
     if (!window || window->destroyed || steps == 0) return;
-    if (harness::recording()) harness::recordLine("wheel %d %d %d %d", window->id, steps, x, y);
+    // Widened before the sign is dropped: -INT_MIN does not fit an int.
+    const long long count = steps > 0 ? steps : -static_cast<long long>(steps);
+    // A script line turns at most kMaxWheelSteps notches: a longer turn is
+    // recorded as several lines.
+    for (long long left = count; harness::recording() && left > 0; left -= harness::kMaxWheelSteps) {
+        long long part = std::min(left, harness::kMaxWheelSteps);
+        harness::recordLine("wheel %d %lld %d %d", window->id, steps > 0 ? part : -part, x, y);
+    }
+    if (menuPointerWheel(window, steps, x, y)) return;
     if (!prepare(window)) return;
     Context *context = window->context;
     if (!context->handlers.mouseClick) return;
     HandlerScope scope(context);
     int code = steps > 0 ? ZEL_CLICK_WHEEL_UP : ZEL_CLICK_WHEEL_DOWN;
-    int count = steps > 0 ? steps : -steps;
-    for (int i = 0; i < count && !window->destroyed; ++i) {
+    for (long long i = 0; i < count && !window->destroyed; ++i) {
         harness::traceLine("handler click %d %d 0 %d %d", window->id, code, x, y);
         context->handlers.mouseClick(context->handle, window->id, code, 0, x, y);
     }

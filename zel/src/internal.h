@@ -124,16 +124,20 @@ void dispatchReshapeIfChanged(Window *window);
 void dispatchDisplay(Window *window);
 void requestClose(Window *window);
 
+// Closes the window as zelDestroyWindow does.
+void destroyWindow(Window *window);
 // Removes destroyed windows' records (called between loop turns).
 void reapWindows(Context *context);
 
 // Says, on standard error in debug builds, that a call was ignored.
 void ignoredCall(const char *function, const char *why);
 
-// Hooks of the concerns that keep per-context stores (fonts, menus);
-// called by zelFreeContext. Each is a no-op when its store is empty.
+// Hooks of the concerns that keep per-context stores (fonts and their text
+// blocks, menus, image blocks); called by zelFreeContext. Each is a no-op
+// when its store is empty.
 void releaseFonts(Context *context);
 void releaseMenus(Context *context);
+void releaseImages(Context *context);
 void closeMenuOf(Window *window);  // a pop-up open on a closing window goes
 // Chooses the entry at a label path such as "Control/Screenshot" in the
 // window's menu, through the path a click takes (the script's `menu` verb).

@@ -20,6 +20,12 @@ std::vector<int32_t> windowIds(Context *context) {
     return ids;
 }
 
+bool anyLoopRunning() {
+    for (Context *context : liveContexts())
+        if (context->inLoop || context->handlerDepth > 0) return true;
+    return false;
+}
+
 bool anyLiveWindow(Context *context) {
     for (auto &entry : context->windows)
         if (!entry.second->destroyed) return true;
@@ -171,6 +177,18 @@ int32_t zelMainLoop(ZelContext context) {
         ignoredCall("zelMainLoop", "the loop is already running");
         return 0;
     }
+    // One loop at a time in the process: a loop of another context started
+    // from a handler would deliver the running loop's events (the window
+    // system's queue is shared) while that handler has not returned.
+    if (anyLoopRunning()) {
+        ignoredCall("zelMainLoop", "the event loop of another context is running");
+        return 0;
+    }
+    reapWindows(found);
+    if (!anyLiveWindow(found)) {
+        harness::traceLine("zelMainLoop returns 0: no window");
+        return 0;
+    }
     found->breakRequested = false;
     found->inLoop = true;
     const bool scripted = harness::scripted();
@@ -208,7 +226,11 @@ int32_t zelBreakMainLoop(ZelContext context) {
         ignoredCall("zelBreakMainLoop", "unknown context");
         return 0;
     }
-    found->breakRequested = found->inLoop;
+    if (!found->inLoop) {
+        ignoredCall("zelBreakMainLoop", "the loop is not running");
+        return 0;
+    }
+    found->breakRequested = true;
     return 1;
 }
 

@@ -3,7 +3,8 @@
 // or a scripted label path), which ends in the program's menu handler.
 #include "menu.h"
 
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "harness/harness.h"
 
@@ -28,16 +29,45 @@ Menu *menuFor(const char *function, ZelContext handle, int32_t menuId, Context *
     return menu;
 }
 
-// True when `target` can be reached from `from` through submenu items.
-bool reaches(Context *context, int32_t from, int32_t target, std::set<int32_t> &seen) {
+// True when `target` can be reached from `from` through submenu items. Two
+// depth-first searches take turns, one link at a time: down from `from`
+// and up from `target`; they stop when one meets what the other has seen,
+// or when either has nothing left to visit. The cost is bounded by the
+// smaller of the two sides, so a tree grown at its top or at its bottom
+// costs the same for each new link however deep it already is.
+bool reaches(Context *context, int32_t from, int32_t target) {
     if (from == target) return true;
-    if (!seen.insert(from).second) return false;
-    Menu *menu = menuForId(context, from);
-    if (!menu) return false;
-    for (const MenuItem &item : menu->items)
-        if (item.kind == MenuItem::SubMenu && reaches(context, item.subMenuId, target, seen))
-            return true;
-    return false;
+    struct Side {
+        bool down;
+        std::vector<std::pair<int32_t, size_t>> stack;  // (menu, next link to follow)
+        std::unordered_set<int32_t> seen;
+    };
+    Side down{true, {{from, 0}}, {from}}, up{false, {{target, 0}}, {target}};
+    // Follows one more link of `side`: 1 when it meets `other`, 0 to go on,
+    // -1 when the side has been walked to its end.
+    auto step = [context](Side &side, const Side &other) {
+        while (!side.stack.empty()) {
+            Menu *menu = menuForId(context, side.stack.back().first);
+            size_t next = side.stack.back().second;
+            const std::vector<int32_t> *links =
+                menu ? (side.down ? &menu->subMenus : &menu->parents) : nullptr;
+            if (!links || next >= links->size()) {
+                side.stack.pop_back();
+                continue;
+            }
+            side.stack.back().second++;
+            int32_t link = (*links)[next];
+            if (other.seen.count(link)) return 1;
+            if (side.seen.insert(link).second) side.stack.push_back({link, 0});
+            return 0;
+        }
+        return -1;
+    };
+    while (true) {
+        int result = step(down, up);
+        if (result == 0) result = step(up, down);
+        if (result != 0) return result > 0;
+    }
 }
 
 int32_t setChecked(const char *function, ZelContext handle, int32_t menuId, int32_t entryId,
@@ -60,30 +90,82 @@ int32_t setChecked(const char *function, ZelContext handle, int32_t menuId, int3
     return 1;
 }
 
-void traceItems(Window *window, Context *context, int32_t menuId, const std::string &prefix,
-                std::set<int32_t> &path) {
-    Menu *menu = menuForId(context, menuId);
-    if (!menu || !path.insert(menuId).second) return;
-    for (const MenuItem &item : menu->items) {
-        std::string label = prefix + (item.kind == MenuItem::Separator ? "-" : item.label);
-        switch (item.kind) {
-            case MenuItem::Entry:
-                harness::traceLine("menu-tree %d \"%s\" menu %d entry %d %s", window->id,
-                                   label.c_str(), menuId, item.entryId,
-                                   item.checked ? "checked" : "unchecked");
-                break;
-            case MenuItem::Separator:
-                harness::traceLine("menu-tree %d \"%s\" menu %d separator", window->id,
-                                   label.c_str(), menuId);
-                break;
-            case MenuItem::SubMenu:
+void traceItem(const Window *window, int32_t menuId, const MenuItem &item, const std::string &label,
+               const char *shownAt) {
+    switch (item.kind) {
+        case MenuItem::Entry:
+            harness::traceLine("menu-tree %d \"%s\" menu %d entry %d %s", window->id, label.c_str(),
+                               menuId, item.entryId, item.checked ? "checked" : "unchecked");
+            break;
+        case MenuItem::Separator:
+            harness::traceLine("menu-tree %d \"%s\" menu %d separator", window->id, label.c_str(),
+                               menuId);
+            break;
+        case MenuItem::SubMenu:
+            if (shownAt)
+                harness::traceLine("menu-tree %d \"%s\" menu %d submenu %d as \"%s\"", window->id,
+                                   label.c_str(), menuId, item.subMenuId, shownAt);
+            else
                 harness::traceLine("menu-tree %d \"%s\" menu %d submenu %d", window->id,
                                    label.c_str(), menuId, item.subMenuId);
-                traceItems(window, context, item.subMenuId, label + "/", path);
-                break;
+            break;
+    }
+}
+
+// The tree under `top` in menu order, submenus after their item. A submenu
+// that several items open is listed once, under the first of them; the
+// others name that item's path. The walk keeps one path string and a stack
+// of positions, so its cost and memory follow the lines it writes.
+void traceTree(const Window *window, Context *context, int32_t top) {
+    // How many items of the tree open each menu: only the paths of menus
+    // opened more than once need keeping for the later references.
+    std::unordered_map<int32_t, int> openedBy;
+    std::vector<int32_t> pending{top};
+    std::unordered_set<int32_t> visited{top};
+    while (!pending.empty()) {
+        Menu *menu = menuForId(context, pending.back());
+        pending.pop_back();
+        if (!menu) continue;
+        for (int32_t sub : menu->subMenus) {
+            openedBy[sub]++;
+            if (visited.insert(sub).second) pending.push_back(sub);
         }
     }
-    path.erase(menuId);
+    std::unordered_map<int32_t, std::string> shownAt;  // shared menus listed already
+    std::unordered_set<int32_t> listed{top};
+    struct Level {
+        int32_t menuId;
+        size_t next;          // the next item to write
+        size_t prefixLength;  // of `path` at this level
+    };
+    std::vector<Level> levels{{top, 0, 0}};
+    std::string path;
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        Menu *menu = menuForId(context, level.menuId);
+        if (!menu || level.next >= menu->items.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const MenuItem &item = menu->items[level.next++];
+        path.resize(level.prefixLength);
+        path += item.kind == MenuItem::Separator ? "-" : item.label;
+        if (item.kind != MenuItem::SubMenu) {
+            traceItem(window, level.menuId, item, path, nullptr);
+            continue;
+        }
+        int32_t menuId = level.menuId;  // `level` goes stale once the stack grows
+        if (!listed.insert(item.subMenuId).second) {
+            auto first = shownAt.find(item.subMenuId);
+            traceItem(window, menuId, item, path,
+                      first == shownAt.end() ? "" : first->second.c_str());
+            continue;
+        }
+        traceItem(window, menuId, item, path, nullptr);
+        if (openedBy[item.subMenuId] > 1) shownAt[item.subMenuId] = path;
+        path += "/";
+        levels.push_back({item.subMenuId, 0, path.size()});
+    }
 }
 
 }  // namespace
@@ -107,22 +189,20 @@ void closeMenuOf(Window *window) {
 }
 
 ZelMenuHandler menuHandlerFor(Context *context, int32_t menuId) {
-    // The menu's own handler, else that of the nearest menu above it (a
-    // breadth-first walk up through the menus that hold it as a submenu).
+    // The menu's own handler, else that of the nearest menu above it: a
+    // breadth-first walk up through the menus that hold it as a submenu.
     std::vector<int32_t> level{menuId};
-    std::set<int32_t> seen;
+    std::unordered_set<int32_t> seen{menuId};
     while (!level.empty()) {
         std::vector<int32_t> above;
         for (int32_t id : level) {
             Menu *menu = menuForId(context, id);
-            if (!menu || !seen.insert(id).second) continue;
+            if (!menu) continue;
             if (menu->handler) return menu->handler;
-            for (auto &entry : context->menus->menus)
-                for (const MenuItem &item : entry.second.items)
-                    if (item.kind == MenuItem::SubMenu && item.subMenuId == id)
-                        above.push_back(entry.first);
+            for (int32_t parent : menu->parents)
+                if (seen.insert(parent).second) above.push_back(parent);
         }
-        level = above;
+        level = std::move(above);
     }
     return nullptr;
 }
@@ -197,8 +277,7 @@ bool traceMenuTree(Window *window, std::string &error) {
         error = "window " + std::to_string(window->id) + " has no menu";
         return false;
     }
-    std::set<int32_t> path;
-    traceItems(window, window->context, window->menuId, "", path);
+    traceTree(window, window->context, window->menuId);
     return true;
 }
 
@@ -280,8 +359,7 @@ int32_t zelAddSubMenu(ZelContext context, int32_t menuId, const char *label, int
         return 0;
     }
     // A menu inside itself would open without end.
-    std::set<int32_t> seen;
-    if (reaches(found, subMenuId, menuId, seen)) {
+    if (reaches(found, subMenuId, menuId)) {
         ignoredCall("zelAddSubMenu", "the submenu holds the menu (a loop)");
         return 0;
     }
@@ -290,6 +368,8 @@ int32_t zelAddSubMenu(ZelContext context, int32_t menuId, const char *label, int
     item.label = label ? label : "";
     item.subMenuId = subMenuId;
     menu->items.push_back(item);
+    menu->subMenus.push_back(subMenuId);
+    menuForId(found, subMenuId)->parents.push_back(menuId);
     popupMenuChanged(found, menuId);
     return 1;
 }

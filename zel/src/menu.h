@@ -25,6 +25,10 @@ struct Menu {
     int32_t id = 0;
     ZelMenuHandler handler = nullptr;  // set for menus made with zelCreateMenu
     std::vector<MenuItem> items;
+    // The links of the tree, one per submenu item, kept beside the items so
+    // that walks down or up the tree cost what they visit: the menus this
+    // one's submenu items open, and the menus whose submenu items open it.
+    std::vector<int32_t> subMenus, parents;
 };
 
 struct OpenMenu;  // menu_popup.cpp

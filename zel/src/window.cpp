@@ -59,9 +59,9 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
         glGetIntegerv(GL_ALPHA_BITS, &alpha);
         glGetIntegerv(GL_DEPTH_BITS, &depth);
         glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
-        harness::traceLine("format %d %dx%d rgba %d %d %d %d depth %d double %d gl %s", id,
-                           window->width, window->height, red, green, blue, alpha, depth,
-                           doubleBuffer ? 1 : 0,
+        harness::traceLine("format %d %dx%d rgba %d %d %d %d depth %d double %d context %s gl %s",
+                           id, window->width, window->height, red, green, blue, alpha, depth,
+                           doubleBuffer ? 1 : 0, platform::contextPath(window->native),
                            reinterpret_cast<const char *>(glGetString(GL_VERSION)));
     }
     context->windows[id] = std::move(window);
@@ -114,6 +114,18 @@ void reapWindows(Context *context) {
         else
             ++it;
     }
+}
+
+void destroyWindow(Window *window) {
+    closeMenuOf(window);
+    window->destroyed = true;
+    platform::destroyWindow(window->native);
+    window->native = nullptr;
+    window->lastFrame.clear();
+    window->lastFrame.shrink_to_fit();
+    platform::release();
+    if (window->context->handlerDepth == 0 && !window->context->inLoop)
+        reapWindows(window->context);
 }
 
 }  // namespace zel
@@ -195,15 +207,7 @@ int32_t zelDestroyWindow(ZelContext context, int32_t windowId) {
     harness::traceLine("zelDestroyWindow %u %d", context, windowId);
     Window *window = liveWindow("zelDestroyWindow", context, windowId);
     if (!window) return 0;
-    closeMenuOf(window);
-    window->destroyed = true;
-    platform::destroyWindow(window->native);
-    window->native = nullptr;
-    window->lastFrame.clear();
-    window->lastFrame.shrink_to_fit();
-    platform::release();
-    if (window->context->handlerDepth == 0 && !window->context->inLoop)
-        reapWindows(window->context);
+    destroyWindow(window);
     return 1;
 }
 

@@ -49,9 +49,6 @@ void traceLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
 bool recording();
 void recordLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// The script's name for a named key (the first of its spellings), or null.
-const char *keyNameFor(int systemKey, int keyStateCode);
-
 // Writes RGBA rows (bottom first) as a PNG file. Returns false with a reason.
 bool writePng(const std::string &path, const unsigned char *rgba, int width,
               int height, std::string &reason);

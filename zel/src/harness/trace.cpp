@@ -1,13 +1,17 @@
 // The call trace (ZEL_TRACE), input recording (ZEL_RECORD), the frames kept
 // for capture, and the PNG writer behind `capture`.
 #include <GL/gl.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "../data_file.h"
 #include "../internal.h"
 #include "../platform/platform.h"
 #include "harness.h"
@@ -41,6 +45,19 @@ FILE *openOutput(const char *variable) {
     return file;
 }
 
+// Ends a line of the trace or the recording. A file that refuses the line
+// (a full disk, /dev/full, an I/O error) is said once on standard error and
+// closed: what it holds is all it gets, and the run goes on without it.
+void endLine(FILE *&file, const char *variable) {
+    if (std::fputc('\n', file) != EOF && !std::ferror(file)) return;
+    const int error = errno;
+    const char *path = std::getenv(variable);
+    std::fprintf(stderr, "zel: %s=%s cannot be written: %s; nothing more goes to it\n",
+                 variable, path ? path : "", std::strerror(error));
+    std::fclose(file);
+    file = nullptr;
+}
+
 void traceMatrix(const char *name, GLenum which) {
     GLfloat m[16];
     glGetFloatv(which, m);
@@ -70,7 +87,7 @@ void traceFrameState(const Window *window) {
     std::fprintf(traceFile, " shade_model %s", shade == GL_FLAT ? "flat" : "smooth");
     traceMatrix("projection", GL_PROJECTION_MATRIX);
     traceMatrix("modelview", GL_MODELVIEW_MATRIX);
-    std::fputc('\n', traceFile);
+    endLine(traceFile, "ZEL_TRACE");
 }
 
 // Copies the back buffer, about to be presented, into the window's record.
@@ -107,7 +124,10 @@ void startFromEnvironment() {
     started = true;
     traceFile = openOutput("ZEL_TRACE");
     recordFile = openOutput("ZEL_RECORD");
-    if (recordFile) std::fputs("# input recorded by the Zel library\n", recordFile);
+    if (recordFile) {
+        std::fputs("# input recorded by the Zel library", recordFile);
+        endLine(recordFile, "ZEL_RECORD");
+    }
     if (traceFile || recordFile) std::atexit(closeFiles);
     startScript();
 }
@@ -120,7 +140,7 @@ void traceLine(const char *format, ...) {
     va_start(args, format);
     std::vfprintf(traceFile, format, args);
     va_end(args);
-    std::fputc('\n', traceFile);
+    endLine(traceFile, "ZEL_TRACE");
 }
 
 bool recording() { return recordFile != nullptr && !scripted(); }
@@ -133,7 +153,7 @@ void recordLine(const char *format, ...) {
     va_start(args, format);
     std::vfprintf(recordFile, format, args);
     va_end(args);
-    std::fputc('\n', recordFile);
+    endLine(recordFile, "ZEL_RECORD");
 }
 
 void framePresenting(Window *window) {
@@ -143,22 +163,41 @@ void framePresenting(Window *window) {
     framesSinceRecord++;
 }
 
+namespace {
+
+// libpng's output: the bytes go to the file being replaced; a failed write
+// ends the PNG through libpng's error path.
+void writePngBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto *file = static_cast<ReplacingFile *>(png_get_io_ptr(png));
+    if (!file->write(data, length)) png_error(png, "write failed");
+}
+
+void flushPng(png_structp) {}
+
+// libpng's own messages would add lines of their own to the caller's one.
+void pngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
 bool writePng(const std::string &path, const unsigned char *rgba, int width, int height,
               std::string &reason) {
     if (!rgba || width < 1 || height < 1) {
         reason = "no frame to write";
         return false;
     }
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        reason = path + ": " + std::strerror(errno);
+    ReplacingFile file;
+    if (!file.open(path.c_str(), -1, reason)) {
+        reason = path + ": " + reason;
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
         reason = "out of memory";
         return false;
     }
@@ -168,11 +207,11 @@ bool writePng(const std::string &path, const unsigned char *rgba, int width, int
         rows[size_t(y)] = const_cast<png_bytep>(rgba + size_t(height - 1 - y) * size_t(width) * 4);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        reason = path + ": the PNG could not be written";
+        reason = file.writeFailure();
+        reason = path + ": " + (reason.empty() ? "the PNG could not be encoded" : reason);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &file, writePngBytes, flushPng);
     // A window shows opaque pixels: the frame buffer's alpha is dropped.
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -181,8 +220,8 @@ bool writePng(const std::string &path, const unsigned char *rgba, int width, int
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        reason = path + ": " + std::strerror(errno);
+    if (!file.commit(reason)) {
+        reason = path + ": " + reason;
         return false;
     }
     return true;

@@ -406,14 +406,24 @@ bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image, std
         return false;
     }
     const size_t data = size - dataOffset;
+    // The pixels start after the file header, the info header, the three
+    // masks that follow a 40-byte header in a bit-field file, and the
+    // palette: an offset that points back into those would read them as
+    // pixels.
+    size_t headersEnd = 14 + size_t(headerSize);
+    if (headerSize == 40 && compression == 3) headersEnd += 12;
     if (bitCount <= 8) {
         const unsigned maxColors = 1u << bitCount;
         if (colorsUsed == 0) colorsUsed = maxColors;
-        if (colorsUsed > maxColors ||
-            14 + size_t(headerSize) + size_t(colorsUsed) * paletteEntry > size) {
+        if (colorsUsed > maxColors || headersEnd + size_t(colorsUsed) * paletteEntry > size) {
             reason = "the BMP palette does not fit the file";
             return false;
         }
+        headersEnd += size_t(colorsUsed) * paletteEntry;
+    }
+    if (dataOffset < headersEnd) {
+        reason = "the BMP pixel data starts inside its headers";
+        return false;
     }
     if (rle) {
         // An RLE run of two bytes covers at most 255 pixels; allow skips

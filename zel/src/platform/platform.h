@@ -40,6 +40,10 @@ bool headless();
 NativeWindow *createWindow(const WindowConfig &config, Window *owner,
                            std::string &reason);
 void destroyWindow(NativeWindow *window);
+// How the window's OpenGL context was made, for the trace: "glx" (by the
+// library, on X11), "sdl-egl" or "sdl-glx" (by SDL on X11), "sdl" (by SDL on
+// another window system) or "offscreen".
+const char *contextPath(NativeWindow *window);
 bool makeCurrent(NativeWindow *window);
 // The window whose OpenGL context is current (null for none).
 NativeWindow *current();
@@ -65,7 +69,9 @@ PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int heig
 void showPopup(PopupWindow *popup, const unsigned char *rgba, int width, int height);
 void destroyPopup(PopupWindow *popup);
 // The usable area of the screen the window is on, in its client
-// coordinates; false when unknown (headless).
+// coordinates; false when unknown. Headless it is the offscreen desktop
+// (1024 x 768, or the window's size when that is larger) with the client
+// area's top-left corner at the screen's.
 bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height);
 
 // Dispatches every pending window-system event into the event interface.

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <bitset>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -17,10 +18,12 @@
 #include "keymap.h"
 #include "platform.h"
 #include "sdl_popup.h"
+#include "x11_errors.h"
 
 // Last: the X11 headers define short names (Below, None, ...) as macros.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace zel::platform {
 
@@ -35,6 +38,7 @@ struct NativeWindow {
     bool maximized = false, minimized = false, fullscreen = false;
     int normalWidth = 0, normalHeight = 0;          // before maximizing
     int windowedWidth = 0, windowedHeight = 0;      // before full screen
+    unsigned long xWindow = 0;                      // its X window on X11, else 0
 };
 
 namespace {
@@ -81,6 +85,9 @@ struct PendingPress {
 };
 PendingPress pending;
 std::unordered_map<int, int> characterOfScancode;
+// The named keys whose press was reported: a release is reported only after
+// its press, as a printable key's is (it needs the character typed).
+std::bitset<SDL_NUM_SCANCODES> namedKeyDown;
 
 void deliverPending(int character) {
     if (!pending.active) return;
@@ -113,6 +120,9 @@ void translateKey(const SDL_KeyboardEvent &event, Window *window) {
     key.repeat = event.repeat != 0;
     if (namedKey(event.keysym.sym, key.systemKey, key.keyStateCode)) {
         deliverPending(0);
+        const size_t code = size_t(event.keysym.scancode) % SDL_NUM_SCANCODES;
+        if (!pressed && !namedKeyDown[code]) return;
+        namedKeyDown[code] = pressed;
         inputKey(window, key);
         return;
     }
@@ -133,8 +143,63 @@ void translateKey(const SDL_KeyboardEvent &event, Window *window) {
     inputKey(window, key);
 }
 
+// Key presses the program saw happen, on X11. Every real press reaches SDL
+// as an X KeyPress, which SDL hands on as a system event (enabled in
+// acquire) just before its key-down. Two kinds of key-down are no press the
+// program saw: the ones SDL makes up when a window gains the focus, for the
+// modifiers held then (no KeyPress before them), and the X server's
+// auto-repeat of a key held since before the focus came, which SDL takes for
+// a fresh press. The keys down when the focus comes are in the KeymapNotify
+// event that follows every FocusIn. Such a key's release is not reported
+// either (translateKey reports releases of reported presses only).
+struct XKeyWatch {
+    bool active = false;          // on X11: system events arrive
+    std::bitset<256> seenDown;    // by keycode: pressed while we had the focus
+    std::bitset<256> heldUnseen;  // down when the focus came, pressed elsewhere
+    bool pressRead = false;       // the event before was an X KeyPress ...
+    bool pressUnseen = false;     // ... of a key in heldUnseen
+};
+XKeyWatch xKeys;
+
+void watchXKeyEvent(const SDL_SysWMmsg &message) {
+    if (message.subsystem != SDL_SYSWM_X11) return;
+    const XEvent &event = message.msg.x11.event;
+    switch (event.type) {
+    case KeyPress: {
+        unsigned code = event.xkey.keycode & 0xFF;
+        xKeys.pressRead = true;
+        xKeys.pressUnseen = xKeys.heldUnseen[code];
+        if (!xKeys.pressUnseen) xKeys.seenDown[code] = true;
+        break;
+    }
+    case KeyRelease:
+        xKeys.seenDown[event.xkey.keycode & 0xFF] = false;
+        xKeys.heldUnseen[event.xkey.keycode & 0xFF] = false;
+        break;
+    case KeymapNotify: {
+        // key_vector holds one bit a keycode, keycode 8 * i + j in bit j of
+        // byte i (the first byte, keycodes 0 to 7, unused).
+        std::bitset<256> down;
+        for (unsigned code = 8; code < 256; ++code)
+            down[code] = (event.xkeymap.key_vector[code / 8] >> (code % 8)) & 1;
+        xKeys.seenDown &= down;
+        xKeys.heldUnseen = down & ~xKeys.seenDown;
+        break;
+    }
+    default: break;
+    }
+}
+
+// Whether a key-down from SDL is a press the program saw: on X11, one that
+// came right after an X KeyPress of a key not held since before the focus.
+bool pressSeen(const SDL_Event &event) {
+    return !xKeys.active || (event.type == SDL_KEYDOWN && xKeys.pressRead && !xKeys.pressUnseen);
+}
+
 void dispatch(const SDL_Event &event) {
     if (event.type != SDL_TEXTINPUT) deliverPending(0);
+    const bool seen = pressSeen(event);
+    xKeys.pressRead = false;
     switch (event.type) {
     case SDL_WINDOWEVENT: {
         Window *window = ownerOf(event.window.windowID);
@@ -169,20 +234,26 @@ void dispatch(const SDL_Event &event) {
         break;
     }
     case SDL_MOUSEWHEEL: {
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
+        // A wheel turned over a pop-up menu belongs to the window it was
+        // opened on, in that window's client coordinates.
+        int dx = 0, dy = 0;
+        Window *window = pointerTarget(event.wheel.windowID, dx, dy);
         int steps = event.wheel.y;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-        inputPointerWheel(ownerOf(event.wheel.windowID), steps, x, y);
+        inputPointerWheel(window, steps, event.wheel.mouseX + dx, event.wheel.mouseY + dy);
         break;
     }
     case SDL_SYSWMEVENT:
-        if (event.syswm.msg) popupSystemEvent(*event.syswm.msg);
+        if (!event.syswm.msg) break;
+        if (event.syswm.msg->subsystem == SDL_SYSWM_X11)
+            x11::noteEvent(&event.syswm.msg->msg.x11.event);
+        watchXKeyEvent(*event.syswm.msg);
+        popupSystemEvent(*event.syswm.msg);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         Window *window = ownerOf(event.key.windowID);
-        if (window) translateKey(event.key, window);
+        if (window && (event.type == SDL_KEYUP || seen)) translateKey(event.key, window);
         break;
     }
     case SDL_TEXTINPUT:
@@ -210,19 +281,48 @@ void pinDriverLibraries() {
         dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE | RTLD_NOLOAD);
 }
 
+// The X connection and window behind an SDL window; false on other window
+// systems.
+bool x11WindowOf(SDL_Window *window, Display *&display, ::Window &xWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    xWindow = info.info.x11.window;
+    return true;
+}
+
 // SDL has a flag for the layer above other windows but none for the layer
 // below. On X11 the window manager reads a window's _NET_WM_STATE when the
 // window is first mapped, so the state "below" is added to it beforehand, as
 // SDL itself does for "above". Other window systems keep the normal layer.
 void markKeptBelow(SDL_Window *window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display *display = info.info.x11.display;
+    Display *display = nullptr;
+    ::Window xWindow = 0;
+    if (!x11WindowOf(window, display, xWindow)) return;
     Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     Atom below = XInternAtom(display, "_NET_WM_STATE_BELOW", False);
-    XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeAppend,
+    XChangeProperty(display, xWindow, state, XA_ATOM, 32, PropModeAppend,
                     reinterpret_cast<unsigned char *>(&below), 1);
+}
+
+// The position asked for is the client area's, but a window manager puts a
+// new window's frame there unless the window's gravity says otherwise:
+// StaticGravity in WM_NORMAL_HINTS places the client area at the window's
+// own position, with the frame around it. The manager reads the hints when
+// the window is first mapped; SDL keeps the gravity when it sets them again.
+void placeClientArea(SDL_Window *window) {
+    Display *display = nullptr;
+    ::Window xWindow = 0;
+    if (!x11WindowOf(window, display, xWindow)) return;
+    XSizeHints *hints = XAllocSizeHints();
+    if (!hints) return;
+    long supplied = 0;
+    XGetWMNormalHints(display, xWindow, hints, &supplied);
+    hints->flags |= PWinGravity;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(display, xWindow, hints);
+    XFree(hints);
 }
 
 }  // namespace
@@ -260,12 +360,17 @@ bool acquire(std::string &reason) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // On X11, OpenGL through EGL: SDL's GLX set-up makes and throws away a
-    // context of its own before the window's, which costs a third of the
-    // start-up with Mesa; EGL gives the same compatibility context without
-    // it. A machine without a working EGL falls back to GLX (createWindow).
-    // SDL_VIDEO_X11_FORCE_EGL in the environment still decides.
+    // When SDL makes the OpenGL contexts on X11 (ZEL_GL=sdl, or no usable
+    // GLX of the library's own), it makes them through EGL: SDL's GLX set-up
+    // makes and throws away a context of its own before the window's, a
+    // third of the start-up with Mesa. A machine without a working EGL falls
+    // back to SDL's GLX (createWindow). SDL_VIDEO_X11_FORCE_EGL in the
+    // environment still decides.
     if (!offscreen) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // A click that activates a window is the program's click too (SDL drops
+    // it by default). SDL_MOUSE_FOCUS_CLICKTHROUGH in the environment still
+    // decides.
+    SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
     // On X11 the library makes the OpenGL contexts itself, through GLX
     // (glx_context.h); its set-up runs while SDL starts.
     const bool x11Possible = !offscreen && display && *display;
@@ -282,6 +387,16 @@ bool acquire(std::string &reason) {
         useGlx = glx::finishStart() && video && std::strcmp(video, "x11") == 0;
         if (!useGlx) glx::stop();
     }
+    // On X11 every X event also comes as a system event: for the key
+    // presses (XKeyWatch), for the DestroyNotify SDL reports nothing of, and
+    // for the pop-up menus, which watch the pointer.
+    const char *videoDriver = SDL_GetCurrentVideoDriver();
+    xKeys = XKeyWatch();
+    xKeys.active = !offscreen && videoDriver && std::strcmp(videoDriver, "x11") == 0;
+    if (xKeys.active) {
+        x11::installErrorHandlers();
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     users = 1;
     return true;
 }
@@ -291,10 +406,13 @@ void release() {
     if (--users == 0) {
         pending = PendingPress();
         characterOfScancode.clear();
+        namedKeyDown.reset();
+        xKeys = XKeyWatch();
         currentWindow = nullptr;
         xDisplay = nullptr;
         if (useGlx) glx::stop();
         useGlx = false;
+        x11::removeErrorHandlers();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
     }
@@ -319,9 +437,10 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     if (config.resizable && !config.borderless) flags |= SDL_WINDOW_RESIZABLE;
     if (config.borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (config.alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    // A window kept below is marked so before it is first shown.
+    // A window kept below, or placed, is marked so before it is first shown.
     const bool markBelow = config.keepBelow && !offscreen;
-    if (markBelow) flags |= SDL_WINDOW_HIDDEN;
+    const bool place = config.positioned && !offscreen;
+    if (markBelow || place) flags |= SDL_WINDOW_HIDDEN;
     int x = config.positioned ? config.x : SDL_WINDOWPOS_UNDEFINED;
     int y = config.positioned ? config.y : SDL_WINDOWPOS_UNDEFINED;
 
@@ -370,16 +489,18 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     }
     pinDriverLibraries();
     SDL_SetWindowData(native->window, "zel", native);
-    if (!offscreen && !xDisplay) {
+    if (!offscreen) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11)
-            xDisplay = info.info.x11.display;
+        if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11) {
+            if (!xDisplay) xDisplay = info.info.x11.display;
+            native->xWindow = info.info.x11.window;
+            x11::watchWindow(native, native->xWindow);
+        }
     }
-    if (markBelow) {
-        markKeptBelow(native->window);
-        SDL_ShowWindow(native->window);
-    }
+    if (markBelow) markKeptBelow(native->window);
+    if (place) placeClientArea(native->window);
+    if (markBelow || place) SDL_ShowWindow(native->window);
     currentWindow = native;
     if (!native->glx) {
         SDL_GL_MakeCurrent(native->window, native->gl);
@@ -400,8 +521,25 @@ void destroyWindow(NativeWindow *native) {
         glx::destroy(native->glx);
     else
         SDL_GL_DeleteContext(native->gl);
+    if (native->xWindow && xDisplay) x11::prepareDestroy(xDisplay, native->xWindow);
     SDL_DestroyWindow(native->window);
+    if (native->xWindow && xDisplay) {
+        // The errors the destruction causes (all of them, when another
+        // client destroyed the window first) arrive here, while the window
+        // is still known; SDL would otherwise meet them with Xlib's default
+        // handler when it closes the connection.
+        XSync(xDisplay, False);
+        x11::forgetWindow(native->xWindow);
+    }
     delete native;
+}
+
+const char *contextPath(NativeWindow *native) {
+    if (!native) return "none";
+    if (native->glx) return "glx";
+    if (offscreen) return "offscreen";
+    if (!xDisplay) return "sdl";
+    return SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) ? "sdl-egl" : "sdl-glx";
 }
 
 NativeWindow *current() { return currentWindow; }
@@ -456,8 +594,6 @@ void setClientSize(NativeWindow *native, int width, int height) {
     inputWindowSize(native->owner, width, height);
 }
 
-namespace {
-
 // The screen of the offscreen driver, as a desktop would fill it.
 void offscreenScreenSize(NativeWindow *native, int &width, int &height) {
     SDL_DisplayMode mode;
@@ -470,8 +606,6 @@ void offscreenScreenSize(NativeWindow *native, int &width, int &height) {
         clientSize(native, width, height);
     }
 }
-
-}  // namespace
 
 // Headless, the window states are played out on the window's size alone:
 // maximize and full screen take the screen's size, restore and the return
@@ -533,6 +667,9 @@ void pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) dispatch(event);
     deliverPending(0);
+    // Windows another client destroyed; each handler may destroy windows,
+    // so they are taken one at a time.
+    while (NativeWindow *gone = x11::takeGoneWindow()) inputWindowGone(gone->owner);
     holdPointer();
 }
 

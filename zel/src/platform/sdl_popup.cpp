@@ -22,6 +22,7 @@ SDL_Window *sdlWindowOf(NativeWindow *window);
 Window *ownerOfNative(NativeWindow *window);
 bool offscreenDriver();
 void restoreCurrentContext();
+void offscreenScreenSize(NativeWindow *window, int &width, int &height);
 
 struct PopupWindow {
     SDL_Window *window = nullptr;
@@ -96,10 +97,7 @@ PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int heig
     popup->y = y;
     SDL_SetWindowData(window, "zelpopup", popup);
     SDL_ShowWindow(window);
-    if (openPopups.empty()) {
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-        grabLost = true;
-    }
+    if (openPopups.empty()) grabLost = true;
     openPopups.push_back(popup);
     holdPointer();
     restoreCurrentContext();
@@ -125,7 +123,6 @@ void destroyPopup(PopupWindow *popup) {
         }
         catcherDisplay = nullptr;
         catcher = 0;
-        SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     }
     SDL_SetWindowData(popup->window, "zelpopup", nullptr);
     SDL_DestroyWindow(popup->window);
@@ -134,7 +131,18 @@ void destroyPopup(PopupWindow *popup) {
 }
 
 bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height) {
-    if (!window || offscreenDriver()) return false;
+    if (!window) return false;
+    if (offscreenDriver()) {
+        // No screen to ask: the offscreen desktop's size, with the window's
+        // client area at its top-left corner and wholly on it.
+        int clientWidth = 0, clientHeight = 0;
+        offscreenScreenSize(window, width, height);
+        clientSize(window, clientWidth, clientHeight);
+        x = y = 0;
+        width = std::max(width, clientWidth);
+        height = std::max(height, clientHeight);
+        return true;
+    }
     SDL_Window *sdl = sdlWindowOf(window);
     int display = SDL_GetWindowDisplayIndex(sdl);
     SDL_Rect area;

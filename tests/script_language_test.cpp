@@ -1,0 +1,182 @@
+// The script language on bytes alone: what a line may hold, the bounds of
+// its numbers, quoting, and the key lines the recorder writes reading back
+// to the same keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/script_language.h"
+#include "zel.h"
+
+using namespace zel;
+using namespace zel::harness;
+
+namespace {
+
+// "" when the script parses, else "line N: message: text".
+std::string parseOutcome(const std::string &text, Script &script) {
+    ScriptError error;
+    if (parseScript(text, script, error)) return "";
+    return "line " + std::to_string(error.line) + ": " + error.message + ": " + error.text;
+}
+
+std::string parseOutcome(const std::string &text) {
+    Script script;
+    return parseOutcome(text, script);
+}
+
+}  // namespace
+
+TEST(ScriptLanguage, EveryWhitespaceSeparatesWordsAndBlankLinesKeepNothing) {
+    struct Case {
+        const char *text;
+        std::vector<Verb> verbs;
+    } cases[] = {
+        {"\f\n", {}},
+        {"\v\n", {}},
+        {"\r\n", {}},
+        {"\r", {}},
+        {" \t\f\v\r \n\n", {}},
+        {"\f# a comment after a form feed\n", {}},
+        {"frames\f1\n", {Verb::Frames}},
+        {"\vclose 1\r\n", {Verb::Close}},
+        {"move 1\v2\r3\n", {Verb::Move}},
+    };
+    for (const Case &c : cases) {
+        Script script;
+        ASSERT_EQ(parseOutcome(c.text, script), "") << testing::PrintToString(c.text);
+        std::vector<Verb> verbs;
+        for (const Command &command : script.commands) verbs.push_back(command.verb);
+        EXPECT_EQ(verbs, c.verbs) << testing::PrintToString(c.text);
+    }
+    Script script;
+    ASSERT_EQ(parseOutcome("move 1\v2\r3\n", script), "");
+    EXPECT_EQ(script.commands[0].numbers[1], 2);
+    EXPECT_EQ(script.commands[0].numbers[2], 3);
+}
+
+TEST(ScriptLanguage, BlankAndCommentLinesHoldNoRecord) {
+    std::string text(200000, '\n');
+    for (int i = 0; i < 1000; ++i) text += "# a comment\n\f\n";
+    text += "close 1\n";
+    Script script;
+    ASSERT_EQ(parseOutcome(text, script), "");
+    ASSERT_EQ(script.commands.size(), 1u);
+    EXPECT_EQ(script.commands.capacity(), 1u);
+    EXPECT_EQ(script.commands[0].line, 202001u);
+}
+
+TEST(ScriptLanguage, NumbersOutsideTheirBoundsAreRefusedWithTheLine) {
+    struct Case {
+        const char *line;
+        const char *outcome;  // "" when the line is sound
+    } cases[] = {
+        {"wheel 1 -2147483648 5 5", "the wheel steps must be from -100 to 100"},
+        {"wheel 1 101 5 5", "the wheel steps must be from -100 to 100"},
+        {"wheel 1 -100 5 5", ""},
+        {"wheel 1 100 -2147483648 2147483647", ""},
+        {"move 1 2147483648 0", "the number must be from -2147483648 to 2147483647"},
+        {"move 1 99999999999999999999 0", "the number must be from -2147483648 to 2147483647"},
+        {"move 0 1 1", "the window must be from 1 to 2147483647"},
+        {"close -1", "the window must be from 1 to 2147483647"},
+        {"frames 100000", ""},
+        {"frames 100001", "the frame count must be from 0 to 100000"},
+        {"frames -1", "the frame count must be from 0 to 100000"},
+        {"wait 60000", ""},
+        {"wait 60001", "the wait must be from 0 to 60000"},
+        {"wait 1e3", "expects one time in milliseconds"},
+        {"resize 1 16384 1", ""},
+        {"resize 1 16385 10", "the width must be from 1 to 16384"},
+        {"resize 1 10 0", "the height must be from 1 to 16384"},
+        {"mouse 33", "the button count must be from 0 to 32"},
+        {"mouse 32 wheel", ""},
+        {"call click 1 -2147483648 2147483647 -2147483648 2147483647", ""},
+        {"call reshape 1 0 2147483648", "the number must be from -2147483648 to 2147483647"},
+        {"call timer -2147483648", ""},
+        {"call reshape 1 0", "wrong arguments for this handler"},
+        {"press 1 left 5 x", "expects a window, a button and x y"},
+        {"press 1 thumb 5 5", "the button is one of left, middle, right"},
+        {"key 1 a sideways", "the key state is one of down, up, repeat"},
+        {"key 1 Hyper_Q down", "unknown key name 'Hyper_Q'"},
+        {"call", "expects a handler kind"},
+        {"call wave 1", "unknown handler kind 'wave'"},
+        {"fly 1 2", "unknown verb 'fly'"},
+        {"menu 1 \"open", "unterminated quotation"},
+        {"menu 1 \"a\"b", "text after a closing quotation mark"},
+    };
+    for (const Case &c : cases) {
+        std::string expected = *c.outcome ? std::string("line 2: ") + c.outcome + ": " + c.line : "";
+        EXPECT_EQ(parseOutcome(std::string("# bounds\n") + c.line + "\n"), expected);
+    }
+}
+
+TEST(ScriptLanguage, QuotedWordsTakeEscapedQuotesAndBackslashes) {
+    struct Case {
+        const char *line;
+        const char *word;
+    } cases[] = {
+        {R"(menu 1 "Options/Smooth Shading")", "Options/Smooth Shading"},
+        {R"(menu 1 "say \"hi\"")", "say \"hi\""},
+        {R"(menu 1 "a\\b")", "a\\b"},
+        {R"(menu 1 "c:\dir")", "c:\\dir"},  // a backslash before anything else is itself
+        {R"(capture 1 "")", ""},
+        {R"(capture 1 a"b.png)", "a\"b.png"},  // quotes inside a bare word are plain
+    };
+    for (const Case &c : cases) {
+        Script script;
+        ASSERT_EQ(parseOutcome(std::string(c.line) + "\n", script), "") << c.line;
+        ASSERT_EQ(script.commands.size(), 1u);
+        ASSERT_GE(script.commands[0].word, 0);
+        EXPECT_EQ(script.words[size_t(script.commands[0].word)], c.word) << c.line;
+    }
+}
+
+// What the recorder writes for a key reads back as the same key, for every
+// printable Latin-1 character, every named key and every state.
+TEST(ScriptLanguage, RecordedKeyLinesReadBackAsTheSameKeys) {
+    std::vector<KeyEvent> keys;
+    for (int c = 32; c <= 255; ++c) {
+        if (c >= 127 && c < 160) continue;  // control characters: no key line
+        KeyEvent key;
+        key.character = c;
+        keys.push_back(key);
+    }
+    for (int systemKey = 1; systemKey <= 255; ++systemKey) {
+        for (int code : {0, ZEL_KEYSTATE_LSHIFT, ZEL_KEYSTATE_RSHIFT, ZEL_KEYSTATE_LCONTROL,
+                         ZEL_KEYSTATE_RCONTROL, ZEL_KEYSTATE_LCOMMAND, ZEL_KEYSTATE_RCOMMAND}) {
+            if (!keyNameFor(systemKey, code)) continue;
+            KeyEvent key;
+            key.systemKey = systemKey;
+            key.keyStateCode = code;
+            keys.push_back(key);
+        }
+    }
+    EXPECT_EQ(keys.size(), 191u + 43u);  // 191 printable characters, 43 named keys
+    for (KeyEvent key : keys) {
+        for (int state = 0; state < 3; ++state) {
+            key.pressed = state != 0;
+            key.repeat = state == 2;
+            const std::string line = keyLine(3, key);
+            ASSERT_FALSE(line.empty()) << key.character << " " << key.systemKey;
+            Script script;
+            ASSERT_EQ(parseOutcome("# recorded\n" + line + "\n", script), "") << line;
+            ASSERT_EQ(script.commands.size(), 1u) << line;
+            const Command &command = script.commands[0];
+            EXPECT_EQ(command.verb, Verb::Key) << line;
+            EXPECT_EQ(command.numbers[0], 3) << line;
+            KeyEvent back = keyEvent(command);
+            EXPECT_EQ(back.character, key.character) << line;
+            EXPECT_EQ(back.systemKey, key.systemKey) << line;
+            EXPECT_EQ(back.keyStateCode, key.keyStateCode) << line;
+            EXPECT_EQ(back.pressed, key.pressed) << line;
+            EXPECT_EQ(back.repeat, key.repeat) << line;
+        }
+    }
+    KeyEvent quote;
+    quote.character = '"';
+    EXPECT_EQ(keyLine(1, quote), R"(key 1 "\"" down)");
+    KeyEvent control;
+    control.character = 0x85;
+    EXPECT_EQ(keyLine(1, control), "");
+}

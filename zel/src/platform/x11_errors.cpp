@@ -1,0 +1,154 @@
+// Xlib's default handlers end the process: on an X error with a
+// multi-line report and status 1, on the loss of the connection with one or
+// two lines depending on what the last read returned. The library replaces
+// both while SDL's X11 driver runs.
+#include "x11_errors.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace zel::platform::x11 {
+
+namespace {
+
+struct Watched {
+    NativeWindow *native = nullptr;
+    unsigned long xWindow = 0;
+    bool gone = false;  // the server said so (DestroyNotify or an error)
+    bool handedOut = false;
+};
+
+// A handful of windows at most: a plain list.
+std::vector<Watched> watched;
+XErrorHandler previousErrorHandler = nullptr;
+XIOErrorHandler previousIOErrorHandler = nullptr;
+bool installed = false;
+
+Watched *find(unsigned long xWindow) {
+    for (Watched &entry : watched)
+        if (entry.xWindow == xWindow) return &entry;
+    return nullptr;
+}
+
+bool anyGone() {
+    return std::any_of(watched.begin(), watched.end(), [](const Watched &w) { return w.gone; });
+}
+
+// Called by Xlib while it reads the connection; it may not make requests.
+int onXError(Display *display, XErrorEvent *error) {
+    Watched *entry = find(error->resourceid);
+    switch (error->error_code) {
+        case BadWindow:
+        case BadDrawable:
+            // The window no longer exists on the server.
+            if (entry) {
+                entry->gone = true;
+                return 0;
+            }
+            // After a window of ours went, SDL goes on with what its failed
+            // queries of it left unset, such as the window's parent, and
+            // those requests fail too.
+            if (anyGone()) return 0;
+            break;
+        case BadMatch:
+            // Carries no resource; requests still under way for a window of
+            // ours that went (focus, input selection) fail this way too.
+            if (anyGone()) return 0;
+            break;
+        default:
+            // Extension errors about a drawable (GLX, Present) name it.
+            if (error->error_code >= FirstExtensionError && entry && entry->gone) return 0;
+            break;
+    }
+    if (previousErrorHandler) return previousErrorHandler(display, error);
+    return 0;
+}
+
+// Xlib exits when this returns; it never does. The program's and the
+// library's exit-time clean-up would only make requests on a connection that
+// is gone, so the process ends here, after what it printed is written out.
+[[noreturn]] int onIOError(Display *display) {
+    std::fprintf(stderr, "zel: lost the connection to the X server on display %s\n",
+                 DisplayString(display));
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+}  // namespace
+
+void installErrorHandlers() {
+    if (installed) return;
+    installed = true;
+    previousErrorHandler = XSetErrorHandler(onXError);
+    previousIOErrorHandler = XSetIOErrorHandler(onIOError);
+}
+
+void removeErrorHandlers() {
+    if (!installed) return;
+    installed = false;
+    watched.clear();
+    // Put the earlier handlers back only where ours are still in force.
+    XErrorHandler error = XSetErrorHandler(previousErrorHandler);
+    if (error != onXError) XSetErrorHandler(error);
+    XIOErrorHandler io = XSetIOErrorHandler(previousIOErrorHandler);
+    if (io != onIOError) XSetIOErrorHandler(io);
+    previousErrorHandler = nullptr;
+    previousIOErrorHandler = nullptr;
+}
+
+void watchWindow(NativeWindow *native, unsigned long xWindow) {
+    if (!installed || !native || xWindow == 0 || find(xWindow)) return;
+    Watched entry;
+    entry.native = native;
+    entry.xWindow = xWindow;
+    watched.push_back(entry);
+}
+
+void forgetWindow(unsigned long xWindow) {
+    watched.erase(std::remove_if(watched.begin(), watched.end(),
+                                 [xWindow](const Watched &w) { return w.xWindow == xWindow; }),
+                  watched.end());
+}
+
+void noteEvent(const void *xEvent) {
+    const auto *event = static_cast<const XEvent *>(xEvent);
+    if (event->type != DestroyNotify) return;
+    if (Watched *entry = find(event->xdestroywindow.window)) entry->gone = true;
+}
+
+void prepareDestroy(Display *display, unsigned long xWindow) {
+    const Watched *entry = find(xWindow);
+    if (!entry || !entry->gone) return;
+    // SDL hides a window it believes shown before destroying it, and it may
+    // still believe so: its reading of the window manager's state of a
+    // window that is gone fails and reads as shown. Its hide asks the
+    // server whether the window is mapped (a question that fails now, its
+    // answer unset) and then waits for the window's UnmapNotify, which a
+    // window that is gone never sends again. An UnmapNotify put at the head
+    // of the queue ends that wait; when SDL does not wait, SDL skips it
+    // later as the event of a window it no longer knows.
+    XEvent unmap = {};
+    unmap.xunmap.type = UnmapNotify;
+    unmap.xunmap.send_event = True;
+    unmap.xunmap.display = display;
+    unmap.xunmap.event = xWindow;
+    unmap.xunmap.window = xWindow;
+    XPutBackEvent(display, &unmap);
+}
+
+NativeWindow *takeGoneWindow() {
+    for (Watched &entry : watched) {
+        if (entry.gone && !entry.handedOut) {
+            entry.handedOut = true;
+            return entry.native;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace zel::platform::x11

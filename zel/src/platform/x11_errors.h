@@ -1,0 +1,38 @@
+// The library's part in Xlib's error handling, on X11: the loss of the
+// connection ends the program with one line, and the errors caused by a
+// window of ours that another client destroyed are taken as news that the
+// window has gone instead of ending the process.
+#pragma once
+
+typedef struct _XDisplay Display;
+
+namespace zel::platform {
+
+struct NativeWindow;
+
+namespace x11 {
+
+// Installs the handlers for X errors and for the loss of the connection, in
+// front of the ones SDL installed when it opened its displays; remove puts
+// those back. Both are process-wide in Xlib, so they cover every connection
+// of the process: SDL's two and the OpenGL driver's use of them.
+void installErrorHandlers();
+void removeErrorHandlers();
+
+// The X windows of the program's windows, from creation until their
+// destruction has been confirmed by the server (the errors that destruction
+// causes come back after it).
+void watchWindow(NativeWindow *native, unsigned long xWindow);
+void forgetWindow(unsigned long xWindow);
+
+// Notes a DestroyNotify of a watched window (the address of an XEvent).
+void noteEvent(const void *xEvent);
+// Called before SDL destroys the window: when the window is gone, lets
+// SDL's wait for it to be unmapped end at once (see x11_errors.cpp).
+void prepareDestroy(Display *display, unsigned long xWindow);
+// A watched window that has gone and has not been handed out yet (each is
+// handed out once); null when there is none.
+NativeWindow *takeGoneWindow();
+
+}  // namespace x11
+}  // namespace zel::platform
