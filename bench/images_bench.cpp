@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -65,36 +66,64 @@ int main() {
                 z, s);
     row("images scene 1 frame, offscreen: zel", z, "ms", "bare SDL2", s, "ratio<=1.02");
 
-    // Real windows on a private X server. The library draws through EGL on
-    // X11 (GLX only as a fallback): it is measured against the bare loop on
-    // EGL, and on GLX against the bare loop on GLX; freeglut has GLX only.
+    // Real windows on a private X server. The library makes its OpenGL
+    // contexts through GLX on X11: it is measured against freeglut and the
+    // bare loop on GLX, and, with ZEL_GL=sdl, on SDL's EGL path against the
+    // bare loop on EGL. Each round runs every contestant once, in turn, and
+    // gives one ratio of each pair; the figures are medians, and the spread
+    // of the per-round ratios is printed beside them. Both with llvmpipe's
+    // threads and without (LP_NUM_THREADS=0), where a frame is CPU time on
+    // one core.
     zeltest::XServer server = zeltest::startXServer(false);
     if (server.display.empty()) {
         std::fprintf(stderr, "images_bench: no Xvfb could be started; windows not measured\n");
     } else {
-        Environment egl = {
-            {"DISPLAY", server.display}, {"ZEL_HEADLESS", ""}, {"SDL_VIDEO_X11_FORCE_EGL", "1"}};
-        Environment glx = {
-            {"DISPLAY", server.display}, {"ZEL_HEADLESS", ""}, {"SDL_VIDEO_X11_FORCE_EGL", "0"}};
-        std::vector<double> zelEgl, sdlEgl, zelGlx, sdlGlx, glut;
-        for (int round = 0; round < kRounds; ++round) {
-            zelEgl.push_back(frameMs(benchProgramPath("cube_zel"), egl));
-            sdlEgl.push_back(frameMs(benchProgramPath("cube_sdl"), egl));
-            zelGlx.push_back(frameMs(benchProgramPath("cube_zel"), glx));
-            sdlGlx.push_back(frameMs(benchProgramPath("cube_sdl"), glx));
-            glut.push_back(frameMs(benchProgramPath("cube_glut"), glx));
+        for (const char *threads : {"", "0"}) {
+            const std::string mode = *threads ? ", LP_NUM_THREADS=0" : ", llvmpipe threads";
+            Environment glx = {{"DISPLAY", server.display},
+                               {"ZEL_HEADLESS", ""},
+                               {"ZEL_GL", ""},
+                               {"SDL_VIDEO_X11_FORCE_EGL", "0"},
+                               {"LP_NUM_THREADS", threads}};
+            Environment egl = {{"DISPLAY", server.display},
+                               {"ZEL_HEADLESS", ""},
+                               {"ZEL_GL", "sdl"},
+                               {"SDL_VIDEO_X11_FORCE_EGL", "1"},
+                               {"LP_NUM_THREADS", threads}};
+            std::vector<double> zelGlx, glut, sdlGlx, zelEgl, sdlEgl;
+            std::vector<double> overGlut, overSdlGlx, overSdlEgl;
+            for (int round = 0; round < kRounds; ++round) {
+                zelGlx.push_back(frameMs(benchProgramPath("cube_zel"), glx));
+                glut.push_back(frameMs(benchProgramPath("cube_glut"), glx));
+                sdlGlx.push_back(frameMs(benchProgramPath("cube_sdl"), glx));
+                zelEgl.push_back(frameMs(benchProgramPath("cube_zel"), egl));
+                sdlEgl.push_back(frameMs(benchProgramPath("cube_sdl"), egl));
+                overGlut.push_back(zelGlx.back() / glut.back());
+                overSdlGlx.push_back(zelGlx.back() / sdlGlx.back());
+                overSdlEgl.push_back(zelEgl.back() / sdlEgl.back());
+            }
+            double zg = median(zelGlx), g = median(glut), sg = median(sdlGlx), ze = median(zelEgl),
+                   se = median(sdlEgl);
+            ok = ok && zg > 0 && g > 0 && sg > 0 && ze > 0 && se > 0;
+            auto spread = [](std::vector<double> ratios) {
+                char text[64];
+                std::snprintf(text, sizeof text, "per-round ratios %.3f to %.3f, median %.3f",
+                              *std::min_element(ratios.begin(), ratios.end()),
+                              *std::max_element(ratios.begin(), ratios.end()), median(ratios));
+                return std::string(text);
+            };
+            std::printf("scene 1 on Xvfb%s: zel (GLX) %.4f ms, freeglut %.4f ms (%s); bare SDL2 "
+                        "GLX %.4f ms (%s); zel on SDL's EGL %.4f ms, bare SDL2 EGL %.4f ms (%s)\n",
+                        mode.c_str(), zg, g, spread(overGlut).c_str(), sg,
+                        spread(overSdlGlx).c_str(), ze, se, spread(overSdlEgl).c_str());
+            row("images scene 1 frame, Xvfb" + mode + ": zel (GLX) vs freeglut", zg, "ms",
+                "freeglut", g, "ratio<=1.02");
+            row("images scene 1 frame, Xvfb" + mode + ": zel (GLX) vs bare SDL2 GLX", zg, "ms",
+                "bare SDL2", sg, "ratio<=1.02");
+            row("images scene 1 frame, Xvfb" + mode + ": zel (ZEL_GL=sdl, EGL) vs bare SDL2 EGL",
+                ze, "ms", "bare SDL2", se, "ratio<=1.02");
         }
         zeltest::stopXServer(server);
-        double ze = median(zelEgl), se = median(sdlEgl), zg = median(zelGlx), sg = median(sdlGlx),
-               g = median(glut);
-        ok = ok && ze > 0 && se > 0 && zg > 0 && sg > 0 && g > 0;
-        std::printf(
-            "scene 1 on Xvfb: EGL: zel %.4f ms, bare SDL2 %.4f ms; GLX: zel %.4f ms, bare SDL2 "
-            "%.4f ms, freeglut %.4f ms a frame\n",
-            ze, se, zg, sg, g);
-        row("images scene 1 frame, Xvfb EGL: zel", ze, "ms", "bare SDL2", se, "ratio<=1.02");
-        row("images scene 1 frame, Xvfb GLX: zel", zg, "ms", "bare SDL2", sg, "ratio<=1.02");
-        row("images scene 1 frame, Xvfb: zel (EGL) vs freeglut (GLX)", ze, "ms", "freeglut", g, "");
     }
 
     // Memory: the images program headless over 10,000 timer frames, its

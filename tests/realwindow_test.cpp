@@ -102,8 +102,10 @@ std::string mappedWindowId(const XServer &server, const std::string &title) {
     return "";
 }
 
-// The whole real run of the template: window, picture, close.
-void checkTemplateRun(const std::map<std::string, std::string> &extra) {
+// The whole real run of the template: window, picture, close; its OpenGL
+// context made the way `context` names (the trace's "format" line).
+void checkTemplateRun(std::map<std::string, std::string> extra, const std::string &context) {
+    extra["ZEL_TRACE"] = "trace.txt";
     XServer server = startXServer(true);
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
     ASSERT_GT(server.managerPid, 0) << "openbox did not start";
@@ -177,20 +179,32 @@ void checkTemplateRun(const std::map<std::string, std::string> &extra) {
     child = -1;
     EXPECT_EQ(exitStatus, 0) << readFile(dir + "/stderr.txt");
     EXPECT_EQ(readFile(dir + "/stdout.txt"), "");
+    std::string trace = readFile(dir + "/trace.txt");
+    EXPECT_NE(trace.find("format 1 250x300 rgba 8 8 8 8 depth "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" double 1 context " + context + " gl "), std::string::npos) << trace;
 }
 
 }  // namespace
 
+// On X11 the library makes the context through GLX itself.
 TEST(RealWindow, TemplateShowsItsPictureAndEndsWhenTheWindowManagerClosesIt) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    checkTemplateRun({});
+    checkTemplateRun({}, "glx");
 }
 
-// The library prefers EGL on X11; without a usable EGL the same window
-// comes through GLX.
-TEST(RealWindow, TemplateRunsTheSameWithoutEgl) {
+// ZEL_GL=sdl leaves the context to SDL, which makes it through EGL, or,
+// without a usable EGL, through GLX: the same window and picture each way.
+TEST(RealWindow, TemplateRunsTheSameOnSdlsOpenGlPaths) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    checkTemplateRun({{"SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1"}});
+    {
+        SCOPED_TRACE("SDL's EGL");
+        checkTemplateRun({{"ZEL_GL", "sdl"}}, "sdl-egl");
+    }
+    {
+        SCOPED_TRACE("SDL's GLX");
+        checkTemplateRun({{"ZEL_GL", "sdl"}, {"SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1"}},
+                         "sdl-glx");
+    }
 }
 
 namespace {

@@ -59,9 +59,9 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
         glGetIntegerv(GL_ALPHA_BITS, &alpha);
         glGetIntegerv(GL_DEPTH_BITS, &depth);
         glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
-        harness::traceLine("format %d %dx%d rgba %d %d %d %d depth %d double %d gl %s", id,
-                           window->width, window->height, red, green, blue, alpha, depth,
-                           doubleBuffer ? 1 : 0,
+        harness::traceLine("format %d %dx%d rgba %d %d %d %d depth %d double %d context %s gl %s",
+                           id, window->width, window->height, red, green, blue, alpha, depth,
+                           doubleBuffer ? 1 : 0, platform::contextPath(window->native),
                            reinterpret_cast<const char *>(glGetString(GL_VERSION)));
     }
     context->windows[id] = std::move(window);

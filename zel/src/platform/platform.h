@@ -40,6 +40,10 @@ bool headless();
 NativeWindow *createWindow(const WindowConfig &config, Window *owner,
                            std::string &reason);
 void destroyWindow(NativeWindow *window);
+// How the window's OpenGL context was made, for the trace: "glx" (by the
+// library, on X11), "sdl-egl" or "sdl-glx" (by SDL on X11), "sdl" (by SDL on
+// another window system) or "offscreen".
+const char *contextPath(NativeWindow *window);
 bool makeCurrent(NativeWindow *window);
 // The window whose OpenGL context is current (null for none).
 NativeWindow *current();

@@ -14,6 +14,7 @@
 
 #include "../events.h"
 #include "../internal.h"
+#include "glx_context.h"
 #include "keymap.h"
 #include "platform.h"
 #include "sdl_popup.h"
@@ -28,7 +29,8 @@ namespace zel::platform {
 
 struct NativeWindow {
     SDL_Window *window = nullptr;
-    SDL_GLContext gl = nullptr;
+    SDL_GLContext gl = nullptr;  // SDL's OpenGL path (offscreen, Wayland, ZEL_GL=sdl)
+    glx::Context *glx = nullptr; // GLX on X11
     Window *owner = nullptr;
     WindowConfig config;
     // The window states the offscreen driver cannot show, kept here so that
@@ -43,6 +45,7 @@ namespace {
 
 int users = 0;
 bool offscreen = false;
+bool useGlx = false;  // windows get GLX contexts made by the library
 NativeWindow *currentWindow = nullptr;
 // The X connection SDL draws and reads events through, once a window is open
 // on X11; null on other window systems and offscreen (see waitEvents).
@@ -266,13 +269,16 @@ void dispatch(const SDL_Event &event) {
 // a later window quick to open, and lets leak checkers (ASan, Valgrind) name
 // the library behind memory the driver keeps on purpose, so that it can be
 // suppressed by library.
+// Called once the first window's context exists, it pins the libraries that
+// path loaded and loads nothing more.
 void pinDriverLibraries() {
     static bool pinned = false;
     if (pinned) return;
     pinned = true;
-    const char *libraries[] = {"libGL.so.1", "libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0",
-                               "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
-    for (const char *library : libraries) dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    const char *libraries[] = {"libGL.so.1", "libGLX.so.0", "libEGL.so.1", "libEGL_mesa.so.0",
+                               "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
+    for (const char *library : libraries)
+        dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE | RTLD_NOLOAD);
 }
 
 // The X connection and window behind an SDL window; false on other window
@@ -325,12 +331,15 @@ SDL_Window *sdlWindowOf(NativeWindow *native) { return native ? native->window :
 Window *ownerOfNative(NativeWindow *native) { return native ? native->owner : nullptr; }
 bool offscreenDriver() { return offscreen; }
 void restoreCurrentContext() {
-    if (currentWindow && SDL_GL_GetCurrentContext() != currentWindow->gl)
+    if (!currentWindow) return;
+    if (currentWindow->glx) {
+        if (!glx::isCurrent(currentWindow->glx)) glx::makeCurrent(currentWindow->glx);
+    } else if (SDL_GL_GetCurrentContext() != currentWindow->gl) {
         SDL_GL_MakeCurrent(currentWindow->window, currentWindow->gl);
+    }
 }
 
 bool acquire(std::string &reason) {
-    pinDriverLibraries();
     if (users > 0) {
         users++;
         return true;
@@ -351,20 +360,32 @@ bool acquire(std::string &reason) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // On X11, OpenGL through EGL: SDL's GLX set-up makes and throws away a
-    // context of its own before the window's, which costs a third of the
-    // start-up with Mesa; EGL gives the same compatibility context without
-    // it. A machine without a working EGL falls back to GLX (createWindow).
-    // SDL_VIDEO_X11_FORCE_EGL in the environment still decides.
+    // When SDL makes the OpenGL contexts on X11 (ZEL_GL=sdl, or no usable
+    // GLX of the library's own), it makes them through EGL: SDL's GLX set-up
+    // makes and throws away a context of its own before the window's, a
+    // third of the start-up with Mesa. A machine without a working EGL falls
+    // back to SDL's GLX (createWindow). SDL_VIDEO_X11_FORCE_EGL in the
+    // environment still decides.
     if (!offscreen) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // A click that activates a window is the program's click too (SDL drops
     // it by default). SDL_MOUSE_FOCUS_CLICKTHROUGH in the environment still
     // decides.
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
+    // On X11 the library makes the OpenGL contexts itself, through GLX
+    // (glx_context.h); its set-up runs while SDL starts.
+    const bool x11Possible = !offscreen && display && *display;
+    if (x11Possible) glx::beginStart();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = std::string("no display could be opened (") + SDL_GetError() + ")" +
                  (offscreen ? "" : "; run with ZEL_HEADLESS=1 to draw offscreen");
+        if (x11Possible) glx::stop();
         return false;
+    }
+    useGlx = false;
+    if (x11Possible) {
+        const char *video = SDL_GetCurrentVideoDriver();
+        useGlx = glx::finishStart() && video && std::strcmp(video, "x11") == 0;
+        if (!useGlx) glx::stop();
     }
     // On X11 every X event also comes as a system event: for the key
     // presses (XKeyWatch), for the DestroyNotify SDL reports nothing of, and
@@ -389,6 +410,8 @@ void release() {
         xKeys = XKeyWatch();
         currentWindow = nullptr;
         xDisplay = nullptr;
+        if (useGlx) glx::stop();
+        useGlx = false;
         x11::removeErrorHandlers();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
@@ -410,7 +433,7 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
 
-    Uint32 flags = SDL_WINDOW_OPENGL;
+    Uint32 flags = useGlx ? 0 : SDL_WINDOW_OPENGL;
     if (config.resizable && !config.borderless) flags |= SDL_WINDOW_RESIZABLE;
     if (config.borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (config.alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -424,8 +447,14 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     auto *native = new NativeWindow;
     native->owner = owner;
     native->config = config;
+    if (useGlx) {
+        // The window is made on the visual GLX chose; pop-ups keep SDL's own.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(glx::visualId()).c_str());
+    }
     native->window = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
-    if (!native->window && !offscreen && SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)) {
+    if (useGlx) SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
+    if (!native->window && !useGlx && !offscreen &&
+        SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)) {
         // No usable EGL: the same window through GLX.
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
         native->window =
@@ -436,13 +465,29 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
         delete native;
         return nullptr;
     }
-    native->gl = SDL_GL_CreateContext(native->window);
-    if (!native->gl) {
-        reason = std::string("no OpenGL context: ") + SDL_GetError();
-        SDL_DestroyWindow(native->window);
-        delete native;
-        return nullptr;
+    if (useGlx) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11)
+            native->glx = glx::create(info.info.x11.window, config.swapInterval, reason);
+        else
+            reason = "the window is not an X11 window";
+        if (!native->glx) {
+            reason = "no OpenGL context: " + reason;
+            SDL_DestroyWindow(native->window);
+            delete native;
+            return nullptr;
+        }
+    } else {
+        native->gl = SDL_GL_CreateContext(native->window);
+        if (!native->gl) {
+            reason = std::string("no OpenGL context: ") + SDL_GetError();
+            SDL_DestroyWindow(native->window);
+            delete native;
+            return nullptr;
+        }
     }
+    pinDriverLibraries();
     SDL_SetWindowData(native->window, "zel", native);
     if (!offscreen) {
         SDL_SysWMinfo info;
@@ -456,9 +501,11 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     if (markBelow) markKeptBelow(native->window);
     if (place) placeClientArea(native->window);
     if (markBelow || place) SDL_ShowWindow(native->window);
-    SDL_GL_MakeCurrent(native->window, native->gl);
     currentWindow = native;
-    if (!offscreen) SDL_GL_SetSwapInterval(config.swapInterval);
+    if (!native->glx) {
+        SDL_GL_MakeCurrent(native->window, native->gl);
+        if (!offscreen) SDL_GL_SetSwapInterval(config.swapInterval);
+    }
     return native;
 }
 
@@ -466,11 +513,14 @@ void destroyWindow(NativeWindow *native) {
     if (!native) return;
     if (pending.active && pending.window == native->owner) pending.active = false;
     if (currentWindow == native) {
-        SDL_GL_MakeCurrent(native->window, nullptr);
+        if (!native->glx) SDL_GL_MakeCurrent(native->window, nullptr);
         currentWindow = nullptr;
     }
     SDL_SetWindowData(native->window, "zel", nullptr);
-    SDL_GL_DeleteContext(native->gl);
+    if (native->glx)
+        glx::destroy(native->glx);
+    else
+        SDL_GL_DeleteContext(native->gl);
     if (native->xWindow && xDisplay) x11::prepareDestroy(xDisplay, native->xWindow);
     SDL_DestroyWindow(native->window);
     if (native->xWindow && xDisplay) {
@@ -484,19 +534,32 @@ void destroyWindow(NativeWindow *native) {
     delete native;
 }
 
+const char *contextPath(NativeWindow *native) {
+    if (!native) return "none";
+    if (native->glx) return "glx";
+    if (offscreen) return "offscreen";
+    if (!xDisplay) return "sdl";
+    return SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) ? "sdl-egl" : "sdl-glx";
+}
+
 NativeWindow *current() { return currentWindow; }
 
 bool makeCurrent(NativeWindow *native) {
     if (!native) return false;
     if (currentWindow == native) return true;
-    if (SDL_GL_MakeCurrent(native->window, native->gl) != 0) return false;
+    if (native->glx ? !glx::makeCurrent(native->glx)
+                    : SDL_GL_MakeCurrent(native->window, native->gl) != 0)
+        return false;
     currentWindow = native;
     return true;
 }
 
 void swapBuffers(NativeWindow *native) {
     if (!native) return;
-    SDL_GL_SwapWindow(native->window);
+    if (native->glx)
+        glx::swap(native->glx);
+    else
+        SDL_GL_SwapWindow(native->window);
     // Offscreen, the swap of a pbuffer is no flush: without one the driver
     // queues every frame's commands unrendered and memory grows without end.
     if (offscreen) glFlush();
