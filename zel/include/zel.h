@@ -37,6 +37,8 @@
  *   ZEL_SCRIPT=FILE  play scripted input inside zelMainLoop
  *   ZEL_TRACE=FILE   log every library call and the GL state of every frame
  *   ZEL_RECORD=FILE  write the real input of a session as a script
+ *   ZEL_GL=sdl       on X11, leave the OpenGL contexts to SDL (EGL) instead
+ *                    of the library's own GLX contexts (docs/library.md)
  */
 #ifndef ZEL_H
 #define ZEL_H
