@@ -196,6 +196,97 @@ ZEL_API int32_t zelRestoreWindow(ZelContext context, int32_t windowId);
 ZEL_API int32_t zelFullscreenWindow(ZelContext context, int32_t windowId);
 ZEL_API int32_t zelStandardWindow(ZelContext context, int32_t windowId);
 
+/* Window control. Each refuses (returns 0) an unknown context or window.
+ *  - zelSetWindowTitle: the title bar shows `title` (UTF-8; null is taken
+ *    as "").
+ *  - zelSetWindowSize: asks for a client area of width by height pixels,
+ *    each 1 to 16384 (other sizes are refused). The reshape handler hears
+ *    the new size once the window system has made it (headless: at once,
+ *    as a scripted `resize`). A maximized or full-screen window takes the
+ *    size when it goes back to a framed one, as the window system decides.
+ *  - zelSetWindowPosition: moves the client area's top-left corner to
+ *    screen position (x, y), as zelCreateWindowEx places it (under a
+ *    window manager the frame goes around it).
+ *  - zelGetWindowPosition, zelGetWindowSize: fill *x, *y with the client
+ *    area's screen position and *width, *height with its size, as the
+ *    window system last reported them: a change asked for shows once it
+ *    has been made (the size is the one the reshape handler heard). Both
+ *    pointers must be given (a null one: the call returns 0 and fills
+ *    nothing).
+ *  - zelGetFramebufferSize: fills *width, *height with the size in pixels
+ *    of the window's OpenGL frame buffer, the size for glViewport. The
+ *    library asks for no high-density frame buffer, so on every window
+ *    system it supports one client pixel is one frame-buffer pixel: the
+ *    frame buffer has the client size, and the reshape handler's size is
+ *    the frame buffer's too (no handler of its own is needed). A desktop's
+ *    scale shows in ZelMonitor.contentScale (below).
+ *  - zelHideWindow: the window leaves the screen (and the task bar); it
+ *    keeps its id, OpenGL context and handlers, and display calls still
+ *    run when asked for. zelShowWindow: it comes back where it was. Both
+ *    return 1 also when the window is in that state already.
+ * Headless (ZEL_HEADLESS=1): the title is kept and traced; a size goes
+ * through the path of a scripted `resize`; the position is the one last
+ * created with or set (0, 0 for a window placed by the window system) and
+ * is not changed by maximize or full screen; hiding and showing are
+ * traced ("visible WINDOW 0|1"). */
+ZEL_API int32_t zelSetWindowTitle(ZelContext context, int32_t windowId, const char *title);
+ZEL_API int32_t zelSetWindowSize(ZelContext context, int32_t windowId, int32_t width,
+                                 int32_t height);
+ZEL_API int32_t zelSetWindowPosition(ZelContext context, int32_t windowId, int32_t x, int32_t y);
+ZEL_API int32_t zelGetWindowPosition(ZelContext context, int32_t windowId, int32_t *x,
+                                     int32_t *y);
+ZEL_API int32_t zelGetWindowSize(ZelContext context, int32_t windowId, int32_t *width,
+                                 int32_t *height);
+ZEL_API int32_t zelGetFramebufferSize(ZelContext context, int32_t windowId, int32_t *width,
+                                      int32_t *height);
+ZEL_API int32_t zelShowWindow(ZelContext context, int32_t windowId);
+ZEL_API int32_t zelHideWindow(ZelContext context, int32_t windowId);
+
+/* ---------------------------------------------------------------------------
+ * Monitors
+ *
+ * The screens the window system shows windows on, numbered 0, 1, 2, ... in
+ * the window system's order (0 is the primary one). Rectangles are in the
+ * screen pixels of window positions. The list is read anew by every call, so
+ * a monitor plugged in or out shows at the next one; an index may then name
+ * another monitor.
+ *
+ * Headless (ZEL_HEADLESS=1) there is one monitor: "offscreen", 1024 by 768
+ * at (0, 0), its work area the same, content scale 1.
+ * ------------------------------------------------------------------------- */
+
+/* One monitor. The program owns the record; zelGetMonitor fills every
+ * field and keeps no pointer to it. */
+typedef struct ZelMonitor {
+    int32_t x, y, width, height;  /* the whole screen */
+    int32_t workX, workY, workWidth, workHeight; /* the part windows are given:
+                                    the screen less the desktop's panels
+                                    (on X11 the window manager's work area;
+                                    the whole screen when none is set) */
+    float contentScale;   /* the scale the desktop asks programs to draw at:
+                             on X11 the Xft.dpi resource over 96 (1 when it
+                             is not set) */
+    char name[64];        /* the window system's name of it, UTF-8, cut to
+                             63 bytes, zero-terminated ("" when it has none) */
+} ZelMonitor;
+
+/* The number of monitors, at least 1 where a window system can be reached;
+ * 0 when none can (then one line on standard error names the cause, as for
+ * windows). Allowed before any window is open. */
+ZEL_API int32_t zelGetMonitorCount(ZelContext context);
+
+/* Fills *monitor with monitor `index` (0 to zelGetMonitorCount - 1) and
+ * returns 1. Returns 0 and leaves the record alone for a null record or an
+ * index outside that range. */
+ZEL_API int32_t zelGetMonitor(ZelContext context, int32_t index, ZelMonitor *monitor);
+
+/* As zelFullscreenWindow, on monitor `index`: the client area covers that
+ * whole monitor, without a frame. A window in full screen on another
+ * monitor moves over. zelStandardWindow gives back the framed window it
+ * was. Returns 0, changing nothing, for an index outside the monitors. */
+ZEL_API int32_t zelFullscreenWindowOnMonitor(ZelContext context, int32_t windowId,
+                                             int32_t index);
+
 /* ---------------------------------------------------------------------------
  * Event loop and handlers
  *
@@ -353,6 +444,21 @@ ZEL_API int32_t zelMouseDragCallback(ZelContext context, ZelMouseDragHandler han
 ZEL_API int32_t zelMouseMoveCallback(ZelContext context, ZelMouseMoveHandler handler);
 ZEL_API int32_t zelKeyboardCallback(ZelContext context, ZelKeyboardHandler handler);
 ZEL_API int32_t zelSystemKeyboardCallback(ZelContext context, ZelSystemKeyHandler handler);
+
+/* Focus handler: the window gained the keyboard focus (gained 1) or lost it
+ * (gained 0). Entry handler: the pointer came into the window's client
+ * area (entered 1) or left it (entered 0). Each change is reported once:
+ * a window that has the focus hears no second gain, one the pointer is in
+ * no second entry. Both come after the window's creation event. A pop-up
+ * menu is a window of its own: the pointer moving onto it leaves the
+ * window it was opened on. Headless, only a script changes them (`focus`
+ * and `pointer` in docs/harness.md): windows open without the focus and
+ * without the pointer. */
+typedef void (*ZelFocusHandler)(ZelContext context, int32_t windowId, int32_t gained);
+typedef void (*ZelEntryHandler)(ZelContext context, int32_t windowId, int32_t entered);
+
+ZEL_API int32_t zelFocusCallback(ZelContext context, ZelFocusHandler handler);
+ZEL_API int32_t zelEntryCallback(ZelContext context, ZelEntryHandler handler);
 
 /* Key-state codes for zelKeyState. */
 #define ZEL_KEYSTATE_LCONTROL 51

@@ -29,5 +29,9 @@ void inputPointerButton(Window *window, int button, bool pressed, int x, int y,
                         int clicks);
 void inputPointerWheel(Window *window, int steps, int x, int y);
 void inputKey(Window *window, const KeyEvent &key);
+// The keyboard focus came (true) or went; the pointer came into the client
+// area (true) or left it. Repeats of the state a window is in are dropped.
+void inputWindowFocus(Window *window, bool gained);
+void inputPointerEntry(Window *window, bool entered);
 
 }  // namespace zel

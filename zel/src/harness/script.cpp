@@ -154,6 +154,8 @@ void playCall(Context *context, const Command &command) {
     if (kind == Verb::CallMove && h.mouseMove) h.mouseMove(handle, a, n[1], n[2]);
     if (kind == Verb::CallKey && h.keyboard) h.keyboard(handle, a, n[1], n[2]);
     if (kind == Verb::CallSyskey && h.systemKey) h.systemKey(handle, a, n[1], n[2]);
+    if (kind == Verb::CallFocus && h.focus) h.focus(handle, a, n[1]);
+    if (kind == Verb::CallEntry && h.entry) h.entry(handle, a, n[1]);
     if (kind == Verb::CallMenu) {
         ZelMenuHandler handler = menuHandlerFor(context, n[1]);
         if (handler) handler(handle, a, n[1], n[2]);
@@ -190,6 +192,8 @@ bool playInstant(Context *context, const Command &command) {
         inputPointerButton(window, n[1], kind == Verb::Press, n[2], n[3], 1);
     if (kind == Verb::Key) playKey(window, command);
     if (kind == Verb::Resize) platform::setClientSize(window->native, n[1], n[2]);
+    if (kind == Verb::Focus) inputWindowFocus(window, n[1] != 0);
+    if (kind == Verb::Pointer) inputPointerEntry(window, n[1] != 0);
     if (kind == Verb::Menu || kind == Verb::MenuTree || kind == Verb::CaptureMenu) {
         std::string error;
         bool done = kind == Verb::Menu       ? chooseMenuPath(window, wordOf(command), error)

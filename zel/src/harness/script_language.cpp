@@ -112,7 +112,11 @@ int32_t keyCode(const std::string &name) {
 }
 
 // What each argument of a line is, and so how it is read and bounded.
-enum class Arg : uint8_t { Window, Int, Width, Height, Frames, WaitMs, Steps, Button, Key, State, Word };
+enum class Arg : uint8_t {
+    Window, Int, Width, Height, Frames, WaitMs, Steps, Button, Key, State, Word,
+    FocusWay,  // in 1, out 0
+    EntryWay   // enter 1, leave 0
+};
 
 struct Syntax {
     const char *name;
@@ -135,6 +139,8 @@ const std::vector<Syntax> kVerbs = {
     {"menu", Verb::Menu, {Arg::Window, Arg::Word}, "expects a window and a quoted label path"},
     {"menu-tree", Verb::MenuTree, {Arg::Window}, "expects a window"},
     {"capture-menu", Verb::CaptureMenu, {Arg::Window, Arg::Word}, "expects a window and a file name"},
+    {"focus", Verb::Focus, {Arg::Window, Arg::FocusWay}, "expects a window and in or out"},
+    {"pointer", Verb::Pointer, {Arg::Window, Arg::EntryWay}, "expects a window and enter or leave"},
 };
 
 // `call KIND WINDOW ARGS...`: the handler's own arguments are passed as
@@ -151,6 +157,8 @@ const std::vector<Syntax> kCalls = {
     {"syskey", Verb::CallSyskey, {Arg::Window, Arg::Int, Arg::Int}, kCallUsage},
     {"menu", Verb::CallMenu, {Arg::Window, Arg::Int, Arg::Int}, kCallUsage},
     {"timer", Verb::CallTimer, {Arg::Int}, kCallUsage},
+    {"focus", Verb::CallFocus, {Arg::Window, Arg::Int}, kCallUsage},
+    {"entry", Verb::CallEntry, {Arg::Window, Arg::Int}, kCallUsage},
 };
 
 const Syntax *findSyntax(const std::vector<Syntax> &table, const std::string &name) {
@@ -209,6 +217,14 @@ std::string readArguments(const Syntax &syntax, const std::vector<std::string> &
         case Arg::State:
             value = word == "down" ? kKeyDown : word == "up" ? kKeyUp : word == "repeat" ? kKeyRepeat : -1;
             if (value < 0) return "the key state is one of down, up, repeat";
+            break;
+        case Arg::FocusWay:
+            value = word == "in" ? 1 : word == "out" ? 0 : -1;
+            if (value < 0) return syntax.usage;
+            break;
+        case Arg::EntryWay:
+            value = word == "enter" ? 1 : word == "leave" ? 0 : -1;
+            if (value < 0) return syntax.usage;
             break;
         default: {
             Bound bound = boundOf(arg);

@@ -26,8 +26,8 @@ constexpr long long kMaxMouseButtons = 32;   // `mouse`
 // What a line does. The `call` verbs call one handler directly.
 enum class Verb : uint8_t {
     Frames, Wait, Capture, Close, Move, Wheel, Press, Release, Key, Resize, Menu, MenuTree,
-    CaptureMenu, CallCreate, CallDisplay, CallReshape, CallClick, CallDrag, CallMove, CallKey,
-    CallSyskey, CallMenu, CallTimer
+    CaptureMenu, Focus, Pointer, CallCreate, CallDisplay, CallReshape, CallClick, CallDrag, CallMove, CallKey,
+    CallSyskey, CallMenu, CallTimer, CallFocus, CallEntry
 };
 
 bool isCall(Verb verb);

@@ -56,6 +56,26 @@ void maximize(NativeWindow *window);
 void iconify(NativeWindow *window);
 void restore(NativeWindow *window);
 void setFullscreen(NativeWindow *window, bool on);
+// Window control (sdl_window_control.cpp). The position is the client
+// area's top-left corner on the screen; clientPosition is false where the
+// window system keeps none (offscreen).
+void setTitle(NativeWindow *window, const char *title);
+void setClientPosition(NativeWindow *window, int x, int y);
+bool clientPosition(NativeWindow *window, int &x, int &y);
+void framebufferSize(NativeWindow *window, int &width, int &height);
+void setVisible(NativeWindow *window, bool visible);
+// The monitors, read anew at each call; false with a reason when no window
+// system can be reached. Works without a window open.
+struct Monitor {
+    int x = 0, y = 0, width = 0, height = 0;
+    int workX = 0, workY = 0, workWidth = 0, workHeight = 0;
+    float contentScale = 1;
+    std::string name;
+};
+bool monitors(std::vector<Monitor> &list, std::string &reason);
+// Full screen on monitor `index` (offscreen: the one monitor, 0); false for
+// an index outside the monitors.
+bool setFullscreenOn(NativeWindow *window, int index);
 // Pop-up menu windows: borderless, above every other window, out of the
 // task bar, drawn from RGBA pixels (rows top first) without OpenGL, so the
 // program's OpenGL context stays current and untouched. (x, y) is the

@@ -213,6 +213,10 @@ void dispatch(const SDL_Event &event) {
             break;
         case SDL_WINDOWEVENT_EXPOSED: inputWindowDamage(window); break;
         case SDL_WINDOWEVENT_CLOSE: inputWindowClose(window); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: inputWindowFocus(window, true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: inputWindowFocus(window, false); break;
+        case SDL_WINDOWEVENT_ENTER: inputPointerEntry(window, true); break;
+        case SDL_WINDOWEVENT_LEAVE: inputPointerEntry(window, false); break;
         default: break;
         }
         break;
@@ -579,7 +583,7 @@ void setClientSize(NativeWindow *native, int width, int height) {
     // The offscreen driver sizes a window's drawing surface once, when the
     // window is made. A new size therefore gets a new window, and the same
     // OpenGL context (with its textures and state) moves over to it.
-    SDL_Window *grown = SDL_CreateWindow(native->config.title.c_str(), 0, 0, width, height,
+    SDL_Window *grown = SDL_CreateWindow(SDL_GetWindowTitle(native->window), 0, 0, width, height,
                                          SDL_GetWindowFlags(native->window) & ~SDL_WINDOW_SHOWN);
     if (!grown) return;
     if (SDL_GL_MakeCurrent(grown, native->gl) != 0) {
