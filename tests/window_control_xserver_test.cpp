@@ -177,7 +177,7 @@ TEST(WindowControlOnX, MonitorsAndFullScreenOnMonitorZero) {
     // The resource database as a desktop at a scale of 2 sets it (what xrdb
     // does, with xprop).
     runOnDisplay(run.server,
-                 "xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER 'Xft.dpi:\t192'");
+                 "xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER 'Xft.dpi: 192'");
     run.skipToNow();
     listed = run.type("m x", "did x 0");
     ASSERT_GE(listed.size(), 2u);
