@@ -32,6 +32,8 @@ struct Window {
     int width = 0, height = 0;     // client size as the window system reports it
     int reportedWidth = -1, reportedHeight = -1;  // last size sent to the reshape handler
     int32_t menuId = 0;            // top menu attached to the window
+    int32_t cursorShape = ZEL_CURSOR_ARROW;
+    bool pointerCaptured = false;  // zelCapturePointer: motion arrives as deltas
     uint64_t framesPresented = 0;
     // The last presented frame, kept only while a script may capture it:
     // RGBA rows bottom first, width * height * 4 bytes.
@@ -56,6 +58,8 @@ struct Handlers {
     ZelMouseMoveHandler mouseMove = nullptr;
     ZelKeyboardHandler keyboard = nullptr;
     ZelSystemKeyHandler systemKey = nullptr;
+    ZelPointerDeltaHandler pointerDelta = nullptr;
+    ZelGamepadHandler gamepad = nullptr;
 };
 
 // Window properties set with zelInitWindowProperty, applied to each window
@@ -170,6 +174,8 @@ bool chooseMenuPath(Window *window, const std::string &path, std::string &error)
 // Script verbs `menu-tree` and `capture-menu`: the window's menu tree as
 // trace lines, and a picture of the window with its open pop-up menu.
 bool traceMenuTree(Window *window, std::string &error);
+// Starts reading gamepads (gamepad.cpp); false with a reason.
+bool watchGamepads(std::string &reason);
 bool captureMenu(Window *window, const std::string &path, std::string &error);
 
 }  // namespace zel
