@@ -14,3 +14,5 @@ zel_add_test(realinput_test SOURCES realinput_test.cpp PROGRAMS input_probe)
 # xdotool on a private X server; cursor_image reads the X server's cursor.
 add_executable(pointer_pad_probe programs/pointer_pad_probe.cpp)
 target_link_libraries(pointer_pad_probe PRIVATE ZelDLL OpenGL::GL)
+set_target_properties(pointer_pad_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/pointer_pad_probe)
+zel_add_test(pointer_pad_test SOURCES pointer_pad_test.cpp PROGRAMS pointer_pad_probe)
