@@ -493,6 +493,153 @@ typedef struct ZelMouseInfo {
 ZEL_API int32_t zelMouseCapabilities(ZelContext context, ZelMouseInfo *info);
 
 /* ---------------------------------------------------------------------------
+ * Cursor
+ *
+ * Each window has its own cursor shape, shown while the pointer is over it
+ * (new windows show the arrow). Headless (ZEL_HEADLESS) there is no pointer
+ * to show: shapes, warps and capture are kept and written to the trace
+ * (ZEL_TRACE), and a script plays captured motion with `delta`
+ * (docs/harness.md).
+ * ------------------------------------------------------------------------- */
+
+/* Cursor shape codes for zelSetCursor: the window system's standard
+ * cursors, and none at all. */
+#define ZEL_CURSOR_ARROW 0
+#define ZEL_CURSOR_TEXT 1        /* the I-beam over editable text */
+#define ZEL_CURSOR_WAIT 2        /* busy: the program does not answer input */
+#define ZEL_CURSOR_CROSSHAIR 3
+#define ZEL_CURSOR_WAIT_ARROW 4  /* busy in the background; input still works */
+#define ZEL_CURSOR_RESIZE_NWSE 5 /* the diagonal from top-left to bottom-right */
+#define ZEL_CURSOR_RESIZE_NESW 6 /* the diagonal from top-right to bottom-left */
+#define ZEL_CURSOR_RESIZE_EW 7   /* left and right */
+#define ZEL_CURSOR_RESIZE_NS 8   /* up and down */
+#define ZEL_CURSOR_MOVE 9        /* four arrows: move in any direction */
+#define ZEL_CURSOR_NOT_ALLOWED 10
+#define ZEL_CURSOR_HAND 11       /* a pointing hand, over a link or a button */
+#define ZEL_CURSOR_HIDDEN 100    /* no cursor over the window */
+
+/* Gives the window that cursor shape (codes above), at once when the
+ * pointer is over it, else from when the pointer enters it. Where the
+ * window system lacks a shape the arrow stands in. Returns 1; 0 for an
+ * unknown shape (the window keeps its cursor). */
+ZEL_API int32_t zelSetCursor(ZelContext context, int32_t windowId, int32_t shape);
+
+/* Moves the pointer to (x, y) in the window's client coordinates (they may
+ * lie outside the client area). The window system reports the move like
+ * any other: the move handler (or the drag handler, with a button held)
+ * hears the pointer at its new place, on a later turn of the loop. Returns
+ * 1; 0 while the pointer is captured (below), where it has no place to go. */
+ZEL_API int32_t zelWarpPointer(ZelContext context, int32_t windowId, int32_t x, int32_t y);
+
+/* Captured pointer (on nonzero) or back to normal (0). While the window
+ * holds the pointer, the cursor is hidden, the pointer cannot leave the
+ * window, and every motion reaches the pointer-delta handler as a
+ * movement (dx, dy) in pixels of the device, without end at the screen's
+ * edges: the move and drag handlers hear nothing (clicks and the wheel are
+ * still reported; their position means nothing while captured). One window of
+ * the program holds the pointer at a time: capturing another window gives
+ * the first one's back. Capturing raises the window and asks for the
+ * keyboard focus; the capture acts while the window has it, and comes back
+ * with it. A destroyed window gives the pointer back. Returns 1; also when
+ * the window is already in that mode. */
+ZEL_API int32_t zelCapturePointer(ZelContext context, int32_t windowId, int32_t on);
+
+/* Pointer-delta handler: the captured pointer moved by (dx, dy) pixels,
+ * x to the right and y downwards. Without a capture it is not called. */
+typedef void (*ZelPointerDeltaHandler)(ZelContext context, int32_t windowId, int32_t dx,
+                                       int32_t dy);
+ZEL_API int32_t zelPointerDeltaCallback(ZelContext context, ZelPointerDeltaHandler handler);
+
+/* ---------------------------------------------------------------------------
+ * Gamepads
+ *
+ * Game controllers of the pad kind (two sticks, two triggers, face buttons,
+ * a direction pad), in one layout whatever the make: the window system's
+ * game-controller mappings name each pad's buttons and axes. Joysticks
+ * without a mapping are not reported.
+ *
+ * Pads are watched from the first zelGamepadCallback with a handler (in
+ * any context; a program that never registers one never starts the
+ * game-controller support, and starts no slower), or the first `gamepad`
+ * line of a script. From then on the loop reads pads at least every 10 ms
+ * while it waits for events. Each pad connected gets a gamepad id, 1, 2,
+ * 3, ... in the order they were connected in the process, never reused: a
+ * pad unplugged and plugged in again gets a new id. Pads already plugged
+ * in when watching starts are reported as connected at the loop's first
+ * turn. In a scripted run (ZEL_SCRIPT) only the script's own virtual pads
+ * exist (`gamepad` in docs/harness.md); real pads are left out, so that a
+ * run plays the same on every machine.
+ * ------------------------------------------------------------------------- */
+
+/* Gamepad event codes. */
+#define ZEL_GAMEPAD_CONNECTED 1    /* control and value 0 */
+#define ZEL_GAMEPAD_DISCONNECTED 2 /* control and value 0; the id is gone */
+#define ZEL_GAMEPAD_BUTTON_DOWN 3  /* control: a button code; value 1 */
+#define ZEL_GAMEPAD_BUTTON_UP 4    /* control: a button code; value 0 */
+#define ZEL_GAMEPAD_AXIS 5         /* control: an axis code; value: its new position */
+
+/* Button codes; in ZelGamepadState.buttons, button b is bit (1 << b). The
+ * face buttons are named by their place: A at the bottom, B right, X left,
+ * Y at the top. */
+#define ZEL_GAMEPAD_BUTTON_A 0
+#define ZEL_GAMEPAD_BUTTON_B 1
+#define ZEL_GAMEPAD_BUTTON_X 2
+#define ZEL_GAMEPAD_BUTTON_Y 3
+#define ZEL_GAMEPAD_BUTTON_BACK 4
+#define ZEL_GAMEPAD_BUTTON_GUIDE 5 /* the maker's button in the middle */
+#define ZEL_GAMEPAD_BUTTON_START 6
+#define ZEL_GAMEPAD_BUTTON_LEFT_STICK 7  /* pressing the left stick in */
+#define ZEL_GAMEPAD_BUTTON_RIGHT_STICK 8
+#define ZEL_GAMEPAD_BUTTON_LEFT_SHOULDER 9
+#define ZEL_GAMEPAD_BUTTON_RIGHT_SHOULDER 10
+#define ZEL_GAMEPAD_BUTTON_DPAD_UP 11
+#define ZEL_GAMEPAD_BUTTON_DPAD_DOWN 12
+#define ZEL_GAMEPAD_BUTTON_DPAD_LEFT 13
+#define ZEL_GAMEPAD_BUTTON_DPAD_RIGHT 14
+#define ZEL_GAMEPAD_BUTTON_MISC 15 /* a share, capture or microphone button */
+#define ZEL_GAMEPAD_BUTTON_PADDLE1 16 /* the back paddles of some pads, 1 to 4 */
+#define ZEL_GAMEPAD_BUTTON_PADDLE2 17
+#define ZEL_GAMEPAD_BUTTON_PADDLE3 18
+#define ZEL_GAMEPAD_BUTTON_PADDLE4 19
+#define ZEL_GAMEPAD_BUTTON_TOUCHPAD 20 /* pressing a touchpad */
+#define ZEL_GAMEPAD_BUTTON_COUNT 21
+
+/* Axis codes. Sticks go from -32768 to 32767 (x to the right, y
+ * downwards: pushing a stick forward gives negative y), 0 at rest; the
+ * triggers from 0 (released) to 32767 (fully pulled). */
+#define ZEL_GAMEPAD_AXIS_LEFT_X 0
+#define ZEL_GAMEPAD_AXIS_LEFT_Y 1
+#define ZEL_GAMEPAD_AXIS_RIGHT_X 2
+#define ZEL_GAMEPAD_AXIS_RIGHT_Y 3
+#define ZEL_GAMEPAD_AXIS_LEFT_TRIGGER 4
+#define ZEL_GAMEPAD_AXIS_RIGHT_TRIGGER 5
+#define ZEL_GAMEPAD_AXIS_COUNT 6
+
+/* Gamepad handler: eventCode (ZEL_GAMEPAD_CONNECTED ...) for the pad
+ * gamepadId; control and value as the codes above say. Pads belong to no
+ * window: the handler gets no window id, and the OpenGL context current
+ * when it is called is whichever was current (draw in the display
+ * handler). Every context with a gamepad handler hears every pad. */
+typedef void (*ZelGamepadHandler)(ZelContext context, int32_t gamepadId, int32_t eventCode,
+                                  int32_t control, int32_t value);
+ZEL_API int32_t zelGamepadCallback(ZelContext context, ZelGamepadHandler handler);
+
+/* A pad's state as its events so far have told it (the handler has heard
+ * every change it shows). */
+typedef struct ZelGamepadState {
+    int32_t connected; /* 1 while the pad is connected, else 0 (and every field 0) */
+    uint32_t buttons;  /* bit (1 << code) set while that button is held */
+    int16_t axes[ZEL_GAMEPAD_AXIS_COUNT]; /* positions by axis code, ranges above */
+    char name[64];     /* the pad's name (UTF-8, cut to fit, zero-terminated) */
+} ZelGamepadState;
+
+/* Fills *state for the pad gamepadId and returns 1 while it is connected.
+ * For an id that is not connected (never was, or is gone) every field is
+ * set to 0 and the call returns 0; a null record is a bad call. */
+ZEL_API int32_t zelGetGamepadState(ZelContext context, int32_t gamepadId,
+                                   ZelGamepadState *state);
+
+/* ---------------------------------------------------------------------------
  * Frame rate
  * ------------------------------------------------------------------------- */
 

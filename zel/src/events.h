@@ -4,6 +4,8 @@
 // the same dispatch path as a real one.
 #pragma once
 
+#include <cstdint>
+
 namespace zel {
 
 struct Window;
@@ -33,5 +35,10 @@ void inputKey(Window *window, const KeyEvent &key);
 // area (true) or left it. Repeats of the state a window is in are dropped.
 void inputWindowFocus(Window *window, bool gained);
 void inputPointerEntry(Window *window, bool entered);
+// The captured pointer moved by (dx, dy) (cursor.cpp).
+void inputPointerDelta(Window *window, int dx, int dy);
+// A gamepad event (ZEL_GAMEPAD_* codes) for every context that listens
+// (gamepad.cpp).
+void inputGamepad(int32_t gamepadId, int eventCode, int control, int value);
 
 }  // namespace zel

@@ -39,6 +39,8 @@ struct Window {
     int keptX = 0, keptY = 0;
     bool hidden = false;
     bool focused = false, pointerInside = false;
+    int32_t cursorShape = ZEL_CURSOR_ARROW;
+    bool pointerCaptured = false;  // zelCapturePointer: motion arrives as deltas
     uint64_t framesPresented = 0;
     // The last presented frame, kept only while a script may capture it:
     // RGBA rows bottom first, width * height * 4 bytes.
@@ -65,6 +67,8 @@ struct Handlers {
     ZelSystemKeyHandler systemKey = nullptr;
     ZelFocusHandler focus = nullptr;
     ZelEntryHandler entry = nullptr;
+    ZelPointerDeltaHandler pointerDelta = nullptr;
+    ZelGamepadHandler gamepad = nullptr;
 };
 
 // Window properties set with zelInitWindowProperty, applied to each window
@@ -182,6 +186,8 @@ bool chooseMenuPath(Window *window, const std::string &path, std::string &error)
 // Script verbs `menu-tree` and `capture-menu`: the window's menu tree as
 // trace lines, and a picture of the window with its open pop-up menu.
 bool traceMenuTree(Window *window, std::string &error);
+// Starts reading gamepads (gamepad.cpp); false with a reason.
+bool watchGamepads(std::string &reason);
 bool captureMenu(Window *window, const std::string &path, std::string &error);
 
 }  // namespace zel

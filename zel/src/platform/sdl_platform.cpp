@@ -27,6 +27,14 @@
 
 namespace zel::platform {
 
+// Gamepads (gamepad.cpp): SDL's game-controller events, and the start
+// again of a support SDL_Quit stopped.
+bool gamepadEvent(const SDL_Event &event);
+void restartGamepadsIfWanted();
+// While pads are watched the X11 wait, which sleeps on the X connection
+// alone, looks at them at least this often.
+constexpr int kGamepadWatchMs = 10;
+
 struct NativeWindow {
     SDL_Window *window = nullptr;
     SDL_GLContext gl = nullptr;  // SDL's OpenGL path (offscreen, Wayland, ZEL_GL=sdl)
@@ -215,7 +223,10 @@ void dispatch(const SDL_Event &event) {
         case SDL_WINDOWEVENT_CLOSE: inputWindowClose(window); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: inputWindowFocus(window, true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: inputWindowFocus(window, false); break;
-        case SDL_WINDOWEVENT_ENTER: inputPointerEntry(window, true); break;
+        case SDL_WINDOWEVENT_ENTER:
+            inputPointerEntry(window, true);
+            pointerEntered(window->native);
+            break;
         case SDL_WINDOWEVENT_LEAVE: inputPointerEntry(window, false); break;
         default: break;
         }
@@ -224,7 +235,11 @@ void dispatch(const SDL_Event &event) {
     case SDL_MOUSEMOTION: {
         int dx = 0, dy = 0;
         Window *window = pointerTarget(event.motion.windowID, dx, dy);
-        inputPointerMotion(window, event.motion.x + dx, event.motion.y + dy);
+        // A captured pointer reports movements, not places.
+        if (SDL_GetRelativeMouseMode())
+            inputPointerDelta(window, event.motion.xrel, event.motion.yrel);
+        else
+            inputPointerMotion(window, event.motion.x + dx, event.motion.y + dy);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -264,7 +279,7 @@ void dispatch(const SDL_Event &event) {
         if (pending.active && ownerOf(event.text.windowID) == pending.window)
             deliverPending(latin1FromUtf8(event.text.text));
         break;
-    default: break;
+    default: gamepadEvent(event); break;
     }
 }
 
@@ -403,6 +418,7 @@ bool acquire(std::string &reason) {
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     users = 1;
+    restartGamepadsIfWanted();
     return true;
 }
 
@@ -418,6 +434,8 @@ void release() {
         if (useGlx) glx::stop();
         useGlx = false;
         x11::removeErrorHandlers();
+        releaseCursors();
+        stopGamepads();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
     }
@@ -517,6 +535,7 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
 void destroyWindow(NativeWindow *native) {
     if (!native) return;
     if (pending.active && pending.window == native->owner) pending.active = false;
+    forgetPointerOf(native);
     if (currentWindow == native) {
         if (!native->glx) SDL_GL_MakeCurrent(native->window, nullptr);
         currentWindow = nullptr;
@@ -683,6 +702,8 @@ void waitEvents(int timeoutMs) {
     // While a menu is open the pump also takes the pointer grab back when
     // SDL drops it, so it looks at least every kPopupWatchMs.
     if (popupsOpen() && (timeoutMs < 0 || timeoutMs > kPopupWatchMs)) timeoutMs = kPopupWatchMs;
+    if (gamepadsStarted() && (timeoutMs < 0 || timeoutMs > kGamepadWatchMs))
+        timeoutMs = kGamepadWatchMs;
     SDL_Event event;
     if (xDisplay) {
         // On X11 the loop waits on the X connection itself and then polls.
