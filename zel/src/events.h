@@ -29,5 +29,9 @@ void inputPointerButton(Window *window, int button, bool pressed, int x, int y,
                         int clicks);
 void inputPointerWheel(Window *window, int steps, int x, int y);
 void inputKey(Window *window, const KeyEvent &key);
+// Text typed (UTF-8, whole characters, not empty): text_input.cpp.
+void inputText(Window *window, const char *text);
+// A file dropped on the window: file_drop.cpp.
+void inputDrop(Window *window, const char *path);
 
 }  // namespace zel

@@ -177,6 +177,11 @@ bool playInstant(Context *context, const Command &command) {
         return true;
     }
     if (kind == Verb::Frames || kind == Verb::Wait || kind == Verb::Capture) return false;
+    if (kind == Verb::Clipboard) {
+        // Another program puts the text on the clipboard.
+        putOnClipboard(wordOf(command));
+        return true;
+    }
     Window *window = windowForId(context, command.numbers[0]);
     if (!window) {
         note(command, "the window is not open");
@@ -189,6 +194,8 @@ bool playInstant(Context *context, const Command &command) {
     if (kind == Verb::Press || kind == Verb::Release)
         inputPointerButton(window, n[1], kind == Verb::Press, n[2], n[3], 1);
     if (kind == Verb::Key) playKey(window, command);
+    if (kind == Verb::Text) inputText(window, wordOf(command).c_str());
+    if (kind == Verb::Drop) inputDrop(window, wordOf(command).c_str());
     if (kind == Verb::Resize) platform::setClientSize(window->native, n[1], n[2]);
     if (kind == Verb::Menu || kind == Verb::MenuTree || kind == Verb::CaptureMenu) {
         std::string error;
