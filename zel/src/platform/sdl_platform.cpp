@@ -412,6 +412,7 @@ bool acquire(std::string &reason) {
     xKeys.active = !offscreen && videoDriver && std::strcmp(videoDriver, "x11") == 0;
     if (xKeys.active) {
         x11::installErrorHandlers();
+        x11::noteGlxErrorBase(useGlx ? glx::errorBase() : -1);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     users = 1;
