@@ -9,6 +9,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <vector>
 
 #include "run.h"
 #include "zel.h"
@@ -28,6 +29,46 @@ std::set<std::string> matches(const std::string &text, const std::string &patter
          ++it)
         found.insert((*it)[1]);
     return found;
+}
+
+// The header's table of contents: the titles listed under "Contents" in its
+// opening comment, in order.
+std::vector<std::string> headerContents(const std::string &header) {
+    std::vector<std::string> titles;
+    size_t at = header.find(" * Contents");
+    if (at == std::string::npos) return titles;
+    at = header.find('\n', at);
+    std::regex entry(R"(^ \*   (\S.*)$)");
+    while (at != std::string::npos) {
+        size_t end = header.find('\n', at + 1);
+        std::string line = header.substr(at + 1, end - at - 1);
+        std::smatch m;
+        if (!std::regex_match(line, m, entry)) break;
+        titles.push_back(m[1]);
+        at = end;
+    }
+    return titles;
+}
+
+// The header's section titles, in order: the first line of each comment
+// that opens with a rule of dashes.
+std::vector<std::string> headerSections(const std::string &header) {
+    std::vector<std::string> titles;
+    std::regex section(R"(/\* -{20,}\n \* (\S[^\n]*)\n)");
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), section);
+         it != std::sregex_iterator(); ++it)
+        titles.push_back((*it)[1]);
+    return titles;
+}
+
+// The reference's second-level headings, in order.
+std::vector<std::string> referenceSections(const std::string &reference) {
+    std::vector<std::string> titles;
+    std::regex heading(R"((?:^|\n)## ([^\n]+))");
+    for (auto it = std::sregex_iterator(reference.begin(), reference.end(), heading);
+         it != std::sregex_iterator(); ++it)
+        titles.push_back((*it)[1]);
+    return titles;
 }
 
 // The rows of the reference's table of results: "function | case" ->
@@ -228,12 +269,14 @@ TEST(Docs, EveryScriptVerbIsInTheHarnessReference) {
     // The parser's tables of verbs and of `call` kinds.
     auto table = [&](const std::string &name) {
         size_t at = language.find(name + " = {");
-        return at == std::string::npos ? std::string() : language.substr(at, language.find("};", at) - at);
+        return at == std::string::npos ? std::string()
+                                       : language.substr(at, language.find("};", at) - at);
     };
     std::set<std::string> verbs = matches(table("kVerbs"), R"re(\{"([a-z-]+)", Verb::)re");
     ASSERT_GT(verbs.size(), 10u) << "the parser's verbs were not found";
     for (const std::string &verb : matches(language, R"(verb == "([a-z-]+)\")")) verbs.insert(verb);
-    EXPECT_EQ(verbs.count("mouse") + verbs.count("call"), 2u) << "the verbs read apart were not found";
+    EXPECT_EQ(verbs.count("mouse") + verbs.count("call"), 2u)
+        << "the verbs read apart were not found";
     for (const std::string &verb : verbs)
         EXPECT_NE(reference.find("`" + verb + " "), std::string::npos)
             << "the verb " << verb << " is not described in docs/harness.md";
@@ -242,4 +285,35 @@ TEST(Docs, EveryScriptVerbIsInTheHarnessReference) {
     for (const std::string &kind : kinds)
         EXPECT_NE(reference.find("| `" + kind + "` |"), std::string::npos)
             << "call " << kind << " is not described in docs/harness.md";
+}
+
+TEST(Docs, TheHeadersContentsListItsSectionsInOrder) {
+    std::string header = source("zel/include/zel.h");
+    std::vector<std::string> contents = headerContents(header), sections = headerSections(header);
+    ASSERT_GT(contents.size(), 5u) << "the table of contents was not found at the top of zel.h";
+    ASSERT_GT(sections.size(), 5u) << "the section headings of zel.h were not found";
+    EXPECT_EQ(contents, sections) << "the contents of zel.h and its section headings differ";
+}
+
+TEST(Docs, TheLibraryReferenceFollowsTheHeadersOrder) {
+    std::vector<std::string> contents = headerContents(source("zel/include/zel.h")),
+                             headings = referenceSections(source("docs/library.md"));
+    ASSERT_FALSE(contents.empty());
+    // Every section of the header is a section of the reference, in the same
+    // order; the reference may have sections of its own in between.
+    size_t next = 0;
+    for (const std::string &title : contents) {
+        size_t found = next;
+        while (found < headings.size() && headings[found] != title) ++found;
+        if (found == headings.size()) {
+            bool elsewhere = false;
+            for (const std::string &heading : headings) elsewhere |= heading == title;
+            ADD_FAILURE() << "docs/library.md "
+                          << (elsewhere ? "has the section out of the header's order: "
+                                        : "lacks the header's section: ")
+                          << title;
+            continue;
+        }
+        next = found + 1;
+    }
 }

@@ -5,6 +5,21 @@
  * program registers, and runs the event loop. It also loads and saves images,
  * renders TrueType text, builds pop-up menus and measures the frame rate.
  *
+ * Contents (the header's sections, in order; docs/library.md follows it):
+ *   Contexts
+ *   Windows
+ *   Monitors
+ *   Event loop and handlers
+ *   Pointer and keyboard input
+ *   Cursor
+ *   Gamepads
+ *   Text input, the clipboard and dropped files
+ *   Time and idle work
+ *   Frame rate
+ *   TrueType text
+ *   Images
+ *   Menus
+ *
  * Conventions that hold for every function below:
  *
  *  - Threading. A context and everything in it belongs to the thread that
