@@ -71,6 +71,14 @@ std::vector<std::string> referenceSections(const std::string &reference) {
     return titles;
 }
 
+// The text of the reference's section `title`, up to the next one.
+std::string referenceSection(const std::string &reference, const std::string &title) {
+    size_t at = reference.find("\n## " + title + "\n");
+    if (at == std::string::npos) return std::string();
+    size_t end = reference.find("\n## ", at + 1);
+    return reference.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 // The rows of the reference's table of results: "function | case" ->
 // the documented result.
 std::map<std::string, std::string> documentedResults(const std::string &reference) {
@@ -316,4 +324,37 @@ TEST(Docs, TheLibraryReferenceFollowsTheHeadersOrder) {
         }
         next = found + 1;
     }
+}
+
+TEST(Docs, ThePortingTablesNameOnlyWhatTheHeaderHas) {
+    std::string header = source("zel/include/zel.h");
+    std::string porting =
+        referenceSection(source("docs/library.md"), "Coming from freeglut or GLFW");
+    ASSERT_FALSE(porting.empty())
+        << "docs/library.md has no section \"Coming from freeglut or GLFW\"";
+    EXPECT_NE(porting.find("| freeglut | Zel |"), std::string::npos);
+    EXPECT_NE(porting.find("| GLFW | Zel |"), std::string::npos);
+    std::set<std::string> functions = matches(header, R"(ZEL_API\s+\w+\s+(zel\w+)\s*\()"),
+                          codes = matches(header, R"(#define\s+(ZEL_\w+))"),
+                          types = matches(header, R"(\}\s*(Zel\w+)\s*;)");
+    for (const std::string &type : matches(header, R"(typedef\s+\w+\s+(Zel\w+)\s*;)"))
+        types.insert(type);
+    ASSERT_GT(functions.size(), 40u);
+    std::set<std::string> named = matches(porting, R"(\b(zel\w+))");
+    ASSERT_GT(named.size(), 40u) << "the porting tables name too few calls to have been read";
+    for (const std::string &name : named)
+        EXPECT_TRUE(functions.count(name))
+            << "the porting tables name " << name << ", which zel.h does not declare";
+    // A name ending in "_" stands for a family of codes (ZEL_CURSOR_*).
+    auto defined = [&](const std::string &name) {
+        if (name.back() != '_') return codes.count(name) > 0;
+        auto first = codes.lower_bound(name);
+        return first != codes.end() && first->compare(0, name.size(), name) == 0;
+    };
+    for (const std::string &name : matches(porting, R"(\b(ZEL_\w+))"))
+        EXPECT_TRUE(defined(name))
+            << "the porting tables name " << name << ", which zel.h does not define";
+    for (const std::string &name : matches(porting, R"(\b(Zel[A-Z]\w*))"))
+        EXPECT_TRUE(types.count(name))
+            << "the porting tables name " << name << ", which zel.h does not define";
 }
