@@ -1,6 +1,6 @@
 #!/bin/sh
-# Remakes the pictures of the five programs shown in the README
-# (docs/screenshots/), with the headless harness and the sample data.
+# Remakes the pictures of the five programs and of the examples shown in the
+# README (docs/screenshots/), with the headless harness and the sample data.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,4 +19,16 @@ done
 # The six windows of multiwindow side by side, bottom-aligned, on a dark strip.
 convert -background '#202020' -bordercolor '#202020' "$work"/multiwindow-[1-6].png -border 6 \
   -gravity south +append docs/screenshots/multiwindow.png
+# The examples, each run headless with its frame-test script (which captures
+# the same frames as its baselines in examples/frames/); one of them each.
+# file_drop's script drops a file that is not there: the library says so
+# on standard error.
+for shot in colour_squares:squares gamepad_tester:two text_input:beyond file_drop:pushed; do
+  example=${shot%%:*}
+  mkdir -p "$work/$example"
+  cp -r build/sample/textures "$work/$example/"
+  (cd "$work/$example" && ZEL_HEADLESS=1 ZEL_SCRIPT="$root/examples/$example.zel" \
+    "$root/build/examples/$example" >/dev/null)
+  cp "$work/$example/${shot#*:}.png" "docs/screenshots/$example.png"
+done
 ls docs/screenshots/*.png
