@@ -22,13 +22,19 @@ std::string source(const std::string &path) {
     return readFile(std::string(ZEL_SOURCE_DIR) + "/" + path);
 }
 
-std::set<std::string> matches(const std::string &text, const std::string &pattern) {
-    std::set<std::string> found;
+// The first group of every match of `pattern` in `text`, in order.
+std::vector<std::string> matchesInOrder(const std::string &text, const std::string &pattern) {
+    std::vector<std::string> found;
     std::regex re(pattern);
     for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
          ++it)
-        found.insert((*it)[1]);
+        found.push_back((*it)[1]);
     return found;
+}
+
+std::set<std::string> matches(const std::string &text, const std::string &pattern) {
+    std::vector<std::string> found = matchesInOrder(text, pattern);
+    return std::set<std::string>(found.begin(), found.end());
 }
 
 // The header's table of contents: the titles listed under "Contents" in its
@@ -53,22 +59,12 @@ std::vector<std::string> headerContents(const std::string &header) {
 // The header's section titles, in order: the first line of each comment
 // that opens with a rule of dashes.
 std::vector<std::string> headerSections(const std::string &header) {
-    std::vector<std::string> titles;
-    std::regex section(R"(/\* -{20,}\n \* (\S[^\n]*)\n)");
-    for (auto it = std::sregex_iterator(header.begin(), header.end(), section);
-         it != std::sregex_iterator(); ++it)
-        titles.push_back((*it)[1]);
-    return titles;
+    return matchesInOrder(header, R"(/\* -{20,}\n \* (\S[^\n]*)\n)");
 }
 
 // The reference's second-level headings, in order.
 std::vector<std::string> referenceSections(const std::string &reference) {
-    std::vector<std::string> titles;
-    std::regex heading(R"((?:^|\n)## ([^\n]+))");
-    for (auto it = std::sregex_iterator(reference.begin(), reference.end(), heading);
-         it != std::sregex_iterator(); ++it)
-        titles.push_back((*it)[1]);
-    return titles;
+    return matchesInOrder(reference, R"((?:^|\n)## ([^\n]+))");
 }
 
 // The text of the reference's section `title`, up to the next one.
