@@ -147,5 +147,7 @@ ZEL_REGISTRATION(zelMouseDragCallback, mouseDrag, ZelMouseDragHandler)
 ZEL_REGISTRATION(zelMouseMoveCallback, mouseMove, ZelMouseMoveHandler)
 ZEL_REGISTRATION(zelKeyboardCallback, keyboard, ZelKeyboardHandler)
 ZEL_REGISTRATION(zelSystemKeyboardCallback, systemKey, ZelSystemKeyHandler)
+ZEL_REGISTRATION(zelFocusCallback, focus, ZelFocusHandler)
+ZEL_REGISTRATION(zelEntryCallback, entry, ZelEntryHandler)
 
 }  // extern "C"

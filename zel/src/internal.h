@@ -32,6 +32,15 @@ struct Window {
     int width = 0, height = 0;     // client size as the window system reports it
     int reportedWidth = -1, reportedHeight = -1;  // last size sent to the reshape handler
     int32_t menuId = 0;            // top menu attached to the window
+    // Window control (window_control.cpp, focus.cpp): the client position
+    // kept where the window system has none (offscreen, and on X11 while the
+    // window is hidden), and the last focus and pointer entry reported, so
+    // that each change is reported once.
+    int keptX = 0, keptY = 0;
+    bool hidden = false;
+    bool focused = false, pointerInside = false;
+    int32_t cursorShape = ZEL_CURSOR_ARROW;
+    bool pointerCaptured = false;  // zelCapturePointer: motion arrives as deltas
     uint64_t framesPresented = 0;
     // The last presented frame, kept only while a script may capture it:
     // RGBA rows bottom first, width * height * 4 bytes.
@@ -56,6 +65,10 @@ struct Handlers {
     ZelMouseMoveHandler mouseMove = nullptr;
     ZelKeyboardHandler keyboard = nullptr;
     ZelSystemKeyHandler systemKey = nullptr;
+    ZelFocusHandler focus = nullptr;
+    ZelEntryHandler entry = nullptr;
+    ZelPointerDeltaHandler pointerDelta = nullptr;
+    ZelGamepadHandler gamepad = nullptr;
 };
 
 // Window properties set with zelInitWindowProperty, applied to each window
@@ -110,6 +123,9 @@ struct HandlerScope {
 Context *contextForHandle(ZelContext handle);
 Window *windowForId(Context *context, int32_t id);  // live windows only
 Window *windowForId(ZelContext handle, int32_t id);
+// The live window of an exported call, or null after saying why the call
+// is ignored (ignoredCall).
+Window *liveWindow(const char *function, ZelContext context, int32_t id);
 // Every live context, for the harness (which plays into the running loop).
 std::vector<Context *> liveContexts();
 
@@ -170,6 +186,8 @@ bool chooseMenuPath(Window *window, const std::string &path, std::string &error)
 // Script verbs `menu-tree` and `capture-menu`: the window's menu tree as
 // trace lines, and a picture of the window with its open pop-up menu.
 bool traceMenuTree(Window *window, std::string &error);
+// Starts reading gamepads (gamepad.cpp); false with a reason.
+bool watchGamepads(std::string &reason);
 bool captureMenu(Window *window, const std::string &path, std::string &error);
 
 }  // namespace zel

@@ -22,13 +22,25 @@ constexpr long long kMaxWaitMs = 60000;      // `wait`
 constexpr long long kMaxWheelSteps = 100;    // `wheel`, either way
 constexpr long long kMaxClientSize = 16384;  // `resize`, each side
 constexpr long long kMaxMouseButtons = 32;   // `mouse`
+constexpr long long kMaxGamepads = 16;       // `gamepad attach` lines
 
 // What a line does. The `call` verbs call one handler directly.
 enum class Verb : uint8_t {
     Frames, Wait, Capture, Close, Move, Wheel, Press, Release, Key, Resize, Menu, MenuTree,
-    CaptureMenu, CallCreate, CallDisplay, CallReshape, CallClick, CallDrag, CallMove, CallKey,
-    CallSyskey, CallMenu, CallTimer
+    CaptureMenu, Focus, Pointer, Delta, Gamepad, CallCreate, CallDisplay, CallReshape, CallClick,
+    CallDrag, CallMove, CallKey, CallSyskey, CallMenu, CallTimer, CallFocus, CallEntry, CallDelta,
+    CallGamepad
 };
+
+// What a `gamepad` line does, in numbers[1]; numbers[0] is the script's pad
+// (1 for its first `gamepad attach`), numbers[2] the button or axis code,
+// numbers[3] the button's state (1 down) or the axis's position.
+enum GamepadAction : int32_t { kPadAttach = 0, kPadDetach = 1, kPadButton = 2, kPadAxis = 3 };
+
+// The script's names of gamepad buttons and axes (ZEL_GAMEPAD_* codes), or
+// null for a code it has no name for.
+const char *gamepadButtonName(int button);
+const char *gamepadAxisName(int axis);
 
 bool isCall(Verb verb);
 const char *callKindName(Verb verb);  // "reshape" for CallReshape

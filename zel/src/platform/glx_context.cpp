@@ -20,6 +20,7 @@ namespace {
 Display *display = nullptr;
 GLXFBConfig config = nullptr;
 unsigned long chosenVisual = 0;
+int glxErrorBase = -1;
 std::thread starter;
 bool started = false;
 bool wanted = true;
@@ -37,8 +38,9 @@ bool sdlPathAsked() {
 void chooseConfig() {
     display = XOpenDisplay(nullptr);
     if (!display) return;
-    int major = 0, minor = 0;
-    if (!glXQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 3)) {
+    int major = 0, minor = 0, eventBase = 0;
+    if (!glXQueryExtension(display, &glxErrorBase, &eventBase) ||
+        !glXQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 3)) {
         XCloseDisplay(display);
         display = nullptr;
         return;
@@ -86,6 +88,8 @@ bool finishStart() {
 }
 
 unsigned long visualId() { return chosenVisual; }
+
+int errorBase() { return glxErrorBase; }
 
 void stop() {
     if (starter.joinable()) starter.join();

@@ -20,6 +20,8 @@ void beginStart();
 // every OpenGL window is `visualId`.
 bool finishStart();
 unsigned long visualId();
+// The first error code of the GLX extension on the library's connection.
+int errorBase();
 // Closes the connection (after every context is gone).
 void stop();
 

@@ -27,6 +27,14 @@
 
 namespace zel::platform {
 
+// Gamepads (gamepad.cpp): SDL's game-controller events, and the start
+// again of a support SDL_Quit stopped.
+bool gamepadEvent(const SDL_Event &event);
+void restartGamepadsIfWanted();
+// While pads are watched the X11 wait, which sleeps on the X connection
+// alone, looks at them at least this often.
+constexpr int kGamepadWatchMs = 10;
+
 struct NativeWindow {
     SDL_Window *window = nullptr;
     SDL_GLContext gl = nullptr;  // SDL's OpenGL path (offscreen, Wayland, ZEL_GL=sdl)
@@ -213,6 +221,13 @@ void dispatch(const SDL_Event &event) {
             break;
         case SDL_WINDOWEVENT_EXPOSED: inputWindowDamage(window); break;
         case SDL_WINDOWEVENT_CLOSE: inputWindowClose(window); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: inputWindowFocus(window, true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: inputWindowFocus(window, false); break;
+        case SDL_WINDOWEVENT_ENTER:
+            inputPointerEntry(window, true);
+            pointerEntered(window->native);
+            break;
+        case SDL_WINDOWEVENT_LEAVE: inputPointerEntry(window, false); break;
         default: break;
         }
         break;
@@ -220,7 +235,11 @@ void dispatch(const SDL_Event &event) {
     case SDL_MOUSEMOTION: {
         int dx = 0, dy = 0;
         Window *window = pointerTarget(event.motion.windowID, dx, dy);
-        inputPointerMotion(window, event.motion.x + dx, event.motion.y + dy);
+        // A captured pointer reports movements, not places.
+        if (SDL_GetRelativeMouseMode())
+            inputPointerDelta(window, event.motion.xrel, event.motion.yrel);
+        else
+            inputPointerMotion(window, event.motion.x + dx, event.motion.y + dy);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -260,7 +279,7 @@ void dispatch(const SDL_Event &event) {
         if (pending.active && ownerOf(event.text.windowID) == pending.window)
             deliverPending(latin1FromUtf8(event.text.text));
         break;
-    default: break;
+    default: gamepadEvent(event); break;
     }
 }
 
@@ -395,9 +414,11 @@ bool acquire(std::string &reason) {
     xKeys.active = !offscreen && videoDriver && std::strcmp(videoDriver, "x11") == 0;
     if (xKeys.active) {
         x11::installErrorHandlers();
+        x11::noteGlxErrorBase(useGlx ? glx::errorBase() : -1);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     users = 1;
+    restartGamepadsIfWanted();
     return true;
 }
 
@@ -413,6 +434,8 @@ void release() {
         if (useGlx) glx::stop();
         useGlx = false;
         x11::removeErrorHandlers();
+        releaseCursors();
+        stopGamepads();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
     }
@@ -521,6 +544,7 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
 void destroyWindow(NativeWindow *native) {
     if (!native) return;
     if (pending.active && pending.window == native->owner) pending.active = false;
+    forgetPointerOf(native);
     if (currentWindow == native) {
         if (!native->glx) SDL_GL_MakeCurrent(native->window, nullptr);
         currentWindow = nullptr;
@@ -588,7 +612,7 @@ void setClientSize(NativeWindow *native, int width, int height) {
     // The offscreen driver sizes a window's drawing surface once, when the
     // window is made. A new size therefore gets a new window, and the same
     // OpenGL context (with its textures and state) moves over to it.
-    SDL_Window *grown = SDL_CreateWindow(native->config.title.c_str(), 0, 0, width, height,
+    SDL_Window *grown = SDL_CreateWindow(SDL_GetWindowTitle(native->window), 0, 0, width, height,
                                          SDL_GetWindowFlags(native->window) & ~SDL_WINDOW_SHOWN);
     if (!grown) return;
     if (SDL_GL_MakeCurrent(grown, native->gl) != 0) {
@@ -687,6 +711,8 @@ void waitEvents(int timeoutMs) {
     // While a menu is open the pump also takes the pointer grab back when
     // SDL drops it, so it looks at least every kPopupWatchMs.
     if (popupsOpen() && (timeoutMs < 0 || timeoutMs > kPopupWatchMs)) timeoutMs = kPopupWatchMs;
+    if (gamepadsStarted() && (timeoutMs < 0 || timeoutMs > kGamepadWatchMs))
+        timeoutMs = kGamepadWatchMs;
     SDL_Event event;
     if (xDisplay) {
         // On X11 the loop waits on the X connection itself and then polls.
