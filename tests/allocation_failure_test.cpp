@@ -278,6 +278,59 @@ TEST_F(OutOfMemory, EveryPublicFunctionFailsCleanlyOrNeedsNoMemory) {
          [](T &t) { return zelFullscreenWindow(t.context, t.window); }},
         {"zelStandardWindow", Without::Unharmed, 1,
          [](T &t) { return zelStandardWindow(t.context, t.window); }},
+        {"zelSetWindowTitle", Without::Unharmed, 1,
+         [](T &t) { return zelSetWindowTitle(t.context, t.window, "a new title, long enough"); }},
+        {"zelSetWindowSize", Without::Unharmed, 1,
+         [](T &t) { return zelSetWindowSize(t.context, t.window, 40, 30); }},
+        {"zelSetWindowPosition", Without::Unharmed, 1,
+         [](T &t) { return zelSetWindowPosition(t.context, t.window, 5, 6); }},
+        {"zelGetWindowPosition", Without::Unharmed, 1,
+         [](T &t) {
+             int32_t x = 0, y = 0;
+             return zelGetWindowPosition(t.context, t.window, &x, &y);
+         }},
+        {"zelGetWindowSize", Without::Unharmed, 1,
+         [](T &t) {
+             int32_t width = 0, height = 0;
+             return zelGetWindowSize(t.context, t.window, &width, &height);
+         }},
+        {"zelGetFramebufferSize", Without::Unharmed, 1,
+         [](T &t) {
+             int32_t width = 0, height = 0;
+             return zelGetFramebufferSize(t.context, t.window, &width, &height);
+         }},
+        {"zelHideWindow", Without::Unharmed, 1,
+         [](T &t) { return zelHideWindow(t.context, t.window); }},
+        {"zelShowWindow", Without::Unharmed, 1,
+         [](T &t) { return zelShowWindow(t.context, t.window); }},
+        {"zelGetMonitorCount", Without::Fails, 0,
+         [](T &t) { return zelGetMonitorCount(t.context); }},
+        {"zelGetMonitor", Without::Fails, 0,
+         [](T &t) {
+             ZelMonitor monitor = {};
+             return zelGetMonitor(t.context, 0, &monitor);
+         }},
+        {"zelFullscreenWindowOnMonitor", Without::Unharmed, 1,
+         [](T &t) {
+             int32_t done = zelFullscreenWindowOnMonitor(t.context, t.window, 0);
+             zelStandardWindow(t.context, t.window);
+             return done;
+         }},
+        {"zelSetCursor", Without::Unharmed, 1,
+         [](T &t) { return zelSetCursor(t.context, t.window, ZEL_CURSOR_TEXT); }},
+        {"zelWarpPointer", Without::Unharmed, 1,
+         [](T &t) { return zelWarpPointer(t.context, t.window, 3, 4); }},
+        {"zelCapturePointer", Without::Unharmed, 1,
+         [](T &t) { return zelCapturePointer(t.context, t.window, 0); }},
+        {"zelPointerDeltaCallback", Without::Unharmed, 1,
+         [](T &t) { return zelPointerDeltaCallback(t.context, nullptr); }},
+        {"zelGamepadCallback", Without::Unharmed, 1,
+         [](T &t) { return zelGamepadCallback(t.context, nullptr); }},
+        {"zelGetGamepadState", Without::Unharmed, 0,
+         [](T &t) {
+             ZelGamepadState state = {};
+             return zelGetGamepadState(t.context, 1, &state);
+         }},
         {"zelCreateCallback", Without::Unharmed, 1,
          [](T &t) { return zelCreateCallback(t.context, nullptr); }},
         {"zelDisplayCallback", Without::Unharmed, 1,
