@@ -500,8 +500,17 @@ void session(const std::string &bmpPath) {
     EXPECT_EQ(zelFreeContext(&context), 1);
 }
 
-bool onlyMemoryLines(const std::string &printed) {
+// The lines of a session's standard error, less those of a debug build
+// saying why later calls that depended on the failed one did nothing.
+std::vector<std::string> failureLines(const std::string &printed) {
+    std::vector<std::string> kept;
     for (const std::string &line : lines(printed))
+        if (line.find(" ignored: ") == std::string::npos) kept.push_back(line);
+    return kept;
+}
+
+bool onlyMemoryLines(const std::vector<std::string> &printed) {
+    for (const std::string &line : printed)
         if (line.rfind("zel: ", 0) != 0 || line.find("not enough memory") == std::string::npos)
             return false;
     return true;
@@ -540,8 +549,9 @@ TEST(OutOfMemorySweep, EverySessionEndsWhicheverAllocationFails) {
         if (!hit) continue;
         failed++;
         // The call that met the failure says so in one line, for want of memory.
-        EXPECT_EQ(lines(printed).size(), 1u) << printed;
-        EXPECT_TRUE(onlyMemoryLines(printed)) << printed;
+        const std::vector<std::string> failures = failureLines(printed);
+        EXPECT_EQ(failures.size(), 1u) << printed;
+        EXPECT_TRUE(onlyMemoryLines(failures)) << printed;
     }
     // Every session after the first allocates alike: each k met its allocation.
     EXPECT_EQ(failed, total);
