@@ -331,6 +331,22 @@ TEST_F(OutOfMemory, EveryPublicFunctionFailsCleanlyOrNeedsNoMemory) {
              ZelGamepadState state = {};
              return zelGetGamepadState(t.context, 1, &state);
          }},
+        {"zelSetClipboardText", Without::Fails, 0,
+         [](T &t) { return zelSetClipboardText(t.context, "clipboard text, long enough"); }},
+        {"zelGetClipboardText", Without::Fails, 0,
+         [](T &t) {
+             char buffer[64];
+             return zelGetClipboardText(t.context, buffer, sizeof buffer);
+         }},
+        {"zelDropCallback", Without::Unharmed, 1,
+         [](T &t) { return zelDropCallback(t.context, nullptr); }},
+        {"zelIdleCallback", Without::Unharmed, 1,
+         [](T &t) { return zelIdleCallback(t.context, nullptr); }},
+        {"zelGetTime", Without::Unharmed, 1,
+         [](T &t) {
+             double now = 0;
+             return zelGetTime(t.context, &now);
+         }},
         {"zelCreateCallback", Without::Unharmed, 1,
          [](T &t) { return zelCreateCallback(t.context, nullptr); }},
         {"zelDisplayCallback", Without::Unharmed, 1,

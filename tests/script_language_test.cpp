@@ -112,6 +112,18 @@ TEST(ScriptLanguage, NumbersOutsideTheirBoundsAreRefusedWithTheLine) {
         {"fly 1 2", "unknown verb 'fly'"},
         {"menu 1 \"open", "unterminated quotation"},
         {"menu 1 \"a\"b", "text after a closing quotation mark"},
+        {"text 1 \"\"", "expects a window and a quoted text"},
+        {"text 1", "expects a window and a quoted text"},
+        {"text 1 \"\xFF\"", "the text is not UTF-8"},
+        {"text 1 \"\xC3\"", "the text is not UTF-8"},
+        {"text 1 \"\xED\xA0\x80\"", "the text is not UTF-8"},  // a surrogate
+        {"text 1 \"\xD0\xB6\xE2\x82\xAC\"", ""},
+        {"drop 1 \"\"", "expects a window and a quoted path"},
+        {"drop 0 a.png", "the window must be from 1 to 2147483647"},
+        {"drop 1 \"\xFF.png\"", ""},  // a path is bytes, not necessarily UTF-8
+        {"clipboard \"\"", ""},
+        {"clipboard", "expects one quoted text"},
+        {"clipboard \"\xC0\xAF\"", "the text is not UTF-8"},  // overlong
     };
     for (const Case &c : cases) {
         std::string expected = *c.outcome ? std::string("line 2: ") + c.outcome + ": " + c.line : "";
@@ -249,4 +261,22 @@ TEST(ScriptLanguage, GamepadLinesNameButtonsAxesAndBoundedPads) {
     }
     EXPECT_EQ(gamepadButtonName(ZEL_GAMEPAD_BUTTON_COUNT), nullptr);
     EXPECT_EQ(gamepadAxisName(-1), nullptr);
+}
+
+// A recorded text or drop line reads back as the same word, whatever
+// quotes and backslashes it holds; one with a line break cannot be written.
+TEST(ScriptLanguage, RecordedTextAndDropLinesReadBackAsTheSameWord) {
+    for (const std::string word : {"plain", "a \"quoted\" word", "back\\slash\\", "\\\"",
+                                   "\xD0\xB6\xE2\x82\xAC", "tab\there", "cr\r"}) {
+        SCOPED_TRACE(word);
+        for (const char *verb : {"text", "drop"}) {
+            const std::string line = wordLine(verb, 2, word);
+            Script script;
+            ASSERT_EQ(parseOutcome(line + "\n", script), "") << line;
+            ASSERT_EQ(script.commands.size(), 1u);
+            EXPECT_EQ(script.commands[0].numbers[0], 2);
+            EXPECT_EQ(script.words[size_t(script.commands[0].word)], word);
+        }
+    }
+    EXPECT_EQ(wordLine("text", 1, "two\nlines"), "");
 }

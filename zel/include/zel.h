@@ -645,6 +645,85 @@ ZEL_API int32_t zelGetGamepadState(ZelContext context, int32_t gamepadId,
                                    ZelGamepadState *state);
 
 /* ---------------------------------------------------------------------------
+ * Text input, the clipboard and dropped files
+ *
+ * Text is UTF-8. The text handler hears what the user typed as text, after
+ * the keyboard layout, dead keys and compose sequences (the window system's
+ * input method) have made characters of the keys; the keyboard handler
+ * keeps its own meaning beside it (one Latin-1 character a key). A key that
+ * types a Latin-1 character reaches both, the keyboard handler first; a key
+ * that types a character beyond Latin-1 (such as U+20AC, the euro sign)
+ * reaches the text handler alone. Text still being composed (an input
+ * method's pre-edit string) is not reported. While a pop-up menu is open
+ * the text handler hears nothing, as the key handlers do.
+ * ------------------------------------------------------------------------- */
+
+/* Text handler: `text` is UTF-8, one or more whole characters, never empty;
+ * it belongs to the library and is valid until the handler returns. A long
+ * piece of text (an input method's commit) may come in several calls. */
+typedef void (*ZelTextHandler)(ZelContext context, int32_t windowId,
+                               const char *text);
+ZEL_API int32_t zelTextCallback(ZelContext context, ZelTextHandler handler);
+
+/* Puts `text` (UTF-8; "" empties it) on the clipboard. The library copies
+ * it; the program keeps its string. Returns 1; 0 for a null text or one
+ * that is not UTF-8. On X11 the text is the CLIPBOARD selection, which the
+ * program offers to others while it runs (it is gone when the program ends,
+ * unless a clipboard manager took it). Without a window system (headless,
+ * or before a window was opened) the library keeps a clipboard of its own,
+ * one for the process, shared by its contexts; in a scripted run the
+ * script's `clipboard` line sets it as another program would. */
+ZEL_API int32_t zelSetClipboardText(ZelContext context, const char *text);
+
+/* Copies the clipboard's text (UTF-8) into the program's `buffer` of `size`
+ * bytes, ended by a zero byte: at most size - 1 bytes of text, cut before a
+ * character that does not fit whole. Returns the size the whole text needs,
+ * its length in bytes plus 1 (1 for an empty clipboard); a result above
+ * `size` says the text was cut. A null buffer with size 0 asks for that size
+ * alone. Returns 0 for a null buffer with a nonzero size, a negative size,
+ * and a text of 2^31 - 1 bytes or more. The program owns the buffer; the
+ * library keeps nothing of the call. */
+ZEL_API int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size);
+
+/* Drop handler: a file was dropped on the window; `path` is its path as
+ * the window system gives it (on X11 the file:// URI turned into a path),
+ * valid until the handler returns. Several files dropped at once come as
+ * one call each, in the order given. Dropped text that is not a file is not
+ * reported. */
+typedef void (*ZelDropHandler)(ZelContext context, int32_t windowId,
+                               const char *path);
+ZEL_API int32_t zelDropCallback(ZelContext context, ZelDropHandler handler);
+
+/* ---------------------------------------------------------------------------
+ * Time and idle work
+ * ------------------------------------------------------------------------- */
+
+/* Sets *milliseconds to the library's clock: the milliseconds since the
+ * process made its first context, with a fraction (the clock's resolution
+ * is finer than a millisecond). It is the clock the timers and the frame
+ * rate run on: in a scripted run the script's virtual time (0 at the
+ * start, moved only by the script), so that scripted runs read the same
+ * times on every machine. A double counts milliseconds exactly for
+ * longer than any program runs. Returns 1; 0 (leaving nothing set) for
+ * a null address. */
+ZEL_API int32_t zelGetTime(ZelContext context, double *milliseconds);
+
+/* Idle handler: called by zelMainLoop in each turn of the loop that had
+ * nothing else to do (no window-system event, no due timer, no display
+ * call and no creation event owed). With an idle handler registered the
+ * loop never sleeps: it turns as fast as it can, calling the handler
+ * whenever a turn is empty (a game loop; it uses a CPU to the full). With
+ * none, the loop sleeps when there is nothing to do (no CPU use). The
+ * handler concerns no window: the OpenGL context current is whichever the
+ * loop used last, so draw in the display handler and ask for it with
+ * zelPostWindowRedisplay. In a scripted run the handler is called in the
+ * same empty turns, which the script's virtual time makes the same on
+ * every run: a handler that asks for a redisplay each time gets one call
+ * before each frame. */
+typedef void (*ZelIdleHandler)(ZelContext context);
+ZEL_API int32_t zelIdleCallback(ZelContext context, ZelIdleHandler handler);
+
+/* ---------------------------------------------------------------------------
  * Frame rate
  * ------------------------------------------------------------------------- */
 

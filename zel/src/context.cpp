@@ -78,6 +78,7 @@ int32_t zelInitContext(ZelContext *context) {
             ignoredCall("zelInitContext", "the context variable does not hold 0");
             return 0;
         }
+        clockMs();  // the real clock counts from the first context
         // The registry takes the context before anything else changes: a
         // failed insertion leaves no handle behind.
         const ZelContext handle = nextHandle;
@@ -125,18 +126,19 @@ int32_t zelFreeContext(ZelContext *context) {
     });
 }
 
-#define ZEL_REGISTRATION(function, field, type)                                            \
-    int32_t function(ZelContext context, type handler) {                                   \
-        return guardedCall(#function, 0, [&] {                                             \
-            harness::traceLine(#function " %u %s", context, handler ? "handler" : "null"); \
-            Context *found = contextForHandle(context);                                    \
-            if (!found) {                                                                  \
-                ignoredCall(#function, "unknown context");                                 \
-                return 0;                                                                  \
-            }                                                                              \
-            found->handlers.field = handler;                                               \
-            return 1;                                                                      \
-        });                                                                                \
+#define ZEL_REGISTRATION(function, field, type)                           \
+    int32_t function(ZelContext context, type handler) {                  \
+        return guardedCall(#function, 0, [&] {                            \
+            harness::traceLine(#function " %u %s", context,                \
+                               handler ? "handler" : "null");             \
+            Context *found = contextForHandle(context);                   \
+            if (!found) {                                                 \
+                ignoredCall(#function, "unknown context");                \
+                return 0;                                                 \
+            }                                                             \
+            found->handlers.field = handler;                              \
+            return 1;                                                     \
+        });                                                               \
     }
 
 ZEL_REGISTRATION(zelCreateCallback, create, ZelCreateHandler)
@@ -149,5 +151,8 @@ ZEL_REGISTRATION(zelKeyboardCallback, keyboard, ZelKeyboardHandler)
 ZEL_REGISTRATION(zelSystemKeyboardCallback, systemKey, ZelSystemKeyHandler)
 ZEL_REGISTRATION(zelFocusCallback, focus, ZelFocusHandler)
 ZEL_REGISTRATION(zelEntryCallback, entry, ZelEntryHandler)
+ZEL_REGISTRATION(zelTextCallback, text, ZelTextHandler)
+ZEL_REGISTRATION(zelDropCallback, drop, ZelDropHandler)
+ZEL_REGISTRATION(zelIdleCallback, idle, ZelIdleHandler)
 
 }  // extern "C"

@@ -40,5 +40,9 @@ void inputPointerDelta(Window *window, int dx, int dy);
 // A gamepad event (ZEL_GAMEPAD_* codes) for every context that listens
 // (gamepad.cpp).
 void inputGamepad(int32_t gamepadId, int eventCode, int control, int value);
+// Text typed (UTF-8, whole characters, not empty): text_input.cpp.
+void inputText(Window *window, const char *text);
+// A file dropped on the window: file_drop.cpp.
+void inputDrop(Window *window, const char *path);
 
 }  // namespace zel

@@ -69,6 +69,9 @@ struct Handlers {
     ZelEntryHandler entry = nullptr;
     ZelPointerDeltaHandler pointerDelta = nullptr;
     ZelGamepadHandler gamepad = nullptr;
+    ZelTextHandler text = nullptr;
+    ZelDropHandler drop = nullptr;
+    ZelIdleHandler idle = nullptr;
 };
 
 // Window properties set with zelInitWindowProperty, applied to each window
@@ -133,6 +136,10 @@ std::vector<Context *> liveContexts();
 // time in a scripted run.
 double clockMs();
 
+// Puts UTF-8 text on the clipboard as zelSetClipboardText does
+// (clipboard.cpp); the script's `clipboard` line too.
+void putOnClipboard(const std::string &text);
+
 // Handler dispatch (loop.cpp): make the window's GL context current, deliver
 // its creation event first if it is still owed, then call. Each returns
 // false when the window is gone.
@@ -178,6 +185,7 @@ void releaseFonts(Context *context);
 void releaseMenus(Context *context);
 void releaseImages(Context *context);
 void closeMenuOf(Window *window);  // a pop-up open on a closing window goes
+bool menuIsOpen(const Context *context);  // a pop-up menu of the context is open
 // Chooses the entry at a label path such as "Control/Screenshot" in the
 // window's menu, through the path a click takes (the script's `menu` verb).
 // The handler of the menu tree that holds menu `menuId` (null for none).

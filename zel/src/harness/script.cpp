@@ -223,6 +223,11 @@ bool playInstant(Context *context, const Command &command) {
         playGamepad(command);
         return true;
     }
+    if (kind == Verb::Clipboard) {
+        // Another program puts the text on the clipboard.
+        putOnClipboard(wordOf(command));
+        return true;
+    }
     Window *window = windowForId(context, command.numbers[0]);
     if (!window) {
         note(command, "the window is not open");
@@ -242,6 +247,8 @@ bool playInstant(Context *context, const Command &command) {
         else
             note(command, "the pointer is not captured");
     }
+    if (kind == Verb::Text) inputText(window, wordOf(command).c_str());
+    if (kind == Verb::Drop) inputDrop(window, wordOf(command).c_str());
     if (kind == Verb::Resize) platform::setClientSize(window->native, n[1], n[2]);
     if (kind == Verb::Focus) inputWindowFocus(window, n[1] != 0);
     if (kind == Verb::Pointer) inputPointerEntry(window, n[1] != 0);

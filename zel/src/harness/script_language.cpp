@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "../utf8.h"
 #include "zel.h"
 
 namespace zel::harness {
@@ -112,8 +113,10 @@ int32_t keyCode(const std::string &name) {
 }
 
 // What each argument of a line is, and so how it is read and bounded.
+// Text is UTF-8 (AnyText may be empty), a path any bytes but zero; neither
+// may be empty where it names something to deliver.
 enum class Arg : uint8_t {
-    Window, Int, Width, Height, Frames, WaitMs, Steps, Button, Key, State, Word,
+    Window, Int, Width, Height, Frames, WaitMs, Steps, Button, Key, State, Word, Text, AnyText, Path,
     FocusWay,  // in 1, out 0
     EntryWay   // enter 1, leave 0
 };
@@ -142,6 +145,9 @@ const std::vector<Syntax> kVerbs = {
     {"focus", Verb::Focus, {Arg::Window, Arg::FocusWay}, "expects a window and in or out"},
     {"pointer", Verb::Pointer, {Arg::Window, Arg::EntryWay}, "expects a window and enter or leave"},
     {"delta", Verb::Delta, {Arg::Window, Arg::Int, Arg::Int}, "expects a window and dx dy"},
+    {"text", Verb::Text, {Arg::Window, Arg::Text}, "expects a window and a quoted text"},
+    {"drop", Verb::Drop, {Arg::Window, Arg::Path}, "expects a window and a quoted path"},
+    {"clipboard", Verb::Clipboard, {Arg::AnyText}, "expects one quoted text"},
 };
 
 // `call KIND WINDOW ARGS...`: the handler's own arguments are passed as
@@ -218,6 +224,13 @@ std::string readArguments(const Syntax &syntax, const std::vector<std::string> &
         const Arg arg = syntax.args[i];
         int32_t value = 0;
         switch (arg) {
+        case Arg::Text:
+        case Arg::AnyText:
+        case Arg::Path:
+            if (arg != Arg::AnyText && word.empty()) return syntax.usage;
+            if (arg == Arg::Path ? word.find('\0') != std::string::npos : !isUtf8Text(word))
+                return arg == Arg::Path ? "the path holds a zero byte" : "the text is not UTF-8";
+            [[fallthrough]];
         case Arg::Word:
             command.word = int32_t(script.words.size());
             script.words.push_back(word);
@@ -426,6 +439,20 @@ const char *keyNameFor(int systemKey, int keyStateCode) {
     for (const KeyName &key : kKeyNames)
         if (key.systemKey == systemKey && key.keyStateCode == keyStateCode) return key.name;
     return nullptr;
+}
+
+std::string quotedWord(const std::string &word) {
+    std::string quoted = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string wordLine(const char *verb, int window, const std::string &word) {
+    if (word.find('\n') != std::string::npos) return "";
+    return std::string(verb) + " " + std::to_string(window) + " " + quotedWord(word);
 }
 
 std::string keyLine(int window, const KeyEvent &key) {

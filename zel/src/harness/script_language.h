@@ -27,9 +27,9 @@ constexpr long long kMaxGamepads = 16;       // `gamepad attach` lines
 // What a line does. The `call` verbs call one handler directly.
 enum class Verb : uint8_t {
     Frames, Wait, Capture, Close, Move, Wheel, Press, Release, Key, Resize, Menu, MenuTree,
-    CaptureMenu, Focus, Pointer, Delta, Gamepad, CallCreate, CallDisplay, CallReshape, CallClick,
-    CallDrag, CallMove, CallKey, CallSyskey, CallMenu, CallTimer, CallFocus, CallEntry, CallDelta,
-    CallGamepad
+    CaptureMenu, Focus, Pointer, Delta, Gamepad, Text, Drop, Clipboard, CallCreate, CallDisplay,
+    CallReshape, CallClick, CallDrag, CallMove, CallKey, CallSyskey, CallMenu, CallTimer, CallFocus,
+    CallEntry, CallDelta, CallGamepad
 };
 
 // What a `gamepad` line does, in numbers[1]; numbers[0] is the script's pad
@@ -58,7 +58,7 @@ struct Command {
     // `call timer`) first. `press`/`release` hold ZEL_BUTTON_*; `key` holds
     // its key (a character, or -1 - the index of a named key) and state.
     int32_t numbers[5] = {0, 0, 0, 0, 0};
-    int32_t word = -1;  // Script::words index: a file name or a menu path
+    int32_t word = -1;  // Script::words index: a file name, a menu path, a text
 };
 
 struct Script {
@@ -87,6 +87,13 @@ KeyEvent keyEvent(const Command &command);
 
 // The script's name of a named key (the first of its spellings), or null.
 const char *keyNameFor(int systemKey, int keyStateCode);
+
+// The word quoted so that it reads back as itself: "a \"b\"" for a "b".
+std::string quotedWord(const std::string &word);
+
+// The line `VERB WINDOW "WORD"` (`text`, `drop`) that plays the event
+// again, or "" when the word holds a line break, which no line can hold.
+std::string wordLine(const char *verb, int window, const std::string &word);
 
 // The `key` line that plays the event again ("key 1 \"\\\"\" down" for a
 // typed double quote), or "" for a key the script cannot name.

@@ -94,11 +94,18 @@ void destroyPopup(PopupWindow *popup);
 // area's top-left corner at the screen's.
 bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height);
 
-// Dispatches every pending window-system event into the event interface.
-void pollEvents();
+// Dispatches every pending window-system event into the event interface;
+// true when there was one.
+bool pollEvents();
 // Sleeps in the window system's wait call until an event arrives or
 // `timeoutMs` passes (-1: no limit), then dispatches what came.
 void waitEvents(int timeoutMs);
+
+// The window system's clipboard text (UTF-8), in sdl_clipboard.cpp. Each
+// returns false when there is no window system's clipboard to use
+// (offscreen, or before the window system started).
+bool setSystemClipboard(const std::string &text);
+bool systemClipboard(std::string &text);
 
 // Milliseconds of real time since the window system started.
 double realTimeMs();

@@ -276,8 +276,25 @@ void dispatch(const SDL_Event &event) {
         break;
     }
     case SDL_TEXTINPUT:
-        if (pending.active && ownerOf(event.text.windowID) == pending.window)
-            deliverPending(latin1FromUtf8(event.text.text));
+        if (pending.active && ownerOf(event.text.windowID) == pending.window) {
+            // A key that types a character beyond Latin-1 (AltGr+E for the
+            // euro sign) is the text handler's alone: the keyboard handler
+            // would otherwise hear the key's own letter.
+            const int character = latin1FromUtf8(event.text.text);
+            if (character)
+                deliverPending(character);
+            else
+                pending.active = false;
+        }
+        // Looked up again: the keyboard handler may have closed the window.
+        inputText(ownerOf(event.text.windowID), event.text.text);
+        break;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+        // SDL hands over the string of either kind, to be freed here.
+        if (event.type == SDL_DROPFILE && event.drop.file)
+            inputDrop(ownerOf(event.drop.windowID), event.drop.file);
+        SDL_free(event.drop.file);
         break;
     default: gamepadEvent(event); break;
     }
@@ -695,15 +712,23 @@ void setFullscreen(NativeWindow *native, bool on) {
     }
 }
 
-void pollEvents() {
-    if (users == 0) return;
+bool pollEvents() {
+    if (users == 0) return false;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) dispatch(event);
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+        dispatch(event);
+        any = true;
+    }
     deliverPending(0);
     // Windows another client destroyed; each handler may destroy windows,
     // so they are taken one at a time.
-    while (NativeWindow *gone = x11::takeGoneWindow()) inputWindowGone(gone->owner);
+    while (NativeWindow *gone = x11::takeGoneWindow()) {
+        inputWindowGone(gone->owner);
+        any = true;
+    }
     holdPointer();
+    return any;
 }
 
 void waitEvents(int timeoutMs) {
