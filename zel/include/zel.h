@@ -26,7 +26,12 @@
  *    handle made) when they did what was asked, 0 when they did not. Programs
  *    may ignore them. A failure inside the library (memory exhausted) never
  *    throws through the interface: the call returns 0, and one line on
- *    standard error says "zel: FUNCTION failed: REASON".
+ *    standard error says "zel: FUNCTION failed: REASON" (REASON "not enough
+ *    memory" when memory ran out). What the call had begun is undone: no
+ *    window, menu item, timer or block is left half made, and the same
+ *    call can succeed later. Inside zelMainLoop such a failure ends the
+ *    loop (zelMainLoop returns 0 with its line); the context stays usable
+ *    and can be freed. zelFreeContext needs no memory.
  *  - OpenGL state. Whatever the library draws into a program's window (text,
  *    menus) it draws with the program's OpenGL state saved and restored: a
  *    program's state is its own.

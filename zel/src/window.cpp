@@ -22,24 +22,37 @@ int clampSide(int side) { return side < 1 ? 1 : (side > kMaxSide ? kMaxSide : si
 int32_t openWindow(Context *context, const char *title, platform::WindowConfig config) {
     static bool reasonPrinted = false;
     std::string reason;
-    if (!platform::acquire(reason)) {
-        if (!reasonPrinted) std::fprintf(stderr, "zel: cannot open a window: %s\n", reason.c_str());
-        reasonPrinted = true;
-        return 0;
-    }
-    auto window = std::make_unique<Window>();
-    window->context = context;
     config.title = title ? title : "";
     config.width = clampSide(config.width);
     config.height = clampSide(config.height);
-    window->native = platform::createWindow(config, window.get(), reason);
+    // The record takes its place in the context before the window is made:
+    // once the window exists, nothing that needs memory is left to fail.
+    const int32_t id = context->nextWindowId;
+    Window *window = context->windows.emplace(id, std::make_unique<Window>()).first->second.get();
+    window->id = id;
+    window->context = context;
+    bool acquired = false;
+    try {
+        acquired = platform::acquire(reason);
+        if (acquired) window->native = platform::createWindow(config, window, reason);
+    } catch (...) {
+        if (acquired) platform::release();
+        context->windows.erase(id);
+        throw;
+    }
     if (!window->native) {
-        std::fprintf(stderr, "zel: cannot open the window \"%s\": %s\n", config.title.c_str(),
-                     reason.c_str());
-        platform::release();
+        context->windows.erase(id);
+        if (acquired) {
+            std::fprintf(stderr, "zel: cannot open the window \"%s\": %s\n", config.title.c_str(),
+                         reason.c_str());
+            platform::release();
+        } else if (!reasonPrinted) {
+            std::fprintf(stderr, "zel: cannot open a window: %s\n", reason.c_str());
+            reasonPrinted = true;
+        }
         return 0;
     }
-    window->id = context->nextWindowId++;
+    context->nextWindowId++;
     platform::clientSize(window->native, window->width, window->height);
     if (config.positioned) {
         window->keptX = config.x;
@@ -47,12 +60,12 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
     }
     char position[32] = "chosen";
     if (config.positioned) std::snprintf(position, sizeof position, "%d %d", config.x, config.y);
-    harness::traceLine("window %d \"%s\" position %s size %d %d frame %s layer %s swap %d",
-                       window->id, config.title.c_str(), position, config.width, config.height,
-                       config.borderless ? "borderless" : (config.resizable ? "resizable" : "fixed"),
-                       config.keepBelow ? "below" : (config.alwaysOnTop ? "above" : "normal"),
-                       config.swapInterval);
-    int32_t id = window->id;
+    harness::traceLine(
+        "window %d \"%s\" position %s size %d %d frame %s layer %s swap %d", window->id,
+        config.title.c_str(), position, config.width, config.height,
+        config.borderless ? "borderless" : (config.resizable ? "resizable" : "fixed"),
+        config.keepBelow ? "below" : (config.alwaysOnTop ? "above" : "normal"),
+        config.swapInterval);
     if (harness::tracing()) {
         // The pixel format the window really got.
         GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0;
@@ -68,7 +81,6 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
                            doubleBuffer ? 1 : 0, platform::contextPath(window->native),
                            reinterpret_cast<const char *>(glGetString(GL_VERSION)));
     }
-    context->windows[id] = std::move(window);
     return id;
 }
 
@@ -141,107 +153,120 @@ extern "C" {
 
 int32_t zelCreateWindowEx(ZelContext context, const char *title, int32_t x, int32_t y,
                           int32_t width, int32_t height) {
-    harness::traceLine("zelCreateWindowEx %u \"%s\" %d %d %d %d", context, title ? title : "",
-                       x, y, width, height);
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelCreateWindowEx", "unknown context");
-        return 0;
-    }
-    platform::WindowConfig config = configFromProperties(found->properties);
-    config.positioned = true;
-    config.x = x;
-    config.y = y;
-    config.width = width;
-    config.height = height;
-    return openWindow(found, title, config);
+    return guardedCall("zelCreateWindowEx", 0, [&] {
+        harness::traceLine("zelCreateWindowEx %u \"%s\" %d %d %d %d", context, title ? title : "",
+                           x, y, width, height);
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelCreateWindowEx", "unknown context");
+            return 0;
+        }
+        platform::WindowConfig config = configFromProperties(found->properties);
+        config.positioned = true;
+        config.x = x;
+        config.y = y;
+        config.width = width;
+        config.height = height;
+        return openWindow(found, title, config);
+    });
 }
 
 int32_t zelCreateWindow(ZelContext context, const char *title) {
-    harness::traceLine("zelCreateWindow %u \"%s\"", context, title ? title : "");
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelCreateWindow", "unknown context");
-        return 0;
-    }
-    WindowProperties &properties = found->properties;
-    platform::WindowConfig config = configFromProperties(properties);
-    // Windows made one after another from one position cascade from it.
-    config.x = cascaded(config.x, properties.cascadeIndex);
-    config.y = cascaded(config.y, properties.cascadeIndex);
-    int32_t id = openWindow(found, title, config);
-    if (id && properties.positioned && properties.cascadeIndex < INT32_MAX) properties.cascadeIndex++;
-    return id;
+    return guardedCall("zelCreateWindow", 0, [&] {
+        harness::traceLine("zelCreateWindow %u \"%s\"", context, title ? title : "");
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelCreateWindow", "unknown context");
+            return 0;
+        }
+        WindowProperties &properties = found->properties;
+        platform::WindowConfig config = configFromProperties(properties);
+        // Windows made one after another from one position cascade from it.
+        config.x = cascaded(config.x, properties.cascadeIndex);
+        config.y = cascaded(config.y, properties.cascadeIndex);
+        int32_t id = openWindow(found, title, config);
+        if (id && properties.positioned && properties.cascadeIndex < INT32_MAX)
+            properties.cascadeIndex++;
+        return id;
+    });
 }
 
 int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
                               int32_t value2) {
-    harness::traceLine("zelInitWindowProperty %u 0x%x %d %d", context, code, value1, value2);
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelInitWindowProperty", "unknown context");
-        return 0;
-    }
-    WindowProperties &p = found->properties;
-    switch (code) {
-    case ZEL_PROPERTY_BORDERLESS: p.frame = FrameStyle::Borderless; break;
-    case ZEL_PROPERTY_RESIZABLE: p.frame = FrameStyle::Resizable; break;
-    case ZEL_PROPERTY_FIXED_SIZE: p.frame = FrameStyle::Fixed; break;
-    case ZEL_PROPERTY_LAYER_NORMAL: p.layer = StackingLayer::Normal; break;
-    case ZEL_PROPERTY_KEEP_BELOW: p.layer = StackingLayer::KeptBelow; break;
-    case ZEL_PROPERTY_KEEP_ABOVE: p.layer = StackingLayer::KeptAbove; break;
-    case ZEL_PROPERTY_VSYNC: p.swapInterval = value1 ? 1 : 0; break;
-    case ZEL_PROPERTY_POSITION:
-        p.positioned = true;
-        p.x = value1;
-        p.y = value2;
-        p.cascadeIndex = 0;
-        break;
-    case ZEL_PROPERTY_SIZE:
-        p.width = clampSide(value1);
-        p.height = clampSide(value2);
-        break;
-    default:
-        ignoredCall("zelInitWindowProperty", "unknown property code");
-        return 0;
-    }
-    return 1;
+    return guardedCall("zelInitWindowProperty", 0, [&] {
+        harness::traceLine("zelInitWindowProperty %u 0x%x %d %d", context, code, value1, value2);
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelInitWindowProperty", "unknown context");
+            return 0;
+        }
+        WindowProperties &p = found->properties;
+        switch (code) {
+            case ZEL_PROPERTY_BORDERLESS: p.frame = FrameStyle::Borderless; break;
+            case ZEL_PROPERTY_RESIZABLE: p.frame = FrameStyle::Resizable; break;
+            case ZEL_PROPERTY_FIXED_SIZE: p.frame = FrameStyle::Fixed; break;
+            case ZEL_PROPERTY_LAYER_NORMAL: p.layer = StackingLayer::Normal; break;
+            case ZEL_PROPERTY_KEEP_BELOW: p.layer = StackingLayer::KeptBelow; break;
+            case ZEL_PROPERTY_KEEP_ABOVE: p.layer = StackingLayer::KeptAbove; break;
+            case ZEL_PROPERTY_VSYNC: p.swapInterval = value1 ? 1 : 0; break;
+            case ZEL_PROPERTY_POSITION:
+                p.positioned = true;
+                p.x = value1;
+                p.y = value2;
+                p.cascadeIndex = 0;
+                break;
+            case ZEL_PROPERTY_SIZE:
+                p.width = clampSide(value1);
+                p.height = clampSide(value2);
+                break;
+            default: ignoredCall("zelInitWindowProperty", "unknown property code"); return 0;
+        }
+        return 1;
+    });
 }
 
 int32_t zelDestroyWindow(ZelContext context, int32_t windowId) {
-    harness::traceLine("zelDestroyWindow %u %d", context, windowId);
-    Window *window = liveWindow("zelDestroyWindow", context, windowId);
-    if (!window) return 0;
-    destroyWindow(window);
-    return 1;
+    return guardedCall("zelDestroyWindow", 0, [&] {
+        harness::traceLine("zelDestroyWindow %u %d", context, windowId);
+        Window *window = liveWindow("zelDestroyWindow", context, windowId);
+        if (!window) return 0;
+        destroyWindow(window);
+        return 1;
+    });
 }
 
 int32_t zelSwapWindowBuffers(ZelContext context, int32_t windowId) {
-    harness::traceLine("zelSwapWindowBuffers %u %d", context, windowId);
-    Window *window = liveWindow("zelSwapWindowBuffers", context, windowId);
-    if (!window) return 0;
-    if (!platform::makeCurrent(window->native)) return 0;
-    harness::framePresenting(window);
-    platform::swapBuffers(window->native);
-    window->framesPresented++;
-    return 1;
+    return guardedCall("zelSwapWindowBuffers", 0, [&] {
+        harness::traceLine("zelSwapWindowBuffers %u %d", context, windowId);
+        Window *window = liveWindow("zelSwapWindowBuffers", context, windowId);
+        if (!window) return 0;
+        if (!platform::makeCurrent(window->native)) return 0;
+        harness::framePresenting(window);
+        platform::swapBuffers(window->native);
+        window->framesPresented++;
+        return 1;
+    });
 }
 
 int32_t zelPostWindowRedisplay(ZelContext context, int32_t windowId) {
-    harness::traceLine("zelPostWindowRedisplay %u %d", context, windowId);
-    Window *window = liveWindow("zelPostWindowRedisplay", context, windowId);
-    if (!window) return 0;
-    window->redisplayPending = true;
-    return 1;
+    return guardedCall("zelPostWindowRedisplay", 0, [&] {
+        harness::traceLine("zelPostWindowRedisplay %u %d", context, windowId);
+        Window *window = liveWindow("zelPostWindowRedisplay", context, windowId);
+        if (!window) return 0;
+        window->redisplayPending = true;
+        return 1;
+    });
 }
 
-#define ZEL_WINDOW_COMMAND(function, action)                              \
-    int32_t function(ZelContext context, int32_t windowId) {              \
-        harness::traceLine(#function " %u %d", context, windowId);        \
-        Window *window = liveWindow(#function, context, windowId);        \
-        if (!window) return 0;                                            \
-        action;                                                           \
-        return 1;                                                         \
+#define ZEL_WINDOW_COMMAND(function, action)                           \
+    int32_t function(ZelContext context, int32_t windowId) {           \
+        return guardedCall(#function, 0, [&] {                         \
+            harness::traceLine(#function " %u %d", context, windowId); \
+            Window *window = liveWindow(#function, context, windowId); \
+            if (!window) return 0;                                     \
+            action;                                                    \
+            return 1;                                                  \
+        });                                                            \
     }
 
 ZEL_WINDOW_COMMAND(zelMaximizeWindow, platform::maximize(window->native))

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace zel::platform::glx {
@@ -106,6 +107,8 @@ Context *create(unsigned long window, int swapInterval, std::string &reason) {
     }
     auto createAttribs = reinterpret_cast<PFNGLXCREATECONTEXTATTRIBSARBPROC>(
         glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glXCreateContextAttribsARB")));
+    // The record comes first: once the GLX context exists, nothing may throw.
+    auto record = std::make_unique<Context>();
     GLXContext made = nullptr;
     if (createAttribs) {
         // OpenGL 1.1 immediate mode needs a compatibility context.
@@ -118,7 +121,7 @@ Context *create(unsigned long window, int swapInterval, std::string &reason) {
         reason = "GLX made no OpenGL context";
         return nullptr;
     }
-    auto *context = new Context;
+    Context *context = record.release();
     context->context = made;
     context->drawable = GLXWindow(window);
     if (!glXMakeCurrent(display, context->drawable, made)) {

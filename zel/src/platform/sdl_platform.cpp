@@ -484,7 +484,20 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     int x = config.positioned ? config.x : SDL_WINDOWPOS_UNDEFINED;
     int y = config.positioned ? config.y : SDL_WINDOWPOS_UNDEFINED;
 
-    auto *native = new NativeWindow;
+    // Until the window is handed out, a failure, or an exception (memory
+    // exhausted), takes everything made so far with it.
+    struct Unmade {
+        NativeWindow *native = new NativeWindow;
+        ~Unmade() {
+            if (!native) return;
+            if (native->xWindow) x11::forgetWindow(native->xWindow);
+            if (native->glx) glx::destroy(native->glx);
+            if (native->gl) SDL_GL_DeleteContext(native->gl);
+            if (native->window) SDL_DestroyWindow(native->window);
+            delete native;
+        }
+    } unmade;
+    NativeWindow *native = unmade.native;
     native->owner = owner;
     native->config = config;
     if (useGlx) {
@@ -502,7 +515,6 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     }
     if (!native->window) {
         reason = SDL_GetError();
-        delete native;
         return nullptr;
     }
     if (useGlx) {
@@ -514,16 +526,12 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
             reason = "the window is not an X11 window";
         if (!native->glx) {
             reason = "no OpenGL context: " + reason;
-            SDL_DestroyWindow(native->window);
-            delete native;
             return nullptr;
         }
     } else {
         native->gl = SDL_GL_CreateContext(native->window);
         if (!native->gl) {
             reason = std::string("no OpenGL context: ") + SDL_GetError();
-            SDL_DestroyWindow(native->window);
-            delete native;
             return nullptr;
         }
     }
@@ -546,6 +554,7 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
         SDL_GL_MakeCurrent(native->window, native->gl);
         if (!offscreen) SDL_GL_SetSwapInterval(config.swapInterval);
     }
+    unmade.native = nullptr;
     return native;
 }
 
