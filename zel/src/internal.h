@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gl_request.h"
 #include "zel.h"
 
 namespace zel {
@@ -33,6 +34,7 @@ struct Window {
     int reportedWidth = -1, reportedHeight = -1;  // last size sent to the reshape handler
     int32_t menuId = 0;            // top menu attached to the window
     uint64_t framesPresented = 0;
+    bool coreProfile = false;      // its OpenGL context has no legacy calls (gl_format.cpp)
     // The last presented frame, kept only while a script may capture it:
     // RGBA rows bottom first, width * height * 4 bytes.
     std::vector<unsigned char> lastFrame;
@@ -71,6 +73,7 @@ struct WindowProperties {
     FrameStyle frame = FrameStyle::Resizable;
     StackingLayer layer = StackingLayer::Normal;
     int swapInterval = 0;
+    GLRequest gl;
 };
 
 struct Context {
