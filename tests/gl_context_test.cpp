@@ -281,7 +281,9 @@ TEST_F(GLContexts, ImpossibleRequestsMakeNoWindowAndSayWhyHeadless) {
     checkImpossibleRequests();
 }
 
-TEST_F(GLContextsOnX, EachRequestGivesWhatItAsksForThroughGlx) { checkTable("glx"); }
+TEST_F(GLContextsOnX, EachRequestGivesWhatItAsksForThroughGlx) {
+    checkTable("glx");
+}
 
 TEST_F(GLContextsOnX, ImpossibleRequestsMakeNoWindowAndSayWhyThroughGlx) {
     checkImpossibleRequests();
@@ -296,11 +298,11 @@ TEST_F(GLContexts, OutOfRangeValuesAreRefusedAndTheSettingStays) {
     ASSERT_EQ(zelInitWindowProperty(context, ZEL_PROPERTY_GL_PROFILE, ZEL_GL_CORE_PROFILE, 0), 1);
     ASSERT_EQ(zelInitWindowProperty(context, ZEL_PROPERTY_STENCIL, 8, 0), 1);
     const Property refused[] = {
-        {ZEL_PROPERTY_GL_VERSION, -1, 0},   {ZEL_PROPERTY_GL_VERSION, 3, -1},
-        {ZEL_PROPERTY_GL_VERSION, 0, 3},    {ZEL_PROPERTY_GL_VERSION, 1001, 0},
-        {ZEL_PROPERTY_GL_PROFILE, 2, 0},    {ZEL_PROPERTY_GL_PROFILE, -1, 0},
-        {ZEL_PROPERTY_MULTISAMPLE, -1, 0},  {ZEL_PROPERTY_MULTISAMPLE, 1001, 0},
-        {ZEL_PROPERTY_STENCIL, -8, 0},      {ZEL_PROPERTY_STENCIL, INT32_MAX, 0},
+        {ZEL_PROPERTY_GL_VERSION, -1, 0},  {ZEL_PROPERTY_GL_VERSION, 3, -1},
+        {ZEL_PROPERTY_GL_VERSION, 0, 3},   {ZEL_PROPERTY_GL_VERSION, 1001, 0},
+        {ZEL_PROPERTY_GL_PROFILE, 2, 0},   {ZEL_PROPERTY_GL_PROFILE, -1, 0},
+        {ZEL_PROPERTY_MULTISAMPLE, -1, 0}, {ZEL_PROPERTY_MULTISAMPLE, 1001, 0},
+        {ZEL_PROPERTY_STENCIL, -8, 0},     {ZEL_PROPERTY_STENCIL, INT32_MAX, 0},
     };
     for (const Property &p : refused)
         EXPECT_EQ(zelInitWindowProperty(context, p.code, p.value1, p.value2), 0)

@@ -91,9 +91,8 @@ ContextFormat currentContextFormat() {
         format.debug = (flags & GL_CONTEXT_FLAG_DEBUG_BIT) != 0;
         GLint encoding = GL_LINEAR;
         if (attachmentSize(colour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) > 0)
-            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
-                                                  GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING,
-                                                  &encoding);
+            glGetFramebufferAttachmentParameteriv(
+                GL_FRAMEBUFFER, colour, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
         format.srgb = encoding == GL_SRGB;
     }
     return format;
