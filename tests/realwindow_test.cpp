@@ -181,7 +181,10 @@ void checkTemplateRun(std::map<std::string, std::string> extra, const std::strin
     EXPECT_EQ(readFile(dir + "/stdout.txt"), "");
     std::string trace = readFile(dir + "/trace.txt");
     EXPECT_NE(trace.find("format 1 250x300 rgba 8 8 8 8 depth "), std::string::npos) << trace;
-    EXPECT_NE(trace.find(" double 1 context " + context + " gl "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" double 1 stencil "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" profile compatibility debug 0 context " + context + " gl "),
+              std::string::npos)
+        << trace;
 }
 
 }  // namespace
