@@ -169,7 +169,9 @@ class GLContexts : public ::testing::Test {
         setenv("ZEL_TRACE", tracePath().c_str(), 1);
         unsetenv("ZEL_SCRIPT");
     }
-    void TearDown() override { zelFreeContext(&context); }
+    void TearDown() override {
+        if (context) zelFreeContext(&context);
+    }
 
     // The format line of the window opened since the last call.
     std::string newFormatLine() {
@@ -263,7 +265,7 @@ class GLContextsOnX : public GLContexts {
         unsetenv("ZEL_GL");
     }
     void TearDown() override {
-        zelFreeContext(&context);
+        if (context) zelFreeContext(&context);
         stopXServer(server);
     }
     XServer server;
