@@ -117,11 +117,11 @@ int main() {
                         mode.c_str(), zg, g, spread(overGlut).c_str(), sg,
                         spread(overSdlGlx).c_str(), ze, se, spread(overSdlEgl).c_str());
             row("images scene 1 frame, Xvfb" + mode + ": zel (GLX) vs freeglut", zg, "ms",
-                "freeglut", g, "ratio<=1.02");
+                "freeglut", g, "ratio<=1.02", ratioSpread(overGlut));
             row("images scene 1 frame, Xvfb" + mode + ": zel (GLX) vs bare SDL2 GLX", zg, "ms",
-                "bare SDL2", sg, "ratio<=1.02");
+                "bare SDL2", sg, "ratio<=1.02", ratioSpread(overSdlGlx));
             row("images scene 1 frame, Xvfb" + mode + ": zel (ZEL_GL=sdl, EGL) vs bare SDL2 EGL",
-                ze, "ms", "bare SDL2", se, "ratio<=1.02");
+                ze, "ms", "bare SDL2", se, "ratio<=1.02", ratioSpread(overSdlEgl));
         }
         zeltest::stopXServer(server);
     }

@@ -1,6 +1,5 @@
 # Text drawing against SDL2_ttf's hand-written path and the glDrawPixels
 # floor, and a keymouse frame with and without its text.
-find_package(benchmark REQUIRED)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 zel_add_bench(text_bench SOURCES text_bench.cpp
-  LIBS ZelDLL OpenGL::GL PkgConfig::SDL2_TTF benchmark::benchmark)
+  LIBS ZelDLL OpenGL::GL PkgConfig::SDL2_TTF)

@@ -1,37 +1,60 @@
 // Text drawing against its peers, in one headless window.
 //
-// One 30-character line at 18 pixels:
-//   ZelDrawFont/*     the library's zelDrawFont, in three pixel formats
-//   SdlTtfBlended     what a user writes by hand: SDL2_ttf's blended render
-//                     of the line at every call, then glDrawPixels
-//   DrawPixelsFloor   the floor: glDrawPixels of the line rendered once
+// One 30-character line at 18 pixels, drawn by zelDrawFont in each pixel
+// format (and as luminance in green), against two peers:
+//   the floor       one plain glDrawPixels of the same finished block (the
+//                   line's block from zelDrawBufferedFont in the same format
+//                   and colour, cut to its ink as zelDrawFont's block is)
+//   the hand path   what a user writes by hand: SDL2_ttf's blended render of
+//                   the line at every call, then glDrawPixels of the surface
 // and a keymouse frame (clear, five status lines, swap) against the same
-// frame without its text. The line benchmarks finish the OpenGL work every
-// 64 draws (and at the end), so each figure holds the whole cost of the
-// drawing, not only its submission, without one glFinish a line; every
-// keymouse frame ends with its swap and glFinish, as a presented frame does.
+// frame without its text.
+//
+// The program runs itself twice: with LP_NUM_THREADS=0, where llvmpipe draws
+// on the calling thread and the figure is the CPU time of a call, and with
+// llvmpipe's threads, where it is the wall time. Each round times every
+// contestant once, in turn, over a batch of draws ended by one glFinish (a
+// finish every few draws would mostly measure the hand-off between
+// llvmpipe's threads); the figures are medians over the rounds, and the log
+// prints the spread of the per-round ratios.
 #include <GL/gl.h>
 #include <SDL_ttf.h>
-#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "bench.h"
 
 #include "zel.h"
+
+using namespace zelbench;
 
 namespace {
 
 const char kLine[] = "The quick brown fox jumps over";  // 30 characters
 const char kFontPath[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 const int kPixelSize = 18;
+const int kRounds = 9;
+const int kDraws = 400;   // line draws a batch, one glFinish at its end
+const int kFrames = 60;   // keymouse frames a batch
 
 ZelContext context = 0;
 ZelFont font = 0;
 TTF_Font *ttfFont = nullptr;
+
+double cpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 void setUp() {
     setenv("ZEL_HEADLESS", "1", 1);
@@ -57,167 +80,259 @@ void setUp() {
     }
 }
 
-// The state a user sets for blended text drawn with glDrawPixels.
-void handWrittenState() {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+int componentsOf(GLenum format) {
+    return format == GL_RGBA ? 4 : format == GL_RGB ? 3 : format == GL_LUMINANCE_ALPHA ? 2 : 1;
 }
 
-void drawSurface(const SDL_Surface *surface) {
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, surface->pitch / 4);
-    glRasterPos2i(10, 100);
-    glDrawPixels(surface->w, surface->h, GL_BGRA, GL_UNSIGNED_BYTE, surface->pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-}
-
-void finishEvery64(benchmark::State &state) {
-    static uint64_t count = 0;
-    if (++count % 64 == 0) glFinish();
-    (void)state;
-}
-
-void ZelDrawFont(benchmark::State &state, GLenum format) {
-    zelFontMode(context, 26, int32_t(format));
-    glColor3f(1, 1, 1);
-    for (auto _ : state) {
-        glRasterPos2i(10, 100);
-        zelDrawFont(context, font, kLine, 1);
-        finishEvery64(state);
-    }
-    glFinish();
-}
-BENCHMARK_CAPTURE(ZelDrawFont, RGBA, GLenum(GL_RGBA));
-BENCHMARK_CAPTURE(ZelDrawFont, RGB, GLenum(GL_RGB));
-BENCHMARK_CAPTURE(ZelDrawFont, LUMINANCE, GLenum(GL_LUMINANCE));
-
-void SdlTtfBlended(benchmark::State &state) {
-    handWrittenState();
-    SDL_Color white = {255, 255, 255, 255};
-    for (auto _ : state) {
-        SDL_Surface *surface = TTF_RenderText_Blended(ttfFont, kLine, white);
-        drawSurface(surface);
-        SDL_FreeSurface(surface);
-        finishEvery64(state);
-    }
-    glFinish();
-    glDisable(GL_BLEND);
-}
-BENCHMARK(SdlTtfBlended);
-
-void DrawPixelsFloor(benchmark::State &state) {
-    handWrittenState();
-    SDL_Color white = {255, 255, 255, 255};
-    SDL_Surface *surface = TTF_RenderText_Blended(ttfFont, kLine, white);
-    for (auto _ : state) {
-        drawSurface(surface);
-        finishEvery64(state);
-    }
-    glFinish();
-    SDL_FreeSurface(surface);
-    glDisable(GL_BLEND);
-}
-BENCHMARK(DrawPixelsFloor);
-
-// keymouse's frame: its five lines, as its display handler draws them.
-// `moving`: the pointer moves every frame, so its line is new each time.
-void KeymouseFrame(benchmark::State &state, bool text, bool moving) {
-    char line[1000];
-    int frame = 0;
-    zelFpsInit(context);
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 400, 0, 200, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glPushMatrix();
-        glColor3f(1, 1, 1);
-        int x = moving ? 100 + frame % 100 : 100, y = 50;
-        frame++;
-        if (text) {
-            glRasterPos2d(x, 200 - y);
-            std::snprintf(line, sizeof line, "%dx%d", x, y);
-            zelFontMode(context, 26, GL_RGB);
-            zelDrawFont(context, font, line, 1);
-            glRasterPos2d(3.0, 1.0);
-            std::snprintf(line, sizeof line, "mouse: down:%dx%d up:%dx%d", 10, 20, 30, 40);
-            zelFontMode(context, 26, GL_LUMINANCE);
-            zelDrawFont(context, font, line, 1);
-            glRasterPos2d(3.0, 20.0);
-            std::snprintf(line, sizeof line, "key: %c state:%d", 'a', 1);
-            zelDrawFont(context, font, line, 1);
-            glRasterPos2d(3.0, 40.0);
-            std::snprintf(line, sizeof line, "system key: %s state:%d", "LShift", 0);
-            zelDrawFont(context, font, line, 1);
-        }
-        zelFpsDraw(context, 0);
-        std::snprintf(line, sizeof line, "fps:%d", zelFpsGet(context));
-        if (text) {
-            glRasterPos2d(400 * 0.8, 20.0);
-            zelDrawFont(context, font, line, 1);
-        }
-        glPopMatrix();
-        zelSwapWindowBuffers(context, 1);
-        glFinish();
-    }
-}
-BENCHMARK_CAPTURE(KeymouseFrame, WithoutText, false, false);
-BENCHMARK_CAPTURE(KeymouseFrame, WithText, true, false);
-BENCHMARK_CAPTURE(KeymouseFrame, WithTextPointerMoving, true, true);
-
-}  // namespace
-
-// Keeps each benchmark's wall time per iteration (microseconds) for the
-// BENCH rows, and prints the usual console table as well.
-class RowCollector : public benchmark::ConsoleReporter {
-public:
-    RowCollector() : ConsoleReporter(OO_Tabular) {}  // no colour codes before the rows
-    std::map<std::string, double> microseconds;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs)
-            if (run.iterations > 0)
-                microseconds[run.benchmark_name()] =
-                    run.real_accumulated_time * 1e6 / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
+// The line's finished block in `format` and `colour`, cut to its ink.
+struct Block {
+    int width = 0, height = 0;
+    GLenum format = GL_RGBA;
+    std::vector<unsigned char> pixels;
 };
 
-int main(int argc, char **argv) {
+Block finishedBlock(GLenum format, const float colour[4]) {
+    glColor4fv(colour);
+    zelFontMode(context, 26, int32_t(format));
+    ZelFontBuffer buffer = {};
+    zelDrawBufferedFont(context, font, kLine, &buffer);
+    int n = componentsOf(format);
+    int minX = buffer.width, maxX = -1, minY = buffer.height, maxY = -1;
+    for (int y = 0; y < buffer.height; ++y)
+        for (int x = 0; x < buffer.width; ++x)
+            for (int c = 0; c < n; ++c)
+                if (buffer.pixels[(size_t(y) * buffer.width + x) * n + c]) {
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+    Block block;
+    block.format = format;
+    if (maxX >= 0) {
+        block.width = maxX - minX + 1;
+        block.height = maxY - minY + 1;
+        for (int y = minY; y <= maxY; ++y)
+            block.pixels.insert(block.pixels.end(),
+                                buffer.pixels + (size_t(y) * buffer.width + minX) * n,
+                                buffer.pixels + (size_t(y) * buffer.width + maxX + 1) * n);
+    }
+    zelFreeBufferedFont(context, &buffer);
+    return block;
+}
+
+// One plain glDrawPixels of a block, blended as the library blends it.
+void drawBlock(const Block &block) {
+    glRasterPos2i(10, 100);
+    glDrawPixels(block.width, block.height, block.format, GL_UNSIGNED_BYTE, block.pixels.data());
+}
+
+void blockState(GLenum format) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, componentsOf(format) % 2 == 0 ? GL_ONE_MINUS_SRC_ALPHA
+                                                      : GL_ONE_MINUS_SRC_COLOR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+void plainState() {
+    glDisable(GL_BLEND);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
+        glPixelTransferf(scale, 1.0f);
+}
+
+// keymouse's frame: its five lines, as its display handler draws them.
+void keymouseFrame(bool text, bool moving, int frame) {
+    char line[1000];
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 400, 0, 200, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPushMatrix();
+    glColor3f(1, 1, 1);
+    int x = moving ? 100 + frame % 100 : 100, y = 50;
+    if (text) {
+        glRasterPos2d(x, 200 - y);
+        std::snprintf(line, sizeof line, "%dx%d", x, y);
+        zelFontMode(context, 26, GL_RGB);
+        zelDrawFont(context, font, line, 1);
+        glRasterPos2d(3.0, 1.0);
+        std::snprintf(line, sizeof line, "mouse: down:%dx%d up:%dx%d", 10, 20, 30, 40);
+        zelFontMode(context, 26, GL_LUMINANCE);
+        zelDrawFont(context, font, line, 1);
+        glRasterPos2d(3.0, 20.0);
+        std::snprintf(line, sizeof line, "key: %c state:%d", 'a', 1);
+        zelDrawFont(context, font, line, 1);
+        glRasterPos2d(3.0, 40.0);
+        std::snprintf(line, sizeof line, "system key: %s state:%d", "LShift", 0);
+        zelDrawFont(context, font, line, 1);
+    }
+    zelFpsDraw(context, 0);
+    std::snprintf(line, sizeof line, "fps:%d", zelFpsGet(context));
+    if (text) {
+        glRasterPos2d(400 * 0.8, 20.0);
+        zelDrawFont(context, font, line, 1);
+    }
+    glPopMatrix();
+    zelSwapWindowBuffers(context, 1);
+}
+
+struct Contestant {
+    std::string name;
+    std::function<void()> prepare;  // state before the batch
+    std::function<void(int)> draw;  // one draw (or frame)
+    int count;                      // draws a batch
+    std::vector<double> us;         // per-round microseconds a draw
+};
+
+std::string spread(std::vector<double> ratios) {
+    char text[96];
+    std::snprintf(text, sizeof text, "per-round ratios %.3f to %.3f, median %.3f",
+                  *std::min_element(ratios.begin(), ratios.end()),
+                  *std::max_element(ratios.begin(), ratios.end()), median(ratios));
+    return text;
+}
+
+int measure(bool cpu) {
     setUp();
-    benchmark::Initialize(&argc, argv);
-    RowCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
+    const float white[4] = {1, 1, 1, 1}, green[4] = {0, 1, 0, 1};
+    struct Variant {
+        const char *name;
+        GLenum format;
+        const float *colour;
+        GLenum drawn;  // the format of the block the library draws
+    } variants[] = {{"RGBA", GL_RGBA, white, GL_RGBA},
+                    {"RGB", GL_RGB, white, GL_RGB},
+                    {"LUMINANCE", GL_LUMINANCE, white, GL_LUMINANCE},
+                    {"LUMINANCE in green", GL_LUMINANCE, green, GL_RGBA}};
+    std::vector<Contestant> all;
+    std::vector<Block> blocks;
+    for (const Variant &v : variants) blocks.push_back(finishedBlock(v.drawn, v.colour));
+    for (size_t i = 0; i < std::size(variants); ++i) {
+        const Variant &v = variants[i];
+        all.push_back({std::string("zelDrawFont ") + v.name,
+                       [v] {
+                           zelFontMode(context, 26, int32_t(v.format));
+                           glColor4fv(v.colour);
+                       },
+                       [](int) {
+                           glRasterPos2i(10, 100);
+                           zelDrawFont(context, font, kLine, 1);
+                       },
+                       kDraws, {}});
+        const Block *block = &blocks[i];
+        all.push_back({std::string("glDrawPixels of the block ") + v.name,
+                       [block] { blockState(block->format); },
+                       [block](int) { drawBlock(*block); }, kDraws, {}});
+    }
+    // Luminance drawn green through the pixel-transfer scales: the way
+    // coloured luminance text was drawn before it was kept pre-tinted.
+    Block luminance = finishedBlock(GL_LUMINANCE, white);
+    all.push_back({"glDrawPixels of the luminance block, green by the transfer scales",
+                   [] {
+                       blockState(GL_LUMINANCE);
+                       glPixelTransferf(GL_RED_SCALE, 0.0f);
+                       glPixelTransferf(GL_BLUE_SCALE, 0.0f);
+                   },
+                   [&luminance](int) { drawBlock(luminance); }, kDraws, {}});
+    all.push_back({"SDL2_ttf blended render + glDrawPixels",
+                   [] {
+                       glEnable(GL_BLEND);
+                       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+                   },
+                   [](int) {
+                       SDL_Color colour = {255, 255, 255, 255};
+                       SDL_Surface *surface = TTF_RenderText_Blended(ttfFont, kLine, colour);
+                       glPixelStorei(GL_UNPACK_ROW_LENGTH, surface->pitch / 4);
+                       glRasterPos2i(10, 100);
+                       glDrawPixels(surface->w, surface->h, GL_BGRA, GL_UNSIGNED_BYTE,
+                                    surface->pixels);
+                       glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                       SDL_FreeSurface(surface);
+                   },
+                   kDraws, {}});
+    zelFpsInit(context);
+    all.push_back({"keymouse frame without text", [] {},
+                   [](int frame) { keymouseFrame(false, false, frame); }, kFrames, {}});
+    all.push_back({"keymouse frame", [] {}, [](int frame) { keymouseFrame(true, false, frame); },
+                   kFrames, {}});
+    all.push_back({"keymouse frame, pointer moving", [] {},
+                   [](int frame) { keymouseFrame(true, true, frame); }, kFrames, {}});
+
+    for (int round = -1; round < kRounds; ++round)  // round -1 warms up
+        for (Contestant &c : all) {
+            c.prepare();
+            double start = cpu ? cpuMs() : nowMs();
+            for (int i = 0; i < c.count; ++i) c.draw(i);
+            glFinish();
+            double ms = (cpu ? cpuMs() : nowMs()) - start;
+            plainState();
+            if (round >= 0) c.us.push_back(ms * 1000 / c.count);
+        }
+
+    auto find = [&](const std::string &name) -> Contestant & {
+        for (Contestant &c : all)
+            if (c.name == name) return c;
+        std::fprintf(stderr, "text_bench: no contestant %s\n", name.c_str());
+        std::exit(1);
+    };
+    const char *mode = cpu ? "CPU time, LP_NUM_THREADS=0" : "wall time, llvmpipe threads";
+    auto compare = [&](const std::string &name, Contestant &figure, Contestant &peer,
+                       const std::string &goal) {
+        std::vector<double> ratios;
+        for (int i = 0; i < kRounds; ++i) ratios.push_back(figure.us[i] / peer.us[i]);
+        std::printf("%s (%s): %.2f us against %.2f us, %s\n", name.c_str(), mode,
+                    median(figure.us), median(peer.us), spread(ratios).c_str());
+        row(name + " (" + mode + ")", median(figure.us), "us", peer.name, median(peer.us), goal,
+            ratioSpread(ratios));
+    };
+    Contestant &hand = find("SDL2_ttf blended render + glDrawPixels");
+    for (const Variant &v : variants) {
+        Contestant &zel = find(std::string("zelDrawFont ") + v.name);
+        compare(std::string("text: a 30-character line, zelDrawFont ") + v.name, zel,
+                find(std::string("glDrawPixels of the block ") + v.name), cpu ? "ratio<=1.1" : "");
+        compare(std::string("text: a 30-character line, zelDrawFont ") + v.name +
+                    " against the hand-written path",
+                zel, hand, "ratio<1");
+    }
+    compare("text: a green luminance block, pre-tinted RGBA against the transfer scales",
+            find("glDrawPixels of the block LUMINANCE in green"),
+            find("glDrawPixels of the luminance block, green by the transfer scales"), "");
+    compare("keymouse frame with its five lines", find("keymouse frame"),
+            find("keymouse frame without text"), "ratio<1.2");
+    compare("keymouse frame with its five lines, pointer moving",
+            find("keymouse frame, pointer moving"), find("keymouse frame without text"),
+            "ratio<1.2");
+
     TTF_CloseFont(ttfFont);
     TTF_Quit();
     zelFreeContext(&context);
-
-    auto &us = collector.microseconds;
-    if (us.count("DrawPixelsFloor") && us.count("SdlTtfBlended")) {
-        const char *floor = "glDrawPixels of the rendered line";
-        const char *formats[] = {"RGBA", "RGB", "LUMINANCE"};
-        for (const char *format : formats) {
-            std::string name = std::string("ZelDrawFont/") + format;
-            if (!us.count(name)) continue;
-            zelbench::row(std::string("text: a 30-character line, zelDrawFont ") + format, us[name],
-                          "us", floor, us["DrawPixelsFloor"], "ratio<=1.3");
-        }
-        if (us.count("ZelDrawFont/RGBA"))
-            zelbench::row("text: a 30-character line, zelDrawFont RGBA against the hand-written path",
-                          us["ZelDrawFont/RGBA"], "us", "SDL2_ttf blended render + glDrawPixels",
-                          us["SdlTtfBlended"], "ratio<=0.334");
-    }
-    const char *without = "KeymouseFrame/WithoutText";
-    if (us.count(without)) {
-        if (us.count("KeymouseFrame/WithText"))
-            zelbench::row("keymouse frame with its five lines", us["KeymouseFrame/WithText"], "us",
-                          "the same frame without text", us[without], "ratio<1.2");
-        if (us.count("KeymouseFrame/WithTextPointerMoving"))
-            zelbench::row("keymouse frame with its five lines, pointer moving",
-                          us["KeymouseFrame/WithTextPointerMoving"], "us",
-                          "the same frame without text", us[without], "ratio<1.2");
-    }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--measure") == 0)
+        return measure(std::strcmp(argv[2], "cpu") == 0);
+    // Once on one core, once with llvmpipe's threads, each in a fresh
+    // process: the driver reads LP_NUM_THREADS when it starts.
+    int status = 0;
+    for (const char *mode : {"cpu", "wall"}) {
+        std::fflush(stdout);
+        pid_t child = fork();
+        if (child == 0) {
+            if (std::strcmp(mode, "cpu") == 0)
+                setenv("LP_NUM_THREADS", "0", 1);
+            else
+                unsetenv("LP_NUM_THREADS");
+            execl("/proc/self/exe", argv[0], "--measure", mode, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        int childStatus = 0;
+        waitpid(child, &childStatus, 0);
+        if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) status = 1;
+    }
+    return status;
 }

@@ -49,7 +49,7 @@ while read -r kind program; do
   fi
 done <build/bench/benchmarks.txt
 
-# name|figure|unit|peer|peer figure|goal
+# name|figure|unit|peer|peer figure|goal[|spread of the per-round ratios]
 awk -F'|' '
 function met(goal, figure, ratio,   op, value, x) {
   if (goal == "") return "";
@@ -67,12 +67,12 @@ function met(goal, figure, ratio,   op, value, x) {
   if ($4 != "" && $5 + 0 != 0) ratio = sprintf("%.3f", $2 / $5);
   n++; name[n] = $1; fig[n] = ($2 == "") ? "" : $2 " " $3;
   peer[n] = ($4 == "") ? "" : $4 " " $5 " " $3;
-  rat[n] = ratio; goal[n] = $6; verdict[n] = met($6, $2 + 0, ratio);
+  rat[n] = ratio; goal[n] = $6; verdict[n] = met($6, $2 + 0, ratio); spr[n] = $7;
   if (length($1) > w) w = length($1);
 }
 END {
-  fmt = "%-" w "s  %16s  %-28s  %7s  %-12s %s\n";
-  printf fmt, "benchmark", "figure", "peer", "ratio", "goal", "";
-  for (i = 1; i <= n; i++) printf fmt, name[i], fig[i], peer[i], rat[i], goal[i], verdict[i];
+  fmt = "%-" w "s  %16s  %-28s  %7s  %-13s  %-12s %s\n";
+  printf fmt, "benchmark", "figure", "peer", "ratio", "spread", "goal", "";
+  for (i = 1; i <= n; i++) printf fmt, name[i], fig[i], peer[i], rat[i], spr[i], goal[i], verdict[i];
 }' "$rows"
 exit "$failed"

@@ -11,3 +11,10 @@ zel_add_test(realwindow_test SOURCES realwindow_test.cpp PROGRAMS template probe
 add_executable(input_probe programs/input_probe.cpp)
 target_link_libraries(input_probe PRIVATE ZelDLL OpenGL::GL)
 zel_add_test(realinput_test SOURCES realinput_test.cpp PROGRAMS input_probe)
+
+# The cursor and gamepads: the probe is driven by scripts headless and by
+# xdotool on a private X server; cursor_image reads the X server's cursor.
+add_executable(pointer_pad_probe programs/pointer_pad_probe.cpp)
+target_link_libraries(pointer_pad_probe PRIVATE ZelDLL OpenGL::GL)
+set_target_properties(pointer_pad_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/pointer_pad_probe)
+zel_add_test(pointer_pad_test SOURCES pointer_pad_test.cpp PROGRAMS pointer_pad_probe)

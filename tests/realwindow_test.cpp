@@ -277,6 +277,31 @@ TEST(RealWindow, TemplateEndsNormallyWhenAnotherClientDestroysItsWindow) {
     EXPECT_EQ(run.out(), "");
 }
 
+// Another client destroys a window while the program is inside a slow
+// frame: the frame's swap meets a window that has gone before the program
+// has read of its going, and the window system's error for that swap is
+// news of the window's going like any other.
+TEST(RealWindow, ASwapIntoAWindowDestroyedMeanwhileEndsNothing) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    RealRun run;
+    ASSERT_TRUE(run.ready()) << "Xvfb or openbox did not start";
+    run.start("probe", {{"PROBE_MODE", "slow-frame"}});
+    std::string first = mappedWindowId(run.server, "Probe");
+    ASSERT_FALSE(first.empty()) << run.err();
+    ASSERT_TRUE(waitUntil([&] { return run.out().find("slow frame\n") != std::string::npos; }))
+        << run.out();
+    run.destroyFromOutside(first);
+    std::string second = mappedWindowId(run.server, "Probe 2");
+    ASSERT_FALSE(second.empty()) << run.err();
+    ASSERT_TRUE(waitUntil([&] { return run.out().find("create 1 0\n") != std::string::npos; }))
+        << run.out() << run.err();
+    int status = -1;
+    runOnDisplay(run.server, "wmctrl -i -c " + second + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << "wmctrl failed";
+    EXPECT_EQ(run.exitStatus(), 0) << run.err();
+    expectOnlyIgnoredCalls(run.err());
+}
+
 // The handler, window and number of a handler line of the probe
 // ("display 2", "reshape 1 120 90"); false for other lines.
 bool handlerLine(const std::string &line, std::string &handler, std::string &window) {

@@ -99,11 +99,31 @@ TEST(ScriptLanguage, NumbersOutsideTheirBoundsAreRefusedWithTheLine) {
         {"press 1 thumb 5 5", "the button is one of left, middle, right"},
         {"key 1 a sideways", "the key state is one of down, up, repeat"},
         {"key 1 Hyper_Q down", "unknown key name 'Hyper_Q'"},
+        {"focus 1 in", ""},
+        {"focus 1 sideways", "expects a window and in or out"},
+        {"focus 0 out", "the window must be from 1 to 2147483647"},
+        {"focus 1", "expects a window and in or out"},
+        {"pointer 1 leave", ""},
+        {"pointer 1 in", "expects a window and enter or leave"},
+        {"call focus 1 -2147483648", ""},
+        {"call entry 1", "wrong arguments for this handler"},
         {"call", "expects a handler kind"},
         {"call wave 1", "unknown handler kind 'wave'"},
         {"fly 1 2", "unknown verb 'fly'"},
         {"menu 1 \"open", "unterminated quotation"},
         {"menu 1 \"a\"b", "text after a closing quotation mark"},
+        {"text 1 \"\"", "expects a window and a quoted text"},
+        {"text 1", "expects a window and a quoted text"},
+        {"text 1 \"\xFF\"", "the text is not UTF-8"},
+        {"text 1 \"\xC3\"", "the text is not UTF-8"},
+        {"text 1 \"\xED\xA0\x80\"", "the text is not UTF-8"},  // a surrogate
+        {"text 1 \"\xD0\xB6\xE2\x82\xAC\"", ""},
+        {"drop 1 \"\"", "expects a window and a quoted path"},
+        {"drop 0 a.png", "the window must be from 1 to 2147483647"},
+        {"drop 1 \"\xFF.png\"", ""},  // a path is bytes, not necessarily UTF-8
+        {"clipboard \"\"", ""},
+        {"clipboard", "expects one quoted text"},
+        {"clipboard \"\xC0\xAF\"", "the text is not UTF-8"},  // overlong
     };
     for (const Case &c : cases) {
         std::string expected = *c.outcome ? std::string("line 2: ") + c.outcome + ": " + c.line : "";
@@ -179,4 +199,84 @@ TEST(ScriptLanguage, RecordedKeyLinesReadBackAsTheSameKeys) {
     KeyEvent control;
     control.character = 0x85;
     EXPECT_EQ(keyLine(1, control), "");
+}
+
+// Gamepad lines: each form, the names of buttons and axes, the ranges of
+// sticks and triggers, and the bound on the pads a script attaches.
+TEST(ScriptLanguage, GamepadLinesNameButtonsAxesAndBoundedPads) {
+    const char *usage = "expects attach, or a pad and detach, button NAME down|up or axis NAME VALUE";
+    struct Case {
+        const char *line;
+        const char *outcome;
+    } cases[] = {
+        {"gamepad 1 button a down", ""},
+        {"gamepad 16 button touchpad up", ""},
+        {"gamepad 1 button A down", "unknown gamepad button 'A'"},
+        {"gamepad 1 button a pressed", "the button state is one of down, up"},
+        {"gamepad 1 axis leftx -32768", ""},
+        {"gamepad 1 axis righty 32768", "a stick's position must be from -32768 to 32767"},
+        {"gamepad 1 axis lefttrigger -1", "a trigger's position must be from 0 to 32767"},
+        {"gamepad 1 axis righttrigger 32767", ""},
+        {"gamepad 1 axis wheel 3", "unknown gamepad axis 'wheel'"},
+        {"gamepad 0 detach", "the pad must be from 1 to 16"},
+        {"gamepad 17 detach", "the pad must be from 1 to 16"},
+        {"gamepad 1 detach now", usage},
+        {"gamepad attach 2", usage},
+        {"gamepad", usage},
+        {"gamepad 1 jump", usage},
+        {"delta 1 -2147483648 2147483647", ""},
+        {"delta 1 5", "expects a window and dx dy"},
+        {"call gamepad 1 3 0 1", ""},
+        {"call delta 1 4 -4", ""},
+    };
+    for (const Case &c : cases) {
+        std::string expected = *c.outcome ? std::string("line 2: ") + c.outcome + ": " + c.line : "";
+        EXPECT_EQ(parseOutcome(std::string("gamepad attach\n") + c.line + "\n"), expected);
+    }
+    Script script;
+    ASSERT_EQ(parseOutcome("gamepad attach\ngamepad 1 axis lefttrigger 900\n", script), "");
+    ASSERT_EQ(script.commands.size(), 2u);
+    const int32_t *n = script.commands[1].numbers;
+    EXPECT_EQ(std::vector<int32_t>(n, n + 4),
+              (std::vector<int32_t>{1, kPadAxis, ZEL_GAMEPAD_AXIS_LEFT_TRIGGER, 900}));
+    std::string sixteen, seventeen;
+    for (int i = 0; i < 16; ++i) sixteen += "gamepad attach\n";
+    seventeen = sixteen + "gamepad attach\n";
+    EXPECT_EQ(parseOutcome(sixteen), "");
+    EXPECT_EQ(parseOutcome(seventeen), "line 17: a script attaches at most 16 pads: gamepad attach");
+    // Every code has a name that reads back to it.
+    for (int b = 0; b < ZEL_GAMEPAD_BUTTON_COUNT; ++b) {
+        ASSERT_EQ(parseOutcome(std::string("gamepad attach\ngamepad 1 button ") +
+                                   gamepadButtonName(b) + " down\n",
+                               script),
+                  "");
+        EXPECT_EQ(script.commands[1].numbers[2], b);
+    }
+    for (int a = 0; a < ZEL_GAMEPAD_AXIS_COUNT; ++a) {
+        ASSERT_EQ(parseOutcome(std::string("gamepad attach\ngamepad 1 axis ") + gamepadAxisName(a) +
+                                   " 1\n",
+                               script),
+                  "");
+        EXPECT_EQ(script.commands[1].numbers[2], a);
+    }
+    EXPECT_EQ(gamepadButtonName(ZEL_GAMEPAD_BUTTON_COUNT), nullptr);
+    EXPECT_EQ(gamepadAxisName(-1), nullptr);
+}
+
+// A recorded text or drop line reads back as the same word, whatever
+// quotes and backslashes it holds; one with a line break cannot be written.
+TEST(ScriptLanguage, RecordedTextAndDropLinesReadBackAsTheSameWord) {
+    for (const std::string word : {"plain", "a \"quoted\" word", "back\\slash\\", "\\\"",
+                                   "\xD0\xB6\xE2\x82\xAC", "tab\there", "cr\r"}) {
+        SCOPED_TRACE(word);
+        for (const char *verb : {"text", "drop"}) {
+            const std::string line = wordLine(verb, 2, word);
+            Script script;
+            ASSERT_EQ(parseOutcome(line + "\n", script), "") << line;
+            ASSERT_EQ(script.commands.size(), 1u);
+            EXPECT_EQ(script.commands[0].numbers[0], 2);
+            EXPECT_EQ(script.words[size_t(script.commands[0].word)], word);
+        }
+    }
+    EXPECT_EQ(wordLine("text", 1, "two\nlines"), "");
 }

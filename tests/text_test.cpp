@@ -259,6 +259,78 @@ TEST_F(Text, DrawsInTheRasterColourWhateverTheFormat) {
     }
 }
 
+// Luminance text in a colour is what OpenGL makes of its coverage drawn as
+// luminance with the colour as the pixel-transfer scale, to the last bit,
+// whether the library draws it so or pre-tinted.
+TEST_F(Text, ColouredLuminanceTextIsItsCoverageScaledByTheColour) {
+    ZelFont font = load("arial.ttf");
+    ASSERT_NE(font, 0u);
+    zelFontMode(context, 20, 30);
+    const char text[] = "Hello, Wgy";
+    // The coverage where the line falls: white luminance drawn opaque over black.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    zelFontMode(context, 23, 0);
+    zelFontMode(context, 26, GL_LUMINANCE);
+    glColor4f(1, 1, 1, 1);
+    glRasterPos2i(20, 15);
+    ASSERT_EQ(zelDrawFont(context, font, text, 1), 1);
+    std::vector<unsigned char> rgba = frame();
+    std::vector<unsigned char> coverage(size_t(kWidth) * kHeight), coverageAlpha;
+    for (size_t i = 0; i < coverage.size(); ++i) {
+        coverage[i] = rgba[i * 4];
+        coverageAlpha.push_back(rgba[i * 4]);
+        coverageAlpha.push_back(rgba[i * 4]);
+    }
+    zelFontMode(context, 23, 1);
+    const float colours[][4] = {{0, 1, 0, 1}, {1, 0, 1, 1}, {1, 1, 1, 1},       {0, 0, 0, 1},
+                                {1, 1, 0, 0}, {0, 1, 1, 0}, {0.5f, 0.25f, 1, 1}, {1, 0.7f, 0, 0.6f}};
+    for (GLenum format : {GLenum(GL_LUMINANCE), GLenum(GL_LUMINANCE_ALPHA)}) {
+        for (const float *colour : colours) {
+            SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << format << std::dec
+                                            << " colour " << colour[0] << " " << colour[1] << " "
+                                            << colour[2] << " " << colour[3]);
+            // What OpenGL makes of the coverage with the colour as the scale.
+            glClearColor(0.2f, 0.4f, 0.6f, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, format == GL_LUMINANCE_ALPHA ? GL_ONE_MINUS_SRC_ALPHA
+                                                             : GL_ONE_MINUS_SRC_COLOR);
+            glPixelTransferf(GL_RED_SCALE, colour[0]);
+            glPixelTransferf(GL_GREEN_SCALE, colour[1]);
+            glPixelTransferf(GL_BLUE_SCALE, colour[2]);
+            glPixelTransferf(GL_ALPHA_SCALE, colour[3]);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glRasterPos2i(0, 0);
+            glDrawPixels(kWidth, kHeight, format, GL_UNSIGNED_BYTE,
+                         format == GL_LUMINANCE ? coverage.data() : coverageAlpha.data());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
+                glPixelTransferf(scale, 1.0f);
+            glDisable(GL_BLEND);
+            std::vector<unsigned char> expected = frame();
+            // The library's line over the same background.
+            glClear(GL_COLOR_BUFFER_BIT);
+            ASSERT_EQ(zelFontMode(context, 26, int32_t(format)), 1);
+            glColor4fv(colour);
+            glRasterPos2i(20, 15);
+            ASSERT_EQ(zelDrawFont(context, font, text, 1), 1);
+            std::vector<unsigned char> drawn = frame();
+            size_t differing = 0, first = drawn.size();
+            for (size_t i = 0; i < drawn.size(); ++i)
+                if (drawn[i] != expected[i]) {
+                    differing++;
+                    first = std::min(first, i);
+                }
+            EXPECT_EQ(differing, 0u) << "first at byte " << first << ": "
+                                     << (first < drawn.size() ? int(drawn[first]) : -1) << " not "
+                                     << (first < drawn.size() ? int(expected[first]) : -1);
+        }
+    }
+    glClearColor(0, 0, 0, 1);
+    glColor4f(1, 1, 1, 1);
+}
+
 TEST_F(Text, LeavesTheOpenGLStateAsItFoundIt) {
     ZelFont font = load("arial.ttf");
     ASSERT_NE(font, 0u);

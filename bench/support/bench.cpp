@@ -116,13 +116,23 @@ std::string readFile(const std::string &path) {
 }
 
 void row(const std::string &name, double figure, const std::string &unit, const std::string &peer,
-         double peerFigure, const std::string &goal) {
+         double peerFigure, const std::string &goal, const std::string &spread) {
+    std::string tail = spread.empty() ? std::string() : "|" + spread;
     if (peer.empty())
-        std::printf("BENCH %s|%.6g|%s|||%s\n", name.c_str(), figure, unit.c_str(), goal.c_str());
+        std::printf("BENCH %s|%.6g|%s|||%s%s\n", name.c_str(), figure, unit.c_str(), goal.c_str(),
+                    tail.c_str());
     else
-        std::printf("BENCH %s|%.6g|%s|%s|%.6g|%s\n", name.c_str(), figure, unit.c_str(),
-                    peer.c_str(), peerFigure, goal.c_str());
+        std::printf("BENCH %s|%.6g|%s|%s|%.6g|%s%s\n", name.c_str(), figure, unit.c_str(),
+                    peer.c_str(), peerFigure, goal.c_str(), tail.c_str());
     std::fflush(stdout);
+}
+
+std::string ratioSpread(const std::vector<double> &ratios) {
+    if (ratios.empty()) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f-%.3f", *std::min_element(ratios.begin(), ratios.end()),
+                  *std::max_element(ratios.begin(), ratios.end()));
+    return text;
 }
 
 }  // namespace zelbench

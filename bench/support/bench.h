@@ -46,8 +46,12 @@ std::string readFile(const std::string &path);
 // Prints one row of the table: "BENCH name|figure|unit|peer|peer figure|goal".
 // `peer` may be empty (no peer: peerFigure is ignored). `goal` is empty or
 // one of "<N", "<=N", ">N", ">=N" on the figure, or "ratio<N", "ratio<=N"
-// on figure / peer figure.
+// on figure / peer figure. `spread`, when given, is the range of the
+// per-round ratios of figure to peer ("0.98-1.07"), printed as a seventh field.
 void row(const std::string &name, double figure, const std::string &unit, const std::string &peer,
-         double peerFigure, const std::string &goal);
+         double peerFigure, const std::string &goal, const std::string &spread = "");
+
+// The range of per-round ratios as row() takes it: "min-max".
+std::string ratioSpread(const std::vector<double> &ratios);
 
 }  // namespace zelbench

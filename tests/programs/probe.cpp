@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "zel.h"
 
 static const char *mode = "";
@@ -25,6 +27,14 @@ static void onCreate(ZelContext context, int32_t window, int32_t flag) {
 static void onDisplay(ZelContext context, int32_t window) {
     std::printf("display %d\n", window);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (is("slow-frame") && window == 1 && ++displays == 1) {
+        // A first frame that takes long: a test destroys the window meanwhile,
+        // and the swap below then meets a window that has gone before the
+        // program has read of its going.
+        std::printf("slow frame\n");
+        std::fflush(stdout);
+        usleep(1500 * 1000);
+    }
     zelSwapWindowBuffers(context, window);
     if (is("multi-post") && ++displays == 1) {
         for (int i = 0; i < 3; ++i) zelPostWindowRedisplay(context, window);
@@ -64,7 +74,7 @@ int main() {
     if (is("early")) zelCreateCallback(context, onCreate);
     int32_t window = zelCreateWindowEx(context, "Probe", 10, 10, 120, 90);
     std::printf("window %d\n", window);
-    const bool twoWindows = is("two-windows") || is("two-windows-ignore-close");
+    const bool twoWindows = is("two-windows") || is("two-windows-ignore-close") || is("slow-frame");
     if (twoWindows) {
         // Line by line, so that a test can follow the run as it goes.
         std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -225,6 +225,97 @@ ZEL_API int32_t zelRestoreWindow(ZelContext context, int32_t windowId);
 ZEL_API int32_t zelFullscreenWindow(ZelContext context, int32_t windowId);
 ZEL_API int32_t zelStandardWindow(ZelContext context, int32_t windowId);
 
+/* Window control. Each refuses (returns 0) an unknown context or window.
+ *  - zelSetWindowTitle: the title bar shows `title` (UTF-8; null is taken
+ *    as "").
+ *  - zelSetWindowSize: asks for a client area of width by height pixels,
+ *    each 1 to 16384 (other sizes are refused). The reshape handler hears
+ *    the new size once the window system has made it (headless: at once,
+ *    as a scripted `resize`). A maximized or full-screen window takes the
+ *    size when it goes back to a framed one, as the window system decides.
+ *  - zelSetWindowPosition: moves the client area's top-left corner to
+ *    screen position (x, y), as zelCreateWindowEx places it (under a
+ *    window manager the frame goes around it).
+ *  - zelGetWindowPosition, zelGetWindowSize: fill *x, *y with the client
+ *    area's screen position and *width, *height with its size, as the
+ *    window system last reported them: a change asked for shows once it
+ *    has been made (the size is the one the reshape handler heard). Both
+ *    pointers must be given (a null one: the call returns 0 and fills
+ *    nothing).
+ *  - zelGetFramebufferSize: fills *width, *height with the size in pixels
+ *    of the window's OpenGL frame buffer, the size for glViewport. The
+ *    library asks for no high-density frame buffer, so on every window
+ *    system it supports one client pixel is one frame-buffer pixel: the
+ *    frame buffer has the client size, and the reshape handler's size is
+ *    the frame buffer's too (no handler of its own is needed). A desktop's
+ *    scale shows in ZelMonitor.contentScale (below).
+ *  - zelHideWindow: the window leaves the screen (and the task bar); it
+ *    keeps its id, OpenGL context and handlers, and display calls still
+ *    run when asked for. zelShowWindow: it comes back where it was. Both
+ *    return 1 also when the window is in that state already.
+ * Headless (ZEL_HEADLESS=1): the title is kept and traced; a size goes
+ * through the path of a scripted `resize`; the position is the one last
+ * created with or set (0, 0 for a window placed by the window system) and
+ * is not changed by maximize or full screen; hiding and showing are
+ * traced ("visible WINDOW 0|1"). */
+ZEL_API int32_t zelSetWindowTitle(ZelContext context, int32_t windowId, const char *title);
+ZEL_API int32_t zelSetWindowSize(ZelContext context, int32_t windowId, int32_t width,
+                                 int32_t height);
+ZEL_API int32_t zelSetWindowPosition(ZelContext context, int32_t windowId, int32_t x, int32_t y);
+ZEL_API int32_t zelGetWindowPosition(ZelContext context, int32_t windowId, int32_t *x,
+                                     int32_t *y);
+ZEL_API int32_t zelGetWindowSize(ZelContext context, int32_t windowId, int32_t *width,
+                                 int32_t *height);
+ZEL_API int32_t zelGetFramebufferSize(ZelContext context, int32_t windowId, int32_t *width,
+                                      int32_t *height);
+ZEL_API int32_t zelShowWindow(ZelContext context, int32_t windowId);
+ZEL_API int32_t zelHideWindow(ZelContext context, int32_t windowId);
+
+/* ---------------------------------------------------------------------------
+ * Monitors
+ *
+ * The screens the window system shows windows on, numbered 0, 1, 2, ... in
+ * the window system's order (0 is the primary one). Rectangles are in the
+ * screen pixels of window positions. The list is read anew by every call, so
+ * a monitor plugged in or out shows at the next one; an index may then name
+ * another monitor.
+ *
+ * Headless (ZEL_HEADLESS=1) there is one monitor: "offscreen", 1024 by 768
+ * at (0, 0), its work area the same, content scale 1.
+ * ------------------------------------------------------------------------- */
+
+/* One monitor. The program owns the record; zelGetMonitor fills every
+ * field and keeps no pointer to it. */
+typedef struct ZelMonitor {
+    int32_t x, y, width, height;  /* the whole screen */
+    int32_t workX, workY, workWidth, workHeight; /* the part windows are given:
+                                    the screen less the desktop's panels
+                                    (on X11 the window manager's work area;
+                                    the whole screen when none is set) */
+    float contentScale;   /* the scale the desktop asks programs to draw at:
+                             on X11 the Xft.dpi resource over 96 (1 when it
+                             is not set) */
+    char name[64];        /* the window system's name of it, UTF-8, cut to
+                             63 bytes, zero-terminated ("" when it has none) */
+} ZelMonitor;
+
+/* The number of monitors, at least 1 where a window system can be reached;
+ * 0 when none can (then one line on standard error names the cause, as for
+ * windows). Allowed before any window is open. */
+ZEL_API int32_t zelGetMonitorCount(ZelContext context);
+
+/* Fills *monitor with monitor `index` (0 to zelGetMonitorCount - 1) and
+ * returns 1. Returns 0 and leaves the record alone for a null record or an
+ * index outside that range. */
+ZEL_API int32_t zelGetMonitor(ZelContext context, int32_t index, ZelMonitor *monitor);
+
+/* As zelFullscreenWindow, on monitor `index`: the client area covers that
+ * whole monitor, without a frame. A window in full screen on another
+ * monitor moves over. zelStandardWindow gives back the framed window it
+ * was. Returns 0, changing nothing, for an index outside the monitors. */
+ZEL_API int32_t zelFullscreenWindowOnMonitor(ZelContext context, int32_t windowId,
+                                             int32_t index);
+
 /* ---------------------------------------------------------------------------
  * Event loop and handlers
  *
@@ -383,6 +474,21 @@ ZEL_API int32_t zelMouseMoveCallback(ZelContext context, ZelMouseMoveHandler han
 ZEL_API int32_t zelKeyboardCallback(ZelContext context, ZelKeyboardHandler handler);
 ZEL_API int32_t zelSystemKeyboardCallback(ZelContext context, ZelSystemKeyHandler handler);
 
+/* Focus handler: the window gained the keyboard focus (gained 1) or lost it
+ * (gained 0). Entry handler: the pointer came into the window's client
+ * area (entered 1) or left it (entered 0). Each change is reported once:
+ * a window that has the focus hears no second gain, one the pointer is in
+ * no second entry. Both come after the window's creation event. A pop-up
+ * menu is a window of its own: the pointer moving onto it leaves the
+ * window it was opened on. Headless, only a script changes them (`focus`
+ * and `pointer` in docs/harness.md): windows open without the focus and
+ * without the pointer. */
+typedef void (*ZelFocusHandler)(ZelContext context, int32_t windowId, int32_t gained);
+typedef void (*ZelEntryHandler)(ZelContext context, int32_t windowId, int32_t entered);
+
+ZEL_API int32_t zelFocusCallback(ZelContext context, ZelFocusHandler handler);
+ZEL_API int32_t zelEntryCallback(ZelContext context, ZelEntryHandler handler);
+
 /* Key-state codes for zelKeyState. */
 #define ZEL_KEYSTATE_LCONTROL 51
 #define ZEL_KEYSTATE_RCONTROL 52
@@ -414,6 +520,232 @@ typedef struct ZelMouseInfo {
  * buttons. Without a window system (ZEL_HEADLESS) there is no mouse unless
  * the script declares one (`mouse` in docs/harness.md). Returns 1. */
 ZEL_API int32_t zelMouseCapabilities(ZelContext context, ZelMouseInfo *info);
+
+/* ---------------------------------------------------------------------------
+ * Cursor
+ *
+ * Each window has its own cursor shape, shown while the pointer is over it
+ * (new windows show the arrow). Headless (ZEL_HEADLESS) there is no pointer
+ * to show: shapes, warps and capture are kept and written to the trace
+ * (ZEL_TRACE), and a script plays captured motion with `delta`
+ * (docs/harness.md).
+ * ------------------------------------------------------------------------- */
+
+/* Cursor shape codes for zelSetCursor: the window system's standard
+ * cursors, and none at all. */
+#define ZEL_CURSOR_ARROW 0
+#define ZEL_CURSOR_TEXT 1        /* the I-beam over editable text */
+#define ZEL_CURSOR_WAIT 2        /* busy: the program does not answer input */
+#define ZEL_CURSOR_CROSSHAIR 3
+#define ZEL_CURSOR_WAIT_ARROW 4  /* busy in the background; input still works */
+#define ZEL_CURSOR_RESIZE_NWSE 5 /* the diagonal from top-left to bottom-right */
+#define ZEL_CURSOR_RESIZE_NESW 6 /* the diagonal from top-right to bottom-left */
+#define ZEL_CURSOR_RESIZE_EW 7   /* left and right */
+#define ZEL_CURSOR_RESIZE_NS 8   /* up and down */
+#define ZEL_CURSOR_MOVE 9        /* four arrows: move in any direction */
+#define ZEL_CURSOR_NOT_ALLOWED 10
+#define ZEL_CURSOR_HAND 11       /* a pointing hand, over a link or a button */
+#define ZEL_CURSOR_HIDDEN 100    /* no cursor over the window */
+
+/* Gives the window that cursor shape (codes above), at once when the
+ * pointer is over it, else from when the pointer enters it. Where the
+ * window system lacks a shape the arrow stands in. Returns 1; 0 for an
+ * unknown shape (the window keeps its cursor). */
+ZEL_API int32_t zelSetCursor(ZelContext context, int32_t windowId, int32_t shape);
+
+/* Moves the pointer to (x, y) in the window's client coordinates (they may
+ * lie outside the client area). The window system reports the move like
+ * any other: the move handler (or the drag handler, with a button held)
+ * hears the pointer at its new place, on a later turn of the loop. Returns
+ * 1; 0 while the pointer is captured (below), where it has no place to go. */
+ZEL_API int32_t zelWarpPointer(ZelContext context, int32_t windowId, int32_t x, int32_t y);
+
+/* Captured pointer (on nonzero) or back to normal (0). While the window
+ * holds the pointer, the cursor is hidden, the pointer cannot leave the
+ * window, and every motion reaches the pointer-delta handler as a
+ * movement (dx, dy) in pixels of the device, without end at the screen's
+ * edges: the move and drag handlers hear nothing (clicks and the wheel are
+ * still reported; their position means nothing while captured). One window of
+ * the program holds the pointer at a time: capturing another window gives
+ * the first one's back. Capturing raises the window and asks for the
+ * keyboard focus; the capture acts while the window has it, and comes back
+ * with it. A destroyed window gives the pointer back. Returns 1; also when
+ * the window is already in that mode. */
+ZEL_API int32_t zelCapturePointer(ZelContext context, int32_t windowId, int32_t on);
+
+/* Pointer-delta handler: the captured pointer moved by (dx, dy) pixels,
+ * x to the right and y downwards. Without a capture it is not called. */
+typedef void (*ZelPointerDeltaHandler)(ZelContext context, int32_t windowId, int32_t dx,
+                                       int32_t dy);
+ZEL_API int32_t zelPointerDeltaCallback(ZelContext context, ZelPointerDeltaHandler handler);
+
+/* ---------------------------------------------------------------------------
+ * Gamepads
+ *
+ * Game controllers of the pad kind (two sticks, two triggers, face buttons,
+ * a direction pad), in one layout whatever the make: the window system's
+ * game-controller mappings name each pad's buttons and axes. Joysticks
+ * without a mapping are not reported.
+ *
+ * Pads are watched from the first zelGamepadCallback with a handler (in
+ * any context; a program that never registers one never starts the
+ * game-controller support, and starts no slower), or the first `gamepad`
+ * line of a script. From then on the loop reads pads at least every 10 ms
+ * while it waits for events. Each pad connected gets a gamepad id, 1, 2,
+ * 3, ... in the order they were connected in the process, never reused: a
+ * pad unplugged and plugged in again gets a new id. Pads already plugged
+ * in when watching starts are reported as connected at the loop's first
+ * turn. In a scripted run (ZEL_SCRIPT) only the script's own virtual pads
+ * exist (`gamepad` in docs/harness.md); real pads are left out, so that a
+ * run plays the same on every machine.
+ * ------------------------------------------------------------------------- */
+
+/* Gamepad event codes. */
+#define ZEL_GAMEPAD_CONNECTED 1    /* control and value 0 */
+#define ZEL_GAMEPAD_DISCONNECTED 2 /* control and value 0; the id is gone */
+#define ZEL_GAMEPAD_BUTTON_DOWN 3  /* control: a button code; value 1 */
+#define ZEL_GAMEPAD_BUTTON_UP 4    /* control: a button code; value 0 */
+#define ZEL_GAMEPAD_AXIS 5         /* control: an axis code; value: its new position */
+
+/* Button codes; in ZelGamepadState.buttons, button b is bit (1 << b). The
+ * face buttons are named by their place: A at the bottom, B right, X left,
+ * Y at the top. */
+#define ZEL_GAMEPAD_BUTTON_A 0
+#define ZEL_GAMEPAD_BUTTON_B 1
+#define ZEL_GAMEPAD_BUTTON_X 2
+#define ZEL_GAMEPAD_BUTTON_Y 3
+#define ZEL_GAMEPAD_BUTTON_BACK 4
+#define ZEL_GAMEPAD_BUTTON_GUIDE 5 /* the maker's button in the middle */
+#define ZEL_GAMEPAD_BUTTON_START 6
+#define ZEL_GAMEPAD_BUTTON_LEFT_STICK 7  /* pressing the left stick in */
+#define ZEL_GAMEPAD_BUTTON_RIGHT_STICK 8
+#define ZEL_GAMEPAD_BUTTON_LEFT_SHOULDER 9
+#define ZEL_GAMEPAD_BUTTON_RIGHT_SHOULDER 10
+#define ZEL_GAMEPAD_BUTTON_DPAD_UP 11
+#define ZEL_GAMEPAD_BUTTON_DPAD_DOWN 12
+#define ZEL_GAMEPAD_BUTTON_DPAD_LEFT 13
+#define ZEL_GAMEPAD_BUTTON_DPAD_RIGHT 14
+#define ZEL_GAMEPAD_BUTTON_MISC 15 /* a share, capture or microphone button */
+#define ZEL_GAMEPAD_BUTTON_PADDLE1 16 /* the back paddles of some pads, 1 to 4 */
+#define ZEL_GAMEPAD_BUTTON_PADDLE2 17
+#define ZEL_GAMEPAD_BUTTON_PADDLE3 18
+#define ZEL_GAMEPAD_BUTTON_PADDLE4 19
+#define ZEL_GAMEPAD_BUTTON_TOUCHPAD 20 /* pressing a touchpad */
+#define ZEL_GAMEPAD_BUTTON_COUNT 21
+
+/* Axis codes. Sticks go from -32768 to 32767 (x to the right, y
+ * downwards: pushing a stick forward gives negative y), 0 at rest; the
+ * triggers from 0 (released) to 32767 (fully pulled). */
+#define ZEL_GAMEPAD_AXIS_LEFT_X 0
+#define ZEL_GAMEPAD_AXIS_LEFT_Y 1
+#define ZEL_GAMEPAD_AXIS_RIGHT_X 2
+#define ZEL_GAMEPAD_AXIS_RIGHT_Y 3
+#define ZEL_GAMEPAD_AXIS_LEFT_TRIGGER 4
+#define ZEL_GAMEPAD_AXIS_RIGHT_TRIGGER 5
+#define ZEL_GAMEPAD_AXIS_COUNT 6
+
+/* Gamepad handler: eventCode (ZEL_GAMEPAD_CONNECTED ...) for the pad
+ * gamepadId; control and value as the codes above say. Pads belong to no
+ * window: the handler gets no window id, and the OpenGL context current
+ * when it is called is whichever was current (draw in the display
+ * handler). Every context with a gamepad handler hears every pad. */
+typedef void (*ZelGamepadHandler)(ZelContext context, int32_t gamepadId, int32_t eventCode,
+                                  int32_t control, int32_t value);
+ZEL_API int32_t zelGamepadCallback(ZelContext context, ZelGamepadHandler handler);
+
+/* A pad's state as its events so far have told it (the handler has heard
+ * every change it shows). */
+typedef struct ZelGamepadState {
+    int32_t connected; /* 1 while the pad is connected, else 0 (and every field 0) */
+    uint32_t buttons;  /* bit (1 << code) set while that button is held */
+    int16_t axes[ZEL_GAMEPAD_AXIS_COUNT]; /* positions by axis code, ranges above */
+    char name[64];     /* the pad's name (UTF-8, cut to fit, zero-terminated) */
+} ZelGamepadState;
+
+/* Fills *state for the pad gamepadId and returns 1 while it is connected.
+ * For an id that is not connected (never was, or is gone) every field is
+ * set to 0 and the call returns 0; a null record is a bad call. */
+ZEL_API int32_t zelGetGamepadState(ZelContext context, int32_t gamepadId,
+                                   ZelGamepadState *state);
+
+/* ---------------------------------------------------------------------------
+ * Text input, the clipboard and dropped files
+ *
+ * Text is UTF-8. The text handler hears what the user typed as text, after
+ * the keyboard layout, dead keys and compose sequences (the window system's
+ * input method) have made characters of the keys; the keyboard handler
+ * keeps its own meaning beside it (one Latin-1 character a key). A key that
+ * types a Latin-1 character reaches both, the keyboard handler first; a key
+ * that types a character beyond Latin-1 (such as U+20AC, the euro sign)
+ * reaches the text handler alone. Text still being composed (an input
+ * method's pre-edit string) is not reported. While a pop-up menu is open
+ * the text handler hears nothing, as the key handlers do.
+ * ------------------------------------------------------------------------- */
+
+/* Text handler: `text` is UTF-8, one or more whole characters, never empty;
+ * it belongs to the library and is valid until the handler returns. A long
+ * piece of text (an input method's commit) may come in several calls. */
+typedef void (*ZelTextHandler)(ZelContext context, int32_t windowId,
+                               const char *text);
+ZEL_API int32_t zelTextCallback(ZelContext context, ZelTextHandler handler);
+
+/* Puts `text` (UTF-8; "" empties it) on the clipboard. The library copies
+ * it; the program keeps its string. Returns 1; 0 for a null text or one
+ * that is not UTF-8. On X11 the text is the CLIPBOARD selection, which the
+ * program offers to others while it runs (it is gone when the program ends,
+ * unless a clipboard manager took it). Without a window system (headless,
+ * or before a window was opened) the library keeps a clipboard of its own,
+ * one for the process, shared by its contexts; in a scripted run the
+ * script's `clipboard` line sets it as another program would. */
+ZEL_API int32_t zelSetClipboardText(ZelContext context, const char *text);
+
+/* Copies the clipboard's text (UTF-8) into the program's `buffer` of `size`
+ * bytes, ended by a zero byte: at most size - 1 bytes of text, cut before a
+ * character that does not fit whole. Returns the size the whole text needs,
+ * its length in bytes plus 1 (1 for an empty clipboard); a result above
+ * `size` says the text was cut. A null buffer with size 0 asks for that size
+ * alone. Returns 0 for a null buffer with a nonzero size, a negative size,
+ * and a text of 2^31 - 1 bytes or more. The program owns the buffer; the
+ * library keeps nothing of the call. */
+ZEL_API int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size);
+
+/* Drop handler: a file was dropped on the window; `path` is its path as
+ * the window system gives it (on X11 the file:// URI turned into a path),
+ * valid until the handler returns. Several files dropped at once come as
+ * one call each, in the order given. Dropped text that is not a file is not
+ * reported. */
+typedef void (*ZelDropHandler)(ZelContext context, int32_t windowId,
+                               const char *path);
+ZEL_API int32_t zelDropCallback(ZelContext context, ZelDropHandler handler);
+
+/* ---------------------------------------------------------------------------
+ * Time and idle work
+ * ------------------------------------------------------------------------- */
+
+/* Sets *milliseconds to the library's clock: the milliseconds since the
+ * process made its first context, with a fraction (the clock's resolution
+ * is finer than a millisecond). It is the clock the timers and the frame
+ * rate run on: in a scripted run the script's virtual time (0 at the
+ * start, moved only by the script), so that scripted runs read the same
+ * times on every machine. A double counts milliseconds exactly for
+ * longer than any program runs. Returns 1; 0 (leaving nothing set) for
+ * a null address. */
+ZEL_API int32_t zelGetTime(ZelContext context, double *milliseconds);
+
+/* Idle handler: called by zelMainLoop in each turn of the loop that had
+ * nothing else to do (no window-system event, no due timer, no display
+ * call and no creation event owed). With an idle handler registered the
+ * loop never sleeps: it turns as fast as it can, calling the handler
+ * whenever a turn is empty (a game loop; it uses a CPU to the full). With
+ * none, the loop sleeps when there is nothing to do (no CPU use). The
+ * handler concerns no window: the OpenGL context current is whichever the
+ * loop used last, so draw in the display handler and ask for it with
+ * zelPostWindowRedisplay. In a scripted run the handler is called in the
+ * same empty turns, which the script's virtual time makes the same on
+ * every run: a handler that asks for a redisplay each time gets one call
+ * before each frame. */
+typedef void (*ZelIdleHandler)(ZelContext context);
+ZEL_API int32_t zelIdleCallback(ZelContext context, ZelIdleHandler handler);
 
 /* ---------------------------------------------------------------------------
  * Frame rate

@@ -77,6 +77,7 @@ int32_t zelInitContext(ZelContext *context) {
         ignoredCall("zelInitContext", "the context variable does not hold 0");
         return 0;
     }
+    clockMs();  // the real clock counts from the first context
     auto created = std::make_unique<Context>();
     created->handle = nextHandle++;
     *context = created->handle;
@@ -138,5 +139,10 @@ ZEL_REGISTRATION(zelMouseDragCallback, mouseDrag, ZelMouseDragHandler)
 ZEL_REGISTRATION(zelMouseMoveCallback, mouseMove, ZelMouseMoveHandler)
 ZEL_REGISTRATION(zelKeyboardCallback, keyboard, ZelKeyboardHandler)
 ZEL_REGISTRATION(zelSystemKeyboardCallback, systemKey, ZelSystemKeyHandler)
+ZEL_REGISTRATION(zelFocusCallback, focus, ZelFocusHandler)
+ZEL_REGISTRATION(zelEntryCallback, entry, ZelEntryHandler)
+ZEL_REGISTRATION(zelTextCallback, text, ZelTextHandler)
+ZEL_REGISTRATION(zelDropCallback, drop, ZelDropHandler)
+ZEL_REGISTRATION(zelIdleCallback, idle, ZelIdleHandler)
 
 }  // extern "C"

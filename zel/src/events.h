@@ -4,6 +4,8 @@
 // the same dispatch path as a real one.
 #pragma once
 
+#include <cstdint>
+
 namespace zel {
 
 struct Window;
@@ -29,5 +31,18 @@ void inputPointerButton(Window *window, int button, bool pressed, int x, int y,
                         int clicks);
 void inputPointerWheel(Window *window, int steps, int x, int y);
 void inputKey(Window *window, const KeyEvent &key);
+// The keyboard focus came (true) or went; the pointer came into the client
+// area (true) or left it. Repeats of the state a window is in are dropped.
+void inputWindowFocus(Window *window, bool gained);
+void inputPointerEntry(Window *window, bool entered);
+// The captured pointer moved by (dx, dy) (cursor.cpp).
+void inputPointerDelta(Window *window, int dx, int dy);
+// A gamepad event (ZEL_GAMEPAD_* codes) for every context that listens
+// (gamepad.cpp).
+void inputGamepad(int32_t gamepadId, int eventCode, int control, int value);
+// Text typed (UTF-8, whole characters, not empty): text_input.cpp.
+void inputText(Window *window, const char *text);
+// A file dropped on the window: file_drop.cpp.
+void inputDrop(Window *window, const char *path);
 
 }  // namespace zel

@@ -48,9 +48,11 @@ struct FontOptions {
     GLenum format = GL_RGBA;
 };
 
-// A line ready for glDrawPixels: rows bottom first, no fill bytes.
+// A line ready for glDrawPixels: rows bottom first, no fill bytes, in
+// `format` (option 26's, or RGBA for luminance text kept pre-tinted).
 struct ConvertedLine {
     int width = 0, height = 0, originX = 0, originY = 0;
+    GLenum format = GL_RGBA;
     std::vector<unsigned char> pixels;
     uint64_t lastUse = 0;
 };
@@ -125,6 +127,44 @@ bool isLuminance(GLenum format) {
     return format == GL_LUMINANCE || format == GL_LUMINANCE_ALPHA;
 }
 
+// Luminance text takes its colour from the pixel-transfer scales, which make
+// the driver convert every pixel through floating point. When each component
+// of the colour is exactly 0 or 1 the scaled pixel is the coverage or 0 in
+// each channel, which a pre-tinted RGBA pixel holds exactly, and RGBA is
+// drawn without any transfer. White needs no scale at all and stays
+// luminance, a quarter of the bytes. Other colours keep the scales, whose
+// rounding a tint in bytes would not match.
+bool tintedAsRgba(GLenum format, const float colour[4]) {
+    if (!isLuminance(format)) return false;
+    bool white = true;
+    for (int i = 0; i < 4; ++i) {
+        if (colour[i] != 0.0f && colour[i] != 1.0f) return false;
+        white = white && colour[i] == 1.0f;
+    }
+    return !white;
+}
+
+// Coverage of luminance text to RGBA in a colour of 0s and 1s (0 or 255 in
+// `colour`): what the transfer scales make of GL_LUMINANCE (alpha 1, scaled)
+// and of GL_LUMINANCE_ALPHA (alpha the coverage, scaled).
+void convertTinted(const text::LineBitmap &line, GLenum format, const int colour[4],
+                   unsigned char *out) {
+    const unsigned char *in = line.coverage.data();
+    size_t count = line.coverage.size();
+    unsigned char mask[3] = {static_cast<unsigned char>(colour[0] ? 0xff : 0),
+                             static_cast<unsigned char>(colour[1] ? 0xff : 0),
+                             static_cast<unsigned char>(colour[2] ? 0xff : 0)};
+    bool alphaFromCoverage = format == GL_LUMINANCE_ALPHA;
+    unsigned char alpha = static_cast<unsigned char>(colour[3] ? 0xff : 0);
+    for (size_t i = 0; i < count; ++i, out += 4) {
+        unsigned char c = in[i];
+        out[0] = c & mask[0];
+        out[1] = c & mask[1];
+        out[2] = c & mask[2];
+        out[3] = alphaFromCoverage ? (c & alpha) : alpha;
+    }
+}
+
 int toByte(float value) {
     if (!(value > 0.0f)) return 0;
     if (value >= 1.0f) return 255;
@@ -171,18 +211,22 @@ void convert(const text::LineBitmap &line, GLenum format, const int colour[4], u
 
 // The line in the font's store of converted lines, composed and converted
 // on a miss; a line too large to keep is made in `scratch`.
+// `tinted`: luminance text kept as RGBA in the colour (tintedAsRgba).
 const ConvertedLine &lineFor(FontFile &font, ZelFont handle, const FontOptions &options,
-                             const std::string &text, const int colour[4], ConvertedLine &scratch) {
+                             const std::string &text, const int colour[4], bool tinted,
+                             ConvertedLine &scratch) {
     std::string key = text;
     key.push_back('\0');
     int tint[4] = {colour[0], colour[1], colour[2], colour[3]};
-    if (isLuminance(options.format)) tint[0] = tint[1] = tint[2] = tint[3] = 0;
+    if (isLuminance(options.format) && !tinted) tint[0] = tint[1] = tint[2] = tint[3] = 0;
+    GLenum format = tinted ? GLenum(GL_RGBA) : options.format;
     int parts[] = {options.raster.pixelSize,
                    options.raster.monochrome,
                    options.raster.unhinted,
                    options.raster.bold,
                    options.kerning,
                    int(options.format),
+                   int(tinted),
                    tint[0],
                    tint[1],
                    tint[2],
@@ -203,7 +247,7 @@ const ConvertedLine &lineFor(FontFile &font, ZelFont handle, const FontOptions &
                            static_cast<unsigned long long>(made), options.raster.pixelSize);
     // A line too big to keep many of is made for this draw alone; the
     // others push the least recently drawn lines out of the cache.
-    size_t bytes = bitmap.coverage.size() * size_t(componentsOf(options.format));
+    size_t bytes = bitmap.coverage.size() * size_t(componentsOf(format));
     bool keep = bytes <= kLargestLineKept;
     while (keep && !font.lines.empty() &&
            (font.lines.size() >= kLinesKept || font.lineBytes + bytes > kLineBytesKept)) {
@@ -218,9 +262,13 @@ const ConvertedLine &lineFor(FontFile &font, ZelFont handle, const FontOptions &
     line.height = bitmap.height;
     line.originX = bitmap.originX;
     line.originY = bitmap.originY;
+    line.format = format;
     line.lastUse = font.useClock;
     line.pixels.resize(bytes);
-    convert(bitmap, options.format, tint, line.pixels.data());
+    if (tinted)
+        convertTinted(bitmap, options.format, tint, line.pixels.data());
+    else
+        convert(bitmap, options.format, tint, line.pixels.data());
     if (keep) font.lineBytes += line.pixels.size();
     return line;
 }
@@ -268,7 +316,7 @@ bool drawLine(const ConvertedLine &line, const FontOptions &options, const float
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    bool tinted = isLuminance(options.format);
+    bool tinted = isLuminance(line.format);
     glPixelTransferf(GL_RED_SCALE, tinted ? colour[0] : 1.0f);
     glPixelTransferf(GL_GREEN_SCALE, tinted ? colour[1] : 1.0f);
     glPixelTransferf(GL_BLUE_SCALE, tinted ? colour[2] : 1.0f);
@@ -309,7 +357,7 @@ bool drawLine(const ConvertedLine &line, const FontOptions &options, const float
             glPixelStorei(GL_UNPACK_SKIP_PIXELS, x);
             glPixelStorei(GL_UNPACK_SKIP_ROWS, y);
             glDrawPixels(std::min(kTileColumns, line.width - x),
-                         std::min(kTileRows, line.height - y), options.format, GL_UNSIGNED_BYTE,
+                         std::min(kTileRows, line.height - y), line.format, GL_UNSIGNED_BYTE,
                          line.pixels.data());
         }
 
@@ -490,8 +538,8 @@ int32_t drawFont(ZelContext context, ZelFont font, const char *text, int32_t fla
                           toByte(colour[3])};
     const FontOptions &options = storeOf(found).options;
     ConvertedLine scratch;
-    const ConvertedLine &line =
-        lineFor(*drawn->file, drawn->handle, options, text, colourBytes, scratch);
+    const ConvertedLine &line = lineFor(*drawn->file, drawn->handle, options, text, colourBytes,
+                                        tintedAsRgba(options.format, colour), scratch);
     if (line.width == 0) return 1;
     return drawLine(line, options, colour) ? 1 : 0;
 }

@@ -92,7 +92,8 @@ void inputPointerMotion(Window *window, int x, int y) {
     if (!window || window->destroyed) return;
     if (harness::recording()) harness::recordLine("move %d %d %d", window->id, x, y);
     if (menuPointerMotion(window, x, y)) return;
-    if (!prepare(window)) return;
+    // A captured pointer has no place: its motion goes to the delta handler.
+    if (window->pointerCaptured || !prepare(window)) return;
     Context *context = window->context;
     HandlerScope scope(context);
     if (context->buttonsHeld) {

@@ -33,6 +33,15 @@ struct Window {
     int width = 0, height = 0;     // client size as the window system reports it
     int reportedWidth = -1, reportedHeight = -1;  // last size sent to the reshape handler
     int32_t menuId = 0;            // top menu attached to the window
+    // Window control (window_control.cpp, focus.cpp): the client position
+    // kept where the window system has none (offscreen, and on X11 while the
+    // window is hidden), and the last focus and pointer entry reported, so
+    // that each change is reported once.
+    int keptX = 0, keptY = 0;
+    bool hidden = false;
+    bool focused = false, pointerInside = false;
+    int32_t cursorShape = ZEL_CURSOR_ARROW;
+    bool pointerCaptured = false;  // zelCapturePointer: motion arrives as deltas
     uint64_t framesPresented = 0;
     bool coreProfile = false;      // its OpenGL context has no legacy calls (gl_format.cpp)
     // The last presented frame, kept only while a script may capture it:
@@ -58,6 +67,13 @@ struct Handlers {
     ZelMouseMoveHandler mouseMove = nullptr;
     ZelKeyboardHandler keyboard = nullptr;
     ZelSystemKeyHandler systemKey = nullptr;
+    ZelFocusHandler focus = nullptr;
+    ZelEntryHandler entry = nullptr;
+    ZelPointerDeltaHandler pointerDelta = nullptr;
+    ZelGamepadHandler gamepad = nullptr;
+    ZelTextHandler text = nullptr;
+    ZelDropHandler drop = nullptr;
+    ZelIdleHandler idle = nullptr;
 };
 
 // Window properties set with zelInitWindowProperty, applied to each window
@@ -113,12 +129,19 @@ struct HandlerScope {
 Context *contextForHandle(ZelContext handle);
 Window *windowForId(Context *context, int32_t id);  // live windows only
 Window *windowForId(ZelContext handle, int32_t id);
+// The live window of an exported call, or null after saying why the call
+// is ignored (ignoredCall).
+Window *liveWindow(const char *function, ZelContext context, int32_t id);
 // Every live context, for the harness (which plays into the running loop).
 std::vector<Context *> liveContexts();
 
 // The library's clock in milliseconds: real time, or the script's virtual
 // time in a scripted run.
 double clockMs();
+
+// Puts UTF-8 text on the clipboard as zelSetClipboardText does
+// (clipboard.cpp); the script's `clipboard` line too.
+void putOnClipboard(const std::string &text);
 
 // Handler dispatch (loop.cpp): make the window's GL context current, deliver
 // its creation event first if it is still owed, then call. Each returns
@@ -165,6 +188,7 @@ void releaseFonts(Context *context);
 void releaseMenus(Context *context);
 void releaseImages(Context *context);
 void closeMenuOf(Window *window);  // a pop-up open on a closing window goes
+bool menuIsOpen(const Context *context);  // a pop-up menu of the context is open
 // Chooses the entry at a label path such as "Control/Screenshot" in the
 // window's menu, through the path a click takes (the script's `menu` verb).
 // The handler of the menu tree that holds menu `menuId` (null for none).
@@ -173,6 +197,8 @@ bool chooseMenuPath(Window *window, const std::string &path, std::string &error)
 // Script verbs `menu-tree` and `capture-menu`: the window's menu tree as
 // trace lines, and a picture of the window with its open pop-up menu.
 bool traceMenuTree(Window *window, std::string &error);
+// Starts reading gamepads (gamepad.cpp); false with a reason.
+bool watchGamepads(std::string &reason);
 bool captureMenu(Window *window, const std::string &path, std::string &error);
 
 }  // namespace zel

@@ -102,6 +102,22 @@ int msUntilNextTimer(Context *context) {
     return wait <= 0 ? 0 : static_cast<int>(std::ceil(wait));
 }
 
+// The idle handler, in a turn that had nothing else to do. Returns true
+// when one was called.
+bool callIdle(Context *context) {
+    ZelIdleHandler idle = context->handlers.idle;
+    if (!idle) return false;
+    harness::traceLine("handler idle");
+    HandlerScope scope(context);
+    idle(context->handle);
+    return true;
+}
+
+// Nothing waits to be done now: no redisplay owed, no timer due.
+bool nothingOwed(Context *context) {
+    return !anyRedisplayPending(context) && msUntilNextTimer(context) != 0;
+}
+
 }  // namespace
 
 bool makeWindowCurrent(Window *window) {
@@ -199,16 +215,23 @@ int32_t zelMainLoop(ZelContext context) {
         if (!anyLiveWindow(found)) break;
         bool busy = deliverOwedCreations(found);
         if (found->breakRequested) break;
-        platform::pollEvents();
+        const bool events = platform::pollEvents();
         if (found->breakRequested) break;
         busy = fireDueTimers(found) || busy;
         if (found->breakRequested) break;
         busy = runDisplays(found) || busy;
         if (found->breakRequested) break;
+        // An empty turn goes to the idle handler; what it asks for (a
+        // redisplay, a timer) makes the turn no longer empty.
+        bool idle = !busy && nothingOwed(found);
+        if (idle && !events && callIdle(found)) {
+            if (found->breakRequested) break;
+            idle = nothingOwed(found);
+        }
         if (scripted) {
-            bool idle = !busy && !anyRedisplayPending(found) && msUntilNextTimer(found) != 0;
             harness::playerTurn(found, idle);
-        } else if (!anyRedisplayPending(found)) {
+        } else if (!found->handlers.idle && !anyRedisplayPending(found)) {
+            // With an idle handler the loop polls; without, it sleeps.
             platform::waitEvents(msUntilNextTimer(found));
         }
     }

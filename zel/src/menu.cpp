@@ -188,6 +188,10 @@ void closeMenuOf(Window *window) {
     if (window && window->context->menus) closePopupOf(window);
 }
 
+bool menuIsOpen(const Context *context) {
+    return context->menus && context->menus->open;
+}
+
 ZelMenuHandler menuHandlerFor(Context *context, int32_t menuId) {
     // The menu's own handler, else that of the nearest menu above it: a
     // breadth-first walk up through the menus that hold it as a submenu.

@@ -54,6 +54,10 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
     }
     window->id = context->nextWindowId++;
     platform::clientSize(window->native, window->width, window->height);
+    if (config.positioned) {
+        window->keptX = config.x;
+        window->keptY = config.y;
+    }
     char position[32] = "chosen";
     if (config.positioned) std::snprintf(position, sizeof position, "%d %d", config.x, config.y);
     harness::traceLine("window %d \"%s\" position %s size %d %d frame %s layer %s swap %d",
@@ -103,6 +107,9 @@ platform::WindowConfig configFromProperties(const WindowProperties &properties) 
     return config;
 }
 
+
+}  // namespace
+
 Window *liveWindow(const char *function, ZelContext context, int32_t id) {
     Context *found = contextForHandle(context);
     if (!found) {
@@ -113,8 +120,6 @@ Window *liveWindow(const char *function, ZelContext context, int32_t id) {
     if (!window) ignoredCall(function, "unknown or destroyed window");
     return window;
 }
-
-}  // namespace
 
 void reapWindows(Context *context) {
     for (auto it = context->windows.begin(); it != context->windows.end();) {

@@ -48,6 +48,9 @@ void traceLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Input recording: the event interface reports each real input here.
 bool recording();
 void recordLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Records `VERB WINDOW "WORD"` (typed text, a dropped file), or a comment
+// saying what was left out when the word cannot be written on one line.
+void recordWordLine(const char *verb, int window, const std::string &word);
 
 // Writes RGBA rows (bottom first) as a PNG file. Returns false with a reason.
 bool writePng(const std::string &path, const unsigned char *rgba, int width,

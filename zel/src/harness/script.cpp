@@ -34,6 +34,8 @@ struct Player {
     std::map<int, int> heldCharacters;
     bool shiftHeld[2] = {false, false};
     // Guards `frames` against timers that never lead to a frame.
+    // The script's virtual pads: gamepad ids by the script's pad numbers.
+    std::map<int32_t, int32_t> gamepads;
     unsigned long long framesAtLastJump = 0;
     int jumpsWithoutFrame = 0;
 };
@@ -135,6 +137,13 @@ void playCall(Context *context, const Command &command) {
         note(command, "no timer with that id");
         return;
     }
+    if (kind == Verb::CallGamepad) {
+        if (!h.gamepad) return;
+        traceLine("handler gamepad (%s)", lineText(player.script, command).c_str());
+        HandlerScope scope(context);
+        h.gamepad(handle, a, n[1], n[2], n[3]);
+        return;
+    }
     Window *window = windowForId(context, a);
     if (!window || !ensureCreated(window) || !makeWindowCurrent(window)) {
         note(command, "the window is not open");
@@ -154,10 +163,43 @@ void playCall(Context *context, const Command &command) {
     if (kind == Verb::CallMove && h.mouseMove) h.mouseMove(handle, a, n[1], n[2]);
     if (kind == Verb::CallKey && h.keyboard) h.keyboard(handle, a, n[1], n[2]);
     if (kind == Verb::CallSyskey && h.systemKey) h.systemKey(handle, a, n[1], n[2]);
+    if (kind == Verb::CallFocus && h.focus) h.focus(handle, a, n[1]);
+    if (kind == Verb::CallEntry && h.entry) h.entry(handle, a, n[1]);
+    if (kind == Verb::CallDelta && h.pointerDelta) h.pointerDelta(handle, a, n[1], n[2]);
     if (kind == Verb::CallMenu) {
         ZelMenuHandler handler = menuHandlerFor(context, n[1]);
         if (handler) handler(handle, a, n[1], n[2]);
     }
+}
+
+// Drives the script's virtual pads; what they do reaches the program
+// through the window system's event queue, as a real pad's input does.
+void playGamepad(const Command &command) {
+    const int32_t *n = command.numbers;
+    std::string reason;
+    if (n[1] == kPadAttach) {
+        if (!watchGamepads(reason)) {
+            complain(command, "gamepads cannot be read: " + reason);
+            return;
+        }
+        int32_t id = platform::attachVirtualGamepad(reason);
+        if (!id) {
+            complain(command, "the pad could not be attached: " + reason);
+            return;
+        }
+        player.gamepads[n[0]] = id;
+        return;
+    }
+    auto pad = player.gamepads.find(n[0]);
+    if (pad == player.gamepads.end()) {
+        note(command, "no such pad is attached");
+        return;
+    }
+    bool done = n[1] == kPadDetach   ? platform::detachVirtualGamepad(pad->second)
+                : n[1] == kPadButton ? platform::setVirtualGamepadButton(pad->second, n[2], n[3] != 0)
+                                     : platform::setVirtualGamepadAxis(pad->second, n[2], n[3]);
+    if (!done) note(command, "the pad is not attached");
+    if (n[1] == kPadDetach) player.gamepads.erase(pad);
 }
 
 // A capture the script asked for and could not write ends the run as a bad
@@ -177,6 +219,15 @@ bool playInstant(Context *context, const Command &command) {
         return true;
     }
     if (kind == Verb::Frames || kind == Verb::Wait || kind == Verb::Capture) return false;
+    if (kind == Verb::Gamepad) {
+        playGamepad(command);
+        return true;
+    }
+    if (kind == Verb::Clipboard) {
+        // Another program puts the text on the clipboard.
+        putOnClipboard(wordOf(command));
+        return true;
+    }
     Window *window = windowForId(context, command.numbers[0]);
     if (!window) {
         note(command, "the window is not open");
@@ -189,7 +240,18 @@ bool playInstant(Context *context, const Command &command) {
     if (kind == Verb::Press || kind == Verb::Release)
         inputPointerButton(window, n[1], kind == Verb::Press, n[2], n[3], 1);
     if (kind == Verb::Key) playKey(window, command);
+    if (kind == Verb::Delta) {
+        // Movements come from a captured pointer only, as on a desktop.
+        if (window->pointerCaptured)
+            inputPointerDelta(window, n[1], n[2]);
+        else
+            note(command, "the pointer is not captured");
+    }
+    if (kind == Verb::Text) inputText(window, wordOf(command).c_str());
+    if (kind == Verb::Drop) inputDrop(window, wordOf(command).c_str());
     if (kind == Verb::Resize) platform::setClientSize(window->native, n[1], n[2]);
+    if (kind == Verb::Focus) inputWindowFocus(window, n[1] != 0);
+    if (kind == Verb::Pointer) inputPointerEntry(window, n[1] != 0);
     if (kind == Verb::Menu || kind == Verb::MenuTree || kind == Verb::CaptureMenu) {
         std::string error;
         bool done = kind == Verb::Menu       ? chooseMenuPath(window, wordOf(command), error)
@@ -300,8 +362,10 @@ bool playerTurn(Context *context, bool idle) {
         idle = false;  // what it caused has not run yet
         if (context->breakRequested) return true;
         // Input of one turn merges its redisplay requests; a resize or a
-        // close ends the turn so that its consequences land first.
-        if (command.verb == Verb::Resize || command.verb == Verb::Close || command.verb == Verb::Menu)
+        // close ends the turn so that its consequences land first, and so
+        // does a pad's line, whose events come through the event queue.
+        if (command.verb == Verb::Resize || command.verb == Verb::Close || command.verb == Verb::Menu ||
+            command.verb == Verb::Gamepad)
             return true;
     }
     // The script is over: the user closes what is still open.

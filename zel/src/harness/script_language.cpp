@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "../utf8.h"
 #include "zel.h"
 
 namespace zel::harness {
@@ -112,7 +113,13 @@ int32_t keyCode(const std::string &name) {
 }
 
 // What each argument of a line is, and so how it is read and bounded.
-enum class Arg : uint8_t { Window, Int, Width, Height, Frames, WaitMs, Steps, Button, Key, State, Word };
+// Text is UTF-8 (AnyText may be empty), a path any bytes but zero; neither
+// may be empty where it names something to deliver.
+enum class Arg : uint8_t {
+    Window, Int, Width, Height, Frames, WaitMs, Steps, Button, Key, State, Word, Text, AnyText, Path,
+    FocusWay,  // in 1, out 0
+    EntryWay   // enter 1, leave 0
+};
 
 struct Syntax {
     const char *name;
@@ -135,6 +142,12 @@ const std::vector<Syntax> kVerbs = {
     {"menu", Verb::Menu, {Arg::Window, Arg::Word}, "expects a window and a quoted label path"},
     {"menu-tree", Verb::MenuTree, {Arg::Window}, "expects a window"},
     {"capture-menu", Verb::CaptureMenu, {Arg::Window, Arg::Word}, "expects a window and a file name"},
+    {"focus", Verb::Focus, {Arg::Window, Arg::FocusWay}, "expects a window and in or out"},
+    {"pointer", Verb::Pointer, {Arg::Window, Arg::EntryWay}, "expects a window and enter or leave"},
+    {"delta", Verb::Delta, {Arg::Window, Arg::Int, Arg::Int}, "expects a window and dx dy"},
+    {"text", Verb::Text, {Arg::Window, Arg::Text}, "expects a window and a quoted text"},
+    {"drop", Verb::Drop, {Arg::Window, Arg::Path}, "expects a window and a quoted path"},
+    {"clipboard", Verb::Clipboard, {Arg::AnyText}, "expects one quoted text"},
 };
 
 // `call KIND WINDOW ARGS...`: the handler's own arguments are passed as
@@ -151,7 +164,26 @@ const std::vector<Syntax> kCalls = {
     {"syskey", Verb::CallSyskey, {Arg::Window, Arg::Int, Arg::Int}, kCallUsage},
     {"menu", Verb::CallMenu, {Arg::Window, Arg::Int, Arg::Int}, kCallUsage},
     {"timer", Verb::CallTimer, {Arg::Int}, kCallUsage},
+    {"focus", Verb::CallFocus, {Arg::Window, Arg::Int}, kCallUsage},
+    {"entry", Verb::CallEntry, {Arg::Window, Arg::Int}, kCallUsage},
+    {"delta", Verb::CallDelta, {Arg::Window, Arg::Int, Arg::Int}, kCallUsage},
+    {"gamepad", Verb::CallGamepad, {Arg::Int, Arg::Int, Arg::Int, Arg::Int}, kCallUsage},
 };
+
+// Gamepad buttons and axes by ZEL_GAMEPAD_* code, in the game-controller
+// mappings' own words.
+const char *const kGamepadButtons[ZEL_GAMEPAD_BUTTON_COUNT] = {
+    "a", "b", "x", "y", "back", "guide", "start", "leftstick", "rightstick", "leftshoulder",
+    "rightshoulder", "dpup", "dpdown", "dpleft", "dpright", "misc1", "paddle1", "paddle2",
+    "paddle3", "paddle4", "touchpad"};
+const char *const kGamepadAxes[ZEL_GAMEPAD_AXIS_COUNT] = {"leftx",  "lefty",       "rightx",
+                                                          "righty", "lefttrigger", "righttrigger"};
+
+int32_t indexOf(const char *const *names, int count, const std::string &name) {
+    for (int i = 0; i < count; ++i)
+        if (name == names[i]) return i;
+    return -1;
+}
 
 const Syntax *findSyntax(const std::vector<Syntax> &table, const std::string &name) {
     for (const Syntax &syntax : table)
@@ -192,6 +224,13 @@ std::string readArguments(const Syntax &syntax, const std::vector<std::string> &
         const Arg arg = syntax.args[i];
         int32_t value = 0;
         switch (arg) {
+        case Arg::Text:
+        case Arg::AnyText:
+        case Arg::Path:
+            if (arg != Arg::AnyText && word.empty()) return syntax.usage;
+            if (arg == Arg::Path ? word.find('\0') != std::string::npos : !isUtf8Text(word))
+                return arg == Arg::Path ? "the path holds a zero byte" : "the text is not UTF-8";
+            [[fallthrough]];
         case Arg::Word:
             command.word = int32_t(script.words.size());
             script.words.push_back(word);
@@ -209,6 +248,14 @@ std::string readArguments(const Syntax &syntax, const std::vector<std::string> &
         case Arg::State:
             value = word == "down" ? kKeyDown : word == "up" ? kKeyUp : word == "repeat" ? kKeyRepeat : -1;
             if (value < 0) return "the key state is one of down, up, repeat";
+            break;
+        case Arg::FocusWay:
+            value = word == "in" ? 1 : word == "out" ? 0 : -1;
+            if (value < 0) return syntax.usage;
+            break;
+        case Arg::EntryWay:
+            value = word == "enter" ? 1 : word == "leave" ? 0 : -1;
+            if (value < 0) return syntax.usage;
             break;
         default: {
             Bound bound = boundOf(arg);
@@ -238,7 +285,59 @@ std::string readMouse(const std::vector<std::string> &words, ScriptedMouse &mous
     return "";
 }
 
+// `gamepad attach`, `gamepad N detach`, `gamepad N button NAME down|up`,
+// `gamepad N axis NAME VALUE`.
+std::string readGamepad(const std::vector<std::string> &words, Command &command, int &attached) {
+    const char *usage = "expects attach, or a pad and detach, button NAME down|up or axis NAME VALUE";
+    command.verb = Verb::Gamepad;
+    int32_t *n = command.numbers;
+    if (words.size() == 2 && words[1] == "attach") {
+        if (attached >= kMaxGamepads)
+            return "a script attaches at most " + std::to_string(kMaxGamepads) + " pads";
+        n[0] = ++attached;
+        n[1] = kPadAttach;
+        return "";
+    }
+    if (words.size() < 3) return usage;
+    Parsed parsed = parseInteger(words[1], 1, kMaxGamepads, n[0]);
+    if (parsed == Parsed::NotANumber) return usage;
+    if (parsed == Parsed::OutOfRange) return rangeMessage({1, kMaxGamepads, "the pad"});
+    const std::string &action = words[2];
+    if (action == "detach" && words.size() == 3) {
+        n[1] = kPadDetach;
+        return "";
+    }
+    if (words.size() != 5) return usage;
+    if (action == "button") {
+        n[1] = kPadButton;
+        n[2] = indexOf(kGamepadButtons, ZEL_GAMEPAD_BUTTON_COUNT, words[3]);
+        if (n[2] < 0) return "unknown gamepad button '" + words[3] + "'";
+        n[3] = words[4] == "down" ? 1 : words[4] == "up" ? 0 : -1;
+        if (n[3] < 0) return "the button state is one of down, up";
+        return "";
+    }
+    if (action == "axis") {
+        n[1] = kPadAxis;
+        n[2] = indexOf(kGamepadAxes, ZEL_GAMEPAD_AXIS_COUNT, words[3]);
+        if (n[2] < 0) return "unknown gamepad axis '" + words[3] + "'";
+        const bool trigger = n[2] == ZEL_GAMEPAD_AXIS_LEFT_TRIGGER || n[2] == ZEL_GAMEPAD_AXIS_RIGHT_TRIGGER;
+        const Bound bound = {trigger ? 0 : -32768, 32767, trigger ? "a trigger's position" : "a stick's position"};
+        parsed = parseInteger(words[4], bound.low, bound.high, n[3]);
+        if (parsed == Parsed::NotANumber) return usage;
+        if (parsed == Parsed::OutOfRange) return rangeMessage(bound);
+        return "";
+    }
+    return usage;
+}
+
 }  // namespace
+
+const char *gamepadButtonName(int button) {
+    return button >= 0 && button < ZEL_GAMEPAD_BUTTON_COUNT ? kGamepadButtons[button] : nullptr;
+}
+const char *gamepadAxisName(int axis) {
+    return axis >= 0 && axis < ZEL_GAMEPAD_AXIS_COUNT ? kGamepadAxes[axis] : nullptr;
+}
 
 bool isCall(Verb verb) { return verb >= Verb::CallCreate; }
 
@@ -265,6 +364,7 @@ bool parseScript(std::string text, Script &script, ScriptError &error) {
     std::vector<std::string> words;
     std::string message;
     uint32_t lineNumber = 0;
+    int gamepadsAttached = 0;
     for (size_t at = 0; at < all.size();) {
         size_t end = all.find('\n', at);
         if (end == std::string::npos) end = all.size();
@@ -286,6 +386,8 @@ bool parseScript(std::string text, Script &script, ScriptError &error) {
             if (verb == "mouse") {
                 message = readMouse(words, script.mouse);
                 if (message.empty()) continue;
+            } else if (verb == "gamepad") {
+                message = readGamepad(words, command, gamepadsAttached);
             } else if (verb == "call") {
                 const Syntax *call = words.size() < 2 ? nullptr : findSyntax(kCalls, words[1]);
                 if (words.size() < 2)
@@ -337,6 +439,20 @@ const char *keyNameFor(int systemKey, int keyStateCode) {
     for (const KeyName &key : kKeyNames)
         if (key.systemKey == systemKey && key.keyStateCode == keyStateCode) return key.name;
     return nullptr;
+}
+
+std::string quotedWord(const std::string &word) {
+    std::string quoted = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string wordLine(const char *verb, int window, const std::string &word) {
+    if (word.find('\n') != std::string::npos) return "";
+    return std::string(verb) + " " + std::to_string(window) + " " + quotedWord(word);
 }
 
 std::string keyLine(int window, const KeyEvent &key) {

@@ -22,13 +22,25 @@ constexpr long long kMaxWaitMs = 60000;      // `wait`
 constexpr long long kMaxWheelSteps = 100;    // `wheel`, either way
 constexpr long long kMaxClientSize = 16384;  // `resize`, each side
 constexpr long long kMaxMouseButtons = 32;   // `mouse`
+constexpr long long kMaxGamepads = 16;       // `gamepad attach` lines
 
 // What a line does. The `call` verbs call one handler directly.
 enum class Verb : uint8_t {
     Frames, Wait, Capture, Close, Move, Wheel, Press, Release, Key, Resize, Menu, MenuTree,
-    CaptureMenu, CallCreate, CallDisplay, CallReshape, CallClick, CallDrag, CallMove, CallKey,
-    CallSyskey, CallMenu, CallTimer
+    CaptureMenu, Focus, Pointer, Delta, Gamepad, Text, Drop, Clipboard, CallCreate, CallDisplay,
+    CallReshape, CallClick, CallDrag, CallMove, CallKey, CallSyskey, CallMenu, CallTimer, CallFocus,
+    CallEntry, CallDelta, CallGamepad
 };
+
+// What a `gamepad` line does, in numbers[1]; numbers[0] is the script's pad
+// (1 for its first `gamepad attach`), numbers[2] the button or axis code,
+// numbers[3] the button's state (1 down) or the axis's position.
+enum GamepadAction : int32_t { kPadAttach = 0, kPadDetach = 1, kPadButton = 2, kPadAxis = 3 };
+
+// The script's names of gamepad buttons and axes (ZEL_GAMEPAD_* codes), or
+// null for a code it has no name for.
+const char *gamepadButtonName(int button);
+const char *gamepadAxisName(int axis);
 
 bool isCall(Verb verb);
 const char *callKindName(Verb verb);  // "reshape" for CallReshape
@@ -46,7 +58,7 @@ struct Command {
     // `call timer`) first. `press`/`release` hold ZEL_BUTTON_*; `key` holds
     // its key (a character, or -1 - the index of a named key) and state.
     int32_t numbers[5] = {0, 0, 0, 0, 0};
-    int32_t word = -1;  // Script::words index: a file name or a menu path
+    int32_t word = -1;  // Script::words index: a file name, a menu path, a text
 };
 
 struct Script {
@@ -75,6 +87,13 @@ KeyEvent keyEvent(const Command &command);
 
 // The script's name of a named key (the first of its spellings), or null.
 const char *keyNameFor(int systemKey, int keyStateCode);
+
+// The word quoted so that it reads back as itself: "a \"b\"" for a "b".
+std::string quotedWord(const std::string &word);
+
+// The line `VERB WINDOW "WORD"` (`text`, `drop`) that plays the event
+// again, or "" when the word holds a line break, which no line can hold.
+std::string wordLine(const char *verb, int window, const std::string &word);
 
 // The `key` line that plays the event again ("key 1 \"\\\"\" down" for a
 // typed double quote), or "" for a key the script cannot name.

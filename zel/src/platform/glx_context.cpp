@@ -31,6 +31,7 @@ struct ChosenConfig {
     unsigned long visual = 0;
 };
 std::vector<ChosenConfig> otherConfigs;
+int glxErrorBase = -1;
 std::thread starter;
 bool started = false;
 bool wanted = true;
@@ -90,8 +91,9 @@ bool chooseFor(const GLRequest &request, GLXFBConfig &chosen, unsigned long &vis
 void chooseConfig() {
     display = XOpenDisplay(nullptr);
     if (!display) return;
-    int major = 0, minor = 0;
-    if (!glXQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 3) ||
+    int major = 0, minor = 0, eventBase = 0;
+    if (!glXQueryExtension(display, &glxErrorBase, &eventBase) ||
+        !glXQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 3) ||
         !chooseFor(GLRequest(), config, chosenVisual)) {
         XCloseDisplay(display);
         display = nullptr;
@@ -200,6 +202,8 @@ unsigned long visualFor(const GLRequest &request, std::string &reason) {
     unsigned long visualId = 0;
     return configFor(request, visualId, reason) ? visualId : 0;
 }
+
+int errorBase() { return glxErrorBase; }
 
 void stop() {
     if (starter.joinable()) starter.join();

@@ -25,6 +25,8 @@ bool finishStart();
 // samples, stencil and sRGB (the default one is chosen at start-up, others
 // when first asked for); 0 with a reason when the driver has none.
 unsigned long visualFor(const GLRequest &request, std::string &reason);
+// The first error code of the GLX extension on the library's connection.
+int errorBase();
 // Closes the connection (after every context is gone).
 void stop();
 

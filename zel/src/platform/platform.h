@@ -60,6 +60,26 @@ void maximize(NativeWindow *window);
 void iconify(NativeWindow *window);
 void restore(NativeWindow *window);
 void setFullscreen(NativeWindow *window, bool on);
+// Window control (sdl_window_control.cpp). The position is the client
+// area's top-left corner on the screen; clientPosition is false where the
+// window system keeps none (offscreen).
+void setTitle(NativeWindow *window, const char *title);
+void setClientPosition(NativeWindow *window, int x, int y);
+bool clientPosition(NativeWindow *window, int &x, int &y);
+void framebufferSize(NativeWindow *window, int &width, int &height);
+void setVisible(NativeWindow *window, bool visible);
+// The monitors, read anew at each call; false with a reason when no window
+// system can be reached. Works without a window open.
+struct Monitor {
+    int x = 0, y = 0, width = 0, height = 0;
+    int workX = 0, workY = 0, workWidth = 0, workHeight = 0;
+    float contentScale = 1;
+    std::string name;
+};
+bool monitors(std::vector<Monitor> &list, std::string &reason);
+// Full screen on monitor `index` (offscreen: the one monitor, 0); false for
+// an index outside the monitors.
+bool setFullscreenOn(NativeWindow *window, int index);
 // Pop-up menu windows: borderless, above every other window, out of the
 // task bar, drawn from RGBA pixels (rows top first) without OpenGL, so the
 // program's OpenGL context stays current and untouched. (x, y) is the
@@ -78,11 +98,18 @@ void destroyPopup(PopupWindow *popup);
 // area's top-left corner at the screen's.
 bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height);
 
-// Dispatches every pending window-system event into the event interface.
-void pollEvents();
+// Dispatches every pending window-system event into the event interface;
+// true when there was one.
+bool pollEvents();
 // Sleeps in the window system's wait call until an event arrives or
 // `timeoutMs` passes (-1: no limit), then dispatches what came.
 void waitEvents(int timeoutMs);
+
+// The window system's clipboard text (UTF-8), in sdl_clipboard.cpp. Each
+// returns false when there is no window system's clipboard to use
+// (offscreen, or before the window system started).
+bool setSystemClipboard(const std::string &text);
+bool systemClipboard(std::string &text);
 
 // Milliseconds of real time since the window system started.
 double realTimeMs();
@@ -99,5 +126,40 @@ struct MouseCaps {
     int buttons = 0;
 };
 MouseCaps mouseCapabilities();
+
+// The cursor (cursor.cpp). A window's shape (ZEL_CURSOR_*) shows while the
+// pointer is over it; headless these only keep what was asked.
+void setCursorShape(NativeWindow *window, int shape);
+// False when the window system cannot move the pointer.
+bool warpPointer(NativeWindow *window, int x, int y);
+// Relative motion for the window (on) or none; one window at a time, so
+// capturing one releases another. Headless it is only recorded.
+void capturePointer(NativeWindow *window, bool on);
+// The pointer enters the window / the window goes: its cursor and capture
+// follow (called by the event pump and destroyWindow).
+void pointerEntered(NativeWindow *window);
+void forgetPointerOf(NativeWindow *window);
+void releaseCursors();  // with the window system (SDL_Quit)
+
+// Gamepads (gamepad.cpp): game controllers through SDL's mappings, started
+// on first use. Events come back through inputGamepad.
+bool startGamepads(std::string &reason);
+bool gamepadsStarted();
+void stopGamepads();  // with the window system (SDL_Quit)
+// The state the pad's events so far describe; false when not connected.
+struct GamepadState {
+    uint32_t buttons = 0;
+    int16_t axes[6] = {};
+    std::string name;
+};
+bool gamepadState(int32_t gamepadId, GamepadState &state);
+// Virtual pads, for scripts: attach returns the new pad's gamepad id (its
+// connection is reported like a real one's), 0 with a reason on failure.
+int32_t attachVirtualGamepad(std::string &reason);
+bool detachVirtualGamepad(int32_t gamepadId);
+bool setVirtualGamepadButton(int32_t gamepadId, int button, bool down);
+bool setVirtualGamepadAxis(int32_t gamepadId, int axis, int value);
+// Only virtual pads count (a scripted run).
+void gamepadsVirtualOnly(bool on);
 
 }  // namespace zel::platform

@@ -27,6 +27,14 @@
 
 namespace zel::platform {
 
+// Gamepads (gamepad.cpp): SDL's game-controller events, and the start
+// again of a support SDL_Quit stopped.
+bool gamepadEvent(const SDL_Event &event);
+void restartGamepadsIfWanted();
+// While pads are watched the X11 wait, which sleeps on the X connection
+// alone, looks at them at least this often.
+constexpr int kGamepadWatchMs = 10;
+
 struct NativeWindow {
     SDL_Window *window = nullptr;
     SDL_GLContext gl = nullptr;  // SDL's OpenGL path (offscreen, Wayland, ZEL_GL=sdl)
@@ -213,6 +221,13 @@ void dispatch(const SDL_Event &event) {
             break;
         case SDL_WINDOWEVENT_EXPOSED: inputWindowDamage(window); break;
         case SDL_WINDOWEVENT_CLOSE: inputWindowClose(window); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: inputWindowFocus(window, true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: inputWindowFocus(window, false); break;
+        case SDL_WINDOWEVENT_ENTER:
+            inputPointerEntry(window, true);
+            pointerEntered(window->native);
+            break;
+        case SDL_WINDOWEVENT_LEAVE: inputPointerEntry(window, false); break;
         default: break;
         }
         break;
@@ -220,7 +235,11 @@ void dispatch(const SDL_Event &event) {
     case SDL_MOUSEMOTION: {
         int dx = 0, dy = 0;
         Window *window = pointerTarget(event.motion.windowID, dx, dy);
-        inputPointerMotion(window, event.motion.x + dx, event.motion.y + dy);
+        // A captured pointer reports movements, not places.
+        if (SDL_GetRelativeMouseMode())
+            inputPointerDelta(window, event.motion.xrel, event.motion.yrel);
+        else
+            inputPointerMotion(window, event.motion.x + dx, event.motion.y + dy);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -257,10 +276,27 @@ void dispatch(const SDL_Event &event) {
         break;
     }
     case SDL_TEXTINPUT:
-        if (pending.active && ownerOf(event.text.windowID) == pending.window)
-            deliverPending(latin1FromUtf8(event.text.text));
+        if (pending.active && ownerOf(event.text.windowID) == pending.window) {
+            // A key that types a character beyond Latin-1 (AltGr+E for the
+            // euro sign) is the text handler's alone: the keyboard handler
+            // would otherwise hear the key's own letter.
+            const int character = latin1FromUtf8(event.text.text);
+            if (character)
+                deliverPending(character);
+            else
+                pending.active = false;
+        }
+        // Looked up again: the keyboard handler may have closed the window.
+        inputText(ownerOf(event.text.windowID), event.text.text);
         break;
-    default: break;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+        // SDL hands over the string of either kind, to be freed here.
+        if (event.type == SDL_DROPFILE && event.drop.file)
+            inputDrop(ownerOf(event.drop.windowID), event.drop.file);
+        SDL_free(event.drop.file);
+        break;
+    default: gamepadEvent(event); break;
     }
 }
 
@@ -395,9 +431,11 @@ bool acquire(std::string &reason) {
     xKeys.active = !offscreen && videoDriver && std::strcmp(videoDriver, "x11") == 0;
     if (xKeys.active) {
         x11::installErrorHandlers();
+        x11::noteGlxErrorBase(useGlx ? glx::errorBase() : -1);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     users = 1;
+    restartGamepadsIfWanted();
     return true;
 }
 
@@ -413,6 +451,8 @@ void release() {
         if (useGlx) glx::stop();
         useGlx = false;
         x11::removeErrorHandlers();
+        releaseCursors();
+        stopGamepads();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
     }
@@ -546,6 +586,7 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
 void destroyWindow(NativeWindow *native) {
     if (!native) return;
     if (pending.active && pending.window == native->owner) pending.active = false;
+    forgetPointerOf(native);
     if (currentWindow == native) {
         if (!native->glx) SDL_GL_MakeCurrent(native->window, nullptr);
         currentWindow = nullptr;
@@ -615,7 +656,7 @@ void setClientSize(NativeWindow *native, int width, int height) {
     // OpenGL context (with its textures and state) moves over to it, on a
     // surface of the same frame buffer.
     setGLAttributes(native->config.gl);
-    SDL_Window *grown = SDL_CreateWindow(native->config.title.c_str(), 0, 0, width, height,
+    SDL_Window *grown = SDL_CreateWindow(SDL_GetWindowTitle(native->window), 0, 0, width, height,
                                          SDL_GetWindowFlags(native->window) & ~SDL_WINDOW_SHOWN);
     if (!grown) return;
     if (SDL_GL_MakeCurrent(grown, native->gl) != 0) {
@@ -698,15 +739,23 @@ void setFullscreen(NativeWindow *native, bool on) {
     }
 }
 
-void pollEvents() {
-    if (users == 0) return;
+bool pollEvents() {
+    if (users == 0) return false;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) dispatch(event);
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+        dispatch(event);
+        any = true;
+    }
     deliverPending(0);
     // Windows another client destroyed; each handler may destroy windows,
     // so they are taken one at a time.
-    while (NativeWindow *gone = x11::takeGoneWindow()) inputWindowGone(gone->owner);
+    while (NativeWindow *gone = x11::takeGoneWindow()) {
+        inputWindowGone(gone->owner);
+        any = true;
+    }
     holdPointer();
+    return any;
 }
 
 void waitEvents(int timeoutMs) {
@@ -714,6 +763,8 @@ void waitEvents(int timeoutMs) {
     // While a menu is open the pump also takes the pointer grab back when
     // SDL drops it, so it looks at least every kPopupWatchMs.
     if (popupsOpen() && (timeoutMs < 0 || timeoutMs > kPopupWatchMs)) timeoutMs = kPopupWatchMs;
+    if (gamepadsStarted() && (timeoutMs < 0 || timeoutMs > kGamepadWatchMs))
+        timeoutMs = kGamepadWatchMs;
     SDL_Event event;
     if (xDisplay) {
         // On X11 the loop waits on the X connection itself and then polls.

@@ -28,6 +28,9 @@ std::vector<Watched> watched;
 XErrorHandler previousErrorHandler = nullptr;
 XIOErrorHandler previousIOErrorHandler = nullptr;
 bool installed = false;
+int glxErrorBase = -1;
+// GLX's error numbers, from its protocol (GL/glxproto.h), added to its base.
+constexpr int kGlxBadDrawable = 2, kGlxBadCurrentDrawable = 11, kGlxBadWindow = 12;
 
 Watched *find(unsigned long xWindow) {
     for (Watched &entry : watched)
@@ -61,6 +64,16 @@ int onXError(Display *display, XErrorEvent *error) {
             if (anyGone()) return 0;
             break;
         default:
+            // GLX's own errors for a drawable that no longer exists: the
+            // library's GLX connection may hear of the window's going (its
+            // swap fails) before SDL's connection reads the DestroyNotify.
+            if (glxErrorBase >= 0 && entry &&
+                (error->error_code == glxErrorBase + kGlxBadDrawable ||
+                 error->error_code == glxErrorBase + kGlxBadWindow ||
+                 error->error_code == glxErrorBase + kGlxBadCurrentDrawable)) {
+                entry->gone = true;
+                return 0;
+            }
             // Extension errors about a drawable (GLX, Present) name it.
             if (error->error_code >= FirstExtensionError && entry && entry->gone) return 0;
             break;
@@ -99,7 +112,10 @@ void removeErrorHandlers() {
     if (io != onIOError) XSetIOErrorHandler(io);
     previousErrorHandler = nullptr;
     previousIOErrorHandler = nullptr;
+    glxErrorBase = -1;
 }
+
+void noteGlxErrorBase(int base) { glxErrorBase = base; }
 
 void watchWindow(NativeWindow *native, unsigned long xWindow) {
     if (!installed || !native || xWindow == 0 || find(xWindow)) return;

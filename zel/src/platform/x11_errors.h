@@ -25,6 +25,11 @@ void removeErrorHandlers();
 void watchWindow(NativeWindow *native, unsigned long xWindow);
 void forgetWindow(unsigned long xWindow);
 
+// The first error code of the GLX extension on the library's own GLX
+// connection: a GLX error about a watched window's drawable (the window is
+// gone) is news of its going too. -1: no GLX contexts of the library's.
+void noteGlxErrorBase(int base);
+
 // Notes a DestroyNotify of a watched window (the address of an XEvent).
 void noteEvent(const void *xEvent);
 // Called before SDL destroys the window: when the window is gone, lets

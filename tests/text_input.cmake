@@ -1,0 +1,10 @@
+# Typed text, dropped files, the clipboard, the library's clock and idle
+# work: headless through scripts and in process, and at a real window under
+# Xvfb (xdotool types; a second probe reads the clipboard).
+add_executable(text_probe programs/text_probe.cpp)
+target_link_libraries(text_probe PRIVATE ZelDLL OpenGL::GL)
+add_executable(clock_probe programs/clock_probe.cpp)
+target_link_libraries(clock_probe PRIVATE ZelDLL OpenGL::GL)
+zel_add_test(text_input_test SOURCES text_input_test.cpp LIBS ZelDLL OpenGL::GL
+  PROGRAMS text_probe clock_probe)
+zel_add_test(text_input_xserver_test SOURCES text_input_xserver_test.cpp PROGRAMS text_probe)

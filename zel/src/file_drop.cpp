@@ -1,0 +1,20 @@
+// Files dropped on a window: each path delivered to the drop handler.
+#include "events.h"
+#include "harness/harness.h"
+#include "harness/script_language.h"
+#include "internal.h"
+
+namespace zel {
+
+void inputDrop(Window *window, const char *path) {
+    if (!window || window->destroyed || !path || !*path) return;
+    if (harness::recording()) harness::recordWordLine("drop", window->id, path);
+    Context *context = window->context;
+    if (!ensureCreated(window) || !makeWindowCurrent(window) || !context->handlers.drop) return;
+    if (harness::tracing())
+        harness::traceLine("handler drop %d %s", window->id, harness::quotedWord(path).c_str());
+    HandlerScope scope(context);
+    context->handlers.drop(context->handle, window->id, path);
+}
+
+}  // namespace zel

@@ -1,0 +1,42 @@
+// Focus and pointer entry: the window system's and the script's reports
+// turned into one handler call per change.
+#include "events.h"
+#include "harness/harness.h"
+#include "internal.h"
+
+namespace zel {
+
+namespace {
+
+// Reports a change of one of a window's two states to its handler; the
+// state a window is already in is not reported again.
+template <typename Handler>
+void reportChange(Window *window, bool &state, bool now, Handler handler, const char *kind,
+                  const char *verb, const char *recorded) {
+    if (!window || window->destroyed || state == now) return;
+    if (harness::recording()) harness::recordLine("%s %d %s", verb, window->id, recorded);
+    // The creation event comes first, also when it is still owed.
+    if (!ensureCreated(window)) return;
+    state = now;
+    if (!handler || !makeWindowCurrent(window)) return;
+    Context *context = window->context;
+    harness::traceLine("handler %s %d %d", kind, window->id, now ? 1 : 0);
+    HandlerScope scope(context);
+    handler(context->handle, window->id, now ? 1 : 0);
+}
+
+}  // namespace
+
+void inputWindowFocus(Window *window, bool gained) {
+    if (!window) return;
+    reportChange(window, window->focused, gained, window->context->handlers.focus, "focus",
+                 "focus", gained ? "in" : "out");
+}
+
+void inputPointerEntry(Window *window, bool entered) {
+    if (!window) return;
+    reportChange(window, window->pointerInside, entered, window->context->handlers.entry,
+                 "entry", "pointer", entered ? "enter" : "leave");
+}
+
+}  // namespace zel

@@ -1,0 +1,109 @@
+// Gamepads: the handler that hears every pad's events, the state query, and
+// the recording of real pads as script lines.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "events.h"
+#include "harness/harness.h"
+#include "harness/script_language.h"
+#include "internal.h"
+#include "platform/platform.h"
+
+namespace zel {
+
+namespace {
+
+// Recorded pads by gamepad id: the script numbers them in the order of its
+// `gamepad attach` lines.
+std::map<int32_t, int> recordedPads;
+
+void recordGamepad(int32_t id, int eventCode, int control, int value) {
+    if (eventCode == ZEL_GAMEPAD_CONNECTED) {
+        const int number = int(recordedPads.size()) + 1;
+        recordedPads[id] = number;
+        harness::recordLine("gamepad attach");
+        return;
+    }
+    auto found = recordedPads.find(id);
+    if (found == recordedPads.end()) return;
+    const int number = found->second;
+    if (eventCode == ZEL_GAMEPAD_DISCONNECTED)
+        harness::recordLine("gamepad %d detach", number);
+    else if (eventCode == ZEL_GAMEPAD_AXIS)
+        harness::recordLine("gamepad %d axis %s %d", number, harness::gamepadAxisName(control),
+                            value);
+    else
+        harness::recordLine("gamepad %d button %s %s", number, harness::gamepadButtonName(control),
+                            eventCode == ZEL_GAMEPAD_BUTTON_DOWN ? "down" : "up");
+}
+
+}  // namespace
+
+void inputGamepad(int32_t gamepadId, int eventCode, int control, int value) {
+    if (harness::recording()) recordGamepad(gamepadId, eventCode, control, value);
+    for (Context *context : liveContexts()) {
+        ZelGamepadHandler handler = context->handlers.gamepad;
+        if (!handler) continue;
+        HandlerScope scope(context);
+        harness::traceLine("handler gamepad %d %d %d %d", gamepadId, eventCode, control, value);
+        handler(context->handle, gamepadId, eventCode, control, value);
+    }
+}
+
+// Starts watching pads (the first handler, or a script's first `gamepad`
+// line); in a scripted run only the script's virtual pads count.
+bool watchGamepads(std::string &reason) {
+    platform::gamepadsVirtualOnly(harness::scripted());
+    return platform::startGamepads(reason);
+}
+
+}  // namespace zel
+
+using namespace zel;
+
+extern "C" {
+
+int32_t zelGamepadCallback(ZelContext context, ZelGamepadHandler handler) {
+    harness::traceLine("zelGamepadCallback %u %s", context, handler ? "handler" : "null");
+    Context *found = contextForHandle(context);
+    if (!found) {
+        ignoredCall("zelGamepadCallback", "unknown context");
+        return 0;
+    }
+    if (handler && !platform::gamepadsStarted()) {
+        std::string reason;
+        if (!watchGamepads(reason)) {
+            std::fprintf(stderr, "zel: gamepads cannot be read: %s\n", reason.c_str());
+            return 0;
+        }
+    }
+    found->handlers.gamepad = handler;
+    return 1;
+}
+
+int32_t zelGetGamepadState(ZelContext context, int32_t gamepadId, ZelGamepadState *state) {
+    harness::traceLine("zelGetGamepadState %u %d", context, gamepadId);
+    if (!contextForHandle(context) || !state) {
+        ignoredCall("zelGetGamepadState", "unknown context or null record");
+        return 0;
+    }
+    return guardedCall("zelGetGamepadState", 0, [&] {
+        std::memset(state, 0, sizeof *state);
+        platform::GamepadState known;
+        if (!platform::gamepadState(gamepadId, known)) return 0;
+        state->connected = 1;
+        state->buttons = known.buttons;
+        for (int axis = 0; axis < ZEL_GAMEPAD_AXIS_COUNT; ++axis) state->axes[axis] = known.axes[axis];
+        // Cut on a character boundary: no UTF-8 sequence is left half.
+        size_t length = std::min(known.name.size(), sizeof state->name - 1);
+        while (length > 0 && length < known.name.size() &&
+               (static_cast<unsigned char>(known.name[length]) & 0xC0) == 0x80)
+            length--;
+        std::memcpy(state->name, known.name.data(), length);
+        return 1;
+    });
+}
+
+}  // extern "C"

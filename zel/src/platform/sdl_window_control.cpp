@@ -1,0 +1,138 @@
+// Window control on SDL2: titles, client positions, frame-buffer sizes,
+// showing and hiding, and the monitors with full screen on one of them.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+
+// Last: the X11 headers define short names (Below, None, ...) as macros.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+
+namespace zel::platform {
+
+// sdl_platform.cpp
+SDL_Window *sdlWindowOf(NativeWindow *window);
+
+namespace {
+
+// The DPI the desktop asks programs to draw at: the Xft.dpi resource in the
+// server's resource database (desktops set 192 for a scale of 2), 0 when it
+// is not set. Read on a connection of its own, so that it works before any
+// window is open and sees the database as it is now.
+double xftDpi() {
+    const char *video = SDL_GetCurrentVideoDriver();
+    if (!video || std::strcmp(video, "x11") != 0) return 0;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    double dpi = 0;
+    if (const char *resources = XResourceManagerString(display)) {
+        XrmInitialize();
+        if (XrmDatabase database = XrmGetStringDatabase(resources)) {
+            char *type = nullptr;
+            XrmValue value;
+            if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+                dpi = std::strtod(value.addr, nullptr);
+            XrmDestroyDatabase(database);
+        }
+    }
+    XCloseDisplay(display);
+    return dpi > 0 ? dpi : 0;
+}
+
+}  // namespace
+
+void setTitle(NativeWindow *window, const char *title) {
+    if (window) SDL_SetWindowTitle(sdlWindowOf(window), title ? title : "");
+}
+
+void setClientPosition(NativeWindow *window, int x, int y) {
+    if (!window || headless()) return;
+    SDL_Window *sdl = sdlWindowOf(window);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
+        // The window has StaticGravity (it was placed so when made), and the
+        // window manager puts its client area where it is moved. SDL's own
+        // move subtracts the frame first, as for a window whose frame goes
+        // at the position asked for. The ConfigureNotify that follows tells
+        // SDL the new place.
+        XMoveWindow(info.info.x11.display, info.info.x11.window, x, y);
+        XFlush(info.info.x11.display);
+        return;
+    }
+    SDL_SetWindowPosition(sdl, x, y);
+}
+
+bool clientPosition(NativeWindow *window, int &x, int &y) {
+    if (!window || headless()) return false;
+    SDL_GetWindowPosition(sdlWindowOf(window), &x, &y);
+    return true;
+}
+
+void framebufferSize(NativeWindow *window, int &width, int &height) {
+    width = height = 0;
+    if (window) SDL_GetWindowSizeInPixels(sdlWindowOf(window), &width, &height);
+}
+
+void setVisible(NativeWindow *window, bool visible) {
+    if (!window || headless()) return;
+    if (visible)
+        SDL_ShowWindow(sdlWindowOf(window));
+    else
+        SDL_HideWindow(sdlWindowOf(window));
+}
+
+bool monitors(std::vector<Monitor> &list, std::string &reason) {
+    list.clear();
+    if (!acquire(reason)) return false;
+    const int count = SDL_GetNumVideoDisplays();
+    const double dpi = headless() ? 0 : xftDpi();
+    for (int index = 0; index < count; ++index) {
+        SDL_Rect bounds, usable;
+        if (SDL_GetDisplayBounds(index, &bounds) != 0) continue;
+        if (SDL_GetDisplayUsableBounds(index, &usable) != 0) usable = bounds;
+        Monitor monitor;
+        monitor.x = bounds.x;
+        monitor.y = bounds.y;
+        monitor.width = bounds.w;
+        monitor.height = bounds.h;
+        monitor.workX = usable.x;
+        monitor.workY = usable.y;
+        monitor.workWidth = usable.w;
+        monitor.workHeight = usable.h;
+        monitor.contentScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
+        const char *name = headless() ? "offscreen" : SDL_GetDisplayName(index);
+        monitor.name = name ? name : "";
+        list.push_back(monitor);
+    }
+    release();
+    if (list.empty()) reason = std::string("the window system lists no monitor (") + SDL_GetError() + ")";
+    return !list.empty();
+}
+
+bool setFullscreenOn(NativeWindow *window, int index) {
+    if (!window || index < 0 || index >= SDL_GetNumVideoDisplays()) return false;
+    if (headless()) {
+        setFullscreen(window, true);
+        return true;
+    }
+    SDL_Window *sdl = sdlWindowOf(window);
+    const bool full = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_GetWindowDisplayIndex(sdl) == index) {
+        if (!full) SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return true;
+    }
+    // SDL fills the monitor the window is on: out of full screen, over to
+    // that monitor, and back in.
+    if (full) SDL_SetWindowFullscreen(sdl, 0);
+    SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(index),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(index));
+    SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return true;
+}
+
+}  // namespace zel::platform

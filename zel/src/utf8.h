@@ -1,0 +1,53 @@
+// UTF-8 as the library accepts it: checked where text comes in from a
+// program or a script, and cut only between characters.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace zel {
+
+// The length of the UTF-8 sequence that starts with `lead`, 0 when it
+// cannot start one.
+inline size_t utf8SequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF) without a zero byte, which would end a C string.
+inline bool isUtf8Text(const char *text, size_t size) {
+    auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    for (size_t i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        const size_t length = utf8SequenceLength(lead);
+        if (lead == 0 || length == 0 || size - i < length) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((bytes[i + k] & 0xC0) != 0x80) return false;
+        if (length >= 3) {
+            const unsigned char second = bytes[i + 1];
+            if (lead == 0xE0 && second < 0xA0) return false;  // overlong
+            if (lead == 0xED && second > 0x9F) return false;  // a surrogate
+            if (lead == 0xF0 && second < 0x90) return false;  // overlong
+            if (lead == 0xF4 && second > 0x8F) return false;  // above U+10FFFF
+        }
+        i += length;
+    }
+    return true;
+}
+
+inline bool isUtf8Text(const std::string &text) { return isUtf8Text(text.data(), text.size()); }
+
+// The longest start of the text, at most `limit` bytes, that ends between
+// two characters (a continuation byte never starts what is left out).
+inline size_t utf8PrefixLength(const char *text, size_t size, size_t limit) {
+    if (size <= limit) return size;
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) end--;
+    return end;
+}
+
+}  // namespace zel
