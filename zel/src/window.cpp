@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "gl_format.h"
 #include "harness/harness.h"
 #include "internal.h"
 #include "platform/platform.h"
@@ -17,11 +18,23 @@ namespace {
 // so that a wild size cannot exhaust memory.
 constexpr int kMaxSide = 16384;
 
+// The largest OpenGL version number, sample count or stencil depth taken:
+// far beyond any driver, small enough for the drivers' own arithmetic.
+constexpr int kMaxGLNumber = 1000;
+
 int clampSide(int side) { return side < 1 ? 1 : (side > kMaxSide ? kMaxSide : side); }
 
 int32_t openWindow(Context *context, const char *title, platform::WindowConfig config) {
     static bool reasonPrinted = false;
     std::string reason;
+    const GLRequest &gl = config.gl;
+    if (gl.core && gl.major > 0 && gl.major * 100 + gl.minor < kFirstCoreMajor * 100 + kFirstCoreMinor) {
+        std::fprintf(stderr,
+                     "zel: cannot open the window \"%s\": a core profile needs OpenGL %d.%d or "
+                     "later (asked for %d.%d)\n",
+                     title ? title : "", kFirstCoreMajor, kFirstCoreMinor, gl.major, gl.minor);
+        return 0;
+    }
     config.title = title ? title : "";
     config.width = clampSide(config.width);
     config.height = clampSide(config.height);
@@ -66,20 +79,17 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
         config.borderless ? "borderless" : (config.resizable ? "resizable" : "fixed"),
         config.keepBelow ? "below" : (config.alwaysOnTop ? "above" : "normal"),
         config.swapInterval);
+    window->coreProfile = currentContextIsCore();
     if (harness::tracing()) {
-        // The pixel format the window really got.
-        GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0;
-        GLboolean doubleBuffer = GL_FALSE;
-        glGetIntegerv(GL_RED_BITS, &red);
-        glGetIntegerv(GL_GREEN_BITS, &green);
-        glGetIntegerv(GL_BLUE_BITS, &blue);
-        glGetIntegerv(GL_ALPHA_BITS, &alpha);
-        glGetIntegerv(GL_DEPTH_BITS, &depth);
-        glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
-        harness::traceLine("format %d %dx%d rgba %d %d %d %d depth %d double %d context %s gl %s",
-                           id, window->width, window->height, red, green, blue, alpha, depth,
-                           doubleBuffer ? 1 : 0, platform::contextPath(window->native),
-                           reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+        // The pixel format and context the window really got.
+        ContextFormat format = currentContextFormat();
+        harness::traceLine("format %d %dx%d rgba %d %d %d %d depth %d double %d stencil %d "
+                           "samples %d srgb %d profile %s debug %d context %s gl %s",
+                           id, window->width, window->height, format.red, format.green,
+                           format.blue, format.alpha, format.depth, format.doubleBuffer ? 1 : 0,
+                           format.stencil, format.samples, format.srgb ? 1 : 0,
+                           format.core ? "core" : "compatibility", format.debug ? 1 : 0,
+                           platform::contextPath(window->native), format.version.c_str());
     }
     return id;
 }
@@ -105,6 +115,7 @@ platform::WindowConfig configFromProperties(const WindowProperties &properties) 
     config.alwaysOnTop = properties.layer == StackingLayer::KeptAbove;
     config.keepBelow = properties.layer == StackingLayer::KeptBelow;
     config.swapInterval = properties.swapInterval;
+    config.gl = properties.gl;
     return config;
 }
 
@@ -202,24 +213,54 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
         }
         WindowProperties &p = found->properties;
         switch (code) {
-            case ZEL_PROPERTY_BORDERLESS: p.frame = FrameStyle::Borderless; break;
-            case ZEL_PROPERTY_RESIZABLE: p.frame = FrameStyle::Resizable; break;
-            case ZEL_PROPERTY_FIXED_SIZE: p.frame = FrameStyle::Fixed; break;
-            case ZEL_PROPERTY_LAYER_NORMAL: p.layer = StackingLayer::Normal; break;
-            case ZEL_PROPERTY_KEEP_BELOW: p.layer = StackingLayer::KeptBelow; break;
-            case ZEL_PROPERTY_KEEP_ABOVE: p.layer = StackingLayer::KeptAbove; break;
-            case ZEL_PROPERTY_VSYNC: p.swapInterval = value1 ? 1 : 0; break;
-            case ZEL_PROPERTY_POSITION:
-                p.positioned = true;
-                p.x = value1;
-                p.y = value2;
-                p.cascadeIndex = 0;
-                break;
-            case ZEL_PROPERTY_SIZE:
-                p.width = clampSide(value1);
-                p.height = clampSide(value2);
-                break;
-            default: ignoredCall("zelInitWindowProperty", "unknown property code"); return 0;
+        case ZEL_PROPERTY_BORDERLESS: p.frame = FrameStyle::Borderless; break;
+        case ZEL_PROPERTY_RESIZABLE: p.frame = FrameStyle::Resizable; break;
+        case ZEL_PROPERTY_FIXED_SIZE: p.frame = FrameStyle::Fixed; break;
+        case ZEL_PROPERTY_LAYER_NORMAL: p.layer = StackingLayer::Normal; break;
+        case ZEL_PROPERTY_KEEP_BELOW: p.layer = StackingLayer::KeptBelow; break;
+        case ZEL_PROPERTY_KEEP_ABOVE: p.layer = StackingLayer::KeptAbove; break;
+        case ZEL_PROPERTY_VSYNC: p.swapInterval = value1 ? 1 : 0; break;
+        case ZEL_PROPERTY_POSITION:
+            p.positioned = true;
+            p.x = value1;
+            p.y = value2;
+            p.cascadeIndex = 0;
+            break;
+        case ZEL_PROPERTY_SIZE:
+            p.width = clampSide(value1);
+            p.height = clampSide(value2);
+            break;
+        case ZEL_PROPERTY_GL_VERSION:
+            if (value1 < 0 || value2 < 0 || (value1 == 0 && value2 != 0) || value1 > kMaxGLNumber ||
+                value2 > kMaxGLNumber) {
+                ignoredCall("zelInitWindowProperty", "not an OpenGL version");
+                return 0;
+            }
+            p.gl.major = value1;
+            p.gl.minor = value2;
+            break;
+        case ZEL_PROPERTY_GL_PROFILE:
+            if (value1 != ZEL_GL_COMPATIBILITY_PROFILE && value1 != ZEL_GL_CORE_PROFILE) {
+                ignoredCall("zelInitWindowProperty", "not an OpenGL profile");
+                return 0;
+            }
+            p.gl.core = value1 == ZEL_GL_CORE_PROFILE;
+            break;
+        case ZEL_PROPERTY_GL_DEBUG: p.gl.debug = value1 != 0; break;
+        case ZEL_PROPERTY_MULTISAMPLE:
+        case ZEL_PROPERTY_STENCIL:
+            if (value1 < 0 || value1 > kMaxGLNumber) {
+                ignoredCall("zelInitWindowProperty", code == ZEL_PROPERTY_STENCIL
+                                                         ? "not a number of stencil bits"
+                                                         : "not a number of samples");
+                return 0;
+            }
+            (code == ZEL_PROPERTY_STENCIL ? p.gl.stencil : p.gl.samples) = value1;
+            break;
+        case ZEL_PROPERTY_SRGB: p.gl.srgb = value1 != 0; break;
+        default:
+            ignoredCall("zelInitWindowProperty", "unknown property code");
+            return 0;
         }
         return 1;
     });
