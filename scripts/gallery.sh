@@ -23,12 +23,15 @@ convert -background '#202020' -bordercolor '#202020' "$work"/multiwindow-[1-6].p
 # the same frames as its baselines in examples/frames/); one of them each.
 # file_drop's script drops a file that is not there: the library says so
 # on standard error.
-for shot in colour_squares:squares gamepad_tester:two text_input:beyond file_drop:pushed; do
+for shot in colour_squares:squares gamepad_tester:two text_input:beyond file_drop:pushed \
+    core_triangle:triangle; do
   example=${shot%%:*}
+  program="$root/build/examples/$example"
+  # core_triangle is built where the real-window test looks for programs.
+  [ -x "$program" ] || program="$root/build/$example/$example"
   mkdir -p "$work/$example"
   cp -r build/sample/textures "$work/$example/"
-  (cd "$work/$example" && ZEL_HEADLESS=1 ZEL_SCRIPT="$root/examples/$example.zel" \
-    "$root/build/examples/$example" >/dev/null)
+  (cd "$work/$example" && ZEL_HEADLESS=1 ZEL_SCRIPT="$root/examples/$example.zel" "$program" >/dev/null)
   cp "$work/$example/${shot#*:}.png" "docs/screenshots/$example.png"
 done
 ls docs/screenshots/*.png
