@@ -21,6 +21,17 @@
 
 using namespace zeltest;
 
+// Two leaks of Mesa's own, for this program only (its windows ask for what
+// the others never do), so that the suppressions hide nothing elsewhere:
+// llvmpipe keeps about 1 MB of every multisample surface (a calloc and a
+// posix_memalign in swrast_dri.so) after the surface and its context are
+// destroyed, and Mesa's EGL keeps the 1608-byte context it began when
+// eglCreateContext refuses a version it lacks. A bare SDL program shows
+// both. LeakSanitizer reads this hook besides the suppression file.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libEGL_mesa.so\n";
+}
+
 namespace {
 
 // The trace is read from the environment at the process's first context,
