@@ -181,7 +181,10 @@ void checkTemplateRun(std::map<std::string, std::string> extra, const std::strin
     EXPECT_EQ(readFile(dir + "/stdout.txt"), "");
     std::string trace = readFile(dir + "/trace.txt");
     EXPECT_NE(trace.find("format 1 250x300 rgba 8 8 8 8 depth "), std::string::npos) << trace;
-    EXPECT_NE(trace.find(" double 1 context " + context + " gl "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" double 1 stencil "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" profile compatibility debug 0 context " + context + " gl "),
+              std::string::npos)
+        << trace;
 }
 
 }  // namespace
@@ -361,4 +364,82 @@ TEST(RealWindow, OtherWindowsKeepWorkingWhenAnotherClientDestroysOne) {
         EXPECT_EQ(out[out.size() - 2], "loop 1");
         EXPECT_EQ(out.back(), "freed 0");
     }
+}
+
+// core_triangle on X: the library's GLX makes its OpenGL 3.3 core context,
+// and the shader triangle is on the screen, a corner of each colour, on the
+// program's dark grey.
+TEST(RealWindow, CoreTriangleDrawsInACoreContextMadeThroughGlx) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    RealRun run;
+    ASSERT_TRUE(run.ready()) << "Xvfb or openbox did not start";
+    run.start("core_triangle", {{"ZEL_TRACE", "trace.txt"}});
+    std::string id = mappedWindowId(run.server, "Core Triangle");
+    ASSERT_FALSE(id.empty()) << run.err();
+
+    // Where a point in clip coordinates lands in the 240 by 200 window.
+    auto pixelOf = [](double x, double y, int &px, int &py) {
+        px = int((x + 1) / 2 * 240);
+        py = int((y + 1) / 2 * 200);
+    };
+    struct Probe {
+        const char *where;
+        double x, y;
+        int r, g, b;  // the channel that must dominate is 255, the others 0
+    } probes[] = {
+        {"red corner", -0.7, -0.75, 255, 0, 0},
+        {"green corner", 0.7, -0.75, 0, 255, 0},
+        {"blue corner", 0.0, 0.7, 0, 0, 255},
+    };
+    auto dominated = [](Rgb pixel, const Probe &probe) {
+        const int channels[3] = {pixel.r, pixel.g, pixel.b};
+        const int wanted[3] = {probe.r, probe.g, probe.b};
+        for (int i = 0; i < 3; ++i)
+            if (wanted[i] ? channels[i] < 180 : channels[i] > 60) return false;
+        return true;
+    };
+    // The picture, grabbed from the screen once the first frame is there.
+    Picture picture;
+    int rx = 0, ry = 0;
+    pixelOf(probes[0].x, probes[0].y, rx, ry);
+    for (auto deadline = Clock::now() + std::chrono::seconds(10); Clock::now() < deadline;) {
+        runOnDisplay(run.server, "import -window " + id + " " + run.dir + "/screen.png 2>/dev/null");
+        picture = loadPng(run.dir + "/screen.png");
+        if (picture.valid() && dominated(picture.atGl(rx, ry), probes[0])) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(picture.width, 240);
+    ASSERT_EQ(picture.height, 200);
+    for (const Probe &probe : probes) {
+        int x = 0, y = 0;
+        pixelOf(probe.x, probe.y, x, y);
+        Rgb pixel = picture.atGl(x, y);
+        EXPECT_TRUE(dominated(pixel, probe)) << probe.where << " at " << x << "," << y << ": "
+                                             << pixel.r << " " << pixel.g << " " << pixel.b;
+    }
+    // Outside the triangle: the clear colour, 0.15 grey.
+    for (auto corner : {std::make_pair(0, 0), std::make_pair(239, 199), std::make_pair(30, 180)}) {
+        Rgb pixel = picture.atGl(corner.first, corner.second);
+        EXPECT_TRUE(pixel.r == 38 && pixel.g == 38 && pixel.b == 38)
+            << corner.first << "," << corner.second << ": " << pixel.r << " " << pixel.g << " "
+            << pixel.b;
+    }
+
+    int status = -1;
+    runOnDisplay(run.server, "wmctrl -i -c " + id + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << "wmctrl failed";
+    EXPECT_EQ(run.exitStatus(), 0) << run.err();
+    EXPECT_EQ(run.err(), "");
+    std::vector<std::string> formats;
+    for (const std::string &line : lines(readFile(run.dir + "/trace.txt")))
+        if (line.rfind("format 1 ", 0) == 0) formats.push_back(line);
+    ASSERT_EQ(formats.size(), 1u);
+    const std::string &format = formats[0];
+    EXPECT_NE(format.find(" double 1 "), std::string::npos) << format;
+    EXPECT_NE(format.find(" profile core debug 0 context glx gl "), std::string::npos) << format;
+    int major = 0, minor = 0;
+    size_t gl = format.find(" gl ");
+    ASSERT_NE(gl, std::string::npos) << format;
+    ASSERT_EQ(std::sscanf(format.c_str() + gl, " gl %d.%d", &major, &minor), 2) << format;
+    EXPECT_TRUE(major > 3 || (major == 3 && minor >= 3)) << format;
 }

@@ -23,8 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (size_t(command.textAt) + command.textSize > script.text.size()) std::abort();
         if (command.word >= 0 && size_t(command.word) >= script.words.size()) std::abort();
         const int32_t *n = command.numbers;
+        // Lines that name no window: time, timers, the clipboard and pads.
         const bool windowFirst = command.verb != Verb::Frames && command.verb != Verb::Wait &&
-                                 command.verb != Verb::CallTimer;
+                                 command.verb != Verb::CallTimer &&
+                                 command.verb != Verb::Clipboard &&
+                                 command.verb != Verb::Gamepad &&
+                                 command.verb != Verb::CallGamepad;
+        if (command.verb == Verb::Gamepad && (n[0] < 0 || n[0] > kMaxGamepads)) std::abort();
         if (windowFirst && n[0] < 1) std::abort();
         if (command.verb == Verb::Frames && (n[0] < 0 || n[0] > kMaxFrames)) std::abort();
         if (command.verb == Verb::Wait && (n[0] < 0 || n[0] > kMaxWaitMs)) std::abort();

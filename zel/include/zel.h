@@ -26,7 +26,12 @@
  *    handle made) when they did what was asked, 0 when they did not. Programs
  *    may ignore them. A failure inside the library (memory exhausted) never
  *    throws through the interface: the call returns 0, and one line on
- *    standard error says "zel: FUNCTION failed: REASON".
+ *    standard error says "zel: FUNCTION failed: REASON" (REASON "not enough
+ *    memory" when memory ran out). What the call had begun is undone: no
+ *    window, menu item, timer or block is left half made, and the same
+ *    call can succeed later. Inside zelMainLoop such a failure ends the
+ *    loop (zelMainLoop returns 0 with its line); the context stays usable
+ *    and can be freed. zelFreeContext needs no memory.
  *  - OpenGL state. Whatever the library draws into a program's window (text,
  *    menus) it draws with the program's OpenGL state saved and restored: a
  *    program's state is its own.
@@ -128,7 +133,8 @@ ZEL_API int32_t zelCreateWindow(ZelContext context, const char *title);
 /* Window property codes for zelInitWindowProperty.
  *
  * How properties combine: a context holds one value of each setting below
- * (position, size, frame style, stacking layer, swap wait). A property call
+ * (position, size, frame style, stacking layer, swap wait, and the OpenGL
+ * settings further down). A property call
  * replaces that setting's value and leaves the others alone; the value stays
  * in force for every window created later in the context, until it is set
  * again. So a run of calls before a window only has to name what changes
@@ -157,6 +163,34 @@ ZEL_API int32_t zelCreateWindow(ZelContext context, const char *title);
 #define ZEL_PROPERTY_VSYNC 0x10000000u /* value 1: swaps wait for the vertical blank (nonzero) or not (0) */
 #define ZEL_PROPERTY_POSITION 0x40000000u /* values: left, top of the client area in screen pixels */
 #define ZEL_PROPERTY_SIZE 0x80000000u     /* values: client width, height in pixels (below 1: 1) */
+
+/* OpenGL context and frame-buffer codes. Each is a setting of its own that
+ * stays in force like the others. With none of them set a window gets what
+ * the five sample programs draw with: a compatibility context of the
+ * driver's choosing (any version), RGBA 8 8 8 8, depth 24 or more, no
+ * stencil, multisample or sRGB asked for. A window whose request the driver
+ * cannot meet (a version it lacks, more samples than it has) is not made:
+ * zelCreateWindow/zelCreateWindowEx print one line on standard error naming
+ * the request and return 0. Values out of range are refused (the call
+ * returns 0, the setting stays). The trace's format line (ZEL_TRACE) says
+ * what each window got.
+ *
+ * A core profile has none of OpenGL's legacy calls, so in a window with one
+ * zelDrawFont draws nothing and returns 0 (there is no raster position),
+ * zelDrawBufferedFont makes white text (there is no current colour), and
+ * the library's other calls work as in any window. */
+#define ZEL_PROPERTY_GL_VERSION 0x00010000u /* values: major, minor (at least 1.0; 0, 0: the default; up to 1000) */
+#define ZEL_PROPERTY_GL_PROFILE 0x00020000u /* value 1: ZEL_GL_COMPATIBILITY_PROFILE (default) or ZEL_GL_CORE_PROFILE */
+#define ZEL_PROPERTY_GL_DEBUG 0x00040000u   /* value 1: a debug context (nonzero) or not (0, default) */
+#define ZEL_PROPERTY_MULTISAMPLE 0x00080000u /* value 1: samples a pixel, 0 to 1000 (0: no multisample buffer, default) */
+#define ZEL_PROPERTY_STENCIL 0x00100000u    /* value 1: stencil bits at least, 0 to 1000 (0: none asked for, default) */
+#define ZEL_PROPERTY_SRGB 0x00200000u       /* value 1: an sRGB-capable frame buffer (nonzero) or not (0, default) */
+
+/* Profiles for ZEL_PROPERTY_GL_PROFILE. A core profile needs version 3.2 or
+ * later: with an earlier version set the window is not made; with no
+ * version set it asks for 3.2, and drivers give their newest core version. */
+#define ZEL_GL_COMPATIBILITY_PROFILE 0
+#define ZEL_GL_CORE_PROFILE 1
 
 /* Sets window property `code` with its two values (meanings above) for the
  * windows created later in the context, also by zelCreateWindowEx (whose own
@@ -841,7 +875,10 @@ ZEL_API ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mo
  * blending, enables, matrices, the current colour and the raster position,
  * which does not advance (as after glDrawPixels). An invalid raster
  * position draws nothing, as in OpenGL. The window's OpenGL context must
- * be current (it is inside every handler). Returns 1 when it drew. */
+ * be current (it is inside every handler). Returns 1 when it drew. In a
+ * core-profile window (ZEL_PROPERTY_GL_PROFILE) it draws nothing and
+ * returns 0: a core profile has no raster position and no glDrawPixels of
+ * colour; draw a zelDrawBufferedFont block as a texture there. */
 ZEL_API int32_t zelDrawFont(ZelContext context, ZelFont font, const char *text,
                     int32_t flag);
 
@@ -864,8 +901,8 @@ typedef struct ZelFontBuffer {
  * at raster position (x, y) its baseline lies descender pixels above y.
  * Colour formats hold the current OpenGL colour with the letters' coverage
  * premultiplied (alpha formats: coverage as alpha), on black; luminance
- * formats hold the coverage (white on black). Without a window the colour
- * is white. With handle 0, an empty text or a text of control characters,
+ * formats hold the coverage (white on black). Without a window, and in a
+ * core-profile window (which has no current colour), the colour is white. With handle 0, an empty text or a text of control characters,
  * every field is 0 and the call returns 0. Any block the record held before
  * stays the library's until released. */
 ZEL_API int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char *text,

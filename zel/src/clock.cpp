@@ -8,13 +8,15 @@ using namespace zel;
 extern "C" {
 
 int32_t zelGetTime(ZelContext context, double *milliseconds) {
-    harness::traceLine("zelGetTime %u", context);
-    if (!contextForHandle(context) || !milliseconds) {
-        ignoredCall("zelGetTime", "unknown context or null address");
-        return 0;
-    }
-    *milliseconds = clockMs();
-    return 1;
+    return guardedCall("zelGetTime", 0, [&] {
+        harness::traceLine("zelGetTime %u", context);
+        if (!contextForHandle(context) || !milliseconds) {
+            ignoredCall("zelGetTime", "unknown context or null address");
+            return 0;
+        }
+        *milliseconds = clockMs();
+        return 1;
+    });
 }
 
 }  // extern "C"

@@ -67,68 +67,78 @@ using namespace zel;
 extern "C" {
 
 int32_t zelInitContext(ZelContext *context) {
-    harness::startFromEnvironment();
-    if (!context) {
-        ignoredCall("zelInitContext", "null address");
-        return 0;
-    }
-    harness::traceLine("zelInitContext");
-    if (*context != 0) {
-        ignoredCall("zelInitContext", "the context variable does not hold 0");
-        return 0;
-    }
-    clockMs();  // the real clock counts from the first context
-    auto created = std::make_unique<Context>();
-    created->handle = nextHandle++;
-    *context = created->handle;
-    registry()[created->handle] = std::move(created);
-    return 1;
+    return guardedCall("zelInitContext", 0, [&] {
+        harness::startFromEnvironment();
+        if (!context) {
+            ignoredCall("zelInitContext", "null address");
+            return 0;
+        }
+        harness::traceLine("zelInitContext");
+        if (*context != 0) {
+            ignoredCall("zelInitContext", "the context variable does not hold 0");
+            return 0;
+        }
+        clockMs();  // the real clock counts from the first context
+        // The registry takes the context before anything else changes: a
+        // failed insertion leaves no handle behind.
+        const ZelContext handle = nextHandle;
+        auto created = std::make_unique<Context>();
+        created->handle = handle;
+        registry().emplace(handle, std::move(created));
+        nextHandle++;
+        *context = handle;
+        return 1;
+    });
 }
 
 int32_t zelFreeContext(ZelContext *context) {
-    if (!context) {
-        ignoredCall("zelFreeContext", "null address");
-        return 0;
-    }
-    harness::traceLine("zelFreeContext %u", *context);
-    Context *found = contextForHandle(*context);
-    if (!found) {
-        ignoredCall("zelFreeContext", "unknown or already freed context");
-        return 0;
-    }
-    if (found->handlerDepth > 0 || found->inLoop) {
-        ignoredCall("zelFreeContext", "called from inside the context's event loop");
-        return 0;
-    }
-    releaseMenus(found);
-    // Fonts (with the text blocks of zelDrawBufferedFont) and image blocks
-    // hold no GL objects, so they can go before or after the windows.
-    releaseFonts(found);
-    releaseImages(found);
-    for (auto &entry : found->windows) {
-        Window *window = entry.second.get();
-        if (window->native) {
-            platform::destroyWindow(window->native);
-            window->native = nullptr;
-            platform::release();
+    return guardedCall("zelFreeContext", 0, [&] {
+        if (!context) {
+            ignoredCall("zelFreeContext", "null address");
+            return 0;
         }
-    }
-    registry().erase(*context);
-    *context = 0;
-    return 1;
+        harness::traceLine("zelFreeContext %u", *context);
+        Context *found = contextForHandle(*context);
+        if (!found) {
+            ignoredCall("zelFreeContext", "unknown or already freed context");
+            return 0;
+        }
+        if (found->handlerDepth > 0 || found->inLoop) {
+            ignoredCall("zelFreeContext", "called from inside the context's event loop");
+            return 0;
+        }
+        releaseMenus(found);
+        // Fonts (with the text blocks of zelDrawBufferedFont) and image blocks
+        // hold no GL objects, so they can go before or after the windows.
+        releaseFonts(found);
+        releaseImages(found);
+        for (auto &entry : found->windows) {
+            Window *window = entry.second.get();
+            if (window->native) {
+                platform::destroyWindow(window->native);
+                window->native = nullptr;
+                platform::release();
+            }
+        }
+        registry().erase(*context);
+        *context = 0;
+        return 1;
+    });
 }
 
-#define ZEL_REGISTRATION(function, field, type)                       \
-    int32_t function(ZelContext context, type handler) {              \
-        harness::traceLine(#function " %u %s", context,                \
-                           handler ? "handler" : "null");             \
-        Context *found = contextForHandle(context);                   \
-        if (!found) {                                                 \
-            ignoredCall(#function, "unknown context");                \
-            return 0;                                                 \
-        }                                                             \
-        found->handlers.field = handler;                              \
-        return 1;                                                     \
+#define ZEL_REGISTRATION(function, field, type)                           \
+    int32_t function(ZelContext context, type handler) {                  \
+        return guardedCall(#function, 0, [&] {                            \
+            harness::traceLine(#function " %u %s", context,                \
+                               handler ? "handler" : "null");             \
+            Context *found = contextForHandle(context);                   \
+            if (!found) {                                                 \
+                ignoredCall(#function, "unknown context");                \
+                return 0;                                                 \
+            }                                                             \
+            found->handlers.field = handler;                              \
+            return 1;                                                     \
+        });                                                               \
     }
 
 ZEL_REGISTRATION(zelCreateCallback, create, ZelCreateHandler)

@@ -34,51 +34,59 @@ using namespace zel;
 extern "C" {
 
 int32_t zelSetCursor(ZelContext context, int32_t windowId, int32_t shape) {
-    harness::traceLine("zelSetCursor %u %d %d", context, windowId, shape);
-    Window *window = liveWindow("zelSetCursor", context, windowId);
-    if (!window) return 0;
-    if (!knownShape(shape)) {
-        ignoredCall("zelSetCursor", "unknown cursor shape");
-        return 0;
-    }
-    window->cursorShape = shape;
-    platform::setCursorShape(window->native, shape);
-    return 1;
+    return guardedCall("zelSetCursor", 0, [&] {
+        harness::traceLine("zelSetCursor %u %d %d", context, windowId, shape);
+        Window *window = liveWindow("zelSetCursor", context, windowId);
+        if (!window) return 0;
+        if (!knownShape(shape)) {
+            ignoredCall("zelSetCursor", "unknown cursor shape");
+            return 0;
+        }
+        window->cursorShape = shape;
+        platform::setCursorShape(window->native, shape);
+        return 1;
+    });
 }
 
 int32_t zelWarpPointer(ZelContext context, int32_t windowId, int32_t x, int32_t y) {
-    harness::traceLine("zelWarpPointer %u %d %d %d", context, windowId, x, y);
-    Window *window = liveWindow("zelWarpPointer", context, windowId);
-    if (!window) return 0;
-    if (window->pointerCaptured) {
-        ignoredCall("zelWarpPointer", "the pointer is captured");
-        return 0;
-    }
-    return platform::warpPointer(window->native, x, y) ? 1 : 0;
+    return guardedCall("zelWarpPointer", 0, [&] {
+        harness::traceLine("zelWarpPointer %u %d %d %d", context, windowId, x, y);
+        Window *window = liveWindow("zelWarpPointer", context, windowId);
+        if (!window) return 0;
+        if (window->pointerCaptured) {
+            ignoredCall("zelWarpPointer", "the pointer is captured");
+            return 0;
+        }
+        return platform::warpPointer(window->native, x, y) ? 1 : 0;
+    });
 }
 
 int32_t zelCapturePointer(ZelContext context, int32_t windowId, int32_t on) {
-    harness::traceLine("zelCapturePointer %u %d %d", context, windowId, on);
-    Window *window = liveWindow("zelCapturePointer", context, windowId);
-    if (!window) return 0;
-    const bool capture = on != 0;
-    if (window->pointerCaptured == capture) return 1;
-    window->pointerCaptured = capture;
-    // The platform gives back the capture of any other window (it clears
-    // that window's flag).
-    platform::capturePointer(window->native, capture);
-    return 1;
+    return guardedCall("zelCapturePointer", 0, [&] {
+        harness::traceLine("zelCapturePointer %u %d %d", context, windowId, on);
+        Window *window = liveWindow("zelCapturePointer", context, windowId);
+        if (!window) return 0;
+        const bool capture = on != 0;
+        if (window->pointerCaptured == capture) return 1;
+        window->pointerCaptured = capture;
+        // The platform gives back the capture of any other window (it clears
+        // that window's flag).
+        platform::capturePointer(window->native, capture);
+        return 1;
+    });
 }
 
 int32_t zelPointerDeltaCallback(ZelContext context, ZelPointerDeltaHandler handler) {
-    harness::traceLine("zelPointerDeltaCallback %u %s", context, handler ? "handler" : "null");
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelPointerDeltaCallback", "unknown context");
-        return 0;
-    }
-    found->handlers.pointerDelta = handler;
-    return 1;
+    return guardedCall("zelPointerDeltaCallback", 0, [&] {
+        harness::traceLine("zelPointerDeltaCallback %u %s", context, handler ? "handler" : "null");
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelPointerDeltaCallback", "unknown context");
+            return 0;
+        }
+        found->handlers.pointerDelta = handler;
+        return 1;
+    });
 }
 
 }  // extern "C"

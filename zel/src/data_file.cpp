@@ -83,6 +83,11 @@ int openDataFile(const char *path, std::string &reason) {
 bool readDataFile(const char *path, long long maxBytes, DataFile &file, std::string &reason) {
     int fd = openDataFile(path, reason);
     if (fd < 0) return false;
+    // Closed however the read ends: a reason is a string, and needs memory.
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
     struct stat info;
     bool ok = fstat(fd, &info) == 0;
     if (!ok) {
@@ -113,7 +118,6 @@ bool readDataFile(const char *path, long long maxBytes, DataFile &file, std::str
             done += size_t(got);
         }
     }
-    close(fd);
     if (!ok) {
         file.bytes.reset();
         file.size = 0;
@@ -178,24 +182,29 @@ bool ReplacingFile::open(const char *path, long long expectedBytes, std::string 
     // Hidden, beside the target (a rename never crosses file systems), and
     // short enough for any name the target may have.
     std::string temporary = directory + "." + name.substr(0, 200) + ".XXXXXX";
+    // What needs memory comes before the temporary file exists: from then
+    // on the object owns it, and its destructor removes it.
+    const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~currentUmask());
+    target_ = target;
     int fd = mkostemp(&temporary[0], O_CLOEXEC);
     if (fd < 0) {
-        reason = errno == ENOENT ? "no such directory" : reasonForErrno(errno, kCannotWrite);
+        const int error = errno;
+        target_.clear();
         restoreSignals();
+        reason = error == ENOENT ? "no such directory" : reasonForErrno(error, kCannotWrite);
         return false;
     }
+    temporary_.swap(temporary);
     // mkostemp makes the file 0600.
-    fchmod(fd, exists ? (info.st_mode & 07777) : (0666 & ~currentUmask()));
+    fchmod(fd, mode);
     stream_ = fdopen(fd, "wb");
     if (!stream_) {
         close(fd);
-        unlink(temporary.c_str());
+        discard();
+        target_.clear();
         reason = "not enough memory to write it";
-        restoreSignals();
         return false;
     }
-    target_ = target;
-    temporary_ = temporary;
     writeError_ = 0;
     return true;
 }

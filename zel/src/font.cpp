@@ -26,6 +26,7 @@
 #include "data_file.h"
 #include "font_face.h"
 #include "font_lookup.h"
+#include "gl_format.h"
 #include "harness/harness.h"
 #include "internal.h"
 
@@ -505,6 +506,14 @@ int32_t drawFont(ZelContext context, ZelFont font, const char *text, int32_t fla
         ignoredCall("zelDrawFont", "unknown context or null text");
         return 0;
     }
+    if (coreProfileCurrent(found)) {
+        // No raster position, pixel transfer or attribute stack in a core
+        // profile: every call of the drawing would be an OpenGL error.
+        harness::traceLine("zelDrawFont %u %u core \"%s\"", context, font,
+                           traceText(text).c_str());
+        ignoredCall("zelDrawFont", "a core-profile OpenGL context has no raster position");
+        return 0;
+    }
     GLint valid = GL_FALSE;
     GLfloat position[4] = {0, 0, 0, 0};
     if (anyLiveWindow(found)) {
@@ -552,7 +561,7 @@ int32_t drawBufferedFont(ZelContext context, ZelFont font, const char *text,
     // The block takes the current colour; without a window there is no
     // OpenGL state to read, and the text is white.
     GLfloat colour[4] = {1, 1, 1, 1};
-    if (anyLiveWindow(found)) glGetFloatv(GL_CURRENT_COLOR, colour);
+    if (anyLiveWindow(found) && !coreProfileCurrent(found)) glGetFloatv(GL_CURRENT_COLOR, colour);
     int colourBytes[4] = {toByte(colour[0]), toByte(colour[1]), toByte(colour[2]),
                           toByte(colour[3])};
     text::LineBitmap bitmap;

@@ -204,10 +204,22 @@ const Glyph &Face::glyph(const RasterOptions &options, unsigned char code) {
         recentGlyphs.splice(recentGlyphs.begin(), recentGlyphs, found->second.use);
         return found->second.glyph;
     }
-    CachedGlyph &entry = glyphs[key];
+    // Rasterised, listed and stored in that order, each step undone if a
+    // later one fails for want of memory: the cache never keeps a glyph
+    // half made nor an entry without its place in the list.
+    Glyph made;
+    rasterise(options, code, made);
     recentGlyphs.push_front(key);
+    CachedGlyph *stored = nullptr;
+    try {
+        stored = &glyphs[key];
+    } catch (...) {
+        recentGlyphs.pop_front();
+        throw;
+    }
+    CachedGlyph &entry = *stored;
+    entry.glyph = std::move(made);
     entry.use = recentGlyphs.begin();
-    rasterise(options, code, entry.glyph);
     rasterised++;
     // The coverage, and the record, map node and list node around it.
     entry.bytes = entry.glyph.coverage.capacity() + sizeof(CachedGlyph) + sizeof(GlyphKey) + 96;

@@ -37,41 +37,47 @@ using namespace zel;
 extern "C" {
 
 int32_t zelFpsInit(ZelContext context) {
-    harness::traceLine("zelFpsInit %u", context);
-    Context *found = runningFps("zelFpsInit", context);
-    if (!found) return 0;
-    found->fpsRunning = true;
-    found->fpsSecondStartMs = clockMs();
-    found->fpsFramesThisSecond = 0;
-    found->fpsLastSecond = 0;
-    return 1;
+    return guardedCall("zelFpsInit", 0, [&] {
+        harness::traceLine("zelFpsInit %u", context);
+        Context *found = runningFps("zelFpsInit", context);
+        if (!found) return 0;
+        found->fpsRunning = true;
+        found->fpsSecondStartMs = clockMs();
+        found->fpsFramesThisSecond = 0;
+        found->fpsLastSecond = 0;
+        return 1;
+    });
 }
 
 int32_t zelFpsDraw(ZelContext context, int32_t mode) {
-    harness::traceLine("zelFpsDraw %u %d", context, mode);
-    Context *found = runningFps("zelFpsDraw", context);
-    if (!found) return 0;
-    if (!found->fpsRunning) {
-        ignoredCall("zelFpsDraw", "zelFpsInit has not started the measurement");
-        return 0;
-    }
-    // Mode 0 counts the frame and draws nothing; no other mode is defined,
-    // and an unknown mode counts nothing rather than pass for a drawn rate.
-    if (mode != 0) {
-        ignoredCall("zelFpsDraw", "mode is not 0");
-        return 0;
-    }
-    rollSeconds(found, clockMs());
-    found->fpsFramesThisSecond++;
-    return 1;
+    return guardedCall("zelFpsDraw", 0, [&] {
+        harness::traceLine("zelFpsDraw %u %d", context, mode);
+        Context *found = runningFps("zelFpsDraw", context);
+        if (!found) return 0;
+        if (!found->fpsRunning) {
+            ignoredCall("zelFpsDraw", "zelFpsInit has not started the measurement");
+            return 0;
+        }
+        // Mode 0 counts the frame and draws nothing; no other mode is defined,
+        // and an unknown mode counts nothing rather than pass for a drawn rate.
+        if (mode != 0) {
+            ignoredCall("zelFpsDraw", "mode is not 0");
+            return 0;
+        }
+        rollSeconds(found, clockMs());
+        found->fpsFramesThisSecond++;
+        return 1;
+    });
 }
 
 int32_t zelFpsGet(ZelContext context) {
-    Context *found = runningFps("zelFpsGet", context);
-    if (!found || !found->fpsRunning) return 0;
-    rollSeconds(found, clockMs());
-    harness::traceLine("zelFpsGet %u = %d", context, found->fpsLastSecond);
-    return found->fpsLastSecond;
+    return guardedCall("zelFpsGet", 0, [&] {
+        Context *found = runningFps("zelFpsGet", context);
+        if (!found || !found->fpsRunning) return 0;
+        rollSeconds(found, clockMs());
+        harness::traceLine("zelFpsGet %u = %d", context, found->fpsLastSecond);
+        return found->fpsLastSecond;
+    });
 }
 
 }  // extern "C"

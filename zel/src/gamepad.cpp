@@ -66,43 +66,47 @@ using namespace zel;
 extern "C" {
 
 int32_t zelGamepadCallback(ZelContext context, ZelGamepadHandler handler) {
-    harness::traceLine("zelGamepadCallback %u %s", context, handler ? "handler" : "null");
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelGamepadCallback", "unknown context");
-        return 0;
-    }
-    if (handler && !platform::gamepadsStarted()) {
-        std::string reason;
-        if (!watchGamepads(reason)) {
-            std::fprintf(stderr, "zel: gamepads cannot be read: %s\n", reason.c_str());
+    return guardedCall("zelGamepadCallback", 0, [&] {
+        harness::traceLine("zelGamepadCallback %u %s", context, handler ? "handler" : "null");
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelGamepadCallback", "unknown context");
             return 0;
         }
-    }
-    found->handlers.gamepad = handler;
-    return 1;
+        if (handler && !platform::gamepadsStarted()) {
+            std::string reason;
+            if (!watchGamepads(reason)) {
+                std::fprintf(stderr, "zel: gamepads cannot be read: %s\n", reason.c_str());
+                return 0;
+            }
+        }
+        found->handlers.gamepad = handler;
+        return 1;
+    });
 }
 
 int32_t zelGetGamepadState(ZelContext context, int32_t gamepadId, ZelGamepadState *state) {
-    harness::traceLine("zelGetGamepadState %u %d", context, gamepadId);
-    if (!contextForHandle(context) || !state) {
-        ignoredCall("zelGetGamepadState", "unknown context or null record");
-        return 0;
-    }
     return guardedCall("zelGetGamepadState", 0, [&] {
-        std::memset(state, 0, sizeof *state);
-        platform::GamepadState known;
-        if (!platform::gamepadState(gamepadId, known)) return 0;
-        state->connected = 1;
-        state->buttons = known.buttons;
-        for (int axis = 0; axis < ZEL_GAMEPAD_AXIS_COUNT; ++axis) state->axes[axis] = known.axes[axis];
-        // Cut on a character boundary: no UTF-8 sequence is left half.
-        size_t length = std::min(known.name.size(), sizeof state->name - 1);
-        while (length > 0 && length < known.name.size() &&
-               (static_cast<unsigned char>(known.name[length]) & 0xC0) == 0x80)
-            length--;
-        std::memcpy(state->name, known.name.data(), length);
-        return 1;
+        harness::traceLine("zelGetGamepadState %u %d", context, gamepadId);
+        if (!contextForHandle(context) || !state) {
+            ignoredCall("zelGetGamepadState", "unknown context or null record");
+            return 0;
+        }
+        return guardedCall("zelGetGamepadState", 0, [&] {
+            std::memset(state, 0, sizeof *state);
+            platform::GamepadState known;
+            if (!platform::gamepadState(gamepadId, known)) return 0;
+            state->connected = 1;
+            state->buttons = known.buttons;
+            for (int axis = 0; axis < ZEL_GAMEPAD_AXIS_COUNT; ++axis) state->axes[axis] = known.axes[axis];
+            // Cut on a character boundary: no UTF-8 sequence is left half.
+            size_t length = std::min(known.name.size(), sizeof state->name - 1);
+            while (length > 0 && length < known.name.size() &&
+                   (static_cast<unsigned char>(known.name[length]) & 0xC0) == 0x80)
+                length--;
+            std::memcpy(state->name, known.name.data(), length);
+            return 1;
+        });
     });
 }
 

@@ -45,14 +45,21 @@ void releaseMalloc(void *block) {
     std::free(block);
 }
 
-unsigned char *newBlock(size_t bytes, ZelContext context) {
-    auto *block = static_cast<unsigned char *>(std::malloc(bytes ? bytes : 1));
-    if (block) liveBlocks()[block] = LiveBlock{releaseMalloc, context};
-    return block;
+// Records a block as live. One that cannot be recorded (memory exhausted)
+// is released at once, and the exception goes on.
+void adoptBlock(unsigned char *block, void (*release)(void *), ZelContext context) {
+    try {
+        liveBlocks()[block] = LiveBlock{release, context};
+    } catch (...) {
+        release(block);
+        throw;
+    }
 }
 
-void adoptBlock(unsigned char *block, void (*release)(void *), ZelContext context) {
-    liveBlocks()[block] = LiveBlock{release, context};
+unsigned char *newBlock(size_t bytes, ZelContext context) {
+    auto *block = static_cast<unsigned char *>(std::malloc(bytes ? bytes : 1));
+    if (block) adoptBlock(block, releaseMalloc, context);
+    return block;
 }
 
 void releaseBlock(unsigned char *block) {
@@ -239,194 +246,212 @@ extern "C" {
 
 int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const char *path,
                      int32_t flags) {
-    harness::traceLine("zelLoadImage %u %d \"%s\" %d", context, format, path ? path : "", flags);
-    if (!knownContext("zelLoadImage", context)) return 0;
-    if (!image || !path || flags != 0 || (format != ZEL_IMAGE_TGA && format != ZEL_IMAGE_BMP)) {
-        ignoredCall("zelLoadImage", "null record or path, unknown format or nonzero flags");
-        return 0;
-    }
-    DataFile file;
-    std::string reason;
-    if (!readDataFile(path, kMaxFileBytes, file, reason)) {
-        loadFailed(path, reason);
-        return 0;
-    }
-    platform::DecodedImage decoded;
-    bool ok = format == ZEL_IMAGE_BMP
-                  ? platform::decodeBmp(file.bytes.get(), file.size, decoded, reason)
-                  : platform::decodeTga(file.bytes.get(), file.size, decoded, reason);
-    if (!ok) {
-        loadFailed(path, reason);
-        return 0;
-    }
-    adoptBlock(decoded.pixels, decoded.release, context);
-    image->width = decoded.width;
-    image->height = decoded.height;
-    image->depth = decoded.depth;
-    image->data = decoded.pixels;
-    harness::traceLine("image %s: %dx%d depth %d", path, image->width, image->height, image->depth);
-    return 1;
+    return guardedCall("zelLoadImage", 0, [&] {
+        harness::traceLine("zelLoadImage %u %d \"%s\" %d", context, format, path ? path : "",
+                           flags);
+        if (!knownContext("zelLoadImage", context)) return 0;
+        if (!image || !path || flags != 0 || (format != ZEL_IMAGE_TGA && format != ZEL_IMAGE_BMP)) {
+            ignoredCall("zelLoadImage", "null record or path, unknown format or nonzero flags");
+            return 0;
+        }
+        DataFile file;
+        std::string reason;
+        if (!readDataFile(path, kMaxFileBytes, file, reason)) {
+            loadFailed(path, reason);
+            return 0;
+        }
+        platform::DecodedImage decoded;
+        bool ok = format == ZEL_IMAGE_BMP
+                      ? platform::decodeBmp(file.bytes.get(), file.size, decoded, reason)
+                      : platform::decodeTga(file.bytes.get(), file.size, decoded, reason);
+        if (!ok) {
+            loadFailed(path, reason);
+            return 0;
+        }
+        adoptBlock(decoded.pixels, decoded.release, context);
+        image->width = decoded.width;
+        image->height = decoded.height;
+        image->depth = decoded.depth;
+        image->data = decoded.pixels;
+        harness::traceLine("image %s: %dx%d depth %d", path, image->width, image->height,
+                           image->depth);
+        return 1;
+    });
 }
 
 int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width, int32_t height) {
-    harness::traceLine("zelResizeImage %u %d %d", context, width, height);
-    if (!knownContext("zelResizeImage", context)) return 0;
-    if (!ownedRecord(context, image) || !sizeAllowed(width, height)) {
-        ignoredCall("zelResizeImage",
-                    "empty record, a block the context did not make or size out of range");
-        return 0;
-    }
-    unsigned char *block =
-        newBlock(platform::imageRowBytes(width, image->depth) * size_t(height), context);
-    if (!block) return 0;
-    resample(image->data, image->width, image->height, block, width, height, image->depth);
-    releaseBlock(image->data);
-    image->data = block;
-    image->width = width;
-    image->height = height;
-    return 1;
+    return guardedCall("zelResizeImage", 0, [&] {
+        harness::traceLine("zelResizeImage %u %d %d", context, width, height);
+        if (!knownContext("zelResizeImage", context)) return 0;
+        if (!ownedRecord(context, image) || !sizeAllowed(width, height)) {
+            ignoredCall("zelResizeImage",
+                        "empty record, a block the context did not make or size out of range");
+            return 0;
+        }
+        unsigned char *block =
+            newBlock(platform::imageRowBytes(width, image->depth) * size_t(height), context);
+        if (!block) return 0;
+        try {
+            resample(image->data, image->width, image->height, block, width, height, image->depth);
+        } catch (...) {
+            releaseBlock(block);  // the record keeps its picture
+            throw;
+        }
+        releaseBlock(image->data);
+        image->data = block;
+        image->width = width;
+        image->height = height;
+        return 1;
+    });
 }
 
 int32_t zelFreeImage(ZelContext context, ZelImage *image) {
-    harness::traceLine("zelFreeImage %u", context);
-    if (!knownContext("zelFreeImage", context)) return 0;
-    if (!image) {
-        ignoredCall("zelFreeImage", "null record");
-        return 0;
-    }
-    if (!image->data) return 1;  // an empty record: nothing to release
-    if (!blockOf(context, image->data)) {
-        ignoredCall("zelFreeImage", "the block was not made by this context or is released");
-        return 0;
-    }
-    releaseBlock(image->data);
-    *image = ZelImage();
-    return 1;
+    return guardedCall("zelFreeImage", 0, [&] {
+        harness::traceLine("zelFreeImage %u", context);
+        if (!knownContext("zelFreeImage", context)) return 0;
+        if (!image) {
+            ignoredCall("zelFreeImage", "null record");
+            return 0;
+        }
+        if (!image->data) return 1;  // an empty record: nothing to release
+        if (!blockOf(context, image->data)) {
+            ignoredCall("zelFreeImage", "the block was not made by this context or is released");
+            return 0;
+        }
+        releaseBlock(image->data);
+        *image = ZelImage();
+        return 1;
+    });
 }
 
 int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
-    harness::traceLine("zelSaveImage %u \"%s\"", context, path ? path : "");
-    if (!knownContext("zelSaveImage", context)) return 0;
-    if (!validRecord(image) || !path) {
-        std::string refused;
-        if (path && takeRefusedShot(context, image, refused)) {
-            saveFailed(path, "no screenshot was taken: " + refused);
+    return guardedCall("zelSaveImage", 0, [&] {
+        harness::traceLine("zelSaveImage %u \"%s\"", context, path ? path : "");
+        if (!knownContext("zelSaveImage", context)) return 0;
+        if (!validRecord(image) || !path) {
+            std::string refused;
+            if (path && takeRefusedShot(context, image, refused)) {
+                saveFailed(path, "no screenshot was taken: " + refused);
+                return 0;
+            }
+            ignoredCall("zelSaveImage", "empty record or null path");
             return 0;
         }
-        ignoredCall("zelSaveImage", "empty record or null path");
-        return 0;
-    }
-    const int depth = image->depth;
-    // Uncompressed true-colour TGA with the first row at the top (descriptor
-    // bit 5): readers that ignore the origin bit (ImageMagick 6 does) show
-    // it upright too. With alpha, 8 attribute bits.
-    unsigned char header[18] = {};
-    header[2] = 2;
-    header[12] = static_cast<unsigned char>(image->width & 0xFF);
-    header[13] = static_cast<unsigned char>(image->width >> 8);
-    header[14] = static_cast<unsigned char>(image->height & 0xFF);
-    header[15] = static_cast<unsigned char>(image->height >> 8);
-    header[16] = static_cast<unsigned char>(depth * 8);
-    header[17] = static_cast<unsigned char>(0x20 | (depth == 4 ? 8 : 0));
-    // An image beyond the limits above is refused before this; TGA sides
-    // are 16 bits, and the limits keep within them.
-    const size_t rowBytes = size_t(image->width) * size_t(depth);
-    const long long fileBytes = 18 + (long long)rowBytes * image->height;
-    ReplacingFile file;
-    std::string reason;
-    if (!file.open(path, fileBytes, reason)) {
-        saveFailed(path, reason);
-        return 0;
-    }
-    bool ok = file.write(header, 18);
-    const size_t stride = platform::imageRowBytes(image->width, depth);
-    std::vector<unsigned char> row(rowBytes);
-    for (int y = 0; ok && y < image->height; ++y) {
-        const unsigned char *src = image->data + size_t(image->height - 1 - y) * stride;
-        for (size_t x = 0; x < size_t(image->width); ++x) {  // TGA stores B, G, R (, A)
-            unsigned char *p = &row[x * size_t(depth)];
-            const unsigned char *s = src + x * size_t(depth);
-            p[0] = s[2];
-            p[1] = s[1];
-            p[2] = s[0];
-            if (depth == 4) p[3] = s[3];
+        const int depth = image->depth;
+        // Uncompressed true-colour TGA with the first row at the top (descriptor
+        // bit 5): readers that ignore the origin bit (ImageMagick 6 does) show
+        // it upright too. With alpha, 8 attribute bits.
+        unsigned char header[18] = {};
+        header[2] = 2;
+        header[12] = static_cast<unsigned char>(image->width & 0xFF);
+        header[13] = static_cast<unsigned char>(image->width >> 8);
+        header[14] = static_cast<unsigned char>(image->height & 0xFF);
+        header[15] = static_cast<unsigned char>(image->height >> 8);
+        header[16] = static_cast<unsigned char>(depth * 8);
+        header[17] = static_cast<unsigned char>(0x20 | (depth == 4 ? 8 : 0));
+        // An image beyond the limits above is refused before this; TGA sides
+        // are 16 bits, and the limits keep within them.
+        const size_t rowBytes = size_t(image->width) * size_t(depth);
+        const long long fileBytes = 18 + (long long)rowBytes * image->height;
+        ReplacingFile file;
+        std::string reason;
+        if (!file.open(path, fileBytes, reason)) {
+            saveFailed(path, reason);
+            return 0;
         }
-        ok = file.write(row.data(), row.size());
-    }
-    if (!file.commit(reason)) {
-        saveFailed(path, reason);
-        return 0;
-    }
-    return 1;
+        bool ok = file.write(header, 18);
+        const size_t stride = platform::imageRowBytes(image->width, depth);
+        std::vector<unsigned char> row(rowBytes);
+        for (int y = 0; ok && y < image->height; ++y) {
+            const unsigned char *src = image->data + size_t(image->height - 1 - y) * stride;
+            for (size_t x = 0; x < size_t(image->width); ++x) {  // TGA stores B, G, R (, A)
+                unsigned char *p = &row[x * size_t(depth)];
+                const unsigned char *s = src + x * size_t(depth);
+                p[0] = s[2];
+                p[1] = s[1];
+                p[2] = s[0];
+                if (depth == 4) p[3] = s[3];
+            }
+            ok = file.write(row.data(), row.size());
+        }
+        if (!file.commit(reason)) {
+            saveFailed(path, reason);
+            return 0;
+        }
+        return 1;
+    });
 }
 
 int32_t zelScreenShot(ZelContext context, ZelImage *image) {
-    harness::traceLine("zelScreenShot %u", context);
-    Context *found = contextForHandle(context);
-    if (!found || !image) {
-        ignoredCall("zelScreenShot", "unknown context or null record");
-        return 0;
-    }
-    platform::NativeWindow *current = platform::current();
-    Window *window = nullptr;
-    for (auto &entry : found->windows)
-        if (!entry.second->destroyed && entry.second->native == current)
-            window = entry.second.get();
-    if (!current || !window) {
-        ignoredCall("zelScreenShot", "no window of the context is current");
-        return 0;
-    }
-    const int width = window->width, height = window->height;
-    if (!sizeAllowed(width, height)) {
-        refuseShot(context, image,
-                   "the window is " + std::to_string(width) + " by " + std::to_string(height) +
-                       " pixels, beyond the image limits (" +
-                       std::to_string(ZEL_IMAGE_MAX_SIDE) + " a side, " +
-                       std::to_string(ZEL_IMAGE_MAX_PIXELS) + " pixels)");
-        return 0;
-    }
-    unsigned char *block = newBlock(platform::imageRowBytes(width, 3) * size_t(height), context);
-    if (!block) {
-        refuseShot(context, image, "not enough memory for the picture");
-        return 0;
-    }
-    if (refusedShot().record == image) refusedShot() = RefusedShot();
-    // Rows of 3-byte pixels on 4-byte boundaries are OpenGL's own pack
-    // layout at alignment 4; the program's settings come back afterwards.
-    GLint readBuffer = 0, alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
-    GLint swapBytes = 0, lsbFirst = 0;
-    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
-    glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
-    glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
-    glGetIntegerv(GL_PACK_SWAP_BYTES, &swapBytes);
-    glGetIntegerv(GL_PACK_LSB_FIRST, &lsbFirst);
-    // The frame just drawn: the back buffer, or the only one of a
-    // single-buffered (offscreen) window.
-    GLboolean doubleBuffered = GL_TRUE;
-    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
-    glReadBuffer(doubleBuffered ? GL_BACK : GL_FRONT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_PACK_LSB_FIRST, GL_FALSE);
-    std::memset(block, 0, platform::imageRowBytes(width, 3) * size_t(height));
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, block);
-    glReadBuffer(static_cast<GLenum>(readBuffer));
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
-    glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
-    glPixelStorei(GL_PACK_SWAP_BYTES, swapBytes);
-    glPixelStorei(GL_PACK_LSB_FIRST, lsbFirst);
-    image->width = width;
-    image->height = height;
-    image->depth = 3;
-    image->data = block;
-    return 1;
+    return guardedCall("zelScreenShot", 0, [&] {
+        harness::traceLine("zelScreenShot %u", context);
+        Context *found = contextForHandle(context);
+        if (!found || !image) {
+            ignoredCall("zelScreenShot", "unknown context or null record");
+            return 0;
+        }
+        platform::NativeWindow *current = platform::current();
+        Window *window = nullptr;
+        for (auto &entry : found->windows)
+            if (!entry.second->destroyed && entry.second->native == current)
+                window = entry.second.get();
+        if (!current || !window) {
+            ignoredCall("zelScreenShot", "no window of the context is current");
+            return 0;
+        }
+        const int width = window->width, height = window->height;
+        if (!sizeAllowed(width, height)) {
+            refuseShot(context, image,
+                       "the window is " + std::to_string(width) + " by " + std::to_string(height) +
+                           " pixels, beyond the image limits (" +
+                           std::to_string(ZEL_IMAGE_MAX_SIDE) + " a side, " +
+                           std::to_string(ZEL_IMAGE_MAX_PIXELS) + " pixels)");
+            return 0;
+        }
+        unsigned char *block =
+            newBlock(platform::imageRowBytes(width, 3) * size_t(height), context);
+        if (!block) {
+            refuseShot(context, image, "not enough memory for the picture");
+            return 0;
+        }
+        if (refusedShot().record == image) refusedShot() = RefusedShot();
+        // Rows of 3-byte pixels on 4-byte boundaries are OpenGL's own pack
+        // layout at alignment 4; the program's settings come back afterwards.
+        GLint readBuffer = 0, alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
+        GLint swapBytes = 0, lsbFirst = 0;
+        glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+        glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
+        glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
+        glGetIntegerv(GL_PACK_SWAP_BYTES, &swapBytes);
+        glGetIntegerv(GL_PACK_LSB_FIRST, &lsbFirst);
+        // The frame just drawn: the back buffer, or the only one of a
+        // single-buffered (offscreen) window.
+        GLboolean doubleBuffered = GL_TRUE;
+        glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+        glReadBuffer(doubleBuffered ? GL_BACK : GL_FRONT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+        glPixelStorei(GL_PACK_LSB_FIRST, GL_FALSE);
+        std::memset(block, 0, platform::imageRowBytes(width, 3) * size_t(height));
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, block);
+        glReadBuffer(static_cast<GLenum>(readBuffer));
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+        glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+        glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
+        glPixelStorei(GL_PACK_SWAP_BYTES, swapBytes);
+        glPixelStorei(GL_PACK_LSB_FIRST, lsbFirst);
+        image->width = width;
+        image->height = height;
+        image->depth = 3;
+        image->data = block;
+        return 1;
+    });
 }
 
 }  // extern "C"

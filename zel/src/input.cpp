@@ -182,41 +182,45 @@ using namespace zel;
 extern "C" {
 
 int32_t zelKeyState(ZelContext context, int32_t keyStateCode) {
-    harness::traceLine("zelKeyState %u %d", context, keyStateCode);
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelKeyState", "unknown context");
-        return 0;
-    }
-    if (keyStateCode < ZEL_KEYSTATE_LCONTROL || keyStateCode > ZEL_KEYSTATE_RCOMMAND) return 0;
-    // A real window asks the window system; a scripted run, whose keys the
-    // window system never saw, answers from the keys its events reported.
-    if (!harness::scripted()) {
-        int down = platform::keyStateFromSystem(keyStateCode);
-        if (down >= 0) return down;
-    }
-    return found->modifierDown[keyStateCode - ZEL_KEYSTATE_LCONTROL] ? 1 : 0;
+    return guardedCall("zelKeyState", 0, [&] {
+        harness::traceLine("zelKeyState %u %d", context, keyStateCode);
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelKeyState", "unknown context");
+            return 0;
+        }
+        if (keyStateCode < ZEL_KEYSTATE_LCONTROL || keyStateCode > ZEL_KEYSTATE_RCOMMAND) return 0;
+        // A real window asks the window system; a scripted run, whose keys the
+        // window system never saw, answers from the keys its events reported.
+        if (!harness::scripted()) {
+            int down = platform::keyStateFromSystem(keyStateCode);
+            if (down >= 0) return down;
+        }
+        return found->modifierDown[keyStateCode - ZEL_KEYSTATE_LCONTROL] ? 1 : 0;
+    });
 }
 
 int32_t zelMouseCapabilities(ZelContext context, ZelMouseInfo *info) {
-    harness::traceLine("zelMouseCapabilities %u", context);
-    if (!contextForHandle(context) || !info) {
-        ignoredCall("zelMouseCapabilities", "unknown context or null record");
-        return 0;
-    }
-    harness::ScriptedMouse scripted = harness::scriptedMouse();
-    if (scripted.present >= 0) {
-        info->mousePresent = scripted.present;
-        info->wheelPresent = scripted.wheel;
-        info->buttonCount = scripted.buttons;
+    return guardedCall("zelMouseCapabilities", 0, [&] {
+        harness::traceLine("zelMouseCapabilities %u", context);
+        if (!contextForHandle(context) || !info) {
+            ignoredCall("zelMouseCapabilities", "unknown context or null record");
+            return 0;
+        }
+        harness::ScriptedMouse scripted = harness::scriptedMouse();
+        if (scripted.present >= 0) {
+            info->mousePresent = scripted.present;
+            info->wheelPresent = scripted.wheel;
+            info->buttonCount = scripted.buttons;
+            return 1;
+        }
+        platform::MouseCaps caps;
+        if (!platform::headless()) caps = platform::mouseCapabilities();
+        info->mousePresent = caps.present ? 1 : 0;
+        info->wheelPresent = caps.wheel ? 1 : 0;
+        info->buttonCount = caps.buttons;
         return 1;
-    }
-    platform::MouseCaps caps;
-    if (!platform::headless()) caps = platform::mouseCapabilities();
-    info->mousePresent = caps.present ? 1 : 0;
-    info->wheelPresent = caps.wheel ? 1 : 0;
-    info->buttonCount = caps.buttons;
-    return 1;
+    });
 }
 
 }  // extern "C"

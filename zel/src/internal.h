@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gl_request.h"
 #include "zel.h"
 
 namespace zel {
@@ -42,6 +43,7 @@ struct Window {
     int32_t cursorShape = ZEL_CURSOR_ARROW;
     bool pointerCaptured = false;  // zelCapturePointer: motion arrives as deltas
     uint64_t framesPresented = 0;
+    bool coreProfile = false;      // its OpenGL context has no legacy calls (gl_format.cpp)
     // The last presented frame, kept only while a script may capture it:
     // RGBA rows bottom first, width * height * 4 bytes.
     std::vector<unsigned char> lastFrame;
@@ -87,6 +89,7 @@ struct WindowProperties {
     FrameStyle frame = FrameStyle::Resizable;
     StackingLayer layer = StackingLayer::Normal;
     int swapInterval = 0;
+    GLRequest gl;
 };
 
 struct Context {

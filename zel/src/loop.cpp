@@ -183,102 +183,115 @@ using namespace zel;
 extern "C" {
 
 int32_t zelMainLoop(ZelContext context) {
-    harness::traceLine("zelMainLoop %u", context);
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelMainLoop", "unknown context");
-        return 0;
-    }
-    if (found->inLoop) {
-        ignoredCall("zelMainLoop", "the loop is already running");
-        return 0;
-    }
-    // One loop at a time in the process: a loop of another context started
-    // from a handler would deliver the running loop's events (the window
-    // system's queue is shared) while that handler has not returned.
-    if (anyLoopRunning()) {
-        ignoredCall("zelMainLoop", "the event loop of another context is running");
-        return 0;
-    }
-    reapWindows(found);
-    if (!anyLiveWindow(found)) {
-        harness::traceLine("zelMainLoop returns 0: no window");
-        return 0;
-    }
-    found->breakRequested = false;
-    found->inLoop = true;
-    const bool scripted = harness::scripted();
-    // A leading `frames N` counts the loop's first frame too.
-    if (scripted) harness::playerStart();
-    while (!found->breakRequested) {
+    return guardedCall("zelMainLoop", 0, [&] {
+        harness::traceLine("zelMainLoop %u", context);
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelMainLoop", "unknown context");
+            return 0;
+        }
+        if (found->inLoop) {
+            ignoredCall("zelMainLoop", "the loop is already running");
+            return 0;
+        }
+        // One loop at a time in the process: a loop of another context started
+        // from a handler would deliver the running loop's events (the window
+        // system's queue is shared) while that handler has not returned.
+        if (anyLoopRunning()) {
+            ignoredCall("zelMainLoop", "the event loop of another context is running");
+            return 0;
+        }
         reapWindows(found);
-        if (!anyLiveWindow(found)) break;
-        bool busy = deliverOwedCreations(found);
-        if (found->breakRequested) break;
-        const bool events = platform::pollEvents();
-        if (found->breakRequested) break;
-        busy = fireDueTimers(found) || busy;
-        if (found->breakRequested) break;
-        busy = runDisplays(found) || busy;
-        if (found->breakRequested) break;
-        // An empty turn goes to the idle handler; what it asks for (a
-        // redisplay, a timer) makes the turn no longer empty.
-        bool idle = !busy && nothingOwed(found);
-        if (idle && !events && callIdle(found)) {
+        if (!anyLiveWindow(found)) {
+            harness::traceLine("zelMainLoop returns 0: no window");
+            return 0;
+        }
+        found->breakRequested = false;
+        found->inLoop = true;
+        // However the loop ends (an exception too: memory exhausted), the
+        // context is out of it afterwards, usable and freeable.
+        struct LoopScope {
+            Context *context;
+            ~LoopScope() {
+                context->inLoop = false;
+                context->breakRequested = false;
+                reapWindows(context);
+            }
+        } scope{found};
+        const bool scripted = harness::scripted();
+        // A leading `frames N` counts the loop's first frame too.
+        if (scripted) harness::playerStart();
+        while (!found->breakRequested) {
+            reapWindows(found);
+            if (!anyLiveWindow(found)) break;
+            bool busy = deliverOwedCreations(found);
             if (found->breakRequested) break;
-            idle = nothingOwed(found);
+            const bool events = platform::pollEvents();
+            if (found->breakRequested) break;
+            busy = fireDueTimers(found) || busy;
+            if (found->breakRequested) break;
+            busy = runDisplays(found) || busy;
+            if (found->breakRequested) break;
+            // An empty turn goes to the idle handler; what it asks for (a
+            // redisplay, a timer) makes the turn no longer empty.
+            bool idle = !busy && nothingOwed(found);
+            if (idle && !events && callIdle(found)) {
+                if (found->breakRequested) break;
+                idle = nothingOwed(found);
+            }
+            if (scripted) {
+                harness::playerTurn(found, idle);
+            } else if (!found->handlers.idle && !anyRedisplayPending(found)) {
+                // With an idle handler the loop polls; without, it sleeps.
+                platform::waitEvents(msUntilNextTimer(found));
+            }
         }
-        if (scripted) {
-            harness::playerTurn(found, idle);
-        } else if (!found->handlers.idle && !anyRedisplayPending(found)) {
-            // With an idle handler the loop polls; without, it sleeps.
-            platform::waitEvents(msUntilNextTimer(found));
-        }
-    }
-    found->inLoop = false;
-    found->breakRequested = false;
-    reapWindows(found);
-    harness::traceLine("zelMainLoop returns");
-    return 1;
+        harness::traceLine("zelMainLoop returns");
+        return 1;
+    });
 }
 
 int32_t zelBreakMainLoop(ZelContext context) {
-    harness::traceLine("zelBreakMainLoop %u", context);
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelBreakMainLoop", "unknown context");
-        return 0;
-    }
-    if (!found->inLoop) {
-        ignoredCall("zelBreakMainLoop", "the loop is not running");
-        return 0;
-    }
-    found->breakRequested = true;
-    return 1;
+    return guardedCall("zelBreakMainLoop", 0, [&] {
+        harness::traceLine("zelBreakMainLoop %u", context);
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelBreakMainLoop", "unknown context");
+            return 0;
+        }
+        if (!found->inLoop) {
+            ignoredCall("zelBreakMainLoop", "the loop is not running");
+            return 0;
+        }
+        found->breakRequested = true;
+        return 1;
+    });
 }
 
 int32_t zelTimerCallback(ZelContext context, int32_t intervalMs, int32_t timerId, int32_t repeat,
                          ZelTimerHandler handler) {
-    harness::traceLine("zelTimerCallback %u %d %d %d %s", context, intervalMs, timerId, repeat,
-                       handler ? "handler" : "null");
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelTimerCallback", "unknown context");
-        return 0;
-    }
-    auto &timers = found->timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                [timerId](const Timer &t) { return t.id == timerId; }),
-                 timers.end());
-    if (!handler) return 1;  // a null handler stops the timer
-    Timer timer;
-    timer.id = timerId;
-    timer.intervalMs = intervalMs < 1 ? 1 : intervalMs;
-    timer.repeat = repeat != 0;
-    timer.dueMs = clockMs() + timer.intervalMs;
-    timer.handler = handler;
-    timers.push_back(timer);
-    return 1;
+    return guardedCall("zelTimerCallback", 0, [&] {
+        harness::traceLine("zelTimerCallback %u %d %d %d %s", context, intervalMs, timerId, repeat,
+                           handler ? "handler" : "null");
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelTimerCallback", "unknown context");
+            return 0;
+        }
+        auto &timers = found->timers;
+        timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                    [timerId](const Timer &t) { return t.id == timerId; }),
+                     timers.end());
+        if (!handler) return 1;  // a null handler stops the timer
+        Timer timer;
+        timer.id = timerId;
+        timer.intervalMs = intervalMs < 1 ? 1 : intervalMs;
+        timer.repeat = repeat != 0;
+        timer.dueMs = clockMs() + timer.intervalMs;
+        timer.handler = handler;
+        timers.push_back(timer);
+        return 1;
+    });
 }
 
 }  // extern "C"

@@ -12,6 +12,12 @@ namespace zel {
 
 namespace {
 
+// Makes sure the next push_back cannot fail, growing as push_back would.
+template <typename T>
+void roomForOneMore(std::vector<T> &list) {
+    if (list.size() == list.capacity()) list.reserve(list.empty() ? 4 : list.size() * 2);
+}
+
 MenuStore *storeOf(Context *context) {
     if (!context->menus) context->menus = new MenuStore;
     return context->menus;
@@ -292,119 +298,140 @@ using namespace zel;
 extern "C" {
 
 int32_t zelCreateMenu(ZelContext context, ZelMenuHandler handler) {
-    harness::traceLine("zelCreateMenu %u %s", context, handler ? "handler" : "null");
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelCreateMenu", "unknown context");
-        return 0;
-    }
-    if (!handler) {
-        ignoredCall("zelCreateMenu", "null handler");
-        return 0;
-    }
-    MenuStore *store = storeOf(found);
-    Menu &menu = store->menus[store->nextId];
-    menu.id = store->nextId++;
-    menu.handler = handler;
-    return menu.id;
+    return guardedCall("zelCreateMenu", 0, [&] {
+        harness::traceLine("zelCreateMenu %u %s", context, handler ? "handler" : "null");
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelCreateMenu", "unknown context");
+            return 0;
+        }
+        if (!handler) {
+            ignoredCall("zelCreateMenu", "null handler");
+            return 0;
+        }
+        MenuStore *store = storeOf(found);
+        Menu &menu = store->menus[store->nextId];
+        menu.id = store->nextId++;
+        menu.handler = handler;
+        return menu.id;
+    });
 }
 
 int32_t zelCreateSubMenu(ZelContext context) {
-    harness::traceLine("zelCreateSubMenu %u", context);
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelCreateSubMenu", "unknown context");
-        return 0;
-    }
-    MenuStore *store = storeOf(found);
-    Menu &menu = store->menus[store->nextId];
-    menu.id = store->nextId++;
-    return menu.id;
+    return guardedCall("zelCreateSubMenu", 0, [&] {
+        harness::traceLine("zelCreateSubMenu %u", context);
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelCreateSubMenu", "unknown context");
+            return 0;
+        }
+        MenuStore *store = storeOf(found);
+        Menu &menu = store->menus[store->nextId];
+        menu.id = store->nextId++;
+        return menu.id;
+    });
 }
 
 int32_t zelAddMenuEntry(ZelContext context, int32_t menuId, const char *label, int32_t entryId,
                         int32_t checked) {
-    harness::traceLine("zelAddMenuEntry %u %d \"%s\" %d %d", context, menuId, label ? label : "",
-                       entryId, checked);
-    Context *found = nullptr;
-    Menu *menu = menuFor("zelAddMenuEntry", context, menuId, &found);
-    if (!menu) return 0;
-    MenuItem item;
-    item.kind = MenuItem::Entry;
-    item.label = label ? label : "";
-    item.entryId = entryId;
-    item.checked = checked != 0;
-    menu->items.push_back(item);
-    popupMenuChanged(found, menuId);
-    return 1;
+    return guardedCall("zelAddMenuEntry", 0, [&] {
+        harness::traceLine("zelAddMenuEntry %u %d \"%s\" %d %d", context, menuId,
+                           label ? label : "", entryId, checked);
+        Context *found = nullptr;
+        Menu *menu = menuFor("zelAddMenuEntry", context, menuId, &found);
+        if (!menu) return 0;
+        MenuItem item;
+        item.kind = MenuItem::Entry;
+        item.label = label ? label : "";
+        item.entryId = entryId;
+        item.checked = checked != 0;
+        menu->items.push_back(item);
+        popupMenuChanged(found, menuId);
+        return 1;
+    });
 }
 
 int32_t zelAddMenuSeperator(ZelContext context, int32_t menuId, int32_t reserved) {
-    harness::traceLine("zelAddMenuSeperator %u %d %d", context, menuId, reserved);
-    Context *found = nullptr;
-    Menu *menu = menuFor("zelAddMenuSeperator", context, menuId, &found);
-    if (!menu) return 0;
-    MenuItem item;
-    item.kind = MenuItem::Separator;
-    menu->items.push_back(item);
-    popupMenuChanged(found, menuId);
-    return 1;
+    return guardedCall("zelAddMenuSeperator", 0, [&] {
+        harness::traceLine("zelAddMenuSeperator %u %d %d", context, menuId, reserved);
+        Context *found = nullptr;
+        Menu *menu = menuFor("zelAddMenuSeperator", context, menuId, &found);
+        if (!menu) return 0;
+        MenuItem item;
+        item.kind = MenuItem::Separator;
+        menu->items.push_back(item);
+        popupMenuChanged(found, menuId);
+        return 1;
+    });
 }
 
 int32_t zelAddSubMenu(ZelContext context, int32_t menuId, const char *label, int32_t subMenuId,
                       int32_t number) {
-    harness::traceLine("zelAddSubMenu %u %d \"%s\" %d %d", context, menuId, label ? label : "",
-                       subMenuId, number);
-    Context *found = nullptr;
-    Menu *menu = menuFor("zelAddSubMenu", context, menuId, &found);
-    if (!menu) return 0;
-    if (!menuForId(found, subMenuId)) {
-        ignoredCall("zelAddSubMenu", "unknown submenu id");
-        return 0;
-    }
-    // A menu inside itself would open without end.
-    if (reaches(found, subMenuId, menuId)) {
-        ignoredCall("zelAddSubMenu", "the submenu holds the menu (a loop)");
-        return 0;
-    }
-    MenuItem item;
-    item.kind = MenuItem::SubMenu;
-    item.label = label ? label : "";
-    item.subMenuId = subMenuId;
-    menu->items.push_back(item);
-    menu->subMenus.push_back(subMenuId);
-    menuForId(found, subMenuId)->parents.push_back(menuId);
-    popupMenuChanged(found, menuId);
-    return 1;
+    return guardedCall("zelAddSubMenu", 0, [&] {
+        harness::traceLine("zelAddSubMenu %u %d \"%s\" %d %d", context, menuId, label ? label : "",
+                           subMenuId, number);
+        Context *found = nullptr;
+        Menu *menu = menuFor("zelAddSubMenu", context, menuId, &found);
+        if (!menu) return 0;
+        if (!menuForId(found, subMenuId)) {
+            ignoredCall("zelAddSubMenu", "unknown submenu id");
+            return 0;
+        }
+        // A menu inside itself would open without end.
+        if (reaches(found, subMenuId, menuId)) {
+            ignoredCall("zelAddSubMenu", "the submenu holds the menu (a loop)");
+            return 0;
+        }
+        MenuItem item;
+        item.kind = MenuItem::SubMenu;
+        item.label = label ? label : "";
+        item.subMenuId = subMenuId;
+        // The item and both links of the tree go in together or not at all.
+        Menu *subMenu = menuForId(found, subMenuId);
+        roomForOneMore(menu->items);
+        roomForOneMore(menu->subMenus);
+        roomForOneMore(subMenu->parents);
+        menu->items.push_back(std::move(item));
+        menu->subMenus.push_back(subMenuId);
+        subMenu->parents.push_back(menuId);
+        popupMenuChanged(found, menuId);
+        return 1;
+    });
 }
 
 int32_t zelAssignMenuToWindow(ZelContext context, int32_t menuId, int32_t windowId) {
-    harness::traceLine("zelAssignMenuToWindow %u %d %d", context, menuId, windowId);
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelAssignMenuToWindow", "unknown context");
-        return 0;
-    }
-    Window *window = windowForId(found, windowId);
-    if (!window) {
-        ignoredCall("zelAssignMenuToWindow", "unknown or destroyed window");
-        return 0;
-    }
-    if (menuId != 0 && !menuForId(found, menuId)) {
-        ignoredCall("zelAssignMenuToWindow", "unknown menu id");
-        return 0;
-    }
-    closeMenuOf(window);
-    window->menuId = menuId;
-    return 1;
+    return guardedCall("zelAssignMenuToWindow", 0, [&] {
+        harness::traceLine("zelAssignMenuToWindow %u %d %d", context, menuId, windowId);
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelAssignMenuToWindow", "unknown context");
+            return 0;
+        }
+        Window *window = windowForId(found, windowId);
+        if (!window) {
+            ignoredCall("zelAssignMenuToWindow", "unknown or destroyed window");
+            return 0;
+        }
+        if (menuId != 0 && !menuForId(found, menuId)) {
+            ignoredCall("zelAssignMenuToWindow", "unknown menu id");
+            return 0;
+        }
+        closeMenuOf(window);
+        window->menuId = menuId;
+        return 1;
+    });
 }
 
 int32_t zelCheckMenuEntry(ZelContext context, int32_t menuId, int32_t entryId) {
-    return setChecked("zelCheckMenuEntry", context, menuId, entryId, true);
+    return guardedCall("zelCheckMenuEntry", 0, [&] {
+        return setChecked("zelCheckMenuEntry", context, menuId, entryId, true);
+    });
 }
 
 int32_t zelUncheckMenuEntry(ZelContext context, int32_t menuId, int32_t entryId) {
-    return setChecked("zelUncheckMenuEntry", context, menuId, entryId, false);
+    return guardedCall("zelUncheckMenuEntry", 0, [&] {
+        return setChecked("zelUncheckMenuEntry", context, menuId, entryId, false);
+    });
 }
 
 }  // extern "C"

@@ -331,6 +331,7 @@ bool openPanel(OpenMenu &open, int32_t menuId, int x, int y, int flipX, int flip
     panel.flipY = flipY;
     layout(open, panel);
     place(open, panel);
+    open.panels.reserve(open.panels.size() + 1);  // no allocation once the pop-up exists
     bool made = makePopup(open, panel);
     open.panels.push_back(std::move(panel));
     if (!made) {
@@ -584,6 +585,7 @@ void popupMenuChanged(Context *context, int32_t menuId) {
             // it may now stand wrong: they close.
             closePanelsAfter(open, level + 1);
             if (panel.popup) platform::destroyPopup(panel.popup);
+            panel.popup = nullptr;
             if (!makePopup(open, panel)) {
                 closePopup(context);
                 return;

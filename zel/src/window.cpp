@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "gl_format.h"
 #include "harness/harness.h"
 #include "internal.h"
 #include "platform/platform.h"
@@ -17,29 +18,54 @@ namespace {
 // so that a wild size cannot exhaust memory.
 constexpr int kMaxSide = 16384;
 
+// The largest OpenGL version number, sample count or stencil depth taken:
+// far beyond any driver, small enough for the drivers' own arithmetic.
+constexpr int kMaxGLNumber = 1000;
+
 int clampSide(int side) { return side < 1 ? 1 : (side > kMaxSide ? kMaxSide : side); }
 
 int32_t openWindow(Context *context, const char *title, platform::WindowConfig config) {
     static bool reasonPrinted = false;
     std::string reason;
-    if (!platform::acquire(reason)) {
-        if (!reasonPrinted) std::fprintf(stderr, "zel: cannot open a window: %s\n", reason.c_str());
-        reasonPrinted = true;
+    const GLRequest &gl = config.gl;
+    if (gl.core && gl.major > 0 && gl.major * 100 + gl.minor < kFirstCoreMajor * 100 + kFirstCoreMinor) {
+        std::fprintf(stderr,
+                     "zel: cannot open the window \"%s\": a core profile needs OpenGL %d.%d or "
+                     "later (asked for %d.%d)\n",
+                     title ? title : "", kFirstCoreMajor, kFirstCoreMinor, gl.major, gl.minor);
         return 0;
     }
-    auto window = std::make_unique<Window>();
-    window->context = context;
     config.title = title ? title : "";
     config.width = clampSide(config.width);
     config.height = clampSide(config.height);
-    window->native = platform::createWindow(config, window.get(), reason);
+    // The record takes its place in the context before the window is made:
+    // once the window exists, nothing that needs memory is left to fail.
+    const int32_t id = context->nextWindowId;
+    Window *window = context->windows.emplace(id, std::make_unique<Window>()).first->second.get();
+    window->id = id;
+    window->context = context;
+    bool acquired = false;
+    try {
+        acquired = platform::acquire(reason);
+        if (acquired) window->native = platform::createWindow(config, window, reason);
+    } catch (...) {
+        if (acquired) platform::release();
+        context->windows.erase(id);
+        throw;
+    }
     if (!window->native) {
-        std::fprintf(stderr, "zel: cannot open the window \"%s\": %s\n", config.title.c_str(),
-                     reason.c_str());
-        platform::release();
+        context->windows.erase(id);
+        if (acquired) {
+            std::fprintf(stderr, "zel: cannot open the window \"%s\": %s\n", config.title.c_str(),
+                         reason.c_str());
+            platform::release();
+        } else if (!reasonPrinted) {
+            std::fprintf(stderr, "zel: cannot open a window: %s\n", reason.c_str());
+            reasonPrinted = true;
+        }
         return 0;
     }
-    window->id = context->nextWindowId++;
+    context->nextWindowId++;
     platform::clientSize(window->native, window->width, window->height);
     if (config.positioned) {
         window->keptX = config.x;
@@ -47,28 +73,24 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
     }
     char position[32] = "chosen";
     if (config.positioned) std::snprintf(position, sizeof position, "%d %d", config.x, config.y);
-    harness::traceLine("window %d \"%s\" position %s size %d %d frame %s layer %s swap %d",
-                       window->id, config.title.c_str(), position, config.width, config.height,
-                       config.borderless ? "borderless" : (config.resizable ? "resizable" : "fixed"),
-                       config.keepBelow ? "below" : (config.alwaysOnTop ? "above" : "normal"),
-                       config.swapInterval);
-    int32_t id = window->id;
+    harness::traceLine(
+        "window %d \"%s\" position %s size %d %d frame %s layer %s swap %d", window->id,
+        config.title.c_str(), position, config.width, config.height,
+        config.borderless ? "borderless" : (config.resizable ? "resizable" : "fixed"),
+        config.keepBelow ? "below" : (config.alwaysOnTop ? "above" : "normal"),
+        config.swapInterval);
+    window->coreProfile = currentContextIsCore();
     if (harness::tracing()) {
-        // The pixel format the window really got.
-        GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0;
-        GLboolean doubleBuffer = GL_FALSE;
-        glGetIntegerv(GL_RED_BITS, &red);
-        glGetIntegerv(GL_GREEN_BITS, &green);
-        glGetIntegerv(GL_BLUE_BITS, &blue);
-        glGetIntegerv(GL_ALPHA_BITS, &alpha);
-        glGetIntegerv(GL_DEPTH_BITS, &depth);
-        glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
-        harness::traceLine("format %d %dx%d rgba %d %d %d %d depth %d double %d context %s gl %s",
-                           id, window->width, window->height, red, green, blue, alpha, depth,
-                           doubleBuffer ? 1 : 0, platform::contextPath(window->native),
-                           reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+        // The pixel format and context the window really got.
+        ContextFormat format = currentContextFormat();
+        harness::traceLine("format %d %dx%d rgba %d %d %d %d depth %d double %d stencil %d "
+                           "samples %d srgb %d profile %s debug %d context %s gl %s",
+                           id, window->width, window->height, format.red, format.green,
+                           format.blue, format.alpha, format.depth, format.doubleBuffer ? 1 : 0,
+                           format.stencil, format.samples, format.srgb ? 1 : 0,
+                           format.core ? "core" : "compatibility", format.debug ? 1 : 0,
+                           platform::contextPath(window->native), format.version.c_str());
     }
-    context->windows[id] = std::move(window);
     return id;
 }
 
@@ -93,6 +115,7 @@ platform::WindowConfig configFromProperties(const WindowProperties &properties) 
     config.alwaysOnTop = properties.layer == StackingLayer::KeptAbove;
     config.keepBelow = properties.layer == StackingLayer::KeptBelow;
     config.swapInterval = properties.swapInterval;
+    config.gl = properties.gl;
     return config;
 }
 
@@ -141,107 +164,150 @@ extern "C" {
 
 int32_t zelCreateWindowEx(ZelContext context, const char *title, int32_t x, int32_t y,
                           int32_t width, int32_t height) {
-    harness::traceLine("zelCreateWindowEx %u \"%s\" %d %d %d %d", context, title ? title : "",
-                       x, y, width, height);
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelCreateWindowEx", "unknown context");
-        return 0;
-    }
-    platform::WindowConfig config = configFromProperties(found->properties);
-    config.positioned = true;
-    config.x = x;
-    config.y = y;
-    config.width = width;
-    config.height = height;
-    return openWindow(found, title, config);
+    return guardedCall("zelCreateWindowEx", 0, [&] {
+        harness::traceLine("zelCreateWindowEx %u \"%s\" %d %d %d %d", context, title ? title : "",
+                           x, y, width, height);
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelCreateWindowEx", "unknown context");
+            return 0;
+        }
+        platform::WindowConfig config = configFromProperties(found->properties);
+        config.positioned = true;
+        config.x = x;
+        config.y = y;
+        config.width = width;
+        config.height = height;
+        return openWindow(found, title, config);
+    });
 }
 
 int32_t zelCreateWindow(ZelContext context, const char *title) {
-    harness::traceLine("zelCreateWindow %u \"%s\"", context, title ? title : "");
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelCreateWindow", "unknown context");
-        return 0;
-    }
-    WindowProperties &properties = found->properties;
-    platform::WindowConfig config = configFromProperties(properties);
-    // Windows made one after another from one position cascade from it.
-    config.x = cascaded(config.x, properties.cascadeIndex);
-    config.y = cascaded(config.y, properties.cascadeIndex);
-    int32_t id = openWindow(found, title, config);
-    if (id && properties.positioned && properties.cascadeIndex < INT32_MAX) properties.cascadeIndex++;
-    return id;
+    return guardedCall("zelCreateWindow", 0, [&] {
+        harness::traceLine("zelCreateWindow %u \"%s\"", context, title ? title : "");
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelCreateWindow", "unknown context");
+            return 0;
+        }
+        WindowProperties &properties = found->properties;
+        platform::WindowConfig config = configFromProperties(properties);
+        // Windows made one after another from one position cascade from it.
+        config.x = cascaded(config.x, properties.cascadeIndex);
+        config.y = cascaded(config.y, properties.cascadeIndex);
+        int32_t id = openWindow(found, title, config);
+        if (id && properties.positioned && properties.cascadeIndex < INT32_MAX)
+            properties.cascadeIndex++;
+        return id;
+    });
 }
 
 int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
                               int32_t value2) {
-    harness::traceLine("zelInitWindowProperty %u 0x%x %d %d", context, code, value1, value2);
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelInitWindowProperty", "unknown context");
-        return 0;
-    }
-    WindowProperties &p = found->properties;
-    switch (code) {
-    case ZEL_PROPERTY_BORDERLESS: p.frame = FrameStyle::Borderless; break;
-    case ZEL_PROPERTY_RESIZABLE: p.frame = FrameStyle::Resizable; break;
-    case ZEL_PROPERTY_FIXED_SIZE: p.frame = FrameStyle::Fixed; break;
-    case ZEL_PROPERTY_LAYER_NORMAL: p.layer = StackingLayer::Normal; break;
-    case ZEL_PROPERTY_KEEP_BELOW: p.layer = StackingLayer::KeptBelow; break;
-    case ZEL_PROPERTY_KEEP_ABOVE: p.layer = StackingLayer::KeptAbove; break;
-    case ZEL_PROPERTY_VSYNC: p.swapInterval = value1 ? 1 : 0; break;
-    case ZEL_PROPERTY_POSITION:
-        p.positioned = true;
-        p.x = value1;
-        p.y = value2;
-        p.cascadeIndex = 0;
-        break;
-    case ZEL_PROPERTY_SIZE:
-        p.width = clampSide(value1);
-        p.height = clampSide(value2);
-        break;
-    default:
-        ignoredCall("zelInitWindowProperty", "unknown property code");
-        return 0;
-    }
-    return 1;
+    return guardedCall("zelInitWindowProperty", 0, [&] {
+        harness::traceLine("zelInitWindowProperty %u 0x%x %d %d", context, code, value1, value2);
+        Context *found = contextForHandle(context);
+        if (!found) {
+            ignoredCall("zelInitWindowProperty", "unknown context");
+            return 0;
+        }
+        WindowProperties &p = found->properties;
+        switch (code) {
+        case ZEL_PROPERTY_BORDERLESS: p.frame = FrameStyle::Borderless; break;
+        case ZEL_PROPERTY_RESIZABLE: p.frame = FrameStyle::Resizable; break;
+        case ZEL_PROPERTY_FIXED_SIZE: p.frame = FrameStyle::Fixed; break;
+        case ZEL_PROPERTY_LAYER_NORMAL: p.layer = StackingLayer::Normal; break;
+        case ZEL_PROPERTY_KEEP_BELOW: p.layer = StackingLayer::KeptBelow; break;
+        case ZEL_PROPERTY_KEEP_ABOVE: p.layer = StackingLayer::KeptAbove; break;
+        case ZEL_PROPERTY_VSYNC: p.swapInterval = value1 ? 1 : 0; break;
+        case ZEL_PROPERTY_POSITION:
+            p.positioned = true;
+            p.x = value1;
+            p.y = value2;
+            p.cascadeIndex = 0;
+            break;
+        case ZEL_PROPERTY_SIZE:
+            p.width = clampSide(value1);
+            p.height = clampSide(value2);
+            break;
+        case ZEL_PROPERTY_GL_VERSION:
+            if (value1 < 0 || value2 < 0 || (value1 == 0 && value2 != 0) || value1 > kMaxGLNumber ||
+                value2 > kMaxGLNumber) {
+                ignoredCall("zelInitWindowProperty", "not an OpenGL version");
+                return 0;
+            }
+            p.gl.major = value1;
+            p.gl.minor = value2;
+            break;
+        case ZEL_PROPERTY_GL_PROFILE:
+            if (value1 != ZEL_GL_COMPATIBILITY_PROFILE && value1 != ZEL_GL_CORE_PROFILE) {
+                ignoredCall("zelInitWindowProperty", "not an OpenGL profile");
+                return 0;
+            }
+            p.gl.core = value1 == ZEL_GL_CORE_PROFILE;
+            break;
+        case ZEL_PROPERTY_GL_DEBUG: p.gl.debug = value1 != 0; break;
+        case ZEL_PROPERTY_MULTISAMPLE:
+        case ZEL_PROPERTY_STENCIL:
+            if (value1 < 0 || value1 > kMaxGLNumber) {
+                ignoredCall("zelInitWindowProperty", code == ZEL_PROPERTY_STENCIL
+                                                         ? "not a number of stencil bits"
+                                                         : "not a number of samples");
+                return 0;
+            }
+            (code == ZEL_PROPERTY_STENCIL ? p.gl.stencil : p.gl.samples) = value1;
+            break;
+        case ZEL_PROPERTY_SRGB: p.gl.srgb = value1 != 0; break;
+        default:
+            ignoredCall("zelInitWindowProperty", "unknown property code");
+            return 0;
+        }
+        return 1;
+    });
 }
 
 int32_t zelDestroyWindow(ZelContext context, int32_t windowId) {
-    harness::traceLine("zelDestroyWindow %u %d", context, windowId);
-    Window *window = liveWindow("zelDestroyWindow", context, windowId);
-    if (!window) return 0;
-    destroyWindow(window);
-    return 1;
+    return guardedCall("zelDestroyWindow", 0, [&] {
+        harness::traceLine("zelDestroyWindow %u %d", context, windowId);
+        Window *window = liveWindow("zelDestroyWindow", context, windowId);
+        if (!window) return 0;
+        destroyWindow(window);
+        return 1;
+    });
 }
 
 int32_t zelSwapWindowBuffers(ZelContext context, int32_t windowId) {
-    harness::traceLine("zelSwapWindowBuffers %u %d", context, windowId);
-    Window *window = liveWindow("zelSwapWindowBuffers", context, windowId);
-    if (!window) return 0;
-    if (!platform::makeCurrent(window->native)) return 0;
-    harness::framePresenting(window);
-    platform::swapBuffers(window->native);
-    window->framesPresented++;
-    return 1;
+    return guardedCall("zelSwapWindowBuffers", 0, [&] {
+        harness::traceLine("zelSwapWindowBuffers %u %d", context, windowId);
+        Window *window = liveWindow("zelSwapWindowBuffers", context, windowId);
+        if (!window) return 0;
+        if (!platform::makeCurrent(window->native)) return 0;
+        harness::framePresenting(window);
+        platform::swapBuffers(window->native);
+        window->framesPresented++;
+        return 1;
+    });
 }
 
 int32_t zelPostWindowRedisplay(ZelContext context, int32_t windowId) {
-    harness::traceLine("zelPostWindowRedisplay %u %d", context, windowId);
-    Window *window = liveWindow("zelPostWindowRedisplay", context, windowId);
-    if (!window) return 0;
-    window->redisplayPending = true;
-    return 1;
+    return guardedCall("zelPostWindowRedisplay", 0, [&] {
+        harness::traceLine("zelPostWindowRedisplay %u %d", context, windowId);
+        Window *window = liveWindow("zelPostWindowRedisplay", context, windowId);
+        if (!window) return 0;
+        window->redisplayPending = true;
+        return 1;
+    });
 }
 
-#define ZEL_WINDOW_COMMAND(function, action)                              \
-    int32_t function(ZelContext context, int32_t windowId) {              \
-        harness::traceLine(#function " %u %d", context, windowId);        \
-        Window *window = liveWindow(#function, context, windowId);        \
-        if (!window) return 0;                                            \
-        action;                                                           \
-        return 1;                                                         \
+#define ZEL_WINDOW_COMMAND(function, action)                           \
+    int32_t function(ZelContext context, int32_t windowId) {           \
+        return guardedCall(#function, 0, [&] {                         \
+            harness::traceLine(#function " %u %d", context, windowId); \
+            Window *window = liveWindow(#function, context, windowId); \
+            if (!window) return 0;                                     \
+            action;                                                    \
+            return 1;                                                  \
+        });                                                            \
     }
 
 ZEL_WINDOW_COMMAND(zelMaximizeWindow, platform::maximize(window->native))

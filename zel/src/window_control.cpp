@@ -59,146 +59,168 @@ using namespace zel;
 extern "C" {
 
 int32_t zelSetWindowTitle(ZelContext context, int32_t windowId, const char *title) {
-    harness::traceLine("zelSetWindowTitle %u %d \"%s\"", context, windowId, title ? title : "");
-    Window *window = liveWindow("zelSetWindowTitle", context, windowId);
-    if (!window) return 0;
-    platform::setTitle(window->native, title);
-    return 1;
+    return guardedCall("zelSetWindowTitle", 0, [&] {
+        harness::traceLine("zelSetWindowTitle %u %d \"%s\"", context, windowId, title ? title : "");
+        Window *window = liveWindow("zelSetWindowTitle", context, windowId);
+        if (!window) return 0;
+        platform::setTitle(window->native, title);
+        return 1;
+    });
 }
 
 int32_t zelSetWindowSize(ZelContext context, int32_t windowId, int32_t width, int32_t height) {
-    harness::traceLine("zelSetWindowSize %u %d %d %d", context, windowId, width, height);
-    Window *window = liveWindow("zelSetWindowSize", context, windowId);
-    if (!window) return 0;
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-        ignoredCall("zelSetWindowSize", "a size outside 1 to 16384");
-        return 0;
-    }
     return guardedCall("zelSetWindowSize", 0, [&] {
-        platform::setClientSize(window->native, width, height);
-        return 1;
+        harness::traceLine("zelSetWindowSize %u %d %d %d", context, windowId, width, height);
+        Window *window = liveWindow("zelSetWindowSize", context, windowId);
+        if (!window) return 0;
+        if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+            ignoredCall("zelSetWindowSize", "a size outside 1 to 16384");
+            return 0;
+        }
+        return guardedCall("zelSetWindowSize", 0, [&] {
+            platform::setClientSize(window->native, width, height);
+            return 1;
+        });
     });
 }
 
 int32_t zelSetWindowPosition(ZelContext context, int32_t windowId, int32_t x, int32_t y) {
-    harness::traceLine("zelSetWindowPosition %u %d %d %d", context, windowId, x, y);
-    Window *window = liveWindow("zelSetWindowPosition", context, windowId);
-    if (!window) return 0;
-    window->keptX = x;
-    window->keptY = y;
-    platform::setClientPosition(window->native, x, y);
-    return 1;
-}
-
-int32_t zelGetWindowPosition(ZelContext context, int32_t windowId, int32_t *x, int32_t *y) {
-    Window *window = queried("zelGetWindowPosition", context, windowId, x, y);
-    if (!window) return 0;
-    int left = window->keptX, top = window->keptY;
-    if (!window->hidden) platform::clientPosition(window->native, left, top);
-    *x = left;
-    *y = top;
-    return 1;
-}
-
-int32_t zelGetWindowSize(ZelContext context, int32_t windowId, int32_t *width, int32_t *height) {
-    Window *window = queried("zelGetWindowSize", context, windowId, width, height);
-    if (!window) return 0;
-    *width = window->width;
-    *height = window->height;
-    return 1;
-}
-
-int32_t zelGetFramebufferSize(ZelContext context, int32_t windowId, int32_t *width,
-                              int32_t *height) {
-    Window *window = queried("zelGetFramebufferSize", context, windowId, width, height);
-    if (!window) return 0;
-    int pixelsWide = 0, pixelsHigh = 0;
-    platform::framebufferSize(window->native, pixelsWide, pixelsHigh);
-    *width = pixelsWide;
-    *height = pixelsHigh;
-    return 1;
-}
-
-int32_t zelShowWindow(ZelContext context, int32_t windowId) {
-    harness::traceLine("zelShowWindow %u %d", context, windowId);
-    Window *window = liveWindow("zelShowWindow", context, windowId);
-    if (!window) return 0;
-    setShown(window, true);
-    return 1;
-}
-
-int32_t zelHideWindow(ZelContext context, int32_t windowId) {
-    harness::traceLine("zelHideWindow %u %d", context, windowId);
-    Window *window = liveWindow("zelHideWindow", context, windowId);
-    if (!window) return 0;
-    setShown(window, false);
-    return 1;
-}
-
-int32_t zelGetMonitorCount(ZelContext context) {
-    harness::traceLine("zelGetMonitorCount %u", context);
-    if (!contextForHandle(context)) {
-        ignoredCall("zelGetMonitorCount", "unknown context");
-        return 0;
-    }
-    return guardedCall("zelGetMonitorCount", 0, [&] {
-        std::vector<platform::Monitor> list;
-        return readMonitors(list) ? int32_t(list.size()) : 0;
-    });
-}
-
-int32_t zelGetMonitor(ZelContext context, int32_t index, ZelMonitor *monitor) {
-    harness::traceLine("zelGetMonitor %u %d", context, index);
-    if (!contextForHandle(context)) {
-        ignoredCall("zelGetMonitor", "unknown context");
-        return 0;
-    }
-    if (!monitor) {
-        ignoredCall("zelGetMonitor", "a null record");
-        return 0;
-    }
-    return guardedCall("zelGetMonitor", 0, [&] {
-        std::vector<platform::Monitor> list;
-        if (!readMonitors(list)) return 0;
-        if (index < 0 || size_t(index) >= list.size()) {
-            ignoredCall("zelGetMonitor", "no monitor with that index");
-            return 0;
-        }
-        const platform::Monitor &found = list[size_t(index)];
-        ZelMonitor filled = {};
-        filled.x = found.x;
-        filled.y = found.y;
-        filled.width = found.width;
-        filled.height = found.height;
-        filled.workX = found.workX;
-        filled.workY = found.workY;
-        filled.workWidth = found.workWidth;
-        filled.workHeight = found.workHeight;
-        filled.contentScale = found.contentScale;
-        // Cut on a character boundary, so that the name stays valid UTF-8.
-        size_t length = std::min(found.name.size(), sizeof filled.name - 1);
-        while (length > 0 && length < found.name.size() &&
-               (static_cast<unsigned char>(found.name[length]) & 0xC0) == 0x80)
-            length--;
-        std::memcpy(filled.name, found.name.data(), length);
-        *monitor = filled;
-        harness::traceLine("monitor %d \"%s\" %d %d %d %d work %d %d %d %d scale %.3g", index,
-                           filled.name, filled.x, filled.y, filled.width, filled.height,
-                           filled.workX, filled.workY, filled.workWidth, filled.workHeight,
-                           double(filled.contentScale));
+    return guardedCall("zelSetWindowPosition", 0, [&] {
+        harness::traceLine("zelSetWindowPosition %u %d %d %d", context, windowId, x, y);
+        Window *window = liveWindow("zelSetWindowPosition", context, windowId);
+        if (!window) return 0;
+        window->keptX = x;
+        window->keptY = y;
+        platform::setClientPosition(window->native, x, y);
         return 1;
     });
 }
 
+int32_t zelGetWindowPosition(ZelContext context, int32_t windowId, int32_t *x, int32_t *y) {
+    return guardedCall("zelGetWindowPosition", 0, [&] {
+        Window *window = queried("zelGetWindowPosition", context, windowId, x, y);
+        if (!window) return 0;
+        int left = window->keptX, top = window->keptY;
+        if (!window->hidden) platform::clientPosition(window->native, left, top);
+        *x = left;
+        *y = top;
+        return 1;
+    });
+}
+
+int32_t zelGetWindowSize(ZelContext context, int32_t windowId, int32_t *width, int32_t *height) {
+    return guardedCall("zelGetWindowSize", 0, [&] {
+        Window *window = queried("zelGetWindowSize", context, windowId, width, height);
+        if (!window) return 0;
+        *width = window->width;
+        *height = window->height;
+        return 1;
+    });
+}
+
+int32_t zelGetFramebufferSize(ZelContext context, int32_t windowId, int32_t *width,
+                              int32_t *height) {
+    return guardedCall("zelGetFramebufferSize", 0, [&] {
+        Window *window = queried("zelGetFramebufferSize", context, windowId, width, height);
+        if (!window) return 0;
+        int pixelsWide = 0, pixelsHigh = 0;
+        platform::framebufferSize(window->native, pixelsWide, pixelsHigh);
+        *width = pixelsWide;
+        *height = pixelsHigh;
+        return 1;
+    });
+}
+
+int32_t zelShowWindow(ZelContext context, int32_t windowId) {
+    return guardedCall("zelShowWindow", 0, [&] {
+        harness::traceLine("zelShowWindow %u %d", context, windowId);
+        Window *window = liveWindow("zelShowWindow", context, windowId);
+        if (!window) return 0;
+        setShown(window, true);
+        return 1;
+    });
+}
+
+int32_t zelHideWindow(ZelContext context, int32_t windowId) {
+    return guardedCall("zelHideWindow", 0, [&] {
+        harness::traceLine("zelHideWindow %u %d", context, windowId);
+        Window *window = liveWindow("zelHideWindow", context, windowId);
+        if (!window) return 0;
+        setShown(window, false);
+        return 1;
+    });
+}
+
+int32_t zelGetMonitorCount(ZelContext context) {
+    return guardedCall("zelGetMonitorCount", 0, [&] {
+        harness::traceLine("zelGetMonitorCount %u", context);
+        if (!contextForHandle(context)) {
+            ignoredCall("zelGetMonitorCount", "unknown context");
+            return 0;
+        }
+        return guardedCall("zelGetMonitorCount", 0, [&] {
+            std::vector<platform::Monitor> list;
+            return readMonitors(list) ? int32_t(list.size()) : 0;
+        });
+    });
+}
+
+int32_t zelGetMonitor(ZelContext context, int32_t index, ZelMonitor *monitor) {
+    return guardedCall("zelGetMonitor", 0, [&] {
+        harness::traceLine("zelGetMonitor %u %d", context, index);
+        if (!contextForHandle(context)) {
+            ignoredCall("zelGetMonitor", "unknown context");
+            return 0;
+        }
+        if (!monitor) {
+            ignoredCall("zelGetMonitor", "a null record");
+            return 0;
+        }
+        return guardedCall("zelGetMonitor", 0, [&] {
+            std::vector<platform::Monitor> list;
+            if (!readMonitors(list)) return 0;
+            if (index < 0 || size_t(index) >= list.size()) {
+                ignoredCall("zelGetMonitor", "no monitor with that index");
+                return 0;
+            }
+            const platform::Monitor &found = list[size_t(index)];
+            ZelMonitor filled = {};
+            filled.x = found.x;
+            filled.y = found.y;
+            filled.width = found.width;
+            filled.height = found.height;
+            filled.workX = found.workX;
+            filled.workY = found.workY;
+            filled.workWidth = found.workWidth;
+            filled.workHeight = found.workHeight;
+            filled.contentScale = found.contentScale;
+            // Cut on a character boundary, so that the name stays valid UTF-8.
+            size_t length = std::min(found.name.size(), sizeof filled.name - 1);
+            while (length > 0 && length < found.name.size() &&
+                   (static_cast<unsigned char>(found.name[length]) & 0xC0) == 0x80)
+                length--;
+            std::memcpy(filled.name, found.name.data(), length);
+            *monitor = filled;
+            harness::traceLine("monitor %d \"%s\" %d %d %d %d work %d %d %d %d scale %.3g", index,
+                               filled.name, filled.x, filled.y, filled.width, filled.height,
+                               filled.workX, filled.workY, filled.workWidth, filled.workHeight,
+                               double(filled.contentScale));
+            return 1;
+        });
+    });
+}
+
 int32_t zelFullscreenWindowOnMonitor(ZelContext context, int32_t windowId, int32_t index) {
-    harness::traceLine("zelFullscreenWindowOnMonitor %u %d %d", context, windowId, index);
-    Window *window = liveWindow("zelFullscreenWindowOnMonitor", context, windowId);
-    if (!window) return 0;
-    if (!platform::setFullscreenOn(window->native, index)) {
-        ignoredCall("zelFullscreenWindowOnMonitor", "no monitor with that index");
-        return 0;
-    }
-    return 1;
+    return guardedCall("zelFullscreenWindowOnMonitor", 0, [&] {
+        harness::traceLine("zelFullscreenWindowOnMonitor %u %d %d", context, windowId, index);
+        Window *window = liveWindow("zelFullscreenWindowOnMonitor", context, windowId);
+        if (!window) return 0;
+        if (!platform::setFullscreenOn(window->native, index)) {
+            ignoredCall("zelFullscreenWindowOnMonitor", "no monitor with that index");
+            return 0;
+        }
+        return 1;
+    });
 }
 
 }  // extern "C"

@@ -72,7 +72,10 @@ void traceFrameState(const Window *window) {
     GLint shade = 0;
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    glGetIntegerv(GL_SHADE_MODEL, &shade);
+    // A core profile has no texture enable, shade model or matrix stacks:
+    // its frame lines end after the enables it has.
+    const bool legacy = !window->coreProfile;
+    if (legacy) glGetIntegerv(GL_SHADE_MODEL, &shade);
     std::fprintf(traceFile, "frame %d %llu viewport %d %d %d %d clear %.6g %.6g %.6g %.6g",
                  window->id, static_cast<unsigned long long>(window->framesPresented + 1),
                  viewport[0], viewport[1], viewport[2], viewport[3], clear[0], clear[1],
@@ -84,10 +87,13 @@ void traceFrameState(const Window *window) {
                 {"line_smooth", GL_LINE_SMOOTH},     {"polygon_smooth", GL_POLYGON_SMOOTH},
                 {"texture_2d", GL_TEXTURE_2D},       {"cull_face", GL_CULL_FACE}};
     for (const auto &cap : caps)
-        std::fprintf(traceFile, " %s %d", cap.name, glIsEnabled(cap.cap) ? 1 : 0);
-    std::fprintf(traceFile, " shade_model %s", shade == GL_FLAT ? "flat" : "smooth");
-    traceMatrix("projection", GL_PROJECTION_MATRIX);
-    traceMatrix("modelview", GL_MODELVIEW_MATRIX);
+        if (legacy || cap.cap != GL_TEXTURE_2D)
+            std::fprintf(traceFile, " %s %d", cap.name, glIsEnabled(cap.cap) ? 1 : 0);
+    if (legacy) {
+        std::fprintf(traceFile, " shade_model %s", shade == GL_FLAT ? "flat" : "smooth");
+        traceMatrix("projection", GL_PROJECTION_MATRIX);
+        traceMatrix("modelview", GL_MODELVIEW_MATRIX);
+    }
     endLine(traceFile, "ZEL_TRACE");
 }
 

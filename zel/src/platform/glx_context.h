@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "../gl_request.h"
+
 namespace zel::platform::glx {
 
 struct Context;
@@ -17,17 +19,22 @@ struct Context;
 void beginStart();
 // True when windows get GLX contexts: the set-up worked and the environment
 // did not ask for SDL's own path (ZEL_GL=sdl). Then the visual SDL must give
-// every OpenGL window is `visualId`.
+// a window is `visualFor` its request.
 bool finishStart();
-unsigned long visualId();
+// The visual of the frame-buffer configuration that serves `request`'s
+// samples, stencil and sRGB (the default one is chosen at start-up, others
+// when first asked for); 0 with a reason when the driver has none.
+unsigned long visualFor(const GLRequest &request, std::string &reason);
 // The first error code of the GLX extension on the library's connection.
 int errorBase();
 // Closes the connection (after every context is gone).
 void stop();
 
-// A compatibility context for the X window `window`, made current on
-// return; null with a reason when it cannot be made.
-Context *create(unsigned long window, int swapInterval, std::string &reason);
+// A context as `request` asks (by default a compatibility context) for the X
+// window `window`, made on the visual visualFor gave for the request and
+// current on return; null with a reason when it cannot be made.
+Context *create(unsigned long window, const GLRequest &request, int swapInterval,
+                std::string &reason);
 void destroy(Context *context);
 bool makeCurrent(Context *context);  // null: none is current
 bool isCurrent(const Context *context);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -278,6 +279,13 @@ bool fromSurface(SDL_Surface *surface, int depth, const PaletteInfo &palette, De
 
 using Loader = SDL_Surface *(*)(SDL_RWops *);
 
+// A decoded surface is freed however decoding ends: the reasons of its
+// failures are strings, which need memory.
+struct FreeSurface {
+    void operator()(SDL_Surface *surface) const { SDL_FreeSurface(surface); }
+};
+using SurfaceOwner = std::unique_ptr<SDL_Surface, FreeSurface>;
+
 SDL_Surface *runLoader(Loader loader, const unsigned char *bytes, size_t size,
                        std::string &reason) {
     SDL_RWops *source = SDL_RWFromConstMem(bytes, int(size));
@@ -442,7 +450,8 @@ bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image, std
             return false;
         }
     }
-    SDL_Surface *surface = runLoader(IMG_LoadBMP_RW, bytes, size, reason);
+    SurfaceOwner owner(runLoader(IMG_LoadBMP_RW, bytes, size, reason));
+    SDL_Surface *surface = owner.get();
     if (!surface) return false;
     int depth = surface->format->Amask ? 4 : 3;
     // A 32-bit file without masks may or may not use its fourth byte as
@@ -452,9 +461,7 @@ bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image, std
          surface->format->format == SDL_PIXELFORMAT_BGRA32) &&
         allOpaque(surface))
         depth = 3;
-    bool ok = fromSurface(surface, depth, PaletteInfo(), image, reason);
-    SDL_FreeSurface(surface);
-    return ok;
+    return fromSurface(surface, depth, PaletteInfo(), image, reason);
 }
 
 bool decodeTga(const unsigned char *bytes, size_t size, DecodedImage &image, std::string &reason) {
@@ -520,7 +527,8 @@ bool decodeTga(const unsigned char *bytes, size_t size, DecodedImage &image, std
         reason = "the TGA file is shorter than its header says";
         return false;
     }
-    SDL_Surface *surface = runLoader(IMG_LoadTGA_RW, bytes, size, reason);
+    SurfaceOwner owner(runLoader(IMG_LoadTGA_RW, bytes, size, reason));
+    SDL_Surface *surface = owner.get();
     if (!surface) return false;
     PaletteInfo palette;
     int depth = 3;
@@ -533,9 +541,7 @@ bool decodeTga(const unsigned char *bytes, size_t size, DecodedImage &image, std
     } else if (kind == 2 && pixelBits == 32) {
         depth = 4;
     }
-    bool ok = fromSurface(surface, depth, palette, image, reason);
-    SDL_FreeSurface(surface);
-    return ok;
+    return fromSurface(surface, depth, palette, image, reason);
 }
 
 }  // namespace zel::platform

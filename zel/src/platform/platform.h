@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../gl_request.h"
+
 namespace zel {
 struct Window;
 }
@@ -26,6 +28,7 @@ struct WindowConfig {
     bool alwaysOnTop = false;  // kept above other windows
     bool keepBelow = false;    // kept below other windows
     int swapInterval = 0;      // 1: swaps wait for the vertical blank
+    GLRequest gl;              // the OpenGL context and frame buffer
 };
 
 // Starts the window system once per process (reference counted by the
@@ -35,8 +38,9 @@ bool acquire(std::string &reason);
 void release();
 bool headless();
 
-// Creates a window with its own compatibility OpenGL context, current on
-// return. `owner` is handed back in every event of that window.
+// Creates a window with its own OpenGL context as `config.gl` asks (by
+// default a compatibility context), current on return; null with a reason
+// when the window system or the driver cannot give it. `owner` is handed back in every event of that window.
 NativeWindow *createWindow(const WindowConfig &config, Window *owner,
                            std::string &reason);
 void destroyWindow(NativeWindow *window);

@@ -460,7 +460,11 @@ void release() {
 
 bool headless() { return offscreen; }
 
-NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::string &reason) {
+namespace {
+
+// The frame buffer and context SDL makes for the next OpenGL window (and
+// for the window the offscreen driver makes anew when one changes size).
+void setGLAttributes(const GLRequest &gl) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -468,10 +472,29 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // OpenGL 1.1 immediate mode needs a compatibility context.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    // OpenGL 1.1 immediate mode needs a compatibility context; a window that
+    // asks for more gets what it asks for, or no window.
+    const bool firstCore = gl.core && gl.major == 0;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gl.core ? SDL_GL_CONTEXT_PROFILE_CORE : SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION,
+                        firstCore ? kFirstCoreMajor : (gl.major > 0 ? gl.major : 2));
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION,
+                        firstCore ? kFirstCoreMinor : (gl.major > 0 ? gl.minor : 1));
+    if (gl.debug) SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
+    if (gl.samples > 0) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, gl.samples);
+    }
+    if (gl.stencil > 0) SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, gl.stencil);
+    if (gl.srgb) SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 1);
+}
+
+}  // namespace
+
+NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::string &reason) {
+    const GLRequest &gl = config.gl;
+    setGLAttributes(gl);
 
     Uint32 flags = useGlx ? 0 : SDL_WINDOW_OPENGL;
     if (config.resizable && !config.borderless) flags |= SDL_WINDOW_RESIZABLE;
@@ -484,12 +507,31 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     int x = config.positioned ? config.x : SDL_WINDOWPOS_UNDEFINED;
     int y = config.positioned ? config.y : SDL_WINDOWPOS_UNDEFINED;
 
-    auto *native = new NativeWindow;
+    // Until the window is handed out, a failure, or an exception (memory
+    // exhausted), takes everything made so far with it.
+    struct Unmade {
+        NativeWindow *native = new NativeWindow;
+        ~Unmade() {
+            if (!native) return;
+            if (native->xWindow) x11::forgetWindow(native->xWindow);
+            if (native->glx) glx::destroy(native->glx);
+            if (native->gl) SDL_GL_DeleteContext(native->gl);
+            if (native->window) SDL_DestroyWindow(native->window);
+            delete native;
+        }
+    } unmade;
+    NativeWindow *native = unmade.native;
     native->owner = owner;
     native->config = config;
     if (useGlx) {
-        // The window is made on the visual GLX chose; pop-ups keep SDL's own.
-        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(glx::visualId()).c_str());
+        // The window is made on the visual GLX chose for its frame buffer;
+        // pop-ups keep SDL's own.
+        const unsigned long visual = glx::visualFor(gl, reason);
+        if (!visual) {
+            reason = "no OpenGL frame buffer with " + gl.frameBufferName() + " (" + reason + ")";
+            return nullptr;
+        }
+        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
     }
     native->window = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
     if (useGlx) SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
@@ -502,29 +544,28 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     }
     if (!native->window) {
         reason = SDL_GetError();
-        delete native;
+        if (!gl.defaultFrameBuffer())
+            reason = "no OpenGL frame buffer with " + gl.frameBufferName() + " (" + reason + ")";
         return nullptr;
     }
     if (useGlx) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11)
-            native->glx = glx::create(info.info.x11.window, config.swapInterval, reason);
+            native->glx = glx::create(info.info.x11.window, gl, config.swapInterval, reason);
         else
             reason = "the window is not an X11 window";
         if (!native->glx) {
             reason = "no OpenGL context: " + reason;
-            SDL_DestroyWindow(native->window);
-            delete native;
             return nullptr;
         }
     } else {
         native->gl = SDL_GL_CreateContext(native->window);
         if (!native->gl) {
-            reason = std::string("no OpenGL context: ") + SDL_GetError();
-            SDL_DestroyWindow(native->window);
-            delete native;
-            return nullptr;
+            reason = std::string("no OpenGL context: ") +
+                     (gl.defaultContext() ? "" : "the driver cannot make an " + gl.contextName() + " (") +
+                     SDL_GetError() + (gl.defaultContext() ? "" : ")");
+                return nullptr;
         }
     }
     pinDriverLibraries();
@@ -546,6 +587,7 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
         SDL_GL_MakeCurrent(native->window, native->gl);
         if (!offscreen) SDL_GL_SetSwapInterval(config.swapInterval);
     }
+    unmade.native = nullptr;
     return native;
 }
 
@@ -619,7 +661,9 @@ void setClientSize(NativeWindow *native, int width, int height) {
     }
     // The offscreen driver sizes a window's drawing surface once, when the
     // window is made. A new size therefore gets a new window, and the same
-    // OpenGL context (with its textures and state) moves over to it.
+    // OpenGL context (with its textures and state) moves over to it, on a
+    // surface of the same frame buffer.
+    setGLAttributes(native->config.gl);
     SDL_Window *grown = SDL_CreateWindow(SDL_GetWindowTitle(native->window), 0, 0, width, height,
                                          SDL_GetWindowFlags(native->window) & ~SDL_WINDOW_SHOWN);
     if (!grown) return;

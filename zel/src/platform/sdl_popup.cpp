@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "../events.h"
@@ -85,12 +86,16 @@ PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int heig
     // The window surface must be plain pixels: an accelerated one would
     // make an OpenGL context of its own current.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The record and its place in the list come first: once the window
+    // exists, nothing that needs memory is left to fail.
+    auto made = std::make_unique<PopupWindow>();
+    openPopups.reserve(openPopups.size() + 1);
     SDL_Window *window =
         SDL_CreateWindow("menu", parentX + x, parentY + y, width, height,
                          SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP |
                              SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN);
     if (!window) return nullptr;
-    auto *popup = new PopupWindow;
+    PopupWindow *popup = made.release();
     popup->window = window;
     popup->parent = parent;
     popup->x = x;
