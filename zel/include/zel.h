@@ -589,8 +589,11 @@ ZEL_API int32_t zelWarpPointer(ZelContext context, int32_t windowId, int32_t x, 
  * the program holds the pointer at a time: capturing another window gives
  * the first one's back. Capturing raises the window and asks for the
  * keyboard focus; the capture acts while the window has it, and comes back
- * with it. A destroyed window gives the pointer back. Returns 1; also when
- * the window is already in that mode. */
+ * with it. A destroyed window gives the pointer back. On X11 the movements
+ * are the X server's raw motion (XInput2); SDL_MOUSE_RELATIVE_MODE_WARP=1
+ * in the environment trades them for warps to the window's centre, which
+ * lose small movements (docs/library.md). Returns 1; also when the window
+ * is already in that mode. */
 ZEL_API int32_t zelCapturePointer(ZelContext context, int32_t windowId, int32_t on);
 
 /* Pointer-delta handler: the captured pointer moved by (dx, dy) pixels,
