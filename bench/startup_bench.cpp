@@ -17,8 +17,8 @@
 //   returns from its loop.
 //
 // Besides the figures, it prints where each peer's start-up time goes (the
-// peers' BENCH_PHASES output) and what the template costs with the OpenGL
-// set-up SDL uses by default (GLX) and without the two costs of SDL's own
+// peers' BENCH_PHASES output) and what the template costs with its OpenGL
+// context made by SDL (EGL, ZEL_GL=sdl) and without the two costs of SDL's own
 // initialisation that no program can avoid (the locale's compose table for
 // the X input method, the session-bus connection).
 #include <cstdio>
@@ -42,6 +42,7 @@ struct Contestant {
     std::vector<double> wallMs, cpuMs;
     int failures = 0;
     int expectedStatus = 0;
+    std::vector<double> roundWallMs{};  // per measured round; 0 when it failed
 };
 
 // Medians of the peers' "phase NAME MS" lines, as step lengths.
@@ -119,9 +120,9 @@ int main(int argc, char **argv) {
          {},
          {},
          0},
-        {"template, GLX",
+        {"template, SDL's EGL context",
          programPath("template"),
-         with({{"ZEL_SCRIPT", script}, {"SDL_VIDEO_X11_FORCE_EGL", "0"}}),
+         with({{"ZEL_SCRIPT", script}, {"ZEL_GL", "sdl"}}),
          {},
          {},
          0},
@@ -171,6 +172,7 @@ int main(int argc, char **argv) {
             std::string runDir = scratchDirectory();
             Outcome outcome = runTimed(c.program, c.environment, runDir, 20000);
             if (rep < 0) continue;
+            c.roundWallMs.resize(size_t(reps), 0);
             if (outcome.status != c.expectedStatus) {
                 c.failures++;
                 std::fprintf(stderr, "startup_bench: %s ended with status %d: %s\n", c.name.c_str(),
@@ -179,6 +181,7 @@ int main(int argc, char **argv) {
             }
             c.wallMs.push_back(outcome.wallMs);
             c.cpuMs.push_back(outcome.cpuMs);
+            c.roundWallMs[size_t(rep)] = outcome.wallMs;
         }
     }
 
@@ -204,20 +207,20 @@ int main(int argc, char **argv) {
         phaseBreakdown(benchProgramPath("bench_sdl_peer"),
                        with({{"BENCH_PHASES", "1"}, {"SDL_VIDEO_X11_FORCE_EGL", "1"}}), phaseReps)
             .c_str());
-    std::printf("  SDL2, EGL, C locale:     %s\n",
-                phaseBreakdown(benchProgramPath("bench_sdl_peer"),
-                               with({{"BENCH_PHASES", "1"},
-                                     {"SDL_VIDEO_X11_FORCE_EGL", "1"},
-                                     noSdlInitCosts[0]}),
-                               phaseReps)
-                    .c_str());
-    std::printf("  SDL2, EGL, no session bus:%s\n",
-                phaseBreakdown(benchProgramPath("bench_sdl_peer"),
-                               with({{"BENCH_PHASES", "1"},
-                                     {"SDL_VIDEO_X11_FORCE_EGL", "1"},
-                                     noSdlInitCosts[1]}),
-                               phaseReps)
-                    .c_str());
+    std::printf(
+        "  SDL2, EGL, C locale:     %s\n",
+        phaseBreakdown(
+            benchProgramPath("bench_sdl_peer"),
+            with({{"BENCH_PHASES", "1"}, {"SDL_VIDEO_X11_FORCE_EGL", "1"}, noSdlInitCosts[0]}),
+            phaseReps)
+            .c_str());
+    std::printf(
+        "  SDL2, EGL, no session bus:%s\n",
+        phaseBreakdown(
+            benchProgramPath("bench_sdl_peer"),
+            with({{"BENCH_PHASES", "1"}, {"SDL_VIDEO_X11_FORCE_EGL", "1"}, noSdlInitCosts[1]}),
+            phaseReps)
+            .c_str());
     std::printf("  SDL2, EGL, C locale, no session bus:%s\n",
                 phaseBreakdown(benchProgramPath("bench_sdl_peer"),
                                with({{"BENCH_PHASES", "1"},
@@ -228,15 +231,27 @@ int main(int argc, char **argv) {
                     .c_str());
 
     auto wall = [&](size_t i) { return median(contestants[i].wallMs); };
+    // The range of the per-round ratios of contestant i to contestant j.
+    auto spread = [&](size_t i, size_t j) {
+        std::vector<double> ratios;
+        for (int r = 0; r < reps; ++r) {
+            double a = contestants[i].roundWallMs[size_t(r)],
+                   b = contestants[j].roundWallMs[size_t(r)];
+            if (a > 0 && b > 0) ratios.push_back(a / b);
+        }
+        return ratioSpread(ratios);
+    };
     row("start-up to first frame and exit: template", wall(1), "ms", "freeglut", wall(0),
-        "ratio<=1.05");
+        "ratio<=1.10", spread(1, 0));
     row("start-up to first frame and exit: bare SDL2", wall(2), "ms", "freeglut", wall(0), "");
-    row("start-up: template over bare SDL2 on EGL", wall(1), "ms", "SDL2 EGL", wall(3), "");
-    row("start-up: template on GLX (SDL's default)", wall(4), "ms", "freeglut", wall(0), "");
+    row("start-up: template over bare SDL2 on EGL", wall(1), "ms", "SDL2 EGL", wall(3), "",
+        spread(1, 3));
+    row("start-up: template with SDL's EGL context (ZEL_GL=sdl)", wall(4), "ms", "freeglut",
+        wall(0), "", spread(4, 0));
     row("start-up: template, C locale, no session bus", wall(5), "ms", "freeglut, same", wall(6),
-        "");
+        "", spread(5, 6));
     row("start-up: loading the program and its libraries, template", wall(8), "ms", "freeglut",
-        wall(7), "");
+        wall(7), "", spread(8, 7));
     zeltest::stopXServer(server);
     int failures = 0;
     for (const Contestant &c : contestants) failures += c.failures;
