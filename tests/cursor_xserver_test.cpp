@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "run.h"
-#include "xserver.h"
+#include "program_on_server.h"
 
 using namespace zeltest;
 
@@ -31,56 +31,20 @@ std::ostream &operator<<(std::ostream &out, const CursorImage &c) {
                << c.opaque << " " << c.pixels;
 }
 
-struct ProbeRun {
-    XServer server;
-    RunningProgram running;
-    std::string out;
-    size_t seen = 0;  // console lines already looked at
+struct ProbeRun : ProgramOnServer {
     int left = 0, top = 0, width = 0, height = 0;  // the client area on the screen
 
-    ProbeRun() = default;
-    ProbeRun(const ProbeRun &) = delete;
-    ~ProbeRun() {
-        stopProgram(running);
-        stopXServer(server);
-    }
     bool start() {
-        server = startXServer(true);
-        if (server.display.empty() || server.managerPid <= 0) return false;
         RunOptions options;
-        options.headless = false;
-        options.trace = false;
-        options.environment["DISPLAY"] = server.display;
         // No cursor themes: the X server's own cursor font. A theme's busy
         // cursor is animated, and while an animated cursor waits for its
         // first frame the server reports an empty picture in its place.
         options.environment["XCURSOR_PATH"] = std::string(ZEL_BINARY_DIR) + "/no-cursor-themes";
-        running = startProgram(programPath("pointer_pad_probe"), "", options);
-        out = running.result.dir + "/stdout.txt";
-        return waitUntilManaged(server, "Pointer") &&
+        return startOnServer(programPath("pointer_pad_probe"), options) &&
+               waitUntilManaged(server, "Pointer") &&
                waitUntil([&] { return focused() == "Pointer"; }) &&
                windowPlace(server, "Pointer", left, top, width, height);
     }
-    std::string focused() const {
-        std::string name = runOnDisplay(server, "xdotool getwindowfocus getwindowname 2>/dev/null");
-        return name.substr(0, name.find('\n'));
-    }
-    // The console lines printed since the last call, up to the first that
-    // is `until` (waiting for it); what came so far when it never comes.
-    std::vector<std::string> linesUntil(const std::string &until) {
-        std::vector<std::string> fresh;
-        waitUntil([&] {
-            std::vector<std::string> all = lines(readFile(out));
-            fresh.assign(all.begin() + std::min(seen, all.size()), all.end());
-            auto found = std::find(fresh.begin(), fresh.end(), until);
-            if (found == fresh.end()) return false;
-            fresh.erase(found + 1, fresh.end());
-            return true;
-        });
-        seen += fresh.size();
-        return fresh;
-    }
-    void skipToNow() { seen = lines(readFile(out)).size(); }
     // A key into the probe window, and what it printed up to `until`.
     std::vector<std::string> type(const std::string &key, const std::string &until) {
         runOnDisplay(server, "xdotool key " + key);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "run.h"
-#include "xserver.h"
+#include "program_on_server.h"
 
 using namespace zeltest;
 
@@ -17,54 +17,14 @@ namespace {
 
 std::string probe() { return std::string(ZEL_BINARY_DIR) + "/tests/window_control_probe"; }
 
-// The probe on its own server; stopped, with the server, however the test
-// ends.
-struct ProbeRun {
-    XServer server;
-    RunningProgram running;
-    std::string out;
-    size_t seen = 0;  // console lines already looked at
-
-    ProbeRun() = default;
-    ProbeRun(const ProbeRun &) = delete;
-    ~ProbeRun() {
-        stopProgram(running);
-        stopXServer(server);
-    }
+// The probe on its own server.
+struct ProbeRun : ProgramOnServer {
     bool start() {
-        server = startXServer(true);
-        if (server.display.empty() || server.managerPid <= 0) return false;
-        RunOptions options;
-        options.headless = false;
-        options.trace = false;
-        options.environment["DISPLAY"] = server.display;
-        running = startProgram(probe(), "", options);
-        out = running.result.dir + "/stdout.txt";
         // Both windows managed, and the focus on the newer one, which the
         // window manager gives a new window.
-        return waitUntilManaged(server, "Control 1") && waitUntilManaged(server, "Control 2") &&
+        return startOnServer(probe(), RunOptions()) && waitUntilManaged(server, "Control 1") &&
+               waitUntilManaged(server, "Control 2") &&
                waitUntil([&] { return focused() == "Control 2"; });
-    }
-    std::vector<std::string> lines() const { return zeltest::lines(readFile(out)); }
-    std::string focused() const {
-        std::string name = runOnDisplay(server, "xdotool getwindowfocus getwindowname 2>/dev/null");
-        return name.substr(0, name.find('\n'));
-    }
-    // The console lines printed since the last call, up to the first that
-    // is `until` (waiting for it); what came so far when it never comes.
-    // Lines after it are left for the next call.
-    std::vector<std::string> linesUntil(const std::string &until) {
-        std::vector<std::string> fresh;
-        waitUntil([&] {
-            std::vector<std::string> all = lines();
-            fresh.assign(all.begin() + std::min(seen, all.size()), all.end());
-            auto found = std::find(fresh.begin(), fresh.end(), until);
-            if (found == fresh.end()) return false;
-            fresh.erase(found + 1, fresh.end());
-            return true;
-        });
-        seen += fresh.size();
-        return fresh;
     }
     // Types keys into the focused probe window (each acts on window 1) and
     // returns what they printed up to `until`. The focus and entry lines are
@@ -78,7 +38,6 @@ struct ProbeRun {
             if (line.rfind("focus ", 0) != 0 && line.rfind("entry ", 0) != 0) printed.push_back(line);
         return printed;
     }
-    void skipToNow() { seen = lines().size(); }
     bool placed(const std::string &title, int left, int top, int width, int height) const {
         return waitUntil([&] {
             int l = 0, t = 0, w = 0, h = 0;
