@@ -3,3 +3,5 @@
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 zel_add_bench(text_bench SOURCES text_bench.cpp
   LIBS ZelDLL OpenGL::GL PkgConfig::SDL2_TTF)
+# bufferedfont's pre-rendered block against its text drawn every frame.
+zel_add_bench(bufferedfont_bench SOURCES bufferedfont_bench.cpp LIBS ZelDLL OpenGL::GL)

@@ -19,9 +19,6 @@
 // prints the spread of the per-round ratios.
 #include <GL/gl.h>
 #include <SDL_ttf.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,12 +46,6 @@ const int kFrames = 60;   // keymouse frames a batch
 ZelContext context = 0;
 ZelFont font = 0;
 TTF_Font *ttfFont = nullptr;
-
-double cpuMs() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 void setUp() {
     setenv("ZEL_HEADLESS", "1", 1);
@@ -177,22 +168,6 @@ void keymouseFrame(bool text, bool moving, int frame) {
     zelSwapWindowBuffers(context, 1);
 }
 
-struct Contestant {
-    std::string name;
-    std::function<void()> prepare;  // state before the batch
-    std::function<void(int)> draw;  // one draw (or frame)
-    int count;                      // draws a batch
-    std::vector<double> us;         // per-round microseconds a draw
-};
-
-std::string spread(std::vector<double> ratios) {
-    char text[96];
-    std::snprintf(text, sizeof text, "per-round ratios %.3f to %.3f, median %.3f",
-                  *std::min_element(ratios.begin(), ratios.end()),
-                  *std::max_element(ratios.begin(), ratios.end()), median(ratios));
-    return text;
-}
-
 int measure(bool cpu) {
     setUp();
     const float white[4] = {1, 1, 1, 1}, green[4] = {0, 1, 0, 1};
@@ -205,7 +180,7 @@ int measure(bool cpu) {
                     {"RGB", GL_RGB, white, GL_RGB},
                     {"LUMINANCE", GL_LUMINANCE, white, GL_LUMINANCE},
                     {"LUMINANCE in green", GL_LUMINANCE, green, GL_RGBA}};
-    std::vector<Contestant> all;
+    std::vector<DrawContestant> all;
     std::vector<Block> blocks;
     for (const Variant &v : variants) blocks.push_back(finishedBlock(v.drawn, v.colour));
     for (size_t i = 0; i < std::size(variants); ++i) {
@@ -260,36 +235,17 @@ int measure(bool cpu) {
     all.push_back({"keymouse frame, pointer moving", [] {},
                    [](int frame) { keymouseFrame(true, true, frame); }, kFrames, {}});
 
-    for (int round = -1; round < kRounds; ++round)  // round -1 warms up
-        for (Contestant &c : all) {
-            c.prepare();
-            double start = cpu ? cpuMs() : nowMs();
-            for (int i = 0; i < c.count; ++i) c.draw(i);
-            glFinish();
-            double ms = (cpu ? cpuMs() : nowMs()) - start;
-            plainState();
-            if (round >= 0) c.us.push_back(ms * 1000 / c.count);
-        }
-
-    auto find = [&](const std::string &name) -> Contestant & {
-        for (Contestant &c : all)
-            if (c.name == name) return c;
-        std::fprintf(stderr, "text_bench: no contestant %s\n", name.c_str());
-        std::exit(1);
+    timeInRounds(all, kRounds, cpu, glFinish, plainState);
+    auto find = [&](const std::string &name) -> DrawContestant & {
+        return findContestant(all, name);
     };
-    const char *mode = cpu ? "CPU time, LP_NUM_THREADS=0" : "wall time, llvmpipe threads";
-    auto compare = [&](const std::string &name, Contestant &figure, Contestant &peer,
-                       const std::string &goal) {
-        std::vector<double> ratios;
-        for (int i = 0; i < kRounds; ++i) ratios.push_back(figure.us[i] / peer.us[i]);
-        std::printf("%s (%s): %.2f us against %.2f us, %s\n", name.c_str(), mode,
-                    median(figure.us), median(peer.us), spread(ratios).c_str());
-        row(name + " (" + mode + ")", median(figure.us), "us", peer.name, median(peer.us), goal,
-            ratioSpread(ratios));
+    auto compare = [cpu](const std::string &name, const DrawContestant &figure,
+                         const DrawContestant &peer, const std::string &goal) {
+        compareRounds(name, cpu, figure, peer, goal);
     };
-    Contestant &hand = find("SDL2_ttf blended render + glDrawPixels");
+    DrawContestant &hand = find("SDL2_ttf blended render + glDrawPixels");
     for (const Variant &v : variants) {
-        Contestant &zel = find(std::string("zelDrawFont ") + v.name);
+        DrawContestant &zel = find(std::string("zelDrawFont ") + v.name);
         compare(std::string("text: a 30-character line, zelDrawFont ") + v.name, zel,
                 find(std::string("glDrawPixels of the block ") + v.name), cpu ? "ratio<=1.1" : "");
         compare(std::string("text: a 30-character line, zelDrawFont ") + v.name +
@@ -313,26 +269,4 @@ int measure(bool cpu) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--measure") == 0)
-        return measure(std::strcmp(argv[2], "cpu") == 0);
-    // Once on one core, once with llvmpipe's threads, each in a fresh
-    // process: the driver reads LP_NUM_THREADS when it starts.
-    int status = 0;
-    for (const char *mode : {"cpu", "wall"}) {
-        std::fflush(stdout);
-        pid_t child = fork();
-        if (child == 0) {
-            if (std::strcmp(mode, "cpu") == 0)
-                setenv("LP_NUM_THREADS", "0", 1);
-            else
-                unsetenv("LP_NUM_THREADS");
-            execl("/proc/self/exe", argv[0], "--measure", mode, static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        int childStatus = 0;
-        waitpid(child, &childStatus, 0);
-        if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) status = 1;
-    }
-    return status;
-}
+int main(int argc, char **argv) { return measureOnBothClocks(argc, argv, measure); }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -133,6 +134,69 @@ std::string ratioSpread(const std::vector<double> &ratios) {
     std::snprintf(text, sizeof text, "%.3f-%.3f", *std::min_element(ratios.begin(), ratios.end()),
                   *std::max_element(ratios.begin(), ratios.end()));
     return text;
+}
+
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void timeInRounds(std::vector<DrawContestant> &all, int rounds, bool cpu,
+                  const std::function<void()> &finish, const std::function<void()> &after) {
+    for (int round = -1; round < rounds; ++round)  // round -1 warms up
+        for (DrawContestant &c : all) {
+            c.prepare();
+            double start = cpu ? cpuMs() : nowMs();
+            for (int i = 0; i < c.count; ++i) c.draw(i);
+            finish();
+            double ms = (cpu ? cpuMs() : nowMs()) - start;
+            if (after) after();
+            if (round >= 0) c.us.push_back(ms * 1000 / c.count);
+        }
+}
+
+DrawContestant &findContestant(std::vector<DrawContestant> &all, const std::string &name) {
+    for (DrawContestant &c : all)
+        if (c.name == name) return c;
+    std::fprintf(stderr, "no contestant %s\n", name.c_str());
+    std::exit(1);
+}
+
+void compareRounds(const std::string &name, bool cpu, const DrawContestant &figure,
+                   const DrawContestant &peer, const std::string &goal) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < figure.us.size() && i < peer.us.size(); ++i)
+        ratios.push_back(figure.us[i] / peer.us[i]);
+    const char *clock = cpu ? "CPU time, LP_NUM_THREADS=0" : "wall time, llvmpipe threads";
+    std::printf("%s (%s): %.2f us against %.2f us, per-round ratios %.3f to %.3f, median %.3f\n",
+                name.c_str(), clock, median(figure.us), median(peer.us),
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), median(ratios));
+    row(name + " (" + clock + ")", median(figure.us), "us", peer.name, median(peer.us), goal,
+        ratioSpread(ratios));
+}
+
+int measureOnBothClocks(int argc, char **argv, int (*measure)(bool cpu)) {
+    if (argc == 3 && std::strcmp(argv[1], "--measure") == 0)
+        return measure(std::strcmp(argv[2], "cpu") == 0);
+    int status = 0;
+    for (const char *clock : {"cpu", "wall"}) {
+        std::fflush(stdout);
+        pid_t child = fork();
+        if (child == 0) {
+            if (std::strcmp(clock, "cpu") == 0)
+                setenv("LP_NUM_THREADS", "0", 1);
+            else
+                unsetenv("LP_NUM_THREADS");
+            execl("/proc/self/exe", argv[0], "--measure", clock, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        int childStatus = 0;
+        waitpid(child, &childStatus, 0);
+        if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) status = 1;
+    }
+    return status;
 }
 
 }  // namespace zelbench

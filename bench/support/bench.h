@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,5 +54,40 @@ void row(const std::string &name, double figure, const std::string &unit, const 
 
 // The range of per-round ratios as row() takes it: "min-max".
 std::string ratioSpread(const std::vector<double> &ratios);
+
+// ---- drawing measured on both clocks, in interleaved rounds ----
+
+double cpuMs();  // the CPU time of this process, all its threads
+
+// One thing timed in rounds: `prepare` sets its state (untimed), then
+// `count` calls of `draw` are timed and the round's time a call is kept.
+struct DrawContestant {
+    std::string name;
+    std::function<void()> prepare;
+    std::function<void(int)> draw;
+    int count;
+    std::vector<double> us;  // per-round microseconds a call
+};
+
+// Times every contestant once a round, in turn, for `rounds` rounds after
+// one warm-up round. `finish` ends each batch inside the timed span (a
+// glFinish); `after` runs untimed after it (putting state back).
+void timeInRounds(std::vector<DrawContestant> &all, int rounds, bool cpu,
+                  const std::function<void()> &finish, const std::function<void()> &after = {});
+
+// The contestant of that name; ends the program when there is none.
+DrawContestant &findContestant(std::vector<DrawContestant> &all, const std::string &name);
+
+// Prints figure against peer (medians over the rounds, the spread of the
+// per-round ratios) to the log and as a row, its name followed by the clock.
+void compareRounds(const std::string &name, bool cpu, const DrawContestant &figure,
+                   const DrawContestant &peer, const std::string &goal);
+
+// A drawing benchmark's main: runs this program again twice, each time in a
+// fresh process, since Mesa reads LP_NUM_THREADS when it starts: with
+// LP_NUM_THREADS=0 (llvmpipe draws on the calling thread; `measure(true)`
+// times CPU) and with llvmpipe's threads (`measure(false)` times the wall
+// clock). Returns 1 when either run failed.
+int measureOnBothClocks(int argc, char **argv, int (*measure)(bool cpu));
 
 }  // namespace zelbench
