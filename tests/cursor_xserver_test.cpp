@@ -166,10 +166,16 @@ TEST(CursorOnX, WarpMovesTheServerPointer) {
     ASSERT_TRUE(run.pointer(x, y));
     EXPECT_EQ(x, run.left + 30);
     EXPECT_EQ(y, run.top + 40);
-    // From off the window, too: the pointer comes into it.
+    // From off the window, too: the pointer comes into it. The window
+    // system reports the pointer's leaving as a move to where it went, held
+    // to the client area's edge, in its own time: the probe has printed it
+    // before the warp is asked for, so that what the warp prints is the
+    // warp's alone.
     run.moveOff();
-    EXPECT_TRUE(waitUntil([&] { return !run.pointerInClientArea(); }));
-    run.skipToNow();
+    const std::string left = "move 1 " + std::to_string(std::min(900 - run.left, run.width - 1)) +
+                             " " + std::to_string(std::min(700 - run.top, run.height - 1));
+    EXPECT_EQ(run.linesUntil(left).back(), left);
+    EXPECT_FALSE(run.pointerInClientArea());
     EXPECT_EQ(run.type("w", "move 1 30 40"), (std::vector<std::string>{"warp 1", "move 1 30 40"}));
     ASSERT_TRUE(run.pointer(x, y));
     EXPECT_EQ(x, run.left + 30);
