@@ -10,12 +10,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace cube {
 
 const int kWidth = 300, kHeight = 300;
 const int kWarmupFrames = 200, kBatchFrames = 100, kBatches = 30;
+
+// The number of timed batches: CUBE_BATCHES when set, for runs under a
+// profiler that compare the instruction counts of two lengths of run.
+inline int batches() {
+    const char *text = std::getenv("CUBE_BATCHES");
+    int count = text ? std::atoi(text) : 0;
+    return count > 0 ? count : kBatches;
+}
 
 // Textures of the sample set's sizes: 64x64 for texture 1, 128x128 for the
 // rest, texture 5 with alpha. Patterns only: the cost does not depend on
@@ -87,6 +96,7 @@ struct FrameClock {
     int frames = 0;
     std::chrono::steady_clock::time_point batchStart;
     std::vector<double> batchMs;
+    int batchCount = batches();
     bool frameDone(const char *name) {
         ++frames;
         auto now = std::chrono::steady_clock::now();
@@ -96,7 +106,7 @@ struct FrameClock {
                               kBatchFrames);
             batchStart = now;
         }
-        if (int(batchMs.size()) < kBatches) return false;
+        if (int(batchMs.size()) < batchCount) return false;
         std::vector<double> sorted = batchMs;
         std::sort(sorted.begin(), sorted.end());
         std::printf("%s ms_per_frame %.4f\n", name, sorted[sorted.size() / 2]);

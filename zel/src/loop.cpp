@@ -34,6 +34,7 @@ bool anyLiveWindow(Context *context) {
 
 // Fires every timer that is due; returns true when one fired.
 bool fireDueTimers(Context *context) {
+    if (context->timers.empty()) return false;  // no clock read in a turn without timers
     bool fired = false;
     double now = clockMs();
     // Handlers may add or replace timers, so fire from a snapshot of ids.
@@ -80,7 +81,17 @@ bool anyRedisplayPending(Context *context) {
     return false;
 }
 
+// A window whose creation or new size the program has not been told of.
+bool creationOrSizeOwed(const Window &window) {
+    return !window.destroyed && (!window.createDelivered || window.width != window.reportedWidth ||
+                                 window.height != window.reportedHeight);
+}
+
 bool deliverOwedCreations(Context *context) {
+    // Most turns owe nothing: they skip the snapshot of ids and its allocation.
+    if (std::none_of(context->windows.begin(), context->windows.end(),
+                     [](const auto &entry) { return creationOrSizeOwed(*entry.second); }))
+        return false;
     bool delivered = false;
     for (int32_t id : windowIds(context)) {
         Window *window = windowForId(context, id);
