@@ -305,8 +305,8 @@ void dispatch(const SDL_Event &event) {
 // a later window quick to open, and lets leak checkers (ASan, Valgrind) name
 // the library behind memory the driver keeps on purpose, so that it can be
 // suppressed by library.
-// Called once the first window's context exists, it pins the libraries that
-// path loaded and loads nothing more.
+// Called once the first window exists, it pins the libraries that path
+// loaded and loads nothing more.
 void pinDriverLibraries() {
     static bool pinned = false;
     if (pinned) return;
@@ -548,6 +548,9 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
             reason = "no OpenGL frame buffer with " + gl.frameBufferName() + " (" + reason + ")";
         return nullptr;
     }
+    // The driver is loaded with the window: pinned now, before a context is
+    // asked for, so that it stays also when the driver refuses the context.
+    pinDriverLibraries();
     if (useGlx) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
@@ -565,10 +568,9 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
             reason = std::string("no OpenGL context: ") +
                      (gl.defaultContext() ? "" : "the driver cannot make an " + gl.contextName() + " (") +
                      SDL_GetError() + (gl.defaultContext() ? "" : ")");
-                return nullptr;
+            return nullptr;
         }
     }
-    pinDriverLibraries();
     SDL_SetWindowData(native->window, "zel", native);
     if (!offscreen) {
         SDL_SysWMinfo info;
