@@ -88,19 +88,7 @@ ChildRun inChild(const std::string &errFile, const std::function<int()> &body,
         std::fflush(stderr);
         _exit(code);
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) != child) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            result.timedOut = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
+    result.exitCode = zeltest::waitForChild(child, seconds, result.timedOut);
     result.err = zeltest::readFile(errFile);
     unlink(errFile.c_str());
     return result;

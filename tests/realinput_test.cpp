@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "run.h"
-#include "xserver.h"
+#include "program_on_server.h"
 
 using namespace zeltest;
 
@@ -18,37 +18,9 @@ namespace {
 
 std::string inputProbe() { return std::string(ZEL_BINARY_DIR) + "/tests/input_probe"; }
 
-// The probe on the server, with its stdout at `out`; stopped, with the
-// server, when the test ends however it ends.
-struct ProbeRun {
-    XServer server;
-    RunningProgram running;
-    std::string out;
-
-    ProbeRun() = default;
-    ProbeRun(const ProbeRun &) = delete;
-    ~ProbeRun() {
-        stopProgram(running);
-        stopXServer(server);
-    }
-    void start() {
-        RunOptions options;
-        options.headless = false;
-        options.trace = false;
-        options.environment["DISPLAY"] = server.display;
-        running = startProgram(inputProbe(), "", options);
-        out = running.result.dir + "/stdout.txt";
-    }
-    std::vector<std::string> lines() const { return zeltest::lines(readFile(out)); }
-    bool printed(const std::string &line) const {
-        for (const std::string &got : lines())
-            if (got == line) return true;
-        return false;
-    }
-    std::string focused() const {
-        std::string name = runOnDisplay(server, "xdotool getwindowfocus getwindowname 2>/dev/null");
-        return name.substr(0, name.find('\n'));
-    }
+// The probe on the server (started by START_SERVER).
+struct ProbeRun : ProgramOnServer {
+    void start() { startProgramOnServer(inputProbe(), RunOptions()); }
     // Both windows managed, and the focus on the newer one, "Input 2" (the
     // window manager gives a new window the focus).
     bool ready() const {

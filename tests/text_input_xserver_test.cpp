@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "run.h"
-#include "xserver.h"
+#include "program_on_server.h"
 
 using namespace zeltest;
 
@@ -17,43 +17,21 @@ namespace {
 
 std::string textProbe() { return std::string(ZEL_BINARY_DIR) + "/tests/text_probe"; }
 
-// The probe on the server with its stdout at `out`; stopped, with the
-// server, when the test ends however it ends.
-struct TextRun {
-    XServer server;
-    RunningProgram running;
-    std::string out;
-
-    TextRun() = default;
-    TextRun(const TextRun &) = delete;
-    ~TextRun() {
-        stopProgram(running);
-        stopXServer(server);
-    }
+// The probe on the server (started by START_SERVER).
+struct TextRun : ProgramOnServer {
     void start(const std::vector<std::string> &arguments = {},
                const std::map<std::string, std::string> &environment = {}) {
         RunOptions options;
-        options.headless = false;
-        options.trace = false;
         options.arguments = arguments;
         options.environment = environment;
-        options.environment["DISPLAY"] = server.display;
         // The input method turns dead keys into characters in a UTF-8 locale.
         options.environment["LC_ALL"] = "C.UTF-8";
-        running = startProgram(textProbe(), "", options);
-        out = running.result.dir + "/stdout.txt";
+        startProgramOnServer(textProbe(), options);
     }
-    std::vector<std::string> lines() const { return zeltest::lines(readFile(out)); }
-    bool printed(const std::string &line) const {
-        for (const std::string &got : lines())
-            if (got == line) return true;
-        return false;
+    bool ready() const {
+        return waitUntilManaged(server, "Text 1") &&
+               waitUntil([&] { return focused() == "Text 1"; });
     }
-    bool focused() const {
-        std::string name = runOnDisplay(server, "xdotool getwindowfocus getwindowname 2>/dev/null");
-        return name.substr(0, name.find('\n')) == "Text 1";
-    }
-    bool ready() const { return waitUntilManaged(server, "Text 1") && waitUntil([&] { return focused(); }); }
 };
 
 #define START_SERVER(run)                                                   \

@@ -1,6 +1,7 @@
 #include "program_on_server.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zeltest {
 
@@ -12,15 +13,24 @@ ProgramOnServer::~ProgramOnServer() {
 bool ProgramOnServer::startOnServer(const std::string &program, RunOptions options) {
     server = startXServer(true);
     if (server.display.empty() || server.managerPid <= 0) return false;
+    startProgramOnServer(program, std::move(options));
+    return true;
+}
+
+void ProgramOnServer::startProgramOnServer(const std::string &program, RunOptions options) {
     options.headless = false;
     options.trace = false;
     options.environment["DISPLAY"] = server.display;
     running = startProgram(program, "", options);
     out = running.result.dir + "/stdout.txt";
-    return true;
 }
 
 std::vector<std::string> ProgramOnServer::lines() const { return zeltest::lines(readFile(out)); }
+
+bool ProgramOnServer::printed(const std::string &line) const {
+    std::vector<std::string> all = lines();
+    return std::find(all.begin(), all.end(), line) != all.end();
+}
 
 std::string ProgramOnServer::focused() const {
     std::string name = runOnDisplay(server, "xdotool getwindowfocus getwindowname 2>/dev/null");

@@ -26,8 +26,11 @@ struct ProgramOnServer {
     // run of `options`, DISPLAY set); false when the server or the window
     // manager did not come up.
     bool startOnServer(const std::string &program, RunOptions options);
-    // Every line printed so far.
+    // Starts `program` on the server already started.
+    void startProgramOnServer(const std::string &program, RunOptions options);
+    // Every line printed so far, and whether `line` is among them.
     std::vector<std::string> lines() const;
+    bool printed(const std::string &line) const;
     // The title of the window that has the focus.
     std::string focused() const;
     // The lines printed since the last call, up to the first that is `until`

@@ -143,25 +143,27 @@ RunningProgram startProgram(const std::string &program, const std::string &scrip
     return running;
 }
 
-RunResult finishProgram(RunningProgram &running) {
-    RunResult &result = running.result;
-    if (running.pid <= 0) return result;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(running.timeoutSeconds);
+int waitForChild(int pid, int timeoutSeconds, bool &timedOut) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     int status = 0;
-    while (true) {
-        pid_t done = waitpid(running.pid, &status, WNOHANG);
-        if (done == running.pid) break;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(running.pid, SIGKILL);
-            waitpid(running.pid, &status, 0);
-            result.timedOut = true;
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            timedOut = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+RunResult finishProgram(RunningProgram &running) {
+    RunResult &result = running.result;
+    if (running.pid <= 0) return result;
+    result.exitCode = waitForChild(running.pid, running.timeoutSeconds, result.timedOut);
     running.pid = -1;
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
     result.out = readFile(result.dir + "/stdout.txt");
     result.err = readFile(result.dir + "/stderr.txt");
     result.trace = lines(readFile(result.dir + "/trace.txt"));

@@ -48,6 +48,9 @@ struct RunningProgram {
 RunningProgram startProgram(const std::string &program, const std::string &script,
                             const RunOptions &options = RunOptions());
 RunResult finishProgram(RunningProgram &running);
+// Waits for the child `pid` to end, for at most `timeoutSeconds` (then it is
+// killed and `timedOut` set); its exit status, 128 + signal when killed.
+int waitForChild(int pid, int timeoutSeconds, bool &timedOut);
 // Ends a program that is still running (at once) and reaps it.
 void stopProgram(RunningProgram &running);
 
