@@ -9,6 +9,7 @@
 #include "harness/harness.h"
 #include "harness/script_language.h"
 #include "internal.h"
+#include "utf8.h"
 #include "platform/platform.h"
 
 namespace zel {
@@ -100,10 +101,8 @@ int32_t zelGetGamepadState(ZelContext context, int32_t gamepadId, ZelGamepadStat
             state->buttons = known.buttons;
             for (int axis = 0; axis < ZEL_GAMEPAD_AXIS_COUNT; ++axis) state->axes[axis] = known.axes[axis];
             // Cut on a character boundary: no UTF-8 sequence is left half.
-            size_t length = std::min(known.name.size(), sizeof state->name - 1);
-            while (length > 0 && length < known.name.size() &&
-                   (static_cast<unsigned char>(known.name[length]) & 0xC0) == 0x80)
-                length--;
+            const size_t length =
+                utf8PrefixLength(known.name.data(), known.name.size(), sizeof state->name - 1);
             std::memcpy(state->name, known.name.data(), length);
             return 1;
         });

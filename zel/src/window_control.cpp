@@ -8,6 +8,7 @@
 
 #include "harness/harness.h"
 #include "internal.h"
+#include "utf8.h"
 #include "platform/platform.h"
 
 namespace zel {
@@ -194,11 +195,9 @@ int32_t zelGetMonitor(ZelContext context, int32_t index, ZelMonitor *monitor) {
             filled.workWidth = found.workWidth;
             filled.workHeight = found.workHeight;
             filled.contentScale = found.contentScale;
-            // Cut on a character boundary, so that the name stays valid UTF-8.
-            size_t length = std::min(found.name.size(), sizeof filled.name - 1);
-            while (length > 0 && length < found.name.size() &&
-                   (static_cast<unsigned char>(found.name[length]) & 0xC0) == 0x80)
-                length--;
+            // Cut on a character boundary: no UTF-8 sequence is left half.
+            const size_t length =
+                utf8PrefixLength(found.name.data(), found.name.size(), sizeof filled.name - 1);
             std::memcpy(filled.name, found.name.data(), length);
             *monitor = filled;
             harness::traceLine("monitor %d \"%s\" %d %d %d %d work %d %d %d %d scale %.3g", index,
