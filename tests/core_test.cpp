@@ -231,6 +231,26 @@ TEST(HarnessOutput, AFileThatRefusesWritesIsReportedOnce) {
     }
 }
 
+// A trace that reaches the process's file-size limit ends there with one
+// line; the limit's signal does not end the program.
+TEST(HarnessOutput, ATraceOverTheFileSizeLimitEndsWithAReason) {
+    RunOptions options;
+    options.fileSizeLimit = 3000;  // a few frame lines
+    options.timeoutSeconds = 30;
+    std::string script = "frames 1\n";  // each resize draws a frame: 20 frame lines
+    for (int i = 1; i <= 20; ++i)
+        script += "resize 1 " + std::to_string(200 + i) + " 300\nframes 1\n";
+    RunResult run = runProgram(programPath("template"), script + "close 1\n", options);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "zel: ZEL_TRACE=trace.txt cannot be written: File too large; nothing more goes to "
+              "it\n");
+    struct stat info;
+    ASSERT_EQ(stat((run.dir + "/trace.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 3000);
+}
+
 // A capture that cannot be written whole leaves the file that was there
 // as it was, says why, and ends the run.
 TEST(HarnessOutput, AFailedCaptureLeavesTheOldFile) {

@@ -171,10 +171,7 @@ bool ReplacingFile::open(const char *path, long long expectedBytes, std::string 
         return false;
     }
 
-    sigset_t fileSize;
-    sigemptyset(&fileSize);
-    sigaddset(&fileSize, SIGXFSZ);
-    signalsBlocked_ = pthread_sigmask(SIG_BLOCK, &fileSize, &savedMask_) == 0;
+    fileSizeSignal_.block();
 
     const size_t slash = target.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
@@ -190,7 +187,7 @@ bool ReplacingFile::open(const char *path, long long expectedBytes, std::string 
     if (fd < 0) {
         const int error = errno;
         target_.clear();
-        restoreSignals();
+        fileSizeSignal_.release();
         reason = error == ENOENT ? "no such directory" : reasonForErrno(error, kCannotWrite);
         return false;
     }
@@ -236,7 +233,7 @@ bool ReplacingFile::commit(std::string &reason) {
         return false;
     }
     temporary_.clear();
-    restoreSignals();
+    fileSizeSignal_.release();
     return true;
 }
 
@@ -245,12 +242,20 @@ void ReplacingFile::discard() {
     stream_ = nullptr;
     if (!temporary_.empty()) unlink(temporary_.c_str());
     temporary_.clear();
-    restoreSignals();
+    fileSizeSignal_.release();
 }
 
-void ReplacingFile::restoreSignals() {
-    if (!signalsBlocked_) return;
-    signalsBlocked_ = false;
+void FileSizeSignalBlock::block() {
+    if (blocked_) return;
+    sigset_t fileSize;
+    sigemptyset(&fileSize);
+    sigaddset(&fileSize, SIGXFSZ);
+    blocked_ = pthread_sigmask(SIG_BLOCK, &fileSize, &savedMask_) == 0;
+}
+
+void FileSizeSignalBlock::release() {
+    if (!blocked_) return;
+    blocked_ = false;
     if (sigismember(&savedMask_, SIGXFSZ)) return;  // the program blocks it itself
     // A write past the limit left SIGXFSZ pending on this thread; it is
     // taken here, or unblocking would deliver it and end the process.

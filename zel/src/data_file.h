@@ -35,6 +35,26 @@ int openDataFile(const char *path, std::string &reason);
 // without a phrase of its own gives "FALLBACK: its strerror text".
 std::string reasonForErrno(int error, const char *fallback);
 
+// Blocks SIGXFSZ on the calling thread while it lives, so that a write
+// past the process's file-size limit fails with EFBIG (and a reason) instead
+// of ending the process. A signal such a write left pending is taken before
+// the thread's mask is put back; a program that blocks SIGXFSZ itself keeps
+// it blocked and pending as it was.
+class FileSizeSignalBlock {
+   public:
+    FileSizeSignalBlock() = default;
+    FileSizeSignalBlock(const FileSizeSignalBlock &) = delete;
+    FileSizeSignalBlock &operator=(const FileSizeSignalBlock &) = delete;
+    ~FileSizeSignalBlock() { release(); }
+
+    void block();
+    void release();
+
+   private:
+    bool blocked_ = false;
+    sigset_t savedMask_;
+};
+
 // A file written whole or not at all. open() creates a temporary file in
 // the target's directory; the bytes go there; commit() renames it over the
 // target only when every byte was written and the file closed. Whatever
@@ -70,13 +90,11 @@ class ReplacingFile {
 
    private:
     void discard();
-    void restoreSignals();
 
     std::FILE *stream_ = nullptr;
     std::string target_, temporary_;
     int writeError_ = 0;
-    bool signalsBlocked_ = false;
-    sigset_t savedMask_;
+    FileSizeSignalBlock fileSizeSignal_;
 };
 
 }  // namespace zel

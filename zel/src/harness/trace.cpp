@@ -26,7 +26,12 @@ FILE *recordFile = nullptr;
 unsigned long long framesSinceRecord = 0;
 bool started = false;
 
+// Every write to the trace or the recording runs with SIGXFSZ blocked: a
+// file-size limit then ends the file with a reason (endLine) instead of
+// ending the process.
 void closeFiles() {
+    FileSizeSignalBlock fileSize;
+    fileSize.block();
     if (traceFile) std::fclose(traceFile);
     if (recordFile) std::fclose(recordFile);
     traceFile = recordFile = nullptr;
@@ -67,6 +72,8 @@ void traceMatrix(const char *name, GLenum which) {
 }
 
 void traceFrameState(const Window *window) {
+    FileSizeSignalBlock fileSize;
+    fileSize.block();
     GLint viewport[4] = {0, 0, 0, 0};
     GLfloat clear[4] = {0, 0, 0, 0};
     GLint shade = 0;
@@ -132,6 +139,8 @@ void startFromEnvironment() {
     traceFile = openOutput("ZEL_TRACE");
     recordFile = openOutput("ZEL_RECORD");
     if (recordFile) {
+        FileSizeSignalBlock fileSize;
+        fileSize.block();
         std::fputs("# input recorded by the Zel library", recordFile);
         endLine(recordFile, "ZEL_RECORD");
     }
@@ -143,6 +152,8 @@ bool tracing() { return traceFile != nullptr; }
 
 void traceLine(const char *format, ...) {
     if (!traceFile) return;
+    FileSizeSignalBlock fileSize;
+    fileSize.block();
     va_list args;
     va_start(args, format);
     std::vfprintf(traceFile, format, args);
@@ -154,6 +165,8 @@ bool recording() { return recordFile != nullptr && !scripted(); }
 
 void recordLine(const char *format, ...) {
     if (!recording()) return;
+    FileSizeSignalBlock fileSize;
+    fileSize.block();
     if (framesSinceRecord) std::fprintf(recordFile, "frames %llu\n", framesSinceRecord);
     framesSinceRecord = 0;
     va_list args;
