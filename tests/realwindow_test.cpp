@@ -212,15 +212,17 @@ TEST(RealWindow, TemplateRunsTheSameOnSdlsOpenGlPaths) {
 
 namespace {
 
-// A program on a private server with a window manager, in a scratch
-// directory; the program and the server go when the run goes.
+// A program on a private server (with a window manager unless told
+// otherwise), in a scratch directory; the program and the server go when the
+// run goes.
 struct RealRun {
     XServer server;
+    bool managed = true;
     std::string dir;
     pid_t child = -1;
 
-    RealRun() {
-        server = startXServer(true);
+    explicit RealRun(bool windowManager = true) : managed(windowManager) {
+        server = startXServer(windowManager);
         char pattern[] = "/tmp/zelreal.XXXXXX";
         if (mkdtemp(pattern)) dir = pattern;
     }
@@ -228,7 +230,9 @@ struct RealRun {
         if (child > 0) waitForExit(child, 0);
         stopXServer(server);
     }
-    bool ready() const { return !server.display.empty() && server.managerPid > 0 && !dir.empty(); }
+    bool ready() const {
+        return !server.display.empty() && (!managed || server.managerPid > 0) && !dir.empty();
+    }
     void start(const std::string &program, const std::map<std::string, std::string> &extra = {}) {
         child = startOnDisplay(server, programPath(program), dir, extra);
     }
@@ -271,6 +275,31 @@ TEST(RealWindow, TemplateEndsNormallyWhenAnotherClientDestroysItsWindow) {
     std::string id = mappedWindowId(run.server, "Basic Template");
     ASSERT_FALSE(id.empty()) << run.err();
     ASSERT_TRUE(waitUntilManaged(run.server, "Basic Template"));
+    run.destroyFromOutside(id);
+    EXPECT_EQ(run.exitStatus(), 0) << run.err();
+    EXPECT_EQ(run.err(), "");
+    EXPECT_EQ(run.out(), "");
+}
+
+// A window manager puts a window in a frame of its own and takes it out
+// again (when the window is hidden, or the manager ends) and destroys the
+// frame at once: SDL, told that the window moved, asks for the window's
+// parent and then where that parent is, and the second question may find the
+// frame gone. The program goes on as if it had not asked; its window ends it
+// as usual. Here a client does that a thousand times in a row, on a server
+// with no manager of its own to interfere.
+TEST(RealWindow, FramesThatAWindowManagerDestroysEndNothing) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    RealRun run(false);
+    ASSERT_TRUE(run.ready()) << "Xvfb did not start";
+    run.start("template");
+    std::string id = mappedWindowId(run.server, "Basic Template");
+    ASSERT_FALSE(id.empty()) << run.err();
+    int status = -1;
+    std::string said = runOnDisplay(
+        run.server, programPath("reframe_window") + " " + id + " 1000 2>&1", &status);
+    EXPECT_EQ(status, 0) << said << run.err();
+    EXPECT_EQ(run.err(), "");
     run.destroyFromOutside(id);
     EXPECT_EQ(run.exitStatus(), 0) << run.err();
     EXPECT_EQ(run.err(), "");

@@ -19,10 +19,10 @@ std::string probe() { return std::string(ZEL_BINARY_DIR) + "/tests/window_contro
 
 // The probe on its own server.
 struct ProbeRun : ProgramOnServer {
-    bool start() {
+    bool start(const RunOptions &options = RunOptions()) {
         // Both windows managed, and the focus on the newer one, which the
         // window manager gives a new window.
-        return startOnServer(probe(), RunOptions()) && waitUntilManaged(server, "Control 1") &&
+        return startOnServer(probe(), options) && waitUntilManaged(server, "Control 1") &&
                waitUntilManaged(server, "Control 2") &&
                waitUntil([&] { return focused() == "Control 2"; });
     }
@@ -44,6 +44,9 @@ struct ProbeRun : ProgramOnServer {
             return windowPlace(server, title, l, t, w, h) && l == left && t == top && w == width &&
                    h == height;
         });
+    }
+    std::string netState(const std::string &title) const {
+        return runOnDisplay(server, "xprop -name '" + title + "' _NET_WM_STATE 2>/dev/null");
     }
     std::string mapState(const std::string &title) const {
         std::string info = runOnDisplay(server, "xwininfo -name '" + title + "' 2>/dev/null");
@@ -83,6 +86,31 @@ TEST(WindowControlOnX, TitleSizePositionAndVisibility) {
     EXPECT_EQ(run.type("v", "did v 1").back(), "did v 1");
     EXPECT_TRUE(waitUntil([&] { return run.mapState("Retitled") == "IsViewable"; }));
     EXPECT_TRUE(run.placed("Retitled", 150, 300, 300, 200));
+}
+
+// A window kept below or above other windows is kept there again when it is
+// shown after being hidden: the window manager forgets a hidden window's
+// states and reads them anew when it comes back.
+TEST(WindowControlOnX, AHiddenWindowKeepsItsLayerWhenShownAgain) {
+    for (const char *layer : {"below", "above"}) {
+        SCOPED_TRACE(layer);
+        const std::string state = std::string("_NET_WM_STATE_") + (*layer == 'b' ? "BELOW" : "ABOVE");
+        RunOptions options;
+        options.environment["PROBE_LAYER"] = layer;
+        ProbeRun run;
+        ASSERT_TRUE(run.start(options)) << "Xvfb, openbox or the probe did not come up";
+        run.skipToNow();
+        EXPECT_TRUE(waitUntil([&] { return run.netState("Control 1").find(state) != std::string::npos; }))
+            << run.netState("Control 1");
+        EXPECT_EQ(run.type("h", "did h 1").back(), "did h 1");
+        EXPECT_TRUE(waitUntil([&] { return run.mapState("Control 1") == "IsUnMapped"; }));
+        EXPECT_EQ(run.type("v", "did v 1").back(), "did v 1");
+        EXPECT_TRUE(waitUntil([&] { return run.mapState("Control 1") == "IsViewable"; }));
+        EXPECT_TRUE(waitUntilManaged(run.server, "Control 1"));
+        EXPECT_TRUE(waitUntil([&] { return run.netState("Control 1").find(state) != std::string::npos; }))
+            << run.netState("Control 1");
+        EXPECT_EQ(run.netState("Control 2").find(state), std::string::npos) << run.netState("Control 2");
+    }
 }
 
 // The focus moving from one window to the other is heard as a loss and a

@@ -8,10 +8,13 @@
 //   f  full screen on monitor 0    F  on monitor 1          n  back to standard
 //   m  print the monitors          x  calls the library must refuse
 // Each action prints "did KEY RESULT". It ends when both windows are closed.
+// PROBE_LAYER=below or above keeps window 1 below or above other windows.
 #include <GL/gl.h>
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "zel.h"
 
@@ -97,7 +100,13 @@ static void onKey(ZelContext context, int32_t, int32_t key, int32_t state) {
 int main() {
     ZelContext context = 0;
     zelInitContext(&context);
+    const char *layer = std::getenv("PROBE_LAYER");
+    if (layer && std::strcmp(layer, "below") == 0)
+        zelInitWindowProperty(context, ZEL_PROPERTY_KEEP_BELOW, 0, 0);
+    if (layer && std::strcmp(layer, "above") == 0)
+        zelInitWindowProperty(context, ZEL_PROPERTY_KEEP_ABOVE, 0, 0);
     zelCreateWindowEx(context, "Control 1", 200, 150, 240, 160);
+    zelInitWindowProperty(context, ZEL_PROPERTY_LAYER_NORMAL, 0, 0);
     zelInitWindowProperty(context, ZEL_PROPERTY_BORDERLESS, 0, 0);
     zelCreateWindowEx(context, "Control 2", 520, 150, 240, 160);
     zelCreateCallback(context, onCreate);

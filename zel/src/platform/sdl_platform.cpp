@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cstdlib>
 #include <cstring>
@@ -330,16 +331,34 @@ bool x11WindowOf(SDL_Window *window, Display *&display, ::Window &xWindow) {
 
 // SDL has a flag for the layer above other windows but none for the layer
 // below. On X11 the window manager reads a window's _NET_WM_STATE when the
-// window is first mapped, so the state "below" is added to it beforehand, as
-// SDL itself does for "above". Other window systems keep the normal layer.
-void markKeptBelow(SDL_Window *window) {
+// window is mapped, so the state "below" is added to it beforehand, as SDL
+// itself does for "above" when it creates the window. Other window systems
+// keep the normal layer.
+void markLayer(SDL_Window *window, const char *stateName) {
     Display *display = nullptr;
     ::Window xWindow = 0;
     if (!x11WindowOf(window, display, xWindow)) return;
     Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-    Atom below = XInternAtom(display, "_NET_WM_STATE_BELOW", False);
-    XChangeProperty(display, xWindow, state, XA_ATOM, 32, PropModeAppend,
-                    reinterpret_cast<unsigned char *>(&below), 1);
+    Atom layer = XInternAtom(display, stateName, False);
+    // Added once: a window manager that left the states of a hidden window
+    // in place has it there already.
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    bool present = false;
+    if (XGetWindowProperty(display, xWindow, state, 0, 64, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+        if (format == 32) {
+            const Atom *atoms = reinterpret_cast<const Atom *>(data);
+            present = std::find(atoms, atoms + count, layer) != atoms + count;
+        }
+        XFree(data);
+    }
+    if (!present)
+        XChangeProperty(display, xWindow, state, XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<unsigned char *>(&layer), 1);
 }
 
 // The position asked for is the client area's, but a window manager puts a
@@ -364,6 +383,18 @@ void placeClientArea(SDL_Window *window) {
 }  // namespace
 
 SDL_Window *sdlWindowOf(NativeWindow *native) { return native ? native->window : nullptr; }
+
+// A window manager forgets a window's states when the window is hidden
+// (withdrawn), the layer among them, and reads them again when it is shown:
+// a window kept below or above is marked again before it is mapped.
+void showWindow(NativeWindow *native) {
+    if (!native) return;
+    if (!offscreen && (SDL_GetWindowFlags(native->window) & SDL_WINDOW_HIDDEN)) {
+        if (native->config.keepBelow) markLayer(native->window, "_NET_WM_STATE_BELOW");
+        if (native->config.alwaysOnTop) markLayer(native->window, "_NET_WM_STATE_ABOVE");
+    }
+    SDL_ShowWindow(native->window);
+}
 Window *ownerOfNative(NativeWindow *native) { return native ? native->owner : nullptr; }
 bool offscreenDriver() { return offscreen; }
 void restoreCurrentContext() {
@@ -581,7 +612,7 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
             x11::watchWindow(native, native->xWindow);
         }
     }
-    if (markBelow) markKeptBelow(native->window);
+    if (markBelow) markLayer(native->window, "_NET_WM_STATE_BELOW");
     if (place) placeClientArea(native->window);
     if (markBelow || place) SDL_ShowWindow(native->window);
     currentWindow = native;

@@ -16,6 +16,7 @@ namespace zel::platform {
 
 // sdl_platform.cpp
 SDL_Window *sdlWindowOf(NativeWindow *window);
+void showWindow(NativeWindow *window);
 
 namespace {
 
@@ -81,7 +82,7 @@ void framebufferSize(NativeWindow *window, int &width, int &height) {
 void setVisible(NativeWindow *window, bool visible) {
     if (!window || headless()) return;
     if (visible)
-        SDL_ShowWindow(sdlWindowOf(window));
+        showWindow(window);
     else
         SDL_HideWindow(sdlWindowOf(window));
 }

@@ -38,6 +38,22 @@ Watched *find(unsigned long xWindow) {
     return nullptr;
 }
 
+// Core requests that only read a window's state.
+bool isQuery(unsigned char requestCode) {
+    switch (requestCode) {
+        case X_GetWindowAttributes:
+        case X_GetGeometry:
+        case X_QueryTree:
+        case X_GetProperty:
+        case X_ListProperties:
+        case X_QueryPointer:
+        case X_TranslateCoords:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool anyGone() {
     return std::any_of(watched.begin(), watched.end(), [](const Watched &w) { return w.gone; });
 }
@@ -57,6 +73,14 @@ int onXError(Display *display, XErrorEvent *error) {
             // queries of it left unset, such as the window's parent, and
             // those requests fail too.
             if (anyGone()) return 0;
+            // A question about a window that is not ours, which another
+            // client may destroy at any moment: SDL asks for a window's
+            // parent (a window manager's frame) and then where that parent
+            // is, and a manager that hides or lets go of the window destroys
+            // the frame in between. The question goes unanswered (Xlib
+            // returns a failure, SDL keeps the place the event gave); asking
+            // changes nothing on the server, so nothing is lost.
+            if (entry == nullptr && isQuery(error->request_code)) return 0;
             break;
         case BadMatch:
             // Carries no resource; requests still under way for a window of
