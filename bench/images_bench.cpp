@@ -22,7 +22,10 @@ using namespace zelbench;
 
 namespace {
 
-const int kRounds = 5;
+// Rounds of interleaved runs: offscreen, and on the X server, where a frame's
+// wall time with llvmpipe's threads varies by a tenth from run to run and
+// more rounds are needed for a median that holds still.
+const int kRounds = 5, kWindowRounds = 9;
 
 // One run of a cube program: the median milliseconds per frame it printed,
 // or -1 when it did not measure.
@@ -92,12 +95,23 @@ int main() {
                                {"LP_NUM_THREADS", threads}};
             std::vector<double> zelGlx, glut, sdlGlx, zelEgl, sdlEgl;
             std::vector<double> overGlut, overSdlGlx, overSdlEgl;
-            for (int round = 0; round < kRounds; ++round) {
-                zelGlx.push_back(frameMs(benchProgramPath("cube_zel"), glx));
-                glut.push_back(frameMs(benchProgramPath("cube_glut"), glx));
-                sdlGlx.push_back(frameMs(benchProgramPath("cube_sdl"), glx));
-                zelEgl.push_back(frameMs(benchProgramPath("cube_zel"), egl));
-                sdlEgl.push_back(frameMs(benchProgramPath("cube_sdl"), egl));
+            // Each round starts one contestant further on, so that none
+            // always runs first or always after the same one.
+            const struct {
+                const char *program;
+                const Environment *environment;
+                std::vector<double> *times;
+            } contestants[] = {{"cube_zel", &glx, &zelGlx},
+                               {"cube_glut", &glx, &glut},
+                               {"cube_sdl", &glx, &sdlGlx},
+                               {"cube_zel", &egl, &zelEgl},
+                               {"cube_sdl", &egl, &sdlEgl}};
+            const int count = int(sizeof contestants / sizeof contestants[0]);
+            for (int round = 0; round < kWindowRounds; ++round) {
+                for (int turn = 0; turn < count; ++turn) {
+                    const auto &next = contestants[(round + turn) % count];
+                    next.times->push_back(frameMs(benchProgramPath(next.program), *next.environment));
+                }
                 overGlut.push_back(zelGlx.back() / glut.back());
                 overSdlGlx.push_back(zelGlx.back() / sdlGlx.back());
                 overSdlEgl.push_back(zelEgl.back() / sdlEgl.back());

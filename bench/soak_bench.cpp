@@ -1,8 +1,8 @@
 // Soak: images for 100,000 frames and keymouse for 100,000 input events,
 // headless. The resident memory is read when the first 1,000 frames (or
 // events) are done and again at the end; the growth in between must stay
-// under 1 MiB. Each script marks its two moments by capturing a picture,
-// which this program waits for.
+// under 1 MiB. Each script marks its moments by capturing a picture, which
+// this program waits for; keymouse marks a third, after 20,000 events.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench.h"
 
@@ -35,32 +37,38 @@ bool exists(const std::string &path) {
 }
 
 struct Soak {
-    long warmKiB = 0, endKiB = 0;
+    long warmKiB = 0, settledKiB = 0, endKiB = 0;
     bool ok = false;
 };
 
 // Runs the program on the script in `dir`; reads the memory when warm.png
-// appears and when end.png does.
-Soak soak(const std::string &program, const std::string &dir, Environment environment = {}) {
+// appears, when settled.png does (if the script makes it) and when end.png
+// does. Each script goes on for a few frames after its last mark, so that
+// the last reading is of the running program.
+Soak soak(const std::string &program, const std::string &dir, Environment environment = {},
+          bool settledMark = false) {
     Soak result;
     double start = nowMs();
     environment.push_back({"ZEL_HEADLESS", "1"});
     environment.push_back({"ZEL_SCRIPT", "script.zel"});
     pid_t child = spawn(program, environment, dir);
-    const char *marks[] = {"warm.png", "end.png"};
-    long *readings[] = {&result.warmKiB, &result.endKiB};
-    for (int i = 0; i < 2; ++i) {
-        while (!exists(dir + "/" + marks[i]) && nowMs() - start < 600000) {
+    std::vector<std::pair<const char *, long *>> marks = {{"warm.png", &result.warmKiB}};
+    if (settledMark) marks.push_back({"settled.png", &result.settledKiB});
+    marks.push_back({"end.png", &result.endKiB});
+    for (const auto &mark : marks) {
+        while (!exists(dir + "/" + mark.first) && nowMs() - start < 600000) {
             if (waitpid(child, nullptr, WNOHANG) == child) return result;
             usleep(2000);
         }
-        *readings[i] = residentKiB(child);
+        *mark.second = residentKiB(child);
     }
     Outcome outcome = waitFor(child, start, 600000);
-    result.ok = outcome.status == 0 && result.warmKiB > 0 && result.endKiB > 0;
+    result.ok = outcome.status == 0 && result.warmKiB > 0 && result.endKiB > 0 &&
+                (!settledMark || result.settledKiB > 0);
     std::printf("  %s: %ld KiB after warm-up, %ld KiB at the end, %.1f s, status %d\n",
                 program.c_str(), result.warmKiB, result.endKiB, (nowMs() - start) / 1000,
                 outcome.status);
+    if (settledMark) std::printf("    %ld KiB at the middle mark\n", result.settledKiB);
     return result;
 }
 
@@ -77,7 +85,7 @@ int main() {
     std::string make = std::string(ZEL_MAKE_TEXTURES) + " " + imagesDir + "/textures >/dev/null";
     if (std::system(make.c_str()) != 0) return 1;
     write(imagesDir + "/script.zel",
-          "frames 1000\ncapture 1 warm.png\nframes 99000\ncapture 1 end.png\n"
+          "frames 1000\ncapture 1 warm.png\nframes 99000\ncapture 1 end.png\nframes 100\n"
           "menu 1 \"Control/Exit\"\n");
     Soak images = soak(programPath("images"), imagesDir);
     ok = ok && images.ok;
@@ -114,12 +122,33 @@ int main() {
         }
         script << "frames 1\n";
         if (event == 1000) script << "capture 1 warm.png\n";
+        if (event == 20000) script << "capture 1 settled.png\n";
     }
-    script << "capture 1 end.png\n";
+    script << "capture 1 end.png\nframes 100\n";
     write(keymouseDir + "/script.zel", script.str());
-    Soak keymouse = soak(programPath("keymouse"), keymouseDir);
+    Soak keymouse = soak(programPath("keymouse"), keymouseDir, {}, true);
     ok = ok && keymouse.ok;
     row("soak: keymouse, resident growth from event 1,000 to 100,000",
         double(keymouse.endKiB - keymouse.warmKiB), "KiB", "", 0, "<1024");
+    // Where that growth comes from. Every glDrawPixels hands the driver a
+    // few vertices, which it streams into 1 MiB buffers of its own and
+    // replaces with a new one when full (every ~700 frames here). The first
+    // is mapped by glibc and, once freed, raises glibc's mmap threshold above
+    // 1 MiB; its successors then come from the heap, and the one made before
+    // the old is let go takes a second 1 MiB region. From then on the two
+    // regions take turns: the growth is those two regions, made between
+    // the first mark and the middle one, and nothing after. With glibc's
+    // threshold fixed (the variable, set here only, turns its adjustment
+    // off) the buffers stay mapped and the growth goes.
+    row("soak: keymouse, resident growth from event 20,000 to 100,000",
+        double(keymouse.endKiB - keymouse.settledKiB), "KiB", "", 0, "<1024");
+    rm(keymouseDir + "/warm.png");
+    rm(keymouseDir + "/settled.png");
+    rm(keymouseDir + "/end.png");
+    Soak keymouseMapped = soak(programPath("keymouse"), keymouseDir,
+                               {{"MALLOC_MMAP_THRESHOLD_", "131072"}}, true);
+    ok = ok && keymouseMapped.ok;
+    row("soak: keymouse, from event 1,000, glibc's mmap threshold fixed at 128 KiB",
+        double(keymouseMapped.endKiB - keymouseMapped.warmKiB), "KiB", "", 0, "");
     return ok ? 0 : 1;
 }
