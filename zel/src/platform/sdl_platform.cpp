@@ -361,6 +361,29 @@ void markLayer(SDL_Window *window, const char *stateName) {
                         reinterpret_cast<unsigned char *>(&layer), 1);
 }
 
+// Asks the window manager to add a state to a window it manages (the way
+// the desktop's conventions give for a mapped window). A manager that was
+// still letting the hidden window go when it was shown again may have
+// dropped the marked state after reading it: this message comes after the
+// window is managed again, so the state holds either way.
+void requestState(SDL_Window *window, const char *stateName) {
+    Display *display = nullptr;
+    ::Window xWindow = 0;
+    if (!x11WindowOf(window, display, xWindow)) return;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xWindow;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
+    event.xclient.data.l[1] = long(XInternAtom(display, stateName, False));
+    event.xclient.data.l[2] = 0;
+    event.xclient.data.l[3] = 1;  // asked by an application
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
 // The position asked for is the client area's, but a window manager puts a
 // new window's frame there unless the window's gravity says otherwise:
 // StaticGravity in WM_NORMAL_HINTS places the client area at the window's
@@ -389,11 +412,17 @@ SDL_Window *sdlWindowOf(NativeWindow *native) { return native ? native->window :
 // a window kept below or above is marked again before it is mapped.
 void showWindow(NativeWindow *native) {
     if (!native) return;
-    if (!offscreen && (SDL_GetWindowFlags(native->window) & SDL_WINDOW_HIDDEN)) {
-        if (native->config.keepBelow) markLayer(native->window, "_NET_WM_STATE_BELOW");
-        if (native->config.alwaysOnTop) markLayer(native->window, "_NET_WM_STATE_ABOVE");
+    const char *layer = native->config.keepBelow     ? "_NET_WM_STATE_BELOW"
+                        : native->config.alwaysOnTop ? "_NET_WM_STATE_ABOVE"
+                                                     : nullptr;
+    const bool hidden = SDL_GetWindowFlags(native->window) & SDL_WINDOW_HIDDEN;
+    if (offscreen || !hidden || !layer) {
+        SDL_ShowWindow(native->window);
+        return;
     }
+    markLayer(native->window, layer);
     SDL_ShowWindow(native->window);
+    requestState(native->window, layer);
 }
 Window *ownerOfNative(NativeWindow *native) { return native ? native->owner : nullptr; }
 bool offscreenDriver() { return offscreen; }
