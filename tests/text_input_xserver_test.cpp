@@ -1,6 +1,6 @@
 // Typed text and the clipboard at a real window: the text probe on a
 // private X server under openbox. xdotool types characters beyond Latin-1
-// (it maps a spare keycode to each keysym) and dead-key sequences of a
+// (one of them bound to a spare keycode first) and dead-key sequences of a
 // layout set with setxkbmap; a second probe reads what the first put on
 // the clipboard, through the X selection.
 #include <gtest/gtest.h>
@@ -44,16 +44,25 @@ struct TextRun : ProgramOnServer {
 }  // namespace
 
 // On the French layout: the Latin-1 letter e acute (a key of its own)
-// reaches the keyboard handler and the text handler; the Cyrillic zhe (a
-// keycode xdotool maps for it) and the euro sign (AltGr+E) reach the text
-// handler alone, as UTF-8. The recording of the session holds the text
-// lines, and replayed headless it gives the program the same text.
+// reaches the keyboard handler and the text handler; the Cyrillic zhe (on a
+// spare keycode bound to it before the program starts) and the euro sign
+// (AltGr+E) reach the text handler alone, as UTF-8. The recording of the
+// session holds the text lines, and replayed headless it gives the program
+// the same text.
+//
+// The zhe is bound beforehand because xdotool would otherwise bind a keycode
+// to it for the moment of the keystroke only: a program that reads the key
+// after the unbinding, as it may on a loaded machine, looks it up in the map
+// as it is then and finds nothing on it.
 TEST(RealText, TypedTextBeyondLatin1ReachesTheTextHandler) {
     TextRun run;
     START_SERVER(run);
     int status = -1;
     runOnDisplay(run.server, "setxkbmap fr", &status);
     ASSERT_EQ(status, 0) << "setxkbmap could not set the layout";
+    std::string said =
+        runOnDisplay(run.server, programPath("bind_keysym") + " Cyrillic_zhe 2>&1", &status);
+    ASSERT_EQ(status, 0) << said;
     run.start({}, {{"ZEL_RECORD", "recorded.zel"}});
     ASSERT_TRUE(run.ready());
     runOnDisplay(run.server, "xdotool type --delay 100 '\xC3\xA9\xD0\xB6\xE2\x82\xAC'");
