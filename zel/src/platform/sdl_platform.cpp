@@ -636,7 +636,10 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11) {
-            if (!xDisplay) xDisplay = info.info.x11.display;
+            if (!xDisplay) {
+                xDisplay = info.info.x11.display;
+                x11::noteEventDisplay(xDisplay);
+            }
             native->xWindow = info.info.x11.window;
             x11::watchWindow(native, native->xWindow);
         }

@@ -29,6 +29,7 @@ XErrorHandler previousErrorHandler = nullptr;
 XIOErrorHandler previousIOErrorHandler = nullptr;
 bool installed = false;
 int glxErrorBase = -1;
+Display *eventDisplay = nullptr;  // SDL's connection for the windows' events
 // GLX's error numbers, from its protocol (GL/glxproto.h), added to its base.
 constexpr int kGlxBadDrawable = 2, kGlxBadCurrentDrawable = 11, kGlxBadWindow = 12;
 
@@ -79,8 +80,10 @@ int onXError(Display *display, XErrorEvent *error) {
             // is, and a manager that hides or lets go of the window destroys
             // the frame in between. The question goes unanswered (Xlib
             // returns a failure, SDL keeps the place the event gave); asking
-            // changes nothing on the server, so nothing is lost.
-            if (entry == nullptr && isQuery(error->request_code)) return 0;
+            // changes nothing on the server, so nothing is lost. Only on
+            // SDL's connection: the program's own connections keep theirs.
+            if (display == eventDisplay && entry == nullptr && isQuery(error->request_code))
+                return 0;
             break;
         case BadMatch:
             // Carries no resource; requests still under way for a window of
@@ -137,7 +140,10 @@ void removeErrorHandlers() {
     previousErrorHandler = nullptr;
     previousIOErrorHandler = nullptr;
     glxErrorBase = -1;
+    eventDisplay = nullptr;
 }
+
+void noteEventDisplay(Display *display) { eventDisplay = display; }
 
 void noteGlxErrorBase(int base) { glxErrorBase = base; }
 

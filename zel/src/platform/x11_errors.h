@@ -25,6 +25,11 @@ void removeErrorHandlers();
 void watchWindow(NativeWindow *native, unsigned long xWindow);
 void forgetWindow(unsigned long xWindow);
 
+// The connection SDL reads the windows' events through: questions SDL asks
+// there about windows not the program's may meet a window another client
+// has just destroyed (see x11_errors.cpp).
+void noteEventDisplay(Display *display);
+
 // The first error code of the GLX extension on the library's own GLX
 // connection: a GLX error about a watched window's drawable (the window is
 // gone) is news of its going too. -1: no GLX contexts of the library's.
