@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -319,7 +320,8 @@ TEST(RealWindow, ASwapIntoAWindowDestroyedMeanwhileEndsNothing) {
     ASSERT_FALSE(first.empty()) << run.err();
     ASSERT_TRUE(waitUntil([&] { return run.out().find("slow frame\n") != std::string::npos; }))
         << run.out();
-    run.destroyFromOutside(first);
+    run.destroyFromOutside(first);  // done on the server when it returns
+    std::ofstream(run.dir + "/destroyed") << "";
     std::string second = mappedWindowId(run.server, "Probe 2");
     ASSERT_FALSE(second.empty()) << run.err();
     ASSERT_TRUE(waitUntil([&] { return run.out().find("create 1 0\n") != std::string::npos; }))

@@ -28,12 +28,14 @@ static void onDisplay(ZelContext context, int32_t window) {
     std::printf("display %d\n", window);
     glClear(GL_COLOR_BUFFER_BIT);
     if (is("slow-frame") && window == 1 && ++displays == 1) {
-        // A first frame that takes long: a test destroys the window meanwhile,
-        // and the swap below then meets a window that has gone before the
-        // program has read of its going.
+        // A first frame that lasts until the test has destroyed the window
+        // (it then makes the file "destroyed" in the working directory; 30 s
+        // at most), so that the swap below meets a window that has gone
+        // before the program has read of its going.
         std::printf("slow frame\n");
         std::fflush(stdout);
-        usleep(1500 * 1000);
+        for (int waited = 0; waited < 3000 && access("destroyed", F_OK) != 0; ++waited)
+            usleep(10 * 1000);
     }
     zelSwapWindowBuffers(context, window);
     if (is("multi-post") && ++displays == 1) {
