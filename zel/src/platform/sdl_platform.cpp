@@ -446,8 +446,10 @@ namespace {
 // why, as a line's words. SDL would otherwise go on to its offscreen driver
 // in silence. A server that refuses gives its reason, which libxcb writes
 // to standard error itself: the descriptor is a pipe meanwhile, so that the
-// reason comes in the library's own line.
-bool x11Reachable(const char *display, std::string &reason) {
+// reason comes in the library's own line. The connection made is kept in
+// `held` until SDL has its own: a server whose last client leaves resets,
+// and a client that connects meanwhile waits for the reset or is dropped.
+bool x11Reachable(const char *display, std::string &reason, xcb_connection_t *&held) {
     int ends[2] = {-1, -1};
     int savedError = -1;
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -460,7 +462,10 @@ bool x11Reachable(const char *display, std::string &reason) {
     int screen = 0;
     xcb_connection_t *connection = xcb_connect(display, &screen);
     const int error = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
+    if (error == 0)
+        held = connection;
+    else
+        xcb_disconnect(connection);
     std::string refusal;
     if (savedError >= 0) {
         dup2(savedError, 2);
@@ -518,12 +523,19 @@ bool acquire(std::string &reason) {
     // fall back to invisible windows. With no Wayland display named, SDL is
     // kept from trying Wayland (whose client library would print a line of
     // its own on X11). SDL_VIDEODRIVER in the environment still decides.
+    xcb_connection_t *probe = nullptr;
+    struct ProbeRelease {
+        xcb_connection_t *&connection;
+        ~ProbeRelease() {
+            if (connection) xcb_disconnect(connection);
+        }
+    } probeRelease{probe};
     if (!offscreen && (!driver || !*driver)) {
         const bool x11 = display && *display, onWayland = wayland && *wayland;
-        if (x11 && !onWayland && !x11Reachable(display, reason)) return false;
+        if (x11 && !onWayland && !x11Reachable(display, reason, probe)) return false;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, onWayland ? (x11 ? "wayland,x11" : "wayland") : "x11");
     } else if (!offscreen && std::strcmp(driver, "x11") == 0 && display && *display &&
-               !x11Reachable(display, reason)) {
+               !x11Reachable(display, reason, probe)) {
         return false;
     }
     // Closing the last window is the program's business, not a quit request.
