@@ -82,6 +82,14 @@ int main() {
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         std::printf("window %d\n", zelCreateWindowEx(context, "Probe 2", 200, 10, 120, 90));
     }
+    if (is("reopen")) {
+        // Each window goes before the next comes: none is open in between.
+        for (int i = 0; i < 3; ++i) {
+            zelDestroyWindow(context, window);
+            window = zelCreateWindowEx(context, "Probe", 10, 10, 120, 90);
+            std::printf("window %d\n", window);
+        }
+    }
     if (is("free-before-loop")) {
         ZelContext stale = context;
         zelFreeContext(&context);

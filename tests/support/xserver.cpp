@@ -25,15 +25,32 @@ pid_t spawn(const std::string &display, const char *const argv[]) {
     return child;
 }
 
-bool answers(const std::string &display) {
-    std::string command = "DISPLAY=" + display + " xdpyinfo >/dev/null 2>&1";
+// An authority file with one MIT-MAGIC-COOKIE-1 entry for any host and
+// display (family FamilyWild, no address and no display number).
+bool writeAuthFile(const std::string &path) {
+    const std::string name = "MIT-MAGIC-COOKIE-1";
+    std::string entry = {'\xff', '\xff', 0, 0, 0, 0, 0, char(name.size())};
+    entry += name;
+    entry += {0, 16};
+    for (int i = 0; i < 16; ++i) entry += char(0x40 + i * 7);
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(entry.data(), 1, entry.size(), file) == entry.size();
+    return std::fclose(file) == 0 && written;
+}
+
+bool answers(const std::string &display, const std::string &authFile) {
+    std::string command = "DISPLAY=" + display +
+                          (authFile.empty() ? "" : " XAUTHORITY=" + authFile) +
+                          " xdpyinfo >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
 }  // namespace
 
-XServer startXServer(bool windowManager) {
+XServer startXServer(bool windowManager, bool checkClients, const std::string &authFile) {
     XServer server;
+    if (checkClients && !writeAuthFile(authFile)) return server;
     // Xvfb chooses a free display itself and writes its number to a pipe,
     // so tests that start servers at the same moment never share one.
     int fds[2];
@@ -46,8 +63,13 @@ XServer startXServer(bool windowManager) {
         // -noreset: by default the server resets each time its last client
         // leaves (the probe below, a program the test ended), and a client
         // that connects during a reset is dropped.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", "-noreset", static_cast<char *>(nullptr));
+        if (checkClients)
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", "-noreset", "-auth", authFile.c_str(),
+                   static_cast<char *>(nullptr));
+        else
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -59,7 +81,8 @@ XServer startXServer(bool windowManager) {
     char c = 0;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (number.empty() || !answers(":" + number)) {
+    if (checkClients) server.authFile = authFile;
+    if (number.empty() || !answers(":" + number, server.authFile)) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         return server;

@@ -9,14 +9,18 @@ namespace zeltest {
 
 struct XServer {
     std::string display;  // ":N", empty when the server could not start
+    std::string authFile;  // the clients' XAUTHORITY when the server checks them
     int serverPid = -1;
     int managerPid = -1;
 };
 
 // Starts Xvfb on a free display at 1024x768x24, and openbox on it when
 // `windowManager` is set. Waits until the server answers and the manager has
-// claimed the screen; managerPid stays -1 when it never does.
-XServer startXServer(bool windowManager);
+// claimed the screen; managerPid stays -1 when it never does. With
+// `checkClients` the server takes only clients that bring its cookie, which
+// `authFile` (written here) holds for every display.
+XServer startXServer(bool windowManager, bool checkClients = false,
+                     const std::string &authFile = "");
 void stopXServer(XServer &server);
 
 // Runs a shell command with DISPLAY set to the server; returns its output.

@@ -58,7 +58,17 @@
  *   ZEL_TRACE=FILE   log every library call and the GL state of every frame
  *   ZEL_RECORD=FILE  write the real input of a session as a script
  *   ZEL_GL=sdl       on X11, leave the OpenGL contexts to SDL (EGL) instead
- *                    of the library's own GLX contexts (docs/library.md)
+ *                    of the library's own GLX contexts (docs/library.md);
+ *                    ZEL_GL=glx is the default; another value is said once
+ *                    on standard error and ignored
+ * A named pipe as ZEL_TRACE or ZEL_RECORD that no process reads is refused
+ * at once with one line. Standard input, output and error closed at start
+ * get /dev/null before the library opens anything. A name echoed in a
+ * message is cut after 256 bytes (between UTF-8 characters) with "...".
+ * Only ZEL_HEADLESS gives offscreen windows: a DISPLAY naming no X server, or
+ * a server that refuses the client, makes window creation return 0 with one
+ * line naming the display and the reason. The window system stays up from a
+ * context's first window until the context is freed.
  */
 #ifndef ZEL_H
 #define ZEL_H

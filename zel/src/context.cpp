@@ -120,6 +120,7 @@ int32_t zelFreeContext(ZelContext *context) {
                 platform::release();
             }
         }
+        if (found->holdsWindowSystem) platform::release();
         registry().erase(*context);
         *context = 0;
         return 1;

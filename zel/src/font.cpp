@@ -29,6 +29,7 @@
 #include "gl_format.h"
 #include "harness/harness.h"
 #include "internal.h"
+#include "utf8.h"
 
 namespace zel {
 
@@ -483,7 +484,7 @@ ZelFont loadFont(ZelContext context, const char *fileName, int32_t mode) {
         if (fd >= 0) file = fontFileFor(store, fd, reason);
     }
     if (!file) {
-        std::fprintf(stderr, "zel: font \"%s\" could not be loaded: %s\n", fileName,
+        std::fprintf(stderr, "zel: font \"%s\" could not be loaded: %s\n", shownName(fileName).c_str(),
                      reason.c_str());
         harness::traceLine("zelLoadFont %u \"%s\" = 0", context, traceText(fileName).c_str());
         return 0;

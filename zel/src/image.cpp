@@ -22,6 +22,7 @@
 #include "internal.h"
 #include "platform/image_codec.h"
 #include "platform/platform.h"
+#include "utf8.h"
 
 namespace zel {
 
@@ -213,12 +214,14 @@ bool takeRefusedShot(ZelContext context, const ZelImage *record, std::string &re
 // The one line a failed load or save prints, naming the file as the
 // program gave it.
 void loadFailed(const char *path, const std::string &reason) {
-    std::fprintf(stderr, "zel: image \"%s\" could not be loaded: %s\n", path, reason.c_str());
+    std::fprintf(stderr, "zel: image \"%s\" could not be loaded: %s\n", shownName(path).c_str(),
+                 reason.c_str());
     harness::traceLine("image %s: %s", path, reason.c_str());
 }
 
 void saveFailed(const char *path, const std::string &reason) {
-    std::fprintf(stderr, "zel: image \"%s\" could not be saved: %s\n", path, reason.c_str());
+    std::fprintf(stderr, "zel: image \"%s\" could not be saved: %s\n", shownName(path).c_str(),
+                 reason.c_str());
     harness::traceLine("image %s not saved: %s", path, reason.c_str());
 }
 

@@ -102,6 +102,10 @@ struct Context {
     bool inLoop = false;
     bool breakRequested = false;
     int handlerDepth = 0;  // > 0 while a handler runs
+    // The window system stays up from the context's first window until the
+    // context is freed: a window opened when none is open would otherwise
+    // start it all over again (a new X connection and OpenGL driver set-up).
+    bool holdsWindowSystem = false;
     FontStore *fonts = nullptr;  // owned; released by releaseFonts
     MenuStore *menus = nullptr;  // owned; released by releaseMenus
     // Frame-rate measurement.

@@ -50,4 +50,19 @@ inline size_t utf8PrefixLength(const char *text, size_t size, size_t limit) {
     return end;
 }
 
+// The most bytes of a name (a path, a title, a variable's value) a message
+// echoes: a longer one is cut between two characters and ends in "...", so
+// that a message stays one readable line.
+constexpr size_t kShownNameBytes = 256;
+
+inline std::string shownName(const char *name, size_t size) {
+    if (!name) return std::string();
+    if (size <= kShownNameBytes) return std::string(name, size);
+    return std::string(name, utf8PrefixLength(name, size, kShownNameBytes)) + "...";
+}
+inline std::string shownName(const char *name) {
+    return name ? shownName(name, std::char_traits<char>::length(name)) : std::string();
+}
+inline std::string shownName(const std::string &name) { return shownName(name.data(), name.size()); }
+
 }  // namespace zel

@@ -9,6 +9,7 @@
 #include "harness/harness.h"
 #include "internal.h"
 #include "platform/platform.h"
+#include "utf8.h"
 
 namespace zel {
 
@@ -32,7 +33,7 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
         std::fprintf(stderr,
                      "zel: cannot open the window \"%s\": a core profile needs OpenGL %d.%d or "
                      "later (asked for %d.%d)\n",
-                     title ? title : "", kFirstCoreMajor, kFirstCoreMinor, gl.major, gl.minor);
+                     shownName(title).c_str(), kFirstCoreMajor, kFirstCoreMinor, gl.major, gl.minor);
         return 0;
     }
     config.title = title ? title : "";
@@ -56,7 +57,7 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
     if (!window->native) {
         context->windows.erase(id);
         if (acquired) {
-            std::fprintf(stderr, "zel: cannot open the window \"%s\": %s\n", config.title.c_str(),
+            std::fprintf(stderr, "zel: cannot open the window \"%s\": %s\n", shownName(config.title).c_str(),
                          reason.c_str());
             platform::release();
         } else if (!reasonPrinted) {
@@ -66,6 +67,11 @@ int32_t openWindow(Context *context, const char *title, platform::WindowConfig c
         return 0;
     }
     context->nextWindowId++;
+    if (!context->holdsWindowSystem) {
+        // Cannot fail: the window system is up, and only its count grows.
+        std::string unused;
+        context->holdsWindowSystem = platform::acquire(unused);
+    }
     platform::clientSize(window->native, window->width, window->height);
     if (config.positioned) {
         window->keptX = config.x;

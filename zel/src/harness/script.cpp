@@ -12,6 +12,7 @@
 #include "../events.h"
 #include "../internal.h"
 #include "../platform/platform.h"
+#include "../utf8.h"
 #include "harness.h"
 #include "script_language.h"
 
@@ -46,13 +47,13 @@ Player player;
 unsigned long long framesPresented = 0;
 
 [[noreturn]] void scriptError(uint32_t line, const std::string &message, const std::string &text) {
-    std::fprintf(stderr, "zel: script %s line %u: %s: %s\n", player.path.c_str(), line,
+    std::fprintf(stderr, "zel: script %s line %u: %s: %s\n", shownName(player.path).c_str(), line,
                  message.c_str(), text.c_str());
     std::exit(2);
 }
 
 [[noreturn]] void unreadableScript(const std::string &path, const std::string &reason) {
-    std::fprintf(stderr, "zel: script %s: %s\n", path.c_str(), reason.c_str());
+    std::fprintf(stderr, "zel: script %s: %s\n", shownName(path).c_str(), reason.c_str());
     std::exit(2);
 }
 

@@ -14,6 +14,7 @@
 #include "../data_file.h"
 #include "../internal.h"
 #include "../platform/platform.h"
+#include "../utf8.h"
 #include "harness.h"
 #include "script_language.h"
 
@@ -40,15 +41,56 @@ void closeFiles() {
 FILE *openOutput(const char *variable) {
     const char *path = std::getenv(variable);
     if (!path || !*path) return nullptr;
-    FILE *file = std::fopen(path, "w");
+    // Opened without waiting: a named pipe that no process reads would hold
+    // the open, and with it the program, for ever.
+    const int descriptor =
+        open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        const int error = errno;
+        struct stat status;
+        const bool unreadPipe =
+            error == ENXIO && stat(path, &status) == 0 && S_ISFIFO(status.st_mode);
+        std::fprintf(stderr, "zel: %s=%s cannot be written: %s\n", variable,
+                     shownName(path).c_str(),
+                     unreadPipe ? "it is a named pipe that no process reads"
+                                : std::strerror(error));
+        return nullptr;
+    }
+    // Once open, a write waits for a slow reader as it would on any pipe.
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    FILE *file = fdopen(descriptor, "w");
     if (!file) {
-        std::fprintf(stderr, "zel: %s=%s cannot be written: %s\n", variable, path,
-                     std::strerror(errno));
+        std::fprintf(stderr, "zel: %s=%s cannot be written: %s\n", variable,
+                     shownName(path).c_str(), std::strerror(errno));
+        close(descriptor);
         return nullptr;
     }
     // Line-buffered, so that a run that dies still leaves its last lines.
     std::setvbuf(file, nullptr, _IOLBF, 0);
     return file;
+}
+
+// A descriptor 0, 1 or 2 the program was started without (2>&-) would be
+// the next one opened: the X connection or the trace would then take what
+// is written to standard error. Each one closed gets /dev/null.
+void openStandardDescriptors() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor: this one, the ones below being open.
+        const int opened = open("/dev/null", O_RDWR);
+        if (opened > 2) close(opened);
+    }
+}
+
+// ZEL_GL takes two values; another is said once, so that a misspelt choice
+// is not taken for the default in silence.
+void checkGlChoice() {
+    const char *value = std::getenv("ZEL_GL");
+    if (!value || !*value || std::strcmp(value, "glx") == 0 || std::strcmp(value, "sdl") == 0)
+        return;
+    std::fprintf(stderr, "zel: ZEL_GL=%s is not known and is ignored; the accepted values are "
+                 "glx (the default) and sdl\n", shownName(value).c_str());
 }
 
 // Ends a line of the trace or the recording. A file that refuses the line
@@ -59,7 +101,7 @@ void endLine(FILE *&file, const char *variable) {
     const int error = errno;
     const char *path = std::getenv(variable);
     std::fprintf(stderr, "zel: %s=%s cannot be written: %s; nothing more goes to it\n",
-                 variable, path ? path : "", std::strerror(error));
+                 variable, shownName(path).c_str(), std::strerror(error));
     std::fclose(file);
     file = nullptr;
 }
@@ -136,6 +178,8 @@ void keepFrame(Window *window) {
 void startFromEnvironment() {
     if (started) return;
     started = true;
+    openStandardDescriptors();
+    checkGlChoice();
     traceFile = openOutput("ZEL_TRACE");
     recordFile = openOutput("ZEL_RECORD");
     if (recordFile) {
@@ -220,7 +264,7 @@ bool writePng(const std::string &path, const unsigned char *rgba, int width, int
     }
     ReplacingFile file;
     if (!file.open(path.c_str(), -1, reason)) {
-        reason = path + ": " + reason;
+        reason = shownName(path) + ": " + reason;
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
@@ -237,7 +281,7 @@ bool writePng(const std::string &path, const unsigned char *rgba, int width, int
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         reason = file.writeFailure();
-        reason = path + ": " + (reason.empty() ? "the PNG could not be encoded" : reason);
+        reason = shownName(path) + ": " + (reason.empty() ? "the PNG could not be encoded" : reason);
         return false;
     }
     png_set_write_fn(png, &file, writePngBytes, flushPng);
@@ -250,7 +294,7 @@ bool writePng(const std::string &path, const unsigned char *rgba, int width, int
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (!file.commit(reason)) {
-        reason = path + ": " + reason;
+        reason = shownName(path) + ": " + reason;
         return false;
     }
     return true;

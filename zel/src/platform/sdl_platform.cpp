@@ -5,7 +5,10 @@
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <bitset>
@@ -14,7 +17,9 @@
 #include <unordered_map>
 
 #include "../events.h"
+#include "../harness/harness.h"
 #include "../internal.h"
+#include "../utf8.h"
 #include "glx_context.h"
 #include "keymap.h"
 #include "platform.h"
@@ -435,6 +440,67 @@ void restoreCurrentContext() {
     }
 }
 
+namespace {
+
+// Whether the X server `display` names takes a connection; when it does not,
+// why, as a line's words. SDL would otherwise go on to its offscreen driver
+// in silence. A server that refuses gives its reason, which libxcb writes
+// to standard error itself: the descriptor is a pipe meanwhile, so that the
+// reason comes in the library's own line. The connection made is kept in
+// `held` until SDL has its own: a server whose last client leaves resets,
+// and a client that connects meanwhile waits for the reset or is dropped.
+bool x11Reachable(const char *display, std::string &reason, xcb_connection_t *&held) {
+    int ends[2] = {-1, -1};
+    int savedError = -1;
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        savedError = fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (savedError < 0 || dup2(ends[1], 2) < 0) {
+            if (savedError >= 0) close(savedError);
+            savedError = -1;
+        }
+    }
+    int screen = 0;
+    xcb_connection_t *connection = xcb_connect(display, &screen);
+    const int error = xcb_connection_has_error(connection);
+    if (error == 0)
+        held = connection;
+    else
+        xcb_disconnect(connection);
+    std::string refusal;
+    if (savedError >= 0) {
+        dup2(savedError, 2);
+        close(savedError);
+    }
+    if (ends[0] >= 0) {
+        close(ends[1]);
+        char text[512];
+        const ssize_t got = read(ends[0], text, sizeof text);
+        if (got > 0) refusal.assign(text, size_t(got));
+        close(ends[0]);
+    }
+    if (error == 0) return true;
+    while (!refusal.empty() && (refusal.back() == '\n' || refusal.back() == '\r' ||
+                                refusal.back() == ' '))
+        refusal.pop_back();
+    for (char &c : refusal)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    const std::string name = shownName(display);
+    if (!refusal.empty())
+        reason = "the X server on " + name + " refused the connection: " + shownName(refusal);
+    else if (error == XCB_CONN_CLOSED_PARSE_ERR)
+        reason = "cannot connect to the X server on display " + name +
+                 " (it is not a display name)";
+    else if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
+        reason = "cannot connect to the X server on display " + name +
+                 " (the server has no such screen)";
+    else
+        reason = "cannot connect to the X server on display " + name;
+    reason += "; run with ZEL_HEADLESS=1 to draw offscreen";
+    return false;
+}
+
+}  // namespace
+
 bool acquire(std::string &reason) {
     if (users > 0) {
         users++;
@@ -450,6 +516,26 @@ bool acquire(std::string &reason) {
         // video driver try (and print its own complaints).
         reason = "no display could be opened (DISPLAY is not set); "
                  "run with ZEL_HEADLESS=1 to draw offscreen";
+        return false;
+    }
+    // Only ZEL_HEADLESS gives offscreen windows: the drivers SDL may try are
+    // named, so that a display that cannot be reached is a failure, not a
+    // fall back to invisible windows. With no Wayland display named, SDL is
+    // kept from trying Wayland (whose client library would print a line of
+    // its own on X11). SDL_VIDEODRIVER in the environment still decides.
+    xcb_connection_t *probe = nullptr;
+    struct ProbeRelease {
+        xcb_connection_t *&connection;
+        ~ProbeRelease() {
+            if (connection) xcb_disconnect(connection);
+        }
+    } probeRelease{probe};
+    if (!offscreen && (!driver || !*driver)) {
+        const bool x11 = display && *display, onWayland = wayland && *wayland;
+        if (x11 && !onWayland && !x11Reachable(display, reason, probe)) return false;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, onWayland ? (x11 ? "wayland,x11" : "wayland") : "x11");
+    } else if (!offscreen && std::strcmp(driver, "x11") == 0 && display && *display &&
+               !x11Reachable(display, reason, probe)) {
         return false;
     }
     // Closing the last window is the program's business, not a quit request.
@@ -487,6 +573,7 @@ bool acquire(std::string &reason) {
     // presses (XKeyWatch), for the DestroyNotify SDL reports nothing of, and
     // for the pop-up menus, which watch the pointer.
     const char *videoDriver = SDL_GetCurrentVideoDriver();
+    harness::traceLine("video started %s", videoDriver ? videoDriver : "?");
     xKeys = XKeyWatch();
     xKeys.active = !offscreen && videoDriver && std::strcmp(videoDriver, "x11") == 0;
     if (xKeys.active) {

@@ -3,6 +3,7 @@
 // two lines depending on what the last read returned. The library replaces
 // both while SDL's X11 driver runs.
 #include "x11_errors.h"
+#include "../utf8.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -114,7 +115,7 @@ int onXError(Display *display, XErrorEvent *error) {
 // is gone, so the process ends here, after what it printed is written out.
 [[noreturn]] int onIOError(Display *display) {
     std::fprintf(stderr, "zel: lost the connection to the X server on display %s\n",
-                 DisplayString(display));
+                 shownName(DisplayString(display)).c_str());
     std::fflush(nullptr);
     _exit(1);
 }
