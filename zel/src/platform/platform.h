@@ -63,7 +63,8 @@ void setFullscreen(NativeWindow *window, bool on);
 // Window control (sdl_window_control.cpp). The position is the client
 // area's top-left corner on the screen; clientPosition is false where the
 // window system keeps none (offscreen).
-void setTitle(NativeWindow *window, const char *title);
+// A title is well-formed UTF-8 (windowTitle).
+void setTitle(NativeWindow *window, const std::string &title);
 void setClientPosition(NativeWindow *window, int x, int y);
 bool clientPosition(NativeWindow *window, int &x, int &y);
 void framebufferSize(NativeWindow *window, int &width, int &height);

@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "../utf8.h"
 #include "platform.h"
 
 // Last: the X11 headers define short names (Below, None, ...) as macros.
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
@@ -46,8 +49,41 @@ double xftDpi() {
 
 }  // namespace
 
-void setTitle(NativeWindow *window, const char *title) {
-    if (window) SDL_SetWindowTitle(sdlWindowOf(window), title ? title : "");
+// SDL writes WM_NAME in the locale's encoding and _NET_WM_NAME only where
+// Xlib's locale knows UTF-8: in a program that never called setlocale (the
+// C locale) the one is garbled and the other missing. Both are written here
+// from the UTF-8 title, whatever the locale.
+void writeX11Title(SDL_Window *window, const std::string &title) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display *display = info.info.x11.display;
+    const ::Window xWindow = info.info.x11.window;
+    XChangeProperty(display, xWindow, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(title.data()), int(title.size()));
+    // WM_NAME for window managers that read no _NET_WM_NAME: a STRING is
+    // Latin-1, printable characters with tab and newline.
+    std::string latin1;
+    for (size_t at = 0; at < title.size();) {
+        const auto lead = static_cast<unsigned char>(title[at]);
+        const size_t length = utf8SequenceLength(lead);
+        unsigned long code = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) code = code << 6 | (title[at + k] & 0x3F);
+        const bool printable = (code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF) ||
+                               code == '\t' || code == '\n';
+        latin1 += printable ? char(code) : '?';
+        at += length;
+    }
+    XChangeProperty(display, xWindow, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(latin1.data()), int(latin1.size()));
+    XFlush(display);
+}
+
+void setTitle(NativeWindow *window, const std::string &title) {
+    if (!window) return;
+    SDL_SetWindowTitle(sdlWindowOf(window), title.c_str());
+    writeX11Title(sdlWindowOf(window), title);
 }
 
 void setClientPosition(NativeWindow *window, int x, int y) {
