@@ -133,13 +133,14 @@ ZEL_API int32_t zelFreeContext(ZelContext *context);
 /* Limits on windows, whatever the window system allows.
  *  - ZEL_WINDOW_MAX_SIDE: the largest client width or height in pixels.
  *    zelCreateWindowEx and ZEL_PROPERTY_SIZE take a side outside 1 to
- *    ZEL_WINDOW_MAX_SIDE as the nearest of the two; zelSetWindowSize
+ *    ZEL_WINDOW_MAX_SIDE to the nearer end (at the bound, the frame
+ *    buffers of one window take more than a gigabyte); zelSetWindowSize
  *    refuses such a side.
- *  - ZEL_WINDOW_MAX_TITLE: the most bytes of a title that reach the title
- *    bar (zelCreateWindowEx, zelCreateWindow, zelSetWindowTitle). A longer
- *    title is cut to its first ZEL_WINDOW_MAX_TITLE bytes or fewer, between
- *    two characters. A byte that starts no well-formed UTF-8 character
- *    shows as U+FFFD (the replacement character).
+ *  - ZEL_WINDOW_MAX_TITLE: the most bytes of UTF-8 a title bar is given
+ *    (zelCreateWindowEx, zelCreateWindow, zelSetWindowTitle); a longer
+ *    title is cut between two characters. A byte that starts no
+ *    well-formed UTF-8 character shows as U+FFFD (the replacement
+ *    character, three bytes).
  * A debug build says in one line on standard error that a value was cut,
  * such as "zel: zelCreateWindowEx: the size 100000 x 100000 is cut to
  * 16384 x 16384" (ZEL_TRACE: a "cut" line in every build).

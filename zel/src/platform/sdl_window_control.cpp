@@ -49,10 +49,10 @@ double xftDpi() {
 
 }  // namespace
 
-// SDL writes WM_NAME in the locale's encoding and _NET_WM_NAME only where
-// Xlib's locale knows UTF-8: in a program that never called setlocale (the
-// C locale) the one is garbled and the other missing. Both are written here
-// from the UTF-8 title, whatever the locale.
+// SDL writes a title through the locale's conversions: in a program that
+// never called setlocale (the C locale) WM_NAME gets the UTF-8 bytes typed
+// as Latin-1, a garbled title. Both names are written here from the UTF-8
+// title, whatever the locale.
 void writeX11Title(SDL_Window *window, const std::string &title) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -67,7 +67,12 @@ void writeX11Title(SDL_Window *window, const std::string &title) {
     std::string latin1;
     for (size_t at = 0; at < title.size();) {
         const auto lead = static_cast<unsigned char>(title[at]);
-        const size_t length = utf8SequenceLength(lead);
+        const size_t length = utf8CharacterLength(title.data() + at, title.size() - at);
+        if (length == 0) {  // never in a title from windowTitle
+            latin1 += '?';
+            at++;
+            continue;
+        }
         unsigned long code = length == 1 ? lead : lead & (0x7F >> length);
         for (size_t k = 1; k < length; ++k) code = code << 6 | (title[at + k] & 0x3F);
         const bool printable = (code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF) ||
