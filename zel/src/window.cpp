@@ -41,7 +41,7 @@ int32_t openWindow(const char *function, Context *context, const char *title,
     static bool reasonPrinted = false;
     std::string reason;
     const GLRequest &gl = config.gl;
-    config.title = windowTitle(function, title);
+    config.title = windowTitle(function, title).text;
     if (gl.core && gl.major > 0 && gl.major * 100 + gl.minor < kFirstCoreMajor * 100 + kFirstCoreMinor) {
         std::fprintf(stderr,
                      "zel: cannot open the window \"%s\": a core profile needs OpenGL %d.%d or "
@@ -134,34 +134,33 @@ platform::WindowConfig configFromProperties(const WindowProperties &properties) 
 
 }  // namespace
 
-void cutValue(const char *function, const std::string &what) {
+void cutValue(const char *function, const char *what) {
 #ifndef NDEBUG
-    std::fprintf(stderr, "zel: %s: %s\n", function, what.c_str());
+    std::fprintf(stderr, "zel: %s: %s\n", function, what);
 #endif
-    if (harness::tracing()) harness::traceLine("cut %s: %s", function, what.c_str());
+    if (harness::tracing()) harness::traceLine("cut %s: %s", function, what);
 }
 
-std::string windowTitle(const char *function, const char *title) {
+WindowTitle windowTitle(const char *function, const char *title) {
     // The title goes to the window system in one request, and a title bar
     // shows far less than the bound.
     static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-    std::string kept;
-    if (!title) return kept;
-    const size_t size = std::strlen(title);
-    size_t at = 0;
+    WindowTitle kept;
+    size_t used = 0, at = 0;
+    const size_t size = title ? std::strlen(title) : 0;
     while (at < size) {
         const size_t length = utf8CharacterLength(title + at, size - at);
         const size_t added = length ? length : sizeof kReplacement - 1;
-        if (kept.size() + added > ZEL_WINDOW_MAX_TITLE) break;
-        if (length)
-            kept.append(title + at, length);
-        else
-            kept.append(kReplacement);
+        if (used + added > ZEL_WINDOW_MAX_TITLE) break;
+        std::memcpy(kept.text + used, length ? title + at : kReplacement, added);
+        used += added;
         at += length ? length : 1;
     }
+    kept.text[used] = '\0';
     if (at < size) {
-        cutValue(function, "the title of " + std::to_string(size) + " bytes is cut to its first " +
-                               std::to_string(at));
+        char what[96];
+        std::snprintf(what, sizeof what, "the title of %zu bytes is cut to its first %zu", size, at);
+        cutValue(function, what);
     }
     return kept;
 }

@@ -65,7 +65,7 @@ int32_t zelSetWindowTitle(ZelContext context, int32_t windowId, const char *titl
         harness::traceLine("zelSetWindowTitle %u %d \"%s\"", context, windowId, title ? title : "");
         Window *window = liveWindow("zelSetWindowTitle", context, windowId);
         if (!window) return 0;
-        platform::setTitle(window->native, windowTitle("zelSetWindowTitle", title));
+        platform::setTitle(window->native, windowTitle("zelSetWindowTitle", title).text);
         return 1;
     });
 }

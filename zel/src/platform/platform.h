@@ -64,7 +64,7 @@ void setFullscreen(NativeWindow *window, bool on);
 // area's top-left corner on the screen; clientPosition is false where the
 // window system keeps none (offscreen).
 // A title is well-formed UTF-8 (windowTitle).
-void setTitle(NativeWindow *window, const std::string &title);
+void setTitle(NativeWindow *window, const char *title);
 void setClientPosition(NativeWindow *window, int x, int y);
 bool clientPosition(NativeWindow *window, int &x, int &y);
 void framebufferSize(NativeWindow *window, int &width, int &height);
