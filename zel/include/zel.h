@@ -140,11 +140,32 @@ ZEL_API int32_t zelFreeContext(ZelContext *context);
  * runs).
  * ------------------------------------------------------------------------- */
 
+/* Limits on windows, whatever the window system allows.
+ *  - ZEL_WINDOW_MAX_SIDE: the largest client width or height in pixels.
+ *    zelCreateWindowEx and ZEL_PROPERTY_SIZE take a side outside 1 to
+ *    ZEL_WINDOW_MAX_SIDE to the nearer end (at the bound, the frame
+ *    buffers of one window take more than a gigabyte); zelSetWindowSize
+ *    refuses such a side.
+ *  - ZEL_WINDOW_MAX_TITLE: the most bytes of UTF-8 a title bar is given
+ *    (zelCreateWindowEx, zelCreateWindow, zelSetWindowTitle); a longer
+ *    title is cut between two characters. A byte that starts no
+ *    well-formed UTF-8 character shows as U+FFFD (the replacement
+ *    character, three bytes).
+ * A debug build says in one line on standard error that a value was cut,
+ * such as "zel: zelCreateWindowEx: the size 100000 x 100000 is cut to
+ * 16384 x 16384" (ZEL_TRACE: a "cut" line in every build).
+ *
+ * On X11 the title is set as _NET_WM_NAME (UTF-8) and as WM_NAME (Latin-1,
+ * with "?" for each character outside it), whatever the program's locale:
+ * a program need not call setlocale. */
+#define ZEL_WINDOW_MAX_SIDE 16384
+#define ZEL_WINDOW_MAX_TITLE 4096
+
 /* Opens a window titled `title` (UTF-8) with its client area at screen
- * position (x, y) and `width` by `height` pixels (a size below 1 becomes 1).
- * The window properties in force (zelInitWindowProperty) apply to it too,
- * except that the position and size given here win. Returns the window id,
- * 0 on failure. */
+ * position (x, y) and `width` by `height` pixels (each side taken into 1
+ * to ZEL_WINDOW_MAX_SIDE, above). The window properties in force
+ * (zelInitWindowProperty) apply to it too, except that the position and
+ * size given here win. Returns the window id, 0 on failure. */
 ZEL_API int32_t zelCreateWindowEx(ZelContext context, const char *title, int32_t x,
                           int32_t y, int32_t width, int32_t height);
 
@@ -187,7 +208,7 @@ ZEL_API int32_t zelCreateWindow(ZelContext context, const char *title);
 #define ZEL_PROPERTY_KEEP_ABOVE 0x00000400u   /* layer: kept above ordinary windows */
 #define ZEL_PROPERTY_VSYNC 0x10000000u /* value 1: swaps wait for the vertical blank (nonzero) or not (0) */
 #define ZEL_PROPERTY_POSITION 0x40000000u /* values: left, top of the client area in screen pixels */
-#define ZEL_PROPERTY_SIZE 0x80000000u     /* values: client width, height in pixels (below 1: 1) */
+#define ZEL_PROPERTY_SIZE 0x80000000u     /* values: client width, height in pixels (1 to ZEL_WINDOW_MAX_SIDE) */
 
 /* OpenGL context and frame-buffer codes. Each is a setting of its own that
  * stays in force like the others. With none of them set a window gets what
@@ -257,9 +278,9 @@ ZEL_API int32_t zelStandardWindow(ZelContext context, int32_t windowId);
 
 /* Window control. Each refuses (returns 0) an unknown context or window.
  *  - zelSetWindowTitle: the title bar shows `title` (UTF-8; null is taken
- *    as "").
+ *    as ""), cut as a new window's is (ZEL_WINDOW_MAX_TITLE).
  *  - zelSetWindowSize: asks for a client area of width by height pixels,
- *    each 1 to 16384 (other sizes are refused). The reshape handler hears
+ *    each 1 to ZEL_WINDOW_MAX_SIDE (other sizes are refused). The reshape handler hears
  *    the new size once the window system has made it (headless: at once,
  *    as a scripted `resize`). A maximized or full-screen window takes the
  *    size when it goes back to a framed one, as the window system decides.

@@ -136,6 +136,16 @@ Window *windowForId(ZelContext handle, int32_t id);
 // The live window of an exported call, or null after saying why the call
 // is ignored (ignoredCall).
 Window *liveWindow(const char *function, ZelContext context, int32_t id);
+// A window title as it goes to the window system (window.cpp): well-formed
+// UTF-8 of at most ZEL_WINDOW_MAX_TITLE bytes, a cut said as by cutValue.
+// It needs no memory, so that a new title is set when none is left.
+struct WindowTitle {
+    char text[ZEL_WINDOW_MAX_TITLE + 1];
+};
+WindowTitle windowTitle(const char *function, const char *title);
+// Says, on standard error in debug builds and in the trace, that a call's
+// value was cut to one of the library's bounds.
+void cutValue(const char *function, const char *what);
 // Every live context, for the harness (which plays into the running loop).
 std::vector<Context *> liveContexts();
 

@@ -17,23 +17,32 @@ inline size_t utf8SequenceLength(unsigned char lead) {
     return 0;
 }
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF) without a zero byte, which would end a C string.
-inline bool isUtf8Text(const char *text, size_t size) {
+// The length of the well-formed UTF-8 character (no overlong form, no
+// surrogate, nothing above U+10FFFF) that starts the `size` bytes, 0 when
+// none does.
+inline size_t utf8CharacterLength(const char *text, size_t size) {
     auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    const unsigned char lead = bytes[0];
+    const size_t length = utf8SequenceLength(lead);
+    if (length == 0 || size < length) return 0;
+    for (size_t k = 1; k < length; ++k)
+        if ((bytes[k] & 0xC0) != 0x80) return 0;
+    if (length >= 3) {
+        const unsigned char second = bytes[1];
+        if (lead == 0xE0 && second < 0xA0) return 0;  // overlong
+        if (lead == 0xED && second > 0x9F) return 0;  // a surrogate
+        if (lead == 0xF0 && second < 0x90) return 0;  // overlong
+        if (lead == 0xF4 && second > 0x8F) return 0;  // above U+10FFFF
+    }
+    return length;
+}
+
+// Whether the bytes are well-formed UTF-8 without a zero byte, which would
+// end a C string.
+inline bool isUtf8Text(const char *text, size_t size) {
     for (size_t i = 0; i < size;) {
-        const unsigned char lead = bytes[i];
-        const size_t length = utf8SequenceLength(lead);
-        if (lead == 0 || length == 0 || size - i < length) return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((bytes[i + k] & 0xC0) != 0x80) return false;
-        if (length >= 3) {
-            const unsigned char second = bytes[i + 1];
-            if (lead == 0xE0 && second < 0xA0) return false;  // overlong
-            if (lead == 0xED && second > 0x9F) return false;  // a surrogate
-            if (lead == 0xF0 && second < 0x90) return false;  // overlong
-            if (lead == 0xF4 && second > 0x8F) return false;  // above U+10FFFF
-        }
+        const size_t length = utf8CharacterLength(text + i, size - i);
+        if (text[i] == 0 || length == 0) return false;
         i += length;
     }
     return true;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "gl_format.h"
 #include "harness/harness.h"
@@ -15,30 +17,39 @@ namespace zel {
 
 namespace {
 
-// The largest client side the library asks for; bigger requests are clamped
-// so that a wild size cannot exhaust memory.
-constexpr int kMaxSide = 16384;
-
 // The largest OpenGL version number, sample count or stencil depth taken:
 // far beyond any driver, small enough for the drivers' own arithmetic.
 constexpr int kMaxGLNumber = 1000;
 
-int clampSide(int side) { return side < 1 ? 1 : (side > kMaxSide ? kMaxSide : side); }
+// A client size taken into 1 to ZEL_WINDOW_MAX_SIDE a side, so that a wild
+// size cannot exhaust memory; a cut is said.
+void clampSize(const char *function, int &width, int &height) {
+    auto clamp = [](int side) {
+        return side < 1 ? 1 : (side > ZEL_WINDOW_MAX_SIDE ? ZEL_WINDOW_MAX_SIDE : side);
+    };
+    if (clamp(width) == width && clamp(height) == height) return;
+    char what[96];
+    std::snprintf(what, sizeof what, "the size %d x %d is cut to %d x %d", width, height,
+                  clamp(width), clamp(height));
+    width = clamp(width);
+    height = clamp(height);
+    cutValue(function, what);
+}
 
-int32_t openWindow(Context *context, const char *title, platform::WindowConfig config) {
+int32_t openWindow(const char *function, Context *context, const char *title,
+                   platform::WindowConfig config) {
     static bool reasonPrinted = false;
     std::string reason;
     const GLRequest &gl = config.gl;
+    config.title = windowTitle(function, title).text;
     if (gl.core && gl.major > 0 && gl.major * 100 + gl.minor < kFirstCoreMajor * 100 + kFirstCoreMinor) {
         std::fprintf(stderr,
                      "zel: cannot open the window \"%s\": a core profile needs OpenGL %d.%d or "
                      "later (asked for %d.%d)\n",
-                     shownName(title).c_str(), kFirstCoreMajor, kFirstCoreMinor, gl.major, gl.minor);
+                     shownName(config.title).c_str(), kFirstCoreMajor, kFirstCoreMinor, gl.major, gl.minor);
         return 0;
     }
-    config.title = title ? title : "";
-    config.width = clampSide(config.width);
-    config.height = clampSide(config.height);
+    clampSize(function, config.width, config.height);
     // The record takes its place in the context before the window is made:
     // once the window exists, nothing that needs memory is left to fail.
     const int32_t id = context->nextWindowId;
@@ -128,6 +139,37 @@ platform::WindowConfig configFromProperties(const WindowProperties &properties) 
 
 }  // namespace
 
+void cutValue(const char *function, const char *what) {
+#ifndef NDEBUG
+    std::fprintf(stderr, "zel: %s: %s\n", function, what);
+#endif
+    if (harness::tracing()) harness::traceLine("cut %s: %s", function, what);
+}
+
+WindowTitle windowTitle(const char *function, const char *title) {
+    // The title goes to the window system in one request, and a title bar
+    // shows far less than the bound.
+    static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+    WindowTitle kept;
+    size_t used = 0, at = 0;
+    const size_t size = title ? std::strlen(title) : 0;
+    while (at < size) {
+        const size_t length = utf8CharacterLength(title + at, size - at);
+        const size_t added = length ? length : sizeof kReplacement - 1;
+        if (used + added > ZEL_WINDOW_MAX_TITLE) break;
+        std::memcpy(kept.text + used, length ? title + at : kReplacement, added);
+        used += added;
+        at += length ? length : 1;
+    }
+    kept.text[used] = '\0';
+    if (at < size) {
+        char what[96];
+        std::snprintf(what, sizeof what, "the title of %zu bytes is cut to its first %zu", size, at);
+        cutValue(function, what);
+    }
+    return kept;
+}
+
 Window *liveWindow(const char *function, ZelContext context, int32_t id) {
     Context *found = contextForHandle(context);
     if (!found) {
@@ -184,7 +226,7 @@ int32_t zelCreateWindowEx(ZelContext context, const char *title, int32_t x, int3
         config.y = y;
         config.width = width;
         config.height = height;
-        return openWindow(found, title, config);
+        return openWindow("zelCreateWindowEx", found, title, config);
     });
 }
 
@@ -201,7 +243,7 @@ int32_t zelCreateWindow(ZelContext context, const char *title) {
         // Windows made one after another from one position cascade from it.
         config.x = cascaded(config.x, properties.cascadeIndex);
         config.y = cascaded(config.y, properties.cascadeIndex);
-        int32_t id = openWindow(found, title, config);
+        int32_t id = openWindow("zelCreateWindow", found, title, config);
         if (id && properties.positioned && properties.cascadeIndex < INT32_MAX)
             properties.cascadeIndex++;
         return id;
@@ -233,8 +275,9 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
             p.cascadeIndex = 0;
             break;
         case ZEL_PROPERTY_SIZE:
-            p.width = clampSide(value1);
-            p.height = clampSide(value2);
+            p.width = value1;
+            p.height = value2;
+            clampSize("zelInitWindowProperty", p.width, p.height);
             break;
         case ZEL_PROPERTY_GL_VERSION:
             if (value1 < 0 || value2 < 0 || (value1 == 0 && value2 != 0) || value1 > kMaxGLNumber ||

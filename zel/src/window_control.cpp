@@ -11,12 +11,13 @@
 #include "utf8.h"
 #include "platform/platform.h"
 
+// A bound as text, for the line that names it.
+#define ZEL_NUMBER_TEXT(number) #number
+#define ZEL_BOUND_TEXT(bound) ZEL_NUMBER_TEXT(bound)
+
 namespace zel {
 
 namespace {
-
-// The largest client side a window is asked for, as at creation.
-constexpr int kMaxSide = 16384;
 
 // Both out-pointers of a query, or null after saying why the call is
 // ignored.
@@ -64,7 +65,7 @@ int32_t zelSetWindowTitle(ZelContext context, int32_t windowId, const char *titl
         harness::traceLine("zelSetWindowTitle %u %d \"%s\"", context, windowId, title ? title : "");
         Window *window = liveWindow("zelSetWindowTitle", context, windowId);
         if (!window) return 0;
-        platform::setTitle(window->native, title);
+        platform::setTitle(window->native, windowTitle("zelSetWindowTitle", title).text);
         return 1;
     });
 }
@@ -74,8 +75,8 @@ int32_t zelSetWindowSize(ZelContext context, int32_t windowId, int32_t width, in
         harness::traceLine("zelSetWindowSize %u %d %d %d", context, windowId, width, height);
         Window *window = liveWindow("zelSetWindowSize", context, windowId);
         if (!window) return 0;
-        if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-            ignoredCall("zelSetWindowSize", "a size outside 1 to 16384");
+        if (width < 1 || height < 1 || width > ZEL_WINDOW_MAX_SIDE || height > ZEL_WINDOW_MAX_SIDE) {
+            ignoredCall("zelSetWindowSize", "a size outside 1 to " ZEL_BOUND_TEXT(ZEL_WINDOW_MAX_SIDE));
             return 0;
         }
         return guardedCall("zelSetWindowSize", 0, [&] {

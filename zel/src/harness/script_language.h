@@ -10,6 +10,7 @@
 
 #include "../events.h"
 #include "harness.h"
+#include "zel.h"
 
 namespace zel::harness {
 
@@ -20,7 +21,7 @@ constexpr long long kMaxScriptBytes = 16LL << 20;
 constexpr long long kMaxFrames = 100000;     // `frames`
 constexpr long long kMaxWaitMs = 60000;      // `wait`
 constexpr long long kMaxWheelSteps = 100;    // `wheel`, either way
-constexpr long long kMaxClientSize = 16384;  // `resize`, each side
+constexpr long long kMaxClientSize = ZEL_WINDOW_MAX_SIDE;  // `resize`, each side
 constexpr long long kMaxMouseButtons = 32;   // `mouse`
 constexpr long long kMaxGamepads = 16;       // `gamepad attach` lines
 

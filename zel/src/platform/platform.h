@@ -63,6 +63,7 @@ void setFullscreen(NativeWindow *window, bool on);
 // Window control (sdl_window_control.cpp). The position is the client
 // area's top-left corner on the screen; clientPosition is false where the
 // window system keeps none (offscreen).
+// A title is well-formed UTF-8 (windowTitle).
 void setTitle(NativeWindow *window, const char *title);
 void setClientPosition(NativeWindow *window, int x, int y);
 bool clientPosition(NativeWindow *window, int &x, int &y);

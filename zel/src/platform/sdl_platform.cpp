@@ -33,6 +33,8 @@
 
 namespace zel::platform {
 
+// The title's X11 properties, whatever the locale (sdl_window_control.cpp).
+void writeX11Title(SDL_Window *window, const char *title);
 // Gamepads (gamepad.cpp): SDL's game-controller events, and the start
 // again of a support SDL_Quit stopped.
 bool gamepadEvent(const SDL_Event &event);
@@ -695,6 +697,7 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
             reason = "no OpenGL frame buffer with " + gl.frameBufferName() + " (" + reason + ")";
         return nullptr;
     }
+    writeX11Title(native->window, config.title.c_str());
     // The driver is loaded with the window: pinned now, before a context is
     // asked for, so that it stays also when the driver refuses the context.
     pinDriverLibraries();

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../utf8.h"
 #include "platform.h"
+#include "zel.h"
 
 // Last: the X11 headers define short names (Below, None, ...) as macros.
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
@@ -46,8 +49,49 @@ double xftDpi() {
 
 }  // namespace
 
+// SDL writes a title through the locale's conversions: in a program that
+// never called setlocale (the C locale) WM_NAME gets the UTF-8 bytes typed
+// as Latin-1, a garbled title. Both names are written here from the UTF-8
+// title, whatever the locale.
+void writeX11Title(SDL_Window *window, const char *title) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display *display = info.info.x11.display;
+    const ::Window xWindow = info.info.x11.window;
+    const size_t size = std::strlen(title);
+    XChangeProperty(display, xWindow, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(title), int(size));
+    // WM_NAME for window managers that read no _NET_WM_NAME: a STRING is
+    // Latin-1, printable characters with tab and newline. A character takes
+    // one byte there and at least one in UTF-8.
+    char latin1[ZEL_WINDOW_MAX_TITLE];
+    size_t used = 0;
+    for (size_t at = 0; at < size && used < sizeof latin1;) {
+        const auto lead = static_cast<unsigned char>(title[at]);
+        const size_t length = utf8CharacterLength(title + at, size - at);
+        if (length == 0) {  // never in a title from windowTitle
+            latin1[used++] = '?';
+            at++;
+            continue;
+        }
+        unsigned long code = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) code = code << 6 | (title[at + k] & 0x3F);
+        const bool printable = (code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF) ||
+                               code == '\t' || code == '\n';
+        latin1[used++] = printable ? char(code) : '?';
+        at += length;
+    }
+    XChangeProperty(display, xWindow, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(latin1), int(used));
+    XFlush(display);
+}
+
 void setTitle(NativeWindow *window, const char *title) {
-    if (window) SDL_SetWindowTitle(sdlWindowOf(window), title ? title : "");
+    if (!window) return;
+    SDL_SetWindowTitle(sdlWindowOf(window), title);
+    writeX11Title(sdlWindowOf(window), title);
 }
 
 void setClientPosition(NativeWindow *window, int x, int y) {
