@@ -1016,10 +1016,15 @@ ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
  * channel for depth 4, rows stored top first with the origin bit saying so:
  * common viewers show it upright, also those that ignore the origin bit.
  *
- * The file is replaced whole or not at all: the bytes go to a temporary
- * file in the same directory, which takes the place of `path` only when
- * every byte was written and the file closed. Whatever fails, a file that
- * was at `path` is left exactly as it was and no temporary file remains.
+ * The file is replaced whole or not at all: the bytes go to a file without
+ * a name (O_TMPFILE) in the same directory, which takes the place of `path`
+ * only when every byte was written and the file closed. Whatever fails, a
+ * file that was at `path` is left exactly as it was and no temporary file
+ * remains, also when a signal (SIGKILL included) ends the process during
+ * the write. Replacing a file takes a hidden ".NAME.XXXXXX" for two system
+ * calls (a link, then a rename over `path`) with every catchable signal
+ * held; where unnamed files are not available (file system, no /proc) that
+ * hidden file holds the bytes for the whole write instead.
  * The target must be a regular file the process may write, or not exist: a
  * directory, FIFO, socket or device is refused without being opened (so the
  * call never blocks). A symbolic link is followed and stays a link. A new
