@@ -867,6 +867,12 @@ ZEL_API int32_t zelFontMode(ZelContext context, int32_t option, int32_t value);
  *     family "DejaVu Sans"), its upright face nearest to regular weight.
  *     Where several files qualify, the smallest path wins, so a name
  *     always finds the same file on the same system.
+ * A TrueType or OpenType file, or a collection (.ttc), must hold every
+ * table its directory lists: a file cut short, a directory of no tables or
+ * of more than 1024, a collection of no fonts or of more than 4096, or a
+ * font without glyphs is refused at load (REASON e.g. "cut short: its
+ * 'glyf' table ends at byte N of the M-byte file", "the font has
+ * no glyphs").
  * Returns the font handle (1, 2, ... within the context), or 0 when the
  * font cannot be found or read or mode is not 1; then one line on standard
  * error names the file and the reason: zel: font "NAME" could not be
@@ -890,7 +896,15 @@ ZEL_API ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mo
  * blending, enables, matrices, the current colour and the raster position,
  * which does not advance (as after glDrawPixels). An invalid raster
  * position draws nothing, as in OpenGL. The window's OpenGL context must
- * be current (it is inside every handler). Returns 1 when it drew. In a
+ * be current (it is inside every handler). Returns 1 when it drew.
+ * Damaged glyphs, in zelDrawFont and zelDrawBufferedFont alike: a glyph
+ * the font cannot make (FreeType refuses its outline) makes the call draw
+ * nothing of the text and return 0 (an empty record); a glyph whose hinting
+ * program fails is drawn unhinted. Either prints one line, once per font
+ * file and cause (FreeType's error), however often the text is drawn:
+ *     zel: font "PATH": the glyph of 'A' cannot be made (invalid outline); text with it is not drawn
+ *     zel: font "PATH": its hinting fails (invalid reference); its glyphs are drawn unhinted
+ * In a
  * core-profile window (ZEL_PROPERTY_GL_PROFILE) it draws nothing and
  * returns 0: a core profile has no raster position and no glDrawPixels of
  * colour; draw a zelDrawBufferedFont block as a texture there. */
@@ -918,7 +932,8 @@ typedef struct ZelFontBuffer {
  * premultiplied (alpha formats: coverage as alpha), on black; luminance
  * formats hold the coverage (white on black). Without a window, and in a
  * core-profile window (which has no current colour), the colour is white. With handle 0, an empty text or a text of control characters,
- * every field is 0 and the call returns 0. Any block the record held before
+ * every field is 0 and the call returns 0; so too with a glyph the font
+ * cannot make (see zelDrawFont). Any block the record held before
  * stays the library's until released. */
 ZEL_API int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char *text,
                             ZelFontBuffer *buffer);
