@@ -254,8 +254,8 @@ bool ReplacingFile::open(const char *path, long long expectedBytes, std::string 
     // An unnamed file, which no death of the process can leave behind; it
     // gets a name only in commit. A file system (or kernel) without them
     // gets a named temporary file, which a killed process leaves.
-    int fd = ::open(directory_.empty() ? "." : directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
-                    mode);
+    int fd =
+        ::open(directory_.empty() ? "." : directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     int error = errno;
     unnamed_ = fd >= 0;
     if (fd < 0 && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)) {
