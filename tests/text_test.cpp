@@ -250,7 +250,8 @@ TEST_F(Text, FontsThatCannotBeLoadedSayWhichAndDrawNothing) {
         EXPECT_EQ(zelFreeBufferedFont(context, &block), 1);  // empty: nothing to do
     }
     EXPECT_EQ(inkOf(frame(), kWidth, kHeight).count, 0);
-    // A font file cut short may open or not; it must never crash a draw.
+    // A font file cut short is refused (the damaged-fonts test has the
+    // lines); drawing with what its load gave never crashes.
     testing::internal::CaptureStderr();
     ZelFont cut = load("cut.ttf");
     testing::internal::GetCapturedStderr();
