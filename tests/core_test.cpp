@@ -272,6 +272,9 @@ TEST(HarnessOutput, AFailedCaptureLeavesTheOldFile) {
         else
             options.files["a.png"] = old;
         options.fileSizeLimit = c.fileSizeLimit;
+        // An empty shader cache, as on a machine's first run: the limit must
+        // meet the capture alone.
+        options.environment["MESA_SHADER_CACHE_DIR"] = "shader-cache";
         options.trace = false;
         options.timeoutSeconds = 30;
         RunResult run = runProgram(programPath("template"),

@@ -655,6 +655,58 @@ TEST_F(Images, ASavedFileTakesThePlaceOfTheOldOne) {
                                                         "real.tga"}));
 }
 
+// Whether process `pid` has a file open in `directory`, other than
+// `except`, that holds at least `bytes`: a save under way. Waits for it at
+// most `seconds`; false too when the process has ended.
+bool waitForAWriteUnderWay(pid_t pid, const std::string &directory, const std::string &except,
+                           off_t bytes, int seconds) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        for (const auto &entry : fs::directory_iterator(fds, error)) {
+            std::error_code unreadable;
+            const std::string file = fs::read_symlink(entry.path(), unreadable).string();
+            struct stat info;
+            if (!unreadable && file.compare(0, directory.size() + 1, directory + "/") == 0 &&
+                file != except && stat(entry.path().c_str(), &info) == 0 && info.st_size >= bytes)
+                return true;
+        }
+        if (error) return false;  // the process is gone
+        std::string state = zeltest::readFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = state.rfind(')');
+        if (close == std::string::npos || state.compare(close, 4, ") Z ") == 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A process that dies while it saves, by any signal, leaves the old file as
+// it was and nothing beside it: the bytes go to a file without a name.
+TEST_F(Images, ADeathDuringASaveLeavesOnlyTheOldFile) {
+    const int width = 4096, height = 4096;  // 64 MiB of pixels: a write long enough to meet
+    std::vector<unsigned char> block(size_t(width) * height * 4, 0x7f);
+    ZelImage image{width, height, 4, block.data()};
+    const std::string target = path("screen.tga"), old = "the old picture";
+    for (int signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        zeltest::writeFile(target, old);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t child = fork();
+        if (child == 0) _exit(zelSaveImage(context, &image, target.c_str()) == 1 ? 0 : 1);
+        ASSERT_GT(child, 0);
+        const bool underWay = waitForAWriteUnderWay(child, dir, target, 1 << 20, 30);
+        kill(child, signal);
+        bool timedOut = false;
+        const int exitCode = zeltest::waitForChild(child, 30, timedOut);
+        ASSERT_TRUE(underWay) << "the save ended before the signal could meet it";
+        EXPECT_EQ(exitCode, 128 + signal);
+        EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"screen.tga"});
+        EXPECT_EQ(zeltest::readFile(target), old);
+    }
+}
+
 // A failed load prints one line naming the file and the reason.
 TEST_F(Images, AFailedLoadSaysWhyInOneLine) {
     const std::string goodBmp = bmp24(solid(4, 4, Rgba{1, 2, 3, 255}));

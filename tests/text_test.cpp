@@ -142,6 +142,40 @@ std::string patchedFont(const char *path, std::initializer_list<FieldPatch> patc
     return font;
 }
 
+// Big-endian fields of a font file.
+unsigned u16At(const std::string &font, size_t at) {
+    return unsigned(uint8_t(font[at])) << 8 | uint8_t(font[at + 1]);
+}
+unsigned u32At(const std::string &font, size_t at) {
+    return u16At(font, at) << 16 | u16At(font, at + 2);
+}
+void putU32(std::string &font, size_t at, unsigned value) {
+    for (int i = 0; i < 4; ++i) font[at + i] = char(value >> (24 - 8 * i));
+}
+
+// A TrueType font's table `tag`: where it starts and how long it is.
+struct TableSpan {
+    size_t offset = 0, length = 0;
+};
+TableSpan tableOf(const std::string &font, const char *tag) {
+    for (unsigned i = 0; i < u16At(font, 4); ++i) {
+        size_t record = 12 + 16 * size_t(i);
+        if (font.compare(record, 4, tag) == 0)
+            return {u32At(font, record + 8), u32At(font, record + 12)};
+    }
+    ADD_FAILURE() << "no table " << tag;
+    return {};
+}
+
+// The font as the only member of a collection: a TTC header before it, its
+// tables' offsets (counted from the file's start) moved past the header.
+std::string asCollection(std::string font) {
+    for (unsigned i = 0; i < u16At(font, 4); ++i)
+        putU32(font, 12 + 16 * size_t(i) + 8, u32At(font, 12 + 16 * size_t(i) + 8) + 16);
+    std::string header("ttcf\0\1\0\0\0\0\0\1\0\0\0\x10", 16);
+    return header + font;
+}
+
 // Bytes the program holds allocated now: the allocator's own count, which
 // neither fragmentation nor AddressSanitizer's quarantine of freed blocks
 // inflates.
@@ -216,7 +250,8 @@ TEST_F(Text, FontsThatCannotBeLoadedSayWhichAndDrawNothing) {
         EXPECT_EQ(zelFreeBufferedFont(context, &block), 1);  // empty: nothing to do
     }
     EXPECT_EQ(inkOf(frame(), kWidth, kHeight).count, 0);
-    // A font file cut short may open or not; it must never crash a draw.
+    // A font file cut short is refused (the damaged-fonts test has the
+    // lines); drawing with what its load gave never crashes.
     testing::internal::CaptureStderr();
     ZelFont cut = load("cut.ttf");
     testing::internal::GetCapturedStderr();
@@ -701,4 +736,131 @@ TEST_F(Text, WorkingDirectoryEntriesThatAreNotReadableFontFilesFailWithTheReason
             std::string("zel: font \"") + c.name + "\" could not be loaded: " + c.reason + "\n");
     }
     close(listening);
+}
+
+// A font file whose table directory does not fit its length is refused at
+// load with the reason, whether cut short, with a nonsense table count or
+// a collection pointing past its end; a whole collection loads and draws.
+TEST_F(Text, DamagedFontFilesAreRefusedWithTheReason) {
+    ScratchDirectory scratch;
+    const std::string sans = readFile(kSans);
+    // The first table, in the directory's order, that a cut to `bytes` ends;
+    // the directory starts at byte `start` of `font`.
+    auto cutTable = [](const std::string &font, size_t start, size_t bytes) {
+        for (unsigned i = 0; i < u16At(font, start + 4); ++i) {
+            size_t record = start + 12 + 16 * size_t(i);
+            size_t end = size_t(u32At(font, record + 8)) + u32At(font, record + 12);
+            if (end > bytes)
+                return "cut short: its '" + font.substr(record, 4) + "' table ends at byte " +
+                       std::to_string(end) + " of the " + std::to_string(bytes) + "-byte file";
+        }
+        return std::string("nothing cut");
+    };
+    std::string noTables = sans, noGlyphs = sans;
+    noTables[4] = noTables[5] = 0;
+    const TableSpan maxp = tableOf(sans, "maxp");
+    std::fill(noGlyphs.begin() + long(maxp.offset),
+              noGlyphs.begin() + long(maxp.offset + maxp.length), 0);
+    const std::string collection = asCollection(sans);
+    std::string pastItsEnd = collection.substr(0, 16);
+    putU32(pastItsEnd, 12, 1000);
+    const unsigned tables = u16At(sans, 4);
+    struct Case {
+        const char *name;
+        std::string bytes, reason;
+    } cases[] = {
+        {"tenth.ttf", sans.substr(0, sans.size() / 10), cutTable(sans, 0, sans.size() / 10)},
+        {"half.ttf", sans.substr(0, sans.size() / 2), cutTable(sans, 0, sans.size() / 2)},
+        {"last-byte.ttf", sans.substr(0, sans.size() - 1), cutTable(sans, 0, sans.size() - 1)},
+        {"directory.ttf", sans.substr(0, 100),
+         "cut short: its table directory ends at byte " + std::to_string(12 + 16 * tables) +
+             " of the 100-byte file"},
+        {"no-tables.ttf", noTables, "its table directory lists 0 tables (1 to 1024 make sense)"},
+        {"no-glyphs.ttf", noGlyphs, "the font has no glyphs"},
+        {"cut.ttc", collection.substr(0, collection.size() / 2),
+         "font 1 of the collection: " + cutTable(collection, 16, collection.size() / 2)},
+        {"empty.ttc", collection.substr(0, 8) + std::string("\0\0\0\0", 4),
+         "a font collection of 0 fonts (1 to 4096 make sense)"},
+        {"header.ttc", collection.substr(0, 14),
+         "cut short: its collection header ends at byte 16 of the 14-byte file"},
+        {"past.ttc", pastItsEnd,
+         "font 1 of the collection: cut short: its table directory ends past the end of the "
+         "16-byte file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.name, c.bytes);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load(c.name), 0u);
+        EXPECT_EQ(
+            testing::internal::GetCapturedStderr(),
+            std::string("zel: font \"") + c.name + "\" could not be loaded: " + c.reason + "\n");
+    }
+    // Whole, the same font loads and draws, alone and as a collection.
+    writeFile("whole.ttf", sans);
+    writeFile("whole.ttc", collection);
+    for (const char *name : {"whole.ttf", "whole.ttc"}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStderr();
+        ZelFont font = load(name);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_NE(font, 0u);
+        EXPECT_EQ(blockWidth(context, font, "Hamburgefonts"),
+                  blockWidth(context, load(kSans), "Hamburgefonts"));
+    }
+}
+
+// A font whose hinting program fails draws its outlines unhinted, and a
+// glyph that cannot be made fails both drawing calls alike; either says so
+// in one line, however often the text is drawn.
+TEST_F(Text, GlyphsThatCannotBeMadeFailBothCallsAlikeWithOneLine) {
+    ScratchDirectory scratch;
+    const std::string sans = readFile(kSans);
+    std::string badHinting = sans, badGlyph = sans;
+    const TableSpan fpgm = tableOf(sans, "fpgm");
+    std::fill(badHinting.begin() + long(fpgm.offset),
+              badHinting.begin() + long(fpgm.offset + fpgm.length), 0);
+    // The last contour of 'A' (glyph 36) ends at point 65535: no outline.
+    const TableSpan glyf = tableOf(sans, "glyf"), loca = tableOf(sans, "loca");
+    ASSERT_EQ(u16At(sans, tableOf(sans, "head").offset + 50), 0u);  // short offsets, in words
+    const size_t a = glyf.offset + 2 * size_t(u16At(sans, loca.offset + 2 * 36));
+    const size_t lastEnd = a + 10 + 2 * (u16At(sans, a) - 1);
+    badGlyph[lastEnd] = badGlyph[lastEnd + 1] = char(0xff);
+    writeFile("hinting.ttf", badHinting);
+    writeFile("glyph.ttf", badGlyph);
+    struct Case {
+        const char *name, *text;
+        int result;  // of both calls
+        const char *err;
+    } cases[] = {
+        {"hinting.ttf", "BAB", 1,
+         "zel: font \"hinting.ttf\": its hinting fails (invalid reference); its glyphs are drawn "
+         "unhinted\n"},
+        {"glyph.ttf", "BAB", 0,
+         "zel: font \"glyph.ttf\": the glyph of 'A' cannot be made (invalid outline); text with it "
+         "is not drawn\n"},
+        {"glyph.ttf", "BxB", 1, ""},  // the other glyphs are whole
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.text);
+        testing::internal::CaptureStderr();
+        ZelFont font = load(c.name);
+        ASSERT_NE(font, 0u);
+        for (int frame = 0; frame < 3; ++frame) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            glColor3f(1, 1, 1);
+            glRasterPos2i(5, 20);
+            EXPECT_EQ(zelDrawFont(context, font, c.text, 1), c.result);
+            EXPECT_EQ(inkOf(this->frame(), kWidth, kHeight).count > 0, c.result == 1);
+            ZelFontBuffer block = {};
+            EXPECT_EQ(zelDrawBufferedFont(context, font, c.text, &block), c.result);
+            size_t inked = 0;
+            for (size_t i = 0; i < size_t(block.width) * size_t(block.height) * 4; ++i)
+                inked += block.pixels[i] != 0;
+            EXPECT_EQ(inked > 0, c.result == 1);
+            EXPECT_EQ(block.pixels == nullptr, c.result == 0);
+            zelFreeBufferedFont(context, &block);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    }
 }

@@ -122,6 +122,11 @@ RunningProgram startProgram(const std::string &program, const std::string &scrip
         if (options.headless) setenv("ZEL_HEADLESS", "1", 1);
         if (!script.empty() || options.headless) setenv("ZEL_SCRIPT", "script.zel", 1);
         if (options.trace) setenv("ZEL_TRACE", "trace.txt", 1);
+        // The limit holds for every file the process writes, and a driver
+        // with a shader missing from its disk cache writes one (or a new
+        // index of over a megabyte) while the window is made: SIGXFSZ would
+        // end the run before the library writes anything.
+        if (options.fileSizeLimit >= 0) setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         for (const std::string &variable : options.unset) unsetenv(variable.c_str());
         for (const auto &variable : options.environment)
             setenv(variable.first.c_str(), variable.second.c_str(), 1);

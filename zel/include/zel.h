@@ -898,6 +898,12 @@ ZEL_API int32_t zelFontMode(ZelContext context, int32_t option, int32_t value);
  *     family "DejaVu Sans"), its upright face nearest to regular weight.
  *     Where several files qualify, the smallest path wins, so a name
  *     always finds the same file on the same system.
+ * A TrueType or OpenType file, or a collection (.ttc), must hold every
+ * table its directory lists: a file cut short, a directory of no tables or
+ * of more than 1024, a collection of no fonts or of more than 4096, or a
+ * font without glyphs is refused at load (REASON e.g. "cut short: its
+ * 'glyf' table ends at byte N of the M-byte file", "the font has
+ * no glyphs").
  * Returns the font handle (1, 2, ... within the context), or 0 when the
  * font cannot be found or read or mode is not 1; then one line on standard
  * error names the file and the reason: zel: font "NAME" could not be
@@ -921,7 +927,15 @@ ZEL_API ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mo
  * blending, enables, matrices, the current colour and the raster position,
  * which does not advance (as after glDrawPixels). An invalid raster
  * position draws nothing, as in OpenGL. The window's OpenGL context must
- * be current (it is inside every handler). Returns 1 when it drew. In a
+ * be current (it is inside every handler). Returns 1 when it drew.
+ * Damaged glyphs, in zelDrawFont and zelDrawBufferedFont alike: a glyph
+ * the font cannot make (FreeType refuses its outline) makes the call draw
+ * nothing of the text and return 0 (an empty record); a glyph whose hinting
+ * program fails is drawn unhinted. Either prints one line, once per font
+ * file and cause (FreeType's error), however often the text is drawn:
+ *     zel: font "PATH": the glyph of 'A' cannot be made (invalid outline); text with it is not drawn
+ *     zel: font "PATH": its hinting fails (invalid reference); its glyphs are drawn unhinted
+ * In a
  * core-profile window (ZEL_PROPERTY_GL_PROFILE) it draws nothing and
  * returns 0: a core profile has no raster position and no glDrawPixels of
  * colour; draw a zelDrawBufferedFont block as a texture there. */
@@ -949,7 +963,8 @@ typedef struct ZelFontBuffer {
  * premultiplied (alpha formats: coverage as alpha), on black; luminance
  * formats hold the coverage (white on black). Without a window, and in a
  * core-profile window (which has no current colour), the colour is white. With handle 0, an empty text or a text of control characters,
- * every field is 0 and the call returns 0. Any block the record held before
+ * every field is 0 and the call returns 0; so too with a glyph the font
+ * cannot make (see zelDrawFont). Any block the record held before
  * stays the library's until released. */
 ZEL_API int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char *text,
                             ZelFontBuffer *buffer);
@@ -1047,10 +1062,15 @@ ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
  * channel for depth 4, rows stored top first with the origin bit saying so:
  * common viewers show it upright, also those that ignore the origin bit.
  *
- * The file is replaced whole or not at all: the bytes go to a temporary
- * file in the same directory, which takes the place of `path` only when
- * every byte was written and the file closed. Whatever fails, a file that
- * was at `path` is left exactly as it was and no temporary file remains.
+ * The file is replaced whole or not at all: the bytes go to a file without
+ * a name (O_TMPFILE) in the same directory, which takes the place of `path`
+ * only when every byte was written and the file closed. Whatever fails, a
+ * file that was at `path` is left exactly as it was and no temporary file
+ * remains, also when a signal (SIGKILL included) ends the process during
+ * the write. Replacing a file takes a hidden ".NAME.XXXXXX" for two system
+ * calls (a link, then a rename over `path`) with every catchable signal
+ * held; where unnamed files are not available (file system, no /proc) that
+ * hidden file holds the bytes for the whole write instead.
  * The target must be a regular file the process may write, or not exist: a
  * directory, FIFO, socket or device is refused without being opened (so the
  * call never blocks). A symbolic link is followed and stays a link. A new

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <new>
 
@@ -129,6 +131,72 @@ ReplacingFile::~ReplacingFile() {
     discard();
 }
 
+namespace {
+
+// A name beside the target that no file has: ".NAME.XXXXXX" as mkstemp
+// spells it, filled from the kernel's random source.
+std::string hiddenName(const std::string &directory, const std::string &name) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6] = {};
+    if (getrandom(random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random)) {
+        // Unique enough with the retries on EEXIST.
+        const unsigned long long mix =
+            (unsigned long long)getpid() * 2654435761u ^ (unsigned long long)clock();
+        for (size_t i = 0; i < sizeof random; ++i) random[i] = (unsigned char)(mix >> (i * 8));
+    }
+    std::string result = directory + "." + name.substr(0, 200) + ".";
+    for (unsigned char byte : random) result += letters[byte % (sizeof letters - 1)];
+    return result;
+}
+
+// Every signal that can be held, held on this thread while it lives: a
+// handler that ends the process then runs after the step, not inside it.
+class AllSignalsHeld {
+   public:
+    AllSignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        held_ = pthread_sigmask(SIG_BLOCK, &all, &saved_) == 0;
+    }
+    ~AllSignalsHeld() {
+        if (held_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+
+   private:
+    bool held_ = false;
+    sigset_t saved_;
+};
+
+// Gives the unnamed file `fd` the name `path`; fails with EEXIST when a
+// file has it. AT_EMPTY_PATH needs a privilege; /proc needs /proc.
+int linkUnnamed(int fd, const char *path) {
+    if (linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+}
+
+// Copies the whole of `from` (at its start) to `to`; 0, or an errno.
+int copyFile(int from, int to) {
+    char buffer[1 << 14];
+    off_t offset = 0;
+    for (;;) {
+        ssize_t got = pread(from, buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        for (ssize_t put = 0; put < got;) {
+            ssize_t wrote = ::write(to, buffer + put, size_t(got - put));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote < 0) return errno;
+            put += wrote;
+        }
+        offset += got;
+    }
+}
+
+}  // namespace
+
 bool ReplacingFile::open(const char *path, long long expectedBytes, std::string &reason) {
     discard();
     if (!path || !*path) {
@@ -174,25 +242,34 @@ bool ReplacingFile::open(const char *path, long long expectedBytes, std::string 
     fileSizeSignal_.block();
 
     const size_t slash = target.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    directory_ = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    name_ = slash == std::string::npos ? target : target.substr(slash + 1);
     // Hidden, beside the target (a rename never crosses file systems), and
     // short enough for any name the target may have.
-    std::string temporary = directory + "." + name.substr(0, 200) + ".XXXXXX";
+    std::string temporary = directory_ + "." + name_.substr(0, 200) + ".XXXXXX";
     // What needs memory comes before the temporary file exists: from then
     // on the object owns it, and its destructor removes it.
     const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~currentUmask());
     target_ = target;
-    int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    // An unnamed file, which no death of the process can leave behind; it
+    // gets a name only in commit. A file system (or kernel) without them
+    // gets a named temporary file, which a killed process leaves.
+    int fd =
+        ::open(directory_.empty() ? "." : directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    int error = errno;
+    unnamed_ = fd >= 0;
+    if (fd < 0 && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)) {
+        fd = mkostemp(&temporary[0], O_CLOEXEC);
+        error = errno;
+        if (fd >= 0) temporary_.swap(temporary);
+    }
     if (fd < 0) {
-        const int error = errno;
         target_.clear();
         fileSizeSignal_.release();
         reason = error == ENOENT ? "no such directory" : reasonForErrno(error, kCannotWrite);
         return false;
     }
-    temporary_.swap(temporary);
-    // mkostemp makes the file 0600.
+    // mkostemp makes the file 0600, and O_TMPFILE's mode meets the umask.
     fchmod(fd, mode);
     stream_ = fdopen(fd, "wb");
     if (!stream_) {
@@ -224,9 +301,21 @@ bool ReplacingFile::commit(std::string &reason) {
     }
     int error = writeError_;
     if (std::fflush(stream_) != 0 && !error) error = errno;
+    // The unnamed file is reached through a descriptor of its own once the
+    // stream is closed (the close may report what the writes did not).
+    const int unnamed = unnamed_ && !error ? dup(fileno(stream_)) : -1;
+    if (unnamed_ && !error && unnamed < 0) error = errno;
     if (std::fclose(stream_) != 0 && !error) error = errno;
     stream_ = nullptr;
-    if (!error && rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
+    if (!error && unnamed >= 0) {
+        bool cannotName = false;
+        error = placeUnnamed(unnamed, cannotName);
+        // Neither AT_EMPTY_PATH nor /proc can name it (no privilege, no
+        // /proc): the bytes go to a named temporary file after all.
+        if (!error && cannotName) error = placeByCopy(unnamed);
+    }
+    if (unnamed >= 0) close(unnamed);
+    if (!error && !unnamed_ && rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
     if (error) {
         reason = reasonForErrno(error, kCannotWrite);
         discard();
@@ -237,11 +326,55 @@ bool ReplacingFile::commit(std::string &reason) {
     return true;
 }
 
+int ReplacingFile::placeUnnamed(int fd, bool &cannotName) {
+    cannotName = false;
+    // Catchable signals are held from the moment the file has a name to
+    // the rename, so that only SIGKILL (or a crash) in those two calls can
+    // leave the name behind.
+    AllSignalsHeld held;
+    // No target: the file takes its name at once, and never has another.
+    if (access(target_.c_str(), F_OK) != 0 && errno == ENOENT) {
+        if (linkUnnamed(fd, target_.c_str()) == 0) return 0;
+        if (errno != EEXIST && errno != ENOENT && errno != EPERM && errno != EACCES) return errno;
+        // A file made meanwhile, or no way to name the file: on below.
+    }
+    // A link cannot replace a file: the file takes a hidden name, which the
+    // rename then puts in the target's place.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string hidden = hiddenName(directory_, name_);
+        if (linkUnnamed(fd, hidden.c_str()) == 0) {
+            if (rename(hidden.c_str(), target_.c_str()) == 0) return 0;
+            const int error = errno;
+            unlink(hidden.c_str());
+            return error;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != ENOENT && errno != EPERM && errno != EACCES) return errno;
+        break;
+    }
+    cannotName = true;
+    return 0;
+}
+
+int ReplacingFile::placeByCopy(int fd) {
+    std::string temporary = directory_ + "." + name_.substr(0, 200) + ".XXXXXX";
+    const int named = mkostemp(&temporary[0], O_CLOEXEC);
+    if (named < 0) return errno;
+    temporary_.swap(temporary);
+    struct stat info;
+    if (fstat(fd, &info) == 0) fchmod(named, info.st_mode & 07777);
+    int error = copyFile(fd, named);
+    if (close(named) != 0 && !error) error = errno;
+    if (!error && rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
+    return error;
+}
+
 void ReplacingFile::discard() {
     if (stream_) std::fclose(stream_);
     stream_ = nullptr;
     if (!temporary_.empty()) unlink(temporary_.c_str());
     temporary_.clear();
+    unnamed_ = false;
     fileSizeSignal_.release();
 }
 

@@ -55,11 +55,22 @@ class FileSizeSignalBlock {
     sigset_t savedMask_;
 };
 
-// A file written whole or not at all. open() creates a temporary file in
-// the target's directory; the bytes go there; commit() renames it over the
-// target only when every byte was written and the file closed. Whatever
-// fails, the target is left as it was and the temporary file is removed
-// (also when the object goes without a commit).
+// A file written whole or not at all. open() creates an unnamed file
+// (O_TMPFILE) in the target's directory; the bytes go there; commit() gives
+// it the target's place only when every byte was written and the file
+// closed. Whatever fails, the target is left as it was and nothing new
+// remains (also when the object goes without a commit).
+//
+// Until commit the file has no name, so no death of the process, SIGKILL
+// included, leaves anything behind. A new target is made by linking the
+// file at its name. A link cannot replace a file, so an existing target is
+// replaced by linking the file at a hidden ".NAME.XXXXXX" and renaming that
+// over the target: the hidden name exists for those two system calls, with
+// every catchable signal held on the thread, so that only SIGKILL or a
+// crash between them can leave it. A file system without unnamed files
+// (or a system that cannot link one: no /proc and no privilege for
+// AT_EMPTY_PATH) gets a named temporary file for the whole write, which
+// SIGKILL or an unhandled signal leaves behind.
 //
 // The target must be a regular file the process may write, or not exist:
 // a directory, FIFO, socket or device is refused without being opened, so
@@ -90,9 +101,16 @@ class ReplacingFile {
 
    private:
     void discard();
+    // Names the finished unnamed file `fd` as the target; an errno, or 0
+    // (with `cannotName` when the system cannot link such a file).
+    int placeUnnamed(int fd, bool &cannotName);
+    // Puts a copy of `fd` in the target's place through a named temporary.
+    int placeByCopy(int fd);
 
     std::FILE *stream_ = nullptr;
-    std::string target_, temporary_;
+    std::string target_, directory_, name_;
+    std::string temporary_;  // a named temporary file, when one exists
+    bool unnamed_ = false;   // the file being written has no name yet
     int writeError_ = 0;
     FileSizeSignalBlock fileSizeSignal_;
 };

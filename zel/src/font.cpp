@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -56,6 +57,7 @@ struct ConvertedLine {
     GLenum format = GL_RGBA;
     std::vector<unsigned char> pixels;
     uint64_t lastUse = 0;
+    text::GlyphFailure failure;
 };
 
 // One font file as a context holds it, shared by all its loads.
@@ -64,6 +66,7 @@ struct FontFile {
     std::unordered_map<std::string, ConvertedLine> lines;
     size_t lineBytes = 0;  // pixels held by `lines`
     uint64_t useClock = 0;
+    std::set<std::pair<bool, int>> failuresReported;  // (a hinting failure, FreeType's error)
 };
 
 // What tells a file's versions apart: the same name replaced or rewritten
@@ -265,6 +268,7 @@ const ConvertedLine &lineFor(FontFile &font, ZelFont handle, const FontOptions &
     line.originY = bitmap.originY;
     line.format = format;
     line.lastUse = font.useClock;
+    line.failure = bitmap.failure;
     line.pixels.resize(bytes);
     if (tinted)
         convertTinted(bitmap, options.format, tint, line.pixels.data());
@@ -366,6 +370,30 @@ bool drawLine(const ConvertedLine &line, const FontOptions &options, const float
     glPopClientAttrib();
     glPopAttrib();
     return true;
+}
+
+// Says what went wrong in a line's glyphs, once per font file and cause
+// (text drawn every frame says it once); false when a glyph is missing,
+// and then neither drawing call draws the text.
+bool glyphsMade(const Font &font, const text::GlyphFailure &failure) {
+    if (failure.hintingError &&
+        font.file->failuresReported.insert({true, failure.hintingError}).second)
+        std::fprintf(stderr,
+                     "zel: font \"%s\": its hinting fails (%s); its glyphs are drawn unhinted\n",
+                     font.path.c_str(), text::failureText(failure.hintingError).c_str());
+    if (!failure.error) return true;
+    if (font.file->failuresReported.insert({false, failure.error}).second) {
+        char character[16];
+        if (failure.code < 127)
+            std::snprintf(character, sizeof character, "'%c'", failure.code);
+        else
+            std::snprintf(character, sizeof character, "U+%04X", failure.code);
+        std::fprintf(stderr,
+                     "zel: font \"%s\": the glyph of %s cannot be made (%s); text with it is not "
+                     "drawn\n",
+                     font.path.c_str(), character, text::failureText(failure.error).c_str());
+    }
+    return false;
 }
 
 bool anyLiveWindow(Context *context) {
@@ -541,6 +569,7 @@ int32_t drawFont(ZelContext context, ZelFont font, const char *text, int32_t fla
     ConvertedLine scratch;
     const ConvertedLine &line = lineFor(*drawn->file, drawn->handle, options, text, colourBytes,
                                         tintedAsRgba(options.format, colour), scratch);
+    if (!glyphsMade(*drawn, line.failure)) return 0;
     if (line.width == 0) return 1;
     return drawLine(line, options, colour) ? 1 : 0;
 }
@@ -567,6 +596,7 @@ int32_t drawBufferedFont(ZelContext context, ZelFont font, const char *text,
                           toByte(colour[3])};
     text::LineBitmap bitmap;
     drawn->file->face->composeLine(text, options.raster, options.kerning, true, bitmap);
+    if (!glyphsMade(*drawn, bitmap.failure)) return 0;
     if (bitmap.width == 0 || bitmap.height == 0) return 0;
     size_t bytes = bitmap.coverage.size() * size_t(componentsOf(options.format));
     std::unique_ptr<unsigned char[]> block(new unsigned char[bytes]);

@@ -38,6 +38,112 @@ void releaseLibrary() {
     }
 }
 
+// FreeType's own words for its error codes (FT_Error_String has them only
+// in builds that keep the strings).
+const char *errorText(FT_Error error) {
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) \
+    case v:                  \
+        return s;
+#define FT_ERROR_START_LIST switch (FT_ERROR_BASE(error)) {
+#define FT_ERROR_END_LIST }
+#include FT_ERRORS_H
+    return "FreeType error";
+}
+
+}  // namespace
+
+std::string failureText(int error) {
+    return errorText(FT_Error(error));
+}
+
+namespace {
+
+uint32_t bigEndian32(const unsigned char *p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Real fonts have a few dozen tables.
+constexpr unsigned kMaxTables = 1024;
+constexpr unsigned kMaxCollectionFonts = 4096;
+
+// Checks the table directory of the TrueType / OpenType font that starts
+// at byte `start`: a sane table count, and every table within the file.
+// FreeType reads a table cut short as far as the file goes and draws
+// nothing of what is missing, without a word.
+bool checkTableDirectory(const std::vector<unsigned char> &bytes, size_t start,
+                         std::string &reason) {
+    const size_t size = bytes.size();
+    if (start + 12 > size) {
+        reason = "cut short: its table directory ends past the end of the " + std::to_string(size) +
+                 "-byte file";
+        return false;
+    }
+    const unsigned tables = unsigned(bytes[start + 4]) << 8 | bytes[start + 5];
+    if (tables == 0 || tables > kMaxTables) {
+        reason = "its table directory lists " + std::to_string(tables) + " tables (1 to " +
+                 std::to_string(kMaxTables) + " make sense)";
+        return false;
+    }
+    const size_t end = start + 12 + 16 * size_t(tables);
+    if (end > size) {
+        reason = "cut short: its table directory ends at byte " + std::to_string(end) + " of the " +
+                 std::to_string(size) + "-byte file";
+        return false;
+    }
+    for (unsigned i = 0; i < tables; ++i) {
+        const unsigned char *record = bytes.data() + start + 12 + 16 * size_t(i);
+        const unsigned long long tableEnd =
+            (unsigned long long)bigEndian32(record + 8) + bigEndian32(record + 12);
+        if (tableEnd > size) {
+            std::string tag;
+            for (int c = 0; c < 4; ++c)
+                tag += record[c] >= 32 && record[c] < 127 ? char(record[c]) : '?';
+            reason = "cut short: its '" + tag + "' table ends at byte " + std::to_string(tableEnd) +
+                     " of the " + std::to_string(size) + "-byte file";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The sfnt containers' directories (a TrueType or OpenType font, or a
+// collection of them); other formats are left to FreeType alone.
+bool checkContainer(const std::vector<unsigned char> &bytes, std::string &reason) {
+    if (bytes.size() < 4) return true;  // FreeType says it is no font
+    const uint32_t tag = bigEndian32(bytes.data());
+    if (tag == 0x00010000 || tag == 0x74727565 /* true */ || tag == 0x4f54544f /* OTTO */ ||
+        tag == 0x74797031 /* typ1 */)
+        return checkTableDirectory(bytes, 0, reason);
+    if (tag != 0x74746366 /* ttcf */) return true;
+    const size_t size = bytes.size();
+    if (size < 12) {
+        reason = "cut short: its collection header ends past the end of the " +
+                 std::to_string(size) + "-byte file";
+        return false;
+    }
+    const uint32_t fonts = bigEndian32(bytes.data() + 8);
+    if (fonts == 0 || fonts > kMaxCollectionFonts) {
+        reason = "a font collection of " + std::to_string(fonts) + " fonts (1 to " +
+                 std::to_string(kMaxCollectionFonts) + " make sense)";
+        return false;
+    }
+    if (12 + 4 * size_t(fonts) > size) {
+        reason = "cut short: its collection header ends at byte " +
+                 std::to_string(12 + 4 * size_t(fonts)) + " of the " + std::to_string(size) +
+                 "-byte file";
+        return false;
+    }
+    for (uint32_t i = 0; i < fonts; ++i) {
+        const uint32_t start = bigEndian32(bytes.data() + 12 + 4 * size_t(i));
+        if (!checkTableDirectory(bytes, start, reason)) {
+            reason = "font " + std::to_string(i + 1) + " of the collection: " + reason;
+            return false;
+        }
+    }
+    return true;
+}
+
 FT_Face ftFace(void *face) {
     return static_cast<FT_Face>(face);
 }
@@ -87,14 +193,11 @@ std::unique_ptr<Face> Face::openWith(void *openArgs, std::string &reason) {
     FT_Face opened = nullptr;
     FT_Error error = FT_Open_Face(library, args, 0, &opened);
     if (error != 0 || !opened) {
-        const char *text = FT_Error_String(error);
         // A file too short for any format's header reads past its end: not
         // a font either (FreeType says the same of such a file by path).
         bool notFont =
             error == FT_Err_Unknown_File_Format || error == FT_Err_Invalid_Stream_Operation;
-        reason = notFont ? "not a font file FreeType can read"
-                 : text  ? text
-                         : "FreeType cannot open it";
+        reason = notFont ? "not a font file FreeType can read" : errorText(error);
         releaseLibrary();
         return nullptr;
     }
@@ -102,6 +205,13 @@ std::unique_ptr<Face> Face::openWith(void *openArgs, std::string &reason) {
         FT_Done_Face(opened);
         releaseLibrary();
         reason = "not a scalable (TrueType or OpenType) font";
+        return nullptr;
+    }
+    // A damaged 'maxp' table says so: nothing could ever be drawn.
+    if (opened->num_glyphs <= 0) {
+        FT_Done_Face(opened);
+        releaseLibrary();
+        reason = "the font has no glyphs";
         return nullptr;
     }
     // Latin-1 codes are the first 256 Unicode code points; a font without a
@@ -158,6 +268,7 @@ std::unique_ptr<Face> Face::openBytes(std::vector<unsigned char> bytes, std::str
         reason = "larger than " + std::to_string(kMaxFontFileBytes) + " bytes";
         return nullptr;
     }
+    if (!checkContainer(bytes, reason)) return nullptr;
     FT_Open_Args args{};
     args.flags = FT_OPEN_MEMORY;
     args.memory_base = bytes.data();
@@ -245,7 +356,20 @@ void Face::rasterise(const RasterOptions &options, unsigned char code, Glyph &ou
     if (options.unhinted) flags |= FT_LOAD_NO_HINTING;
     if (options.monochrome) flags |= FT_LOAD_TARGET_MONO;
     // A missing character draws the face's own "missing" glyph (index 0).
-    if (FT_Load_Glyph(f, out.index, flags) != 0) return;
+    FT_Error error = FT_Load_Glyph(f, out.index, flags);
+    if (error != 0 && !options.unhinted) {
+        // The font's hinting program fails (a damaged 'fpgm' or 'prep', an
+        // instruction FreeType refuses): the outline as designed still is
+        // the letter.
+        if (FT_Load_Glyph(f, out.index, flags | FT_LOAD_NO_HINTING) == 0) {
+            out.hintingError = error;
+            error = 0;
+        }
+    }
+    if (error != 0) {
+        out.error = error;
+        return;
+    }
     FT_GlyphSlot slot = f->glyph;
     long advance = slot->advance.x;
     if (options.bold > 0 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -278,14 +402,20 @@ void Face::rasterise(const RasterOptions &options, unsigned char code, Glyph &ou
             std::vector<unsigned char> pixels(size_t(clipped.pitch) * clipped.rows, 0);
             clipped.buffer = pixels.data();
             FT_Outline_Translate(&slot->outline, -x0 * 64, -y0 * 64);
-            if (FT_Outline_Get_Bitmap(library, &slot->outline, &clipped) != 0) return;
+            error = FT_Outline_Get_Bitmap(library, &slot->outline, &clipped);
+            if (error != 0) {
+                out.error = error;
+                return;
+            }
             copyClipped(clipped, x0, y1, limits, out);
             return;
         }
     }
-    if (FT_Render_Glyph(slot, options.monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) !=
-        0)
+    error = FT_Render_Glyph(slot, options.monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL);
+    if (error != 0) {
+        out.error = error;
         return;
+    }
     copyClipped(slot->bitmap, slot->bitmap_left, slot->bitmap_top, limits, out);
 }
 
@@ -311,6 +441,11 @@ void Face::composeLine(const std::string &text, const RasterOptions &options, bo
         // Control characters of ASCII and Latin-1 draw nothing.
         if (code < 32 || (code >= 127 && code < 160)) continue;
         const Glyph &g = glyph(options, code);
+        if (g.error && !out.failure.error) {
+            out.failure.error = g.error;
+            out.failure.code = code;
+        }
+        if (g.hintingError && !out.failure.hintingError) out.failure.hintingError = g.hintingError;
         if (kerning && hasKerning && previous && g.index) {
             FT_Vector delta{0, 0};
             if (setPixelSize(options.pixelSize) &&

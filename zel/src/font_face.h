@@ -33,7 +33,21 @@ struct Glyph {
     int left = 0, top = 0;  // bitmap offset from the pen: right, and up to the top row
     int advance = 0;        // pen advance in 1/64 pixel
     std::vector<unsigned char> coverage;  // rows top first, width bytes each
+    int error = 0;         // FreeType's error when the glyph could not be made (no ink)
+    int hintingError = 0;  // FreeType's error of the hinting, when drawn unhinted for it
 };
+
+// What went wrong in composing a line: the first glyph that could not be
+// made (`error`, for character `code`; the line lacks it), and the first
+// hinting that failed (those glyphs are drawn unhinted). 0: none.
+struct GlyphFailure {
+    int error = 0;
+    unsigned char code = 0;
+    int hintingError = 0;
+};
+
+// FreeType's words for one of its error codes ("invalid argument").
+std::string failureText(int error);
 
 // Lines are cut at this width in pixels: wider than any window.
 constexpr int kMaxLineWidth = 16384;
@@ -62,6 +76,7 @@ struct LineBitmap {
     int width = 0, height = 0;
     int originX = 0, originY = 0;
     std::vector<unsigned char> coverage;
+    GlyphFailure failure;
 };
 
 class Face {
