@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -517,7 +518,16 @@ Got convert(Clipboard &c, Atom target, std::string &out, std::string &reason) {
     Atom type = None;
     int format = 0;
     if (!takeProperty(c, type, format, out, reason)) return Got::Failed;
-    if (type == a.incr) return receiveIncrementally(c, out, reason);
+    if (type == a.incr) {
+        // Its size is a lower bound: one above the limit fails at once.
+        long hint = 0;
+        if (format == 32 && out.size() >= sizeof hint) std::memcpy(&hint, out.data(), sizeof hint);
+        if (hint < 0 || static_cast<unsigned long>(hint) > kMaxClipboardBytes) {
+            reason = "the clipboard's text is larger than 256 MiB";
+            return Got::Failed;
+        }
+        return receiveIncrementally(c, out, reason);
+    }
     return format == 8 ? Got::Text : Got::Refused;
 }
 
