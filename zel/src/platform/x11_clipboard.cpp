@@ -294,7 +294,10 @@ void handleEvent(Clipboard &c, XEvent &event) {
             answerRequest(c, event.xselectionrequest);
             break;
         case SelectionClear:
-            if (event.xselectionclear.selection == c.atoms->clipboard) {
+            // A clear may come after the program offered anew and took the
+            // selection back; the server knows who owns it now.
+            if (event.xselectionclear.selection == c.atoms->clipboard &&
+                XGetSelectionOwner(c.display, c.atoms->clipboard) != c.window) {
                 std::lock_guard<std::mutex> lock(c.mutex);
                 c.offered = nullptr;
             }
@@ -589,7 +592,14 @@ bool readClipboard(std::string &text, std::string &reason) {
     if (!c->readOwnerGone) XSelectInput(c->reader, owner, NoEventMask);
     XSync(c->reader, False);
     c->readOwner = 0;
-    if (result == Got::Failed) return false;
+    if (result == Got::Failed) {
+        // An owner still sending would write into the next read: the next
+        // read gets a window of its own.
+        XDestroyWindow(c->reader, c->readerWindow);
+        c->readerWindow = makeWindow(c->reader, PropertyChangeMask);
+        XSync(c->reader, False);
+        return false;
+    }
     if (result == Got::Refused) {
         text.clear();  // the owner has something other than text
         return true;
