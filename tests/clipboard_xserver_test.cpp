@@ -45,13 +45,6 @@ std::string paste(const XServer &server, const std::string &target, int &status)
                         &status);
 }
 
-#define START_SERVER(run)                                                   \
-    do {                                                                    \
-        (run).server = startXServer(true);                                  \
-        ASSERT_FALSE((run).server.display.empty()) << "Xvfb did not start"; \
-        ASSERT_GT((run).server.managerPid, 0) << "openbox did not start";   \
-    } while (0)
-
 }  // namespace
 
 // The probe offers a text and then sits in a handler, out of its loop,
@@ -63,11 +56,10 @@ TEST(RealClipboard, AnotherClientPastesTheOfferWholeInAndOutOfTheLoop) {
         SCOPED_TRACE("offer of " + std::to_string(bytes) + " bytes");
         const std::string text = clipboardText(bytes);
         ProgramOnServer run;
-        START_SERVER(run);
         RunOptions options;
         options.fifos = {"go"};
         options.arguments = {"offer", std::to_string(bytes), "go"};
-        run.startProgramOnServer(probe(), options);
+        ASSERT_TRUE(run.startOnServer(probe(), options)) << "Xvfb or openbox did not start";
         ASSERT_TRUE(waitUntil([&] { return run.printed("offer 1"); })) << readFile(run.out);
         int status = -1;
         const std::string outOfLoop = paste(run.server, "UTF8_STRING", status);
