@@ -38,7 +38,7 @@ namespace {
 using Text = std::shared_ptr<const std::string>;
 
 // How long a requestor may take to delete a piece before its transfer is
-// dropped, and how many transfers run at once (each may hold a Latin-1 copy).
+// dropped, and how many transfers run at once.
 constexpr double kServeStepMs = 5000;
 constexpr size_t kMaxTransfers = 16;
 // How long an owner may take to answer a request and to send each piece,
@@ -147,6 +147,7 @@ struct Clipboard {
     size_t singleMax = 0;  // the largest text one property request carries
     size_t piece = 0;
     std::vector<Transfer> transfers;
+    Text latin1, latin1Of;  // the STRING form of the text latin1Of, made once
     int wake[2] = {-1, -1};
     std::thread thread;
 
@@ -171,12 +172,13 @@ Clipboard *clipboard = nullptr;
 
 void onOwnerError(Display *, unsigned long resource, int) {
     // On the thread, inside Xlib: only marks; the loop drops the transfer.
+    if (!clipboard) return;
     for (Transfer &transfer : clipboard->transfers)
         if (transfer.requestor == resource) transfer.failed = true;
 }
 
 void onReaderError(Display *, unsigned long resource, int) {
-    if (resource == clipboard->readOwner) clipboard->readOwnerGone = true;
+    if (clipboard && resource == clipboard->readOwner) clipboard->readOwnerGone = true;
 }
 
 void wakeThread(Clipboard &c) {
@@ -233,6 +235,34 @@ bool putText(Clipboard &c, ::Window requestor, Atom property, Atom type, const T
     return true;
 }
 
+// Answers a request for the selection into `reply` (its property stays None
+// when the request is refused).
+void answerWith(Clipboard &c, const XSelectionRequestEvent &request, Atom property,
+                const Text &text, XSelectionEvent &reply) {
+    const Atoms &a = *c.atoms;
+    if (text && request.selection == a.clipboard && request.owner == c.window) {
+        if (request.target == a.targets) {
+            const Atom list[] = {a.targets, a.utf8, a.plainUtf8, a.text, XA_STRING};
+            XChangeProperty(c.display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(list), 5);
+            reply.property = property;
+        } else if (request.target == a.utf8 || request.target == a.text ||
+                   request.target == a.plainUtf8) {
+            const Atom type = request.target == a.plainUtf8 ? a.plainUtf8 : a.utf8;
+            if (putText(c, request.requestor, property, type, text)) reply.property = property;
+        } else if (request.target == XA_STRING) {
+            if (c.latin1Of != text) {
+                c.latin1 = nullptr;
+                c.latin1Of = nullptr;
+                c.latin1 = std::make_shared<const std::string>(toLatin1(*text));
+                c.latin1Of = text;
+            }
+            if (putText(c, request.requestor, property, XA_STRING, c.latin1))
+                reply.property = property;
+        }
+    }
+}
+
 void answerRequest(Clipboard &c, const XSelectionRequestEvent &request) {
     XSelectionEvent reply = {};
     reply.type = SelectionNotify;
@@ -249,22 +279,10 @@ void answerRequest(Clipboard &c, const XSelectionRequestEvent &request) {
         std::lock_guard<std::mutex> lock(c.mutex);
         text = c.offered;
     }
-    const Atoms &a = *c.atoms;
-    if (text && request.selection == a.clipboard && request.owner == c.window) {
-        if (request.target == a.targets) {
-            const Atom list[] = {a.targets, a.utf8, a.plainUtf8, a.text, XA_STRING};
-            XChangeProperty(c.display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char *>(list), 5);
-            reply.property = property;
-        } else if (request.target == a.utf8 || request.target == a.text ||
-                   request.target == a.plainUtf8) {
-            const Atom type = request.target == a.plainUtf8 ? a.plainUtf8 : a.utf8;
-            if (putText(c, request.requestor, property, type, text)) reply.property = property;
-        } else if (request.target == XA_STRING) {
-            const Text latin1 = std::make_shared<const std::string>(toLatin1(*text));
-            if (putText(c, request.requestor, property, XA_STRING, latin1))
-                reply.property = property;
-        }
+    try {
+        answerWith(c, request, property, text, reply);
+    } catch (...) {
+        reply.property = None;  // memory ran out: the request is refused
     }
     XSendEvent(c.display, request.requestor, False, NoEventMask,
                reinterpret_cast<XEvent *>(&reply));
@@ -298,6 +316,7 @@ void handleEvent(Clipboard &c, XEvent &event) {
             // selection back; the server knows who owns it now.
             if (event.xselectionclear.selection == c.atoms->clipboard &&
                 XGetSelectionOwner(c.display, c.atoms->clipboard) != c.window) {
+                c.latin1 = c.latin1Of = nullptr;
                 std::lock_guard<std::mutex> lock(c.mutex);
                 c.offered = nullptr;
             }
@@ -310,7 +329,18 @@ void handleEvent(Clipboard &c, XEvent &event) {
     }
 }
 
+void serveUntilStopped(Clipboard &c);
+
+// The thread: nothing may escape it. Should anything, the selection is no
+// longer served, and the program goes on.
 void serve(Clipboard &c) {
+    try {
+        serveUntilStopped(c);
+    } catch (...) {
+    }
+}
+
+void serveUntilStopped(Clipboard &c) {
     for (;;) {
         Text offer;
         unsigned long asked = 0;
@@ -391,22 +421,22 @@ Clipboard *started(std::string &reason) {
         closeAll(*c);
         return nullptr;
     }
-    clipboard = c.get();
     ownConnection(c->display, onOwnerError);
     ownConnection(c->reader, onReaderError);
-    c->atoms = std::make_unique<Atoms>(c->display);
-    c->readerAtoms = std::make_unique<Atoms>(c->reader);
-    c->window = makeWindow(c->display, PropertyChangeMask);
-    c->readerWindow = makeWindow(c->reader, PropertyChangeMask);
-    // A ChangeProperty request is 24 bytes before its data (28 with the
-    // extended length of big requests).
-    long units = XExtendedMaxRequestSize(c->display);
-    if (units == 0) units = XMaxRequestSize(c->display);
-    c->singleMax = size_t(units) * 4 - 32;
-    c->piece = std::min(c->singleMax, kMaxPiece);
-    XSync(c->display, False);
-    XSync(c->reader, False);
     try {
+        c->atoms = std::make_unique<Atoms>(c->display);
+        c->readerAtoms = std::make_unique<Atoms>(c->reader);
+        c->window = makeWindow(c->display, PropertyChangeMask);
+        c->readerWindow = makeWindow(c->reader, PropertyChangeMask);
+        // A ChangeProperty request is 24 bytes before its data (28 with the
+        // extended length of big requests).
+        long units = XExtendedMaxRequestSize(c->display);
+        if (units == 0) units = XMaxRequestSize(c->display);
+        c->singleMax = size_t(units) * 4 - 32;
+        c->piece = std::min(c->singleMax, kMaxPiece);
+        XSync(c->display, False);
+        XSync(c->reader, False);
+        clipboard = c.get();
         c->thread = std::thread(serve, std::ref(*c));
     } catch (...) {
         clipboard = nullptr;
