@@ -13,15 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "programs/clipboard_text.h"
 #include "program_on_server.h"
+#include "programs/clipboard_text.h"
 #include "run.h"
 
 using namespace zeltest;
 
 namespace {
 
-std::string probe() { return std::string(ZEL_BINARY_DIR) + "/tests/clipboard_probe"; }
+std::string probe() {
+    return std::string(ZEL_BINARY_DIR) + "/tests/clipboard_probe";
+}
 
 std::string hashText(const std::string &text) {
     char hex[20];
@@ -40,9 +42,8 @@ bool releaseProbe(const std::string &fifo) {
 }
 
 std::string paste(const XServer &server, const std::string &target, int &status) {
-    return runOnDisplay(server,
-                        "timeout 60 xclip -o -selection clipboard -t " + target + " 2>/dev/null",
-                        &status);
+    return runOnDisplay(
+        server, "timeout 60 xclip -o -selection clipboard -t " + target + " 2>/dev/null", &status);
 }
 
 }  // namespace
@@ -141,8 +142,10 @@ TEST(RealClipboard, AReadThatCannotCompleteFailsWithOneLine) {
         options.trace = false;
         options.environment["DISPLAY"] = server.display;
         options.arguments = {c.mode};
-        RunningProgram owner = startProgram(std::string(ZEL_BINARY_DIR) + "/tests/selection_owner", "", options);
-        ASSERT_TRUE(waitUntil([&] { return readFile(owner.result.dir + "/stdout.txt") == "owning\n"; }));
+        RunningProgram owner =
+            startProgram(std::string(ZEL_BINARY_DIR) + "/tests/selection_owner", "", options);
+        ASSERT_TRUE(
+            waitUntil([&] { return readFile(owner.result.dir + "/stdout.txt") == "owning\n"; }));
         options.arguments = {"paste"};
         const auto start = std::chrono::steady_clock::now();
         RunResult reader = runProgram(probe(), "", options);
@@ -151,8 +154,9 @@ TEST(RealClipboard, AReadThatCannotCompleteFailsWithOneLine) {
         stopProgram(owner);
         EXPECT_EQ(reader.exitCode, 0);
         EXPECT_EQ(lines(reader.out), (std::vector<std::string>{"paste 0"}));
-        EXPECT_EQ(lines(reader.err),
-                  (std::vector<std::string>{std::string("zel: zelGetClipboardText failed: ") + c.why}));
+        EXPECT_EQ(
+            lines(reader.err),
+            (std::vector<std::string>{std::string("zel: zelGetClipboardText failed: ") + c.why}));
         EXPECT_LT(seconds, c.atMostSeconds);
     }
     stopXServer(server);

@@ -30,8 +30,8 @@ int main(int argc, char **argv) {
             const XSelectionRequestEvent &request = event.xselectionrequest;
             XSelectInput(display, request.requestor, PropertyChangeMask);
             const long size = std::strcmp(mode, "huge") == 0 ? 300L << 20 : 4L << 20;
-            XChangeProperty(display, request.requestor, request.property, incr, 32,
-                            PropModeReplace, reinterpret_cast<const unsigned char *>(&size), 1);
+            XChangeProperty(display, request.requestor, request.property, incr, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(&size), 1);
             XSelectionEvent reply = {};
             reply.type = SelectionNotify;
             reply.requestor = request.requestor;

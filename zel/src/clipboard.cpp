@@ -25,12 +25,9 @@ bool putOnClipboard(const std::string &text, std::string &reason) {
         return false;
     }
     switch (platform::setSystemClipboard(text, reason)) {
-        case platform::ClipboardResult::Done:
-            return true;
-        case platform::ClipboardResult::Failed:
-            return false;
-        case platform::ClipboardResult::Unreachable:
-            break;
+        case platform::ClipboardResult::Done: return true;
+        case platform::ClipboardResult::Failed: return false;
+        case platform::ClipboardResult::Unreachable: break;
     }
     libraryClipboard() = text;
     return true;
@@ -77,14 +74,11 @@ int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size) {
     return guardedCall("zelGetClipboardText", int32_t(0), [&] {
         std::string text, reason;
         switch (platform::systemClipboard(text, reason)) {
-            case platform::ClipboardResult::Done:
-                break;
+            case platform::ClipboardResult::Done: break;
             case platform::ClipboardResult::Failed:
                 internalFailure("zelGetClipboardText", reason.c_str());
                 return int32_t(0);
-            case platform::ClipboardResult::Unreachable:
-                text = libraryClipboard();
-                break;
+            case platform::ClipboardResult::Unreachable: text = libraryClipboard(); break;
         }
         // Within the limit both ways, so its size plus 1 is a result.
         static_assert(platform::kMaxClipboardBytes < size_t(INT32_MAX), "");

@@ -14,7 +14,9 @@ namespace {
 // SDL's offscreen driver has no clipboard of its own; SDL would keep the
 // text in its video device, which goes when the window system stops. The
 // library's own clipboard (clipboard.cpp) outlives that.
-bool systemClipboardReachable() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !headless(); }
+bool systemClipboardReachable() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !headless();
+}
 
 bool onX11() {
     const char *driver = SDL_GetCurrentVideoDriver();

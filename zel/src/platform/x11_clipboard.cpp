@@ -155,7 +155,7 @@ struct Clipboard {
     Display *reader = nullptr;
     ::Window readerWindow = 0;
     std::unique_ptr<Atoms> readerAtoms;
-    ::Window readOwner = 0;                 // the owner the read asks
+    ::Window readOwner = 0;                  // the owner the read asks
     std::atomic<bool> readOwnerGone{false};  // an error named it
 
     // Shared, under the mutex.
@@ -308,9 +308,7 @@ void nextPiece(Clipboard &c, const XPropertyEvent &event) {
 
 void handleEvent(Clipboard &c, XEvent &event) {
     switch (event.type) {
-        case SelectionRequest:
-            answerRequest(c, event.xselectionrequest);
-            break;
+        case SelectionRequest: answerRequest(c, event.xselectionrequest); break;
         case SelectionClear:
             // A clear may come after the program offered anew and took the
             // selection back; the server knows who owns it now.
@@ -321,11 +319,8 @@ void handleEvent(Clipboard &c, XEvent &event) {
                 c.offered = nullptr;
             }
             break;
-        case PropertyNotify:
-            nextPiece(c, event.xproperty);
-            break;
-        default:
-            break;
+        case PropertyNotify: nextPiece(c, event.xproperty); break;
+        default: break;
     }
 }
 
@@ -375,8 +370,7 @@ void serveUntilStopped(Clipboard &c) {
         }
         XFlush(c.display);
         if (XEventsQueued(c.display, QueuedAlready) > 0) continue;
-        pollfd descriptors[2] = {{ConnectionNumber(c.display), POLLIN, 0},
-                                 {c.wake[0], POLLIN, 0}};
+        pollfd descriptors[2] = {{ConnectionNumber(c.display), POLLIN, 0}, {c.wake[0], POLLIN, 0}};
         poll(descriptors, 2, next < 0 ? -1 : int(std::ceil(std::max(1.0, next - now))));
         if (descriptors[1].revents & POLLIN) {
             char bytes[64];
@@ -454,8 +448,7 @@ enum class Got { Text, Refused, Failed };
 
 // Reads and deletes the reader's property; false with a reason when it is
 // larger than the clipboard's limit or cannot be read.
-bool takeProperty(Clipboard &c, Atom &type, int &format, std::string &data,
-                  std::string &reason) {
+bool takeProperty(Clipboard &c, Atom &type, int &format, std::string &data, std::string &reason) {
     unsigned char *bytes = nullptr;
     unsigned long items = 0, after = 0;
     const long units = long(kMaxClipboardBytes / 4 + 1);
@@ -488,8 +481,8 @@ bool awaitEvent(Clipboard &c, double deadline, const char *late, Wanted wanted,
     for (;;) {
         XEvent event;
         if (c.readOwnerGone || !nextEvent(c.reader, event, deadline)) {
-            reason = c.readOwnerGone ? "the clipboard's owner went before its text came whole"
-                                     : late;
+            reason =
+                c.readOwnerGone ? "the clipboard's owner went before its text came whole" : late;
             return false;
         }
         if (event.type == DestroyNotify && event.xdestroywindow.window == c.readOwner) {
@@ -636,8 +629,7 @@ bool readClipboard(std::string &text, std::string &reason) {
     }
     if (latin1) {
         std::string utf8;
-        appendLatin1AsUtf8(utf8, reinterpret_cast<const unsigned char *>(got.data()),
-                           got.size());
+        appendLatin1AsUtf8(utf8, reinterpret_cast<const unsigned char *>(got.data()), got.size());
         if (utf8.size() > kMaxClipboardBytes) {
             reason = "the clipboard's text is larger than 256 MiB";
             return false;
