@@ -1,7 +1,8 @@
 // The clipboard between the program and other clients on a private X
 // server: xclip pastes what the probe offers (large texts come in INCR
-// pieces) and offers what the probe reads; a CLIPBOARD owner that never
-// completes its transfer makes the probe's read fail in bounded time.
+// pieces) and offers what the probe reads; selection_client leaves a paste
+// half done, and as a CLIPBOARD owner that never completes its transfer it
+// makes the probe's read fail in bounded time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,6 +24,9 @@ namespace {
 
 std::string probe() {
     return std::string(ZEL_BINARY_DIR) + "/tests/clipboard_probe";
+}
+std::string selectionClient() {
+    return std::string(ZEL_BINARY_DIR) + "/tests/selection_client";
 }
 
 std::string hashText(const std::string &text) {
@@ -73,6 +77,14 @@ TEST(RealClipboard, AnotherClientPastesTheOfferWholeInAndOutOfTheLoop) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(inLoop.size(), text.size());
         EXPECT_TRUE(inLoop == text);
+        if (bytes == 50000000) {
+            // A requestor that leaves after the first piece: the rest of its
+            // transfer meets a window that is gone, and the next paste is
+            // served whole.
+            runOnDisplay(run.server, selectionClient() + " leave", &status);
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(paste(run.server, "UTF8_STRING", status) == text);
+        }
         if (bytes == 1000000) {
             EXPECT_EQ(lines(paste(run.server, "TARGETS", status)),
                       (std::vector<std::string>{"TARGETS", "UTF8_STRING",
@@ -142,8 +154,7 @@ TEST(RealClipboard, AReadThatCannotCompleteFailsWithOneLine) {
         options.trace = false;
         options.environment["DISPLAY"] = server.display;
         options.arguments = {c.mode};
-        RunningProgram owner =
-            startProgram(std::string(ZEL_BINARY_DIR) + "/tests/selection_owner", "", options);
+        RunningProgram owner = startProgram(selectionClient(), "", options);
         ASSERT_TRUE(
             waitUntil([&] { return readFile(owner.result.dir + "/stdout.txt") == "owning\n"; }));
         options.arguments = {"paste"};
