@@ -80,7 +80,12 @@ int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size) {
                 return int32_t(0);
             case platform::ClipboardResult::Unreachable: text = libraryClipboard(); break;
         }
-        // Within the limit both ways, so its size plus 1 is a result.
+        // SDL's clipboard (other window systems) has no limit of its own.
+        if (text.size() > platform::kMaxClipboardBytes) {
+            internalFailure("zelGetClipboardText", "the clipboard's text is larger than 256 MiB");
+            return int32_t(0);
+        }
+        // Within the limit, its size plus 1 is a result.
         static_assert(platform::kMaxClipboardBytes < size_t(INT32_MAX), "");
         if (buffer && size > 0) {
             const size_t copied = utf8PrefixLength(text.data(), text.size(), size_t(size) - 1);
