@@ -195,6 +195,24 @@ TEST_F(Calls, ClipboardTextFitsTheBufferBetweenCharacters) {
     EXPECT_EQ(result, 1);
 }
 
+// The clipboard holds at most 256 MiB: one byte more is refused with one
+// line and leaves the clipboard as it was; the limit itself is taken whole.
+TEST_F(Calls, ClipboardTakesTextsUpTo256MiB) {
+    const size_t limit = size_t(256) << 20;
+    std::string text(limit + 1, 'x');
+    ASSERT_EQ(zelSetClipboardText(context, "kept"), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(zelSetClipboardText(context, text.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zel: zelSetClipboardText failed: the text is longer than 256 MiB\n");
+    EXPECT_EQ(zelGetClipboardText(context, nullptr, 0), 5);
+    text.pop_back();
+    EXPECT_EQ(zelSetClipboardText(context, text.c_str()), 1);
+    text = std::string();
+    EXPECT_EQ(zelGetClipboardText(context, nullptr, 0), int32_t(limit + 1));
+    EXPECT_EQ(zelSetClipboardText(context, ""), 1);
+}
+
 // Calls that do nothing: they return 0 and change nothing.
 TEST_F(Calls, BadTextClipboardClockAndHandlerCallsAreRefused) {
     ASSERT_EQ(zelSetClipboardText(context, "kept"), 1);

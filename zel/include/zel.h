@@ -744,10 +744,16 @@ typedef void (*ZelTextHandler)(ZelContext context, int32_t windowId,
 ZEL_API int32_t zelTextCallback(ZelContext context, ZelTextHandler handler);
 
 /* Puts `text` (UTF-8; "" empties it) on the clipboard. The library copies
- * it; the program keeps its string. Returns 1; 0 for a null text or one
- * that is not UTF-8. On X11 the text is the CLIPBOARD selection, which the
- * program offers to others while it runs (it is gone when the program ends,
- * unless a clipboard manager took it). Without a window system (headless,
+ * it; the program keeps its string. The clipboard holds at most 256 MiB
+ * (268435456 bytes) of text. Returns 1; 0 for a null text or one that is
+ * not UTF-8, and 0 with one line on standard error for a text longer than
+ * 256 MiB or one the window system's clipboard did not take (the
+ * clipboard keeps what it had). On X11 the text is the CLIPBOARD selection,
+ * which the program offers to others while it runs, inside its loop or not
+ * (a thread of the library's answers them); a text larger than one request
+ * to the X server goes in pieces (INCR). It is gone when the program ends
+ * or frees its last context, unless a clipboard manager took it. Without a
+ * window system (headless,
  * or before a window was opened) the library keeps a clipboard of its own,
  * one for the process, shared by its contexts; in a scripted run the
  * script's `clipboard` line sets it as another program would. */
@@ -758,9 +764,16 @@ ZEL_API int32_t zelSetClipboardText(ZelContext context, const char *text);
  * character that does not fit whole. Returns the size the whole text needs,
  * its length in bytes plus 1 (1 for an empty clipboard); a result above
  * `size` says the text was cut. A null buffer with size 0 asks for that size
- * alone. Returns 0 for a null buffer with a nonzero size, a negative size,
- * and a text of 2^31 - 1 bytes or more. The program owns the buffer; the
- * library keeps nothing of the call. */
+ * alone. Returns 0 for a null buffer with a nonzero size or a negative
+ * size. On X11 the text comes from the selection's owner, in pieces when it
+ * is large (INCR); an owner that has no text gives "" (result 1). The call
+ * waits at most 2 s for the owner's answer and for each piece, 60 s for the
+ * whole text; when the owner does not answer, stops sending or goes
+ * before the text came whole, or the text is longer than 256 MiB, it
+ * returns 0 with one line on standard error (never a result of nothing).
+ * Bytes from another client that are not UTF-8 come as U+FFFD; a STRING
+ * (Latin-1) owner's text is turned into UTF-8. The program owns the
+ * buffer; the library keeps nothing of the call. */
 ZEL_API int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size);
 
 /* Drop handler: a file was dropped on the window; `path` is its path as

@@ -19,8 +19,18 @@ std::string &libraryClipboard() {
 
 }  // namespace
 
-void putOnClipboard(const std::string &text) {
-    if (!platform::setSystemClipboard(text)) libraryClipboard() = text;
+bool putOnClipboard(const std::string &text, std::string &reason) {
+    if (text.size() > platform::kMaxClipboardBytes) {
+        reason = "the text is longer than 256 MiB";
+        return false;
+    }
+    switch (platform::setSystemClipboard(text, reason)) {
+        case platform::ClipboardResult::Done: return true;
+        case platform::ClipboardResult::Failed: return false;
+        case platform::ClipboardResult::Unreachable: break;
+    }
+    libraryClipboard() = text;
+    return true;
 }
 
 }  // namespace zel
@@ -36,12 +46,21 @@ int32_t zelSetClipboardText(ZelContext context, const char *text) {
         return 0;
     }
     return guardedCall("zelSetClipboardText", int32_t(0), [&] {
-        const size_t size = std::strlen(text);
+        // Looks no further than one byte past the limit.
+        const size_t size = strnlen(text, platform::kMaxClipboardBytes + 1);
+        if (size > platform::kMaxClipboardBytes) {
+            internalFailure("zelSetClipboardText", "the text is longer than 256 MiB");
+            return int32_t(0);
+        }
         if (!isUtf8Text(text, size)) {
             ignoredCall("zelSetClipboardText", "the text is not UTF-8");
             return int32_t(0);
         }
-        putOnClipboard(std::string(text, size));
+        std::string reason;
+        if (!putOnClipboard(std::string(text, size), reason)) {
+            internalFailure("zelSetClipboardText", reason.c_str());
+            return int32_t(0);
+        }
         return int32_t(1);
     });
 }
@@ -53,12 +72,21 @@ int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size) {
         return 0;
     }
     return guardedCall("zelGetClipboardText", int32_t(0), [&] {
-        std::string text;
-        if (!platform::systemClipboard(text)) text = libraryClipboard();
-        if (text.size() >= size_t(INT32_MAX)) {
-            ignoredCall("zelGetClipboardText", "the clipboard holds 2 GiB or more");
+        std::string text, reason;
+        switch (platform::systemClipboard(text, reason)) {
+            case platform::ClipboardResult::Done: break;
+            case platform::ClipboardResult::Failed:
+                internalFailure("zelGetClipboardText", reason.c_str());
+                return int32_t(0);
+            case platform::ClipboardResult::Unreachable: text = libraryClipboard(); break;
+        }
+        // SDL's clipboard (other window systems) has no limit of its own.
+        if (text.size() > platform::kMaxClipboardBytes) {
+            internalFailure("zelGetClipboardText", "the clipboard's text is larger than 256 MiB");
             return int32_t(0);
         }
+        // Within the limit, its size plus 1 is a result.
+        static_assert(platform::kMaxClipboardBytes < size_t(INT32_MAX), "");
         if (buffer && size > 0) {
             const size_t copied = utf8PrefixLength(text.data(), text.size(), size_t(size) - 1);
             std::memcpy(buffer, text.data(), copied);

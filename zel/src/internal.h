@@ -154,8 +154,9 @@ std::vector<Context *> liveContexts();
 double clockMs();
 
 // Puts UTF-8 text on the clipboard as zelSetClipboardText does
-// (clipboard.cpp); the script's `clipboard` line too.
-void putOnClipboard(const std::string &text);
+// (clipboard.cpp); the script's `clipboard` line too. False with a reason
+// when the text is over the limit or the window system's clipboard failed.
+bool putOnClipboard(const std::string &text, std::string &reason);
 
 // Handler dispatch (loop.cpp): make the window's GL context current, deliver
 // its creation event first if it is still owed, then call. Each returns

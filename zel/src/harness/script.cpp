@@ -226,7 +226,8 @@ bool playInstant(Context *context, const Command &command) {
     }
     if (kind == Verb::Clipboard) {
         // Another program puts the text on the clipboard.
-        putOnClipboard(wordOf(command));
+        std::string reason;
+        if (!putOnClipboard(wordOf(command), reason)) complain(command, reason);
         return true;
     }
     Window *window = windowForId(context, command.numbers[0]);

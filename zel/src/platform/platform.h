@@ -106,11 +106,16 @@ bool pollEvents();
 // `timeoutMs` passes (-1: no limit), then dispatches what came.
 void waitEvents(int timeoutMs);
 
-// The window system's clipboard text (UTF-8), in sdl_clipboard.cpp. Each
-// returns false when there is no window system's clipboard to use
-// (offscreen, or before the window system started).
-bool setSystemClipboard(const std::string &text);
-bool systemClipboard(std::string &text);
+// The window system's clipboard text (UTF-8), in sdl_clipboard.cpp: on
+// X11 the library's own selection owner (x11_clipboard.h), elsewhere SDL's.
+// Unreachable when there is no window system's clipboard to use
+// (offscreen, or before the window system started); Failed with a reason
+// when the window system's clipboard could not take or give the text.
+enum class ClipboardResult { Done, Unreachable, Failed };
+ClipboardResult setSystemClipboard(const std::string &text, std::string &reason);
+ClipboardResult systemClipboard(std::string &text, std::string &reason);
+// The longest clipboard text, in bytes, either way.
+constexpr size_t kMaxClipboardBytes = size_t(256) << 20;
 
 // Milliseconds of real time since the window system started.
 double realTimeMs();

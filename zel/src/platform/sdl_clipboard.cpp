@@ -1,8 +1,11 @@
-// The window system's clipboard through SDL (on X11 the CLIPBOARD
-// selection, which SDL serves to other clients while the program runs).
+// The window system's clipboard: on X11 the CLIPBOARD selection, served by
+// the library (x11_clipboard.h); on other drivers through SDL.
 #include <SDL.h>
 
+#include <cstring>
+
 #include "platform.h"
+#include "x11_clipboard.h"
 
 namespace zel::platform {
 
@@ -11,20 +14,37 @@ namespace {
 // SDL's offscreen driver has no clipboard of its own; SDL would keep the
 // text in its video device, which goes when the window system stops. The
 // library's own clipboard (clipboard.cpp) outlives that.
-bool systemClipboardReachable() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !headless(); }
+bool systemClipboardReachable() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !headless();
+}
+
+bool onX11() {
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
 
 }  // namespace
 
-bool setSystemClipboard(const std::string &text) {
-    return systemClipboardReachable() && SDL_SetClipboardText(text.c_str()) == 0;
+ClipboardResult setSystemClipboard(const std::string &text, std::string &reason) {
+    if (!systemClipboardReachable()) return ClipboardResult::Unreachable;
+    if (onX11())
+        return x11::offerClipboard(text, reason) ? ClipboardResult::Done : ClipboardResult::Failed;
+    if (SDL_SetClipboardText(text.c_str()) == 0) return ClipboardResult::Done;
+    reason = SDL_GetError();
+    return ClipboardResult::Failed;
 }
 
-bool systemClipboard(std::string &text) {
-    if (!systemClipboardReachable()) return false;
+ClipboardResult systemClipboard(std::string &text, std::string &reason) {
+    if (!systemClipboardReachable()) return ClipboardResult::Unreachable;
+    if (onX11())
+        return x11::readClipboard(text, reason) ? ClipboardResult::Done : ClipboardResult::Failed;
     // SDL returns "" both for an empty clipboard and on failure, always a
     // string of its own to free.
     char *got = SDL_GetClipboardText();
-    if (!got) return false;
+    if (!got) {
+        reason = SDL_GetError();
+        return ClipboardResult::Failed;
+    }
     try {
         text = got;
     } catch (...) {
@@ -32,7 +52,7 @@ bool systemClipboard(std::string &text) {
         throw;
     }
     SDL_free(got);
-    return true;
+    return ClipboardResult::Done;
 }
 
 }  // namespace zel::platform

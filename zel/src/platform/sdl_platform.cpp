@@ -24,6 +24,7 @@
 #include "keymap.h"
 #include "platform.h"
 #include "sdl_popup.h"
+#include "x11_clipboard.h"
 #include "x11_errors.h"
 
 // Last: the X11 headers define short names (Below, None, ...) as macros.
@@ -599,6 +600,7 @@ void release() {
         xDisplay = nullptr;
         if (useGlx) glx::stop();
         useGlx = false;
+        x11::stopClipboard();  // before its connections' errors lose their handler
         x11::removeErrorHandlers();
         releaseCursors();
         stopGamepads();

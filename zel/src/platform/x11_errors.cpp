@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -33,6 +34,14 @@ int glxErrorBase = -1;
 Display *eventDisplay = nullptr;  // SDL's connection for the windows' events
 // GLX's error numbers, from its protocol (GL/glxproto.h), added to its base.
 constexpr int kGlxBadDrawable = 2, kGlxBadCurrentDrawable = 11, kGlxBadWindow = 12;
+
+// The library's own connections. The clipboard's thread reads its entry
+// while the program's thread may add another: atomics, set before use.
+struct Owned {
+    std::atomic<Display *> display{nullptr};
+    std::atomic<ConnectionErrorHandler> handler{nullptr};
+};
+Owned owned[4];
 
 Watched *find(unsigned long xWindow) {
     for (Watched &entry : watched)
@@ -62,6 +71,12 @@ bool anyGone() {
 
 // Called by Xlib while it reads the connection; it may not make requests.
 int onXError(Display *display, XErrorEvent *error) {
+    for (Owned &entry : owned) {
+        if (entry.display.load() != display) continue;
+        if (ConnectionErrorHandler handler = entry.handler.load())
+            handler(display, error->resourceid, error->error_code);
+        return 0;
+    }
     Watched *entry = find(error->resourceid);
     switch (error->error_code) {
         case BadWindow:
@@ -142,6 +157,23 @@ void removeErrorHandlers() {
     previousIOErrorHandler = nullptr;
     glxErrorBase = -1;
     eventDisplay = nullptr;
+}
+
+void ownConnection(Display *display, ConnectionErrorHandler handler) {
+    for (Owned &entry : owned) {
+        if (entry.display.load() != nullptr) continue;
+        entry.handler.store(handler);
+        entry.display.store(display);
+        return;
+    }
+}
+
+void disownConnection(Display *display) {
+    for (Owned &entry : owned) {
+        if (entry.display.load() != display) continue;
+        entry.display.store(nullptr);
+        entry.handler.store(nullptr);
+    }
 }
 
 void noteEventDisplay(Display *display) { eventDisplay = display; }

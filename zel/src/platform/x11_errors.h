@@ -19,6 +19,15 @@ namespace x11 {
 void installErrorHandlers();
 void removeErrorHandlers();
 
+// Connections the library opens for its own work (the clipboard's): their
+// errors never reach Xlib's default handler, which ends the process; each
+// goes to `handler` instead, on the thread that reads that connection, with
+// the resource the failed request named and the error's code. A few at most;
+// disown before closing the connection.
+using ConnectionErrorHandler = void (*)(Display *display, unsigned long resource, int errorCode);
+void ownConnection(Display *display, ConnectionErrorHandler handler);
+void disownConnection(Display *display);
+
 // The X windows of the program's windows, from creation until their
 // destruction has been confirmed by the server (the errors that destruction
 // causes come back after it).

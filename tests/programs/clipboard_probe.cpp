@@ -1,0 +1,70 @@
+// A probe for the clipboard tests at a real window "Clip 1".
+//   clipboard_probe offer BYTES FIFO  puts clipboardText(BYTES) on the
+//     clipboard when the window opens and prints "offer RESULT"; then, still
+//     in the window's create handler (out of the loop), waits until the
+//     test has written FIFO and closed it, prints "looping" and runs the
+//     loop until the window is closed.
+//   clipboard_probe paste  at its first frame asks for the clipboard's size
+//     and reads it whole: "paste NEEDED GOT HASH" (GOT the second call's
+//     result, HASH the text's textHash in hex), or "paste 0" when the first
+//     call fails; then it closes.
+#include <GL/gl.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "clipboard_text.h"
+#include "zel.h"
+
+static const char *mode = "";
+static size_t offerBytes = 0;
+static const char *fifo = "";
+
+static void onCreate(ZelContext context, int32_t window, int32_t flag) {
+    if (flag == 0) zelDestroyWindow(context, window);
+    if (flag != 1 || std::strcmp(mode, "offer") != 0) return;
+    const std::string text = clipboardText(offerBytes);
+    std::printf("offer %d\n", zelSetClipboardText(context, text.c_str()));
+    std::fflush(stdout);
+    std::ifstream wait(fifo);
+    std::string ignored;
+    std::getline(wait, ignored);
+    std::printf("looping\n");
+    std::fflush(stdout);
+}
+
+static void onDisplay(ZelContext context, int32_t window) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    zelSwapWindowBuffers(context, window);
+    if (std::strcmp(mode, "paste") != 0) return;
+    const int32_t needed = zelGetClipboardText(context, nullptr, 0);
+    if (needed <= 0) {
+        std::printf("paste %d\n", needed);
+    } else {
+        std::vector<char> text(size_t(needed), '\0');
+        const int32_t got = zelGetClipboardText(context, text.data(), needed);
+        std::printf("paste %d %d %016" PRIx64 "\n", needed, got,
+                    textHash(text.data(), std::strlen(text.data())));
+    }
+    std::fflush(stdout);
+    zelDestroyWindow(context, window);
+}
+
+int main(int argc, char **argv) {
+    if (argc > 1) mode = argv[1];
+    if (argc > 2) offerBytes = std::strtoul(argv[2], nullptr, 10);
+    if (argc > 3) fifo = argv[3];
+    ZelContext context = 0;
+    zelInitContext(&context);
+    zelCreateWindowEx(context, "Clip 1", 200, 150, 240, 160);
+    zelCreateCallback(context, onCreate);
+    zelDisplayCallback(context, onDisplay);
+    zelMainLoop(context);
+    zelFreeContext(&context);
+    return 0;
+}
