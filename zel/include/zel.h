@@ -25,15 +25,24 @@
  *  - Threading. A context and everything in it belongs to the thread that
  *    called zelInitContext. Every function must be called on that thread, and
  *    zelMainLoop calls every handler on it, one at a time: handlers never
- *    overlap and need no locks.
+ *    overlap and need no locks. A call from another thread is refused: it
+ *    does nothing and returns 0 (zelLoadFont: handle 0), said as a bad
+ *    call is (below) with the reason "called on a thread other than the
+ *    one that made the live contexts". All live contexts belong to one
+ *    thread, since the window system's video is bound to one: while a
+ *    context lives, zelInitContext on another thread is refused too. Once
+ *    the last context is freed, the next thread to call zelInitContext has
+ *    the library to itself. The check is one atomic load, made before the
+ *    call looks at anything else.
  *  - The context comes first. Every function takes the ZelContext filled by
  *    zelInitContext (by address for zelInitContext and zelFreeContext, by value
  *    elsewhere). Every handler receives the context first and, where it
  *    concerns a window, the window id second.
  *  - Bad calls are ignored. An unknown context, an unknown or destroyed window
- *    id, a null record, or any call after zelFreeContext does nothing and
- *    returns 0. A debug build of the library (CMAKE_BUILD_TYPE=Debug) says
- *    so in one line on standard error, "zel: <function> ignored: <why>";
+ *    id, a null record, a call from another thread (above), or any call
+ *    after zelFreeContext does nothing and returns 0. A debug build of the
+ *    library (CMAKE_BUILD_TYPE=Debug) says so in one line on standard
+ *    error, "zel: <function> ignored: <why>";
  *    ZEL_TRACE logs it in every build. No function crashes on such a call.
  *    A null handler is not a bad call: registering one removes the handler
  *    (returns 1); only zelCreateMenu requires one.

@@ -1,5 +1,6 @@
 // Contexts: the registry of live contexts, their creation and release, and
 // the registration of the handlers they hold.
+#include <atomic>
 #include <cstdio>
 
 #include "harness/harness.h"
@@ -18,7 +19,43 @@ std::map<ZelContext, std::unique_ptr<Context>> &registry() {
 // Handles are never reused, so a stale handle can never reach a newer context.
 ZelContext nextHandle = 1;
 
+// The thread the live contexts belong to, by a serial number of threads
+// that is never reused (a thread id may be, once its thread has ended);
+// 0 while none is admitted.
+std::atomic<uint64_t> contextThread{0};
+std::atomic<uint64_t> lastThreadSerial{0};
+
+uint64_t thisThread() noexcept {
+    static thread_local uint64_t serial = 0;
+    if (serial == 0) serial = lastThreadSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+    return serial;
+}
+
 }  // namespace
+
+ContextThreadEntry::ContextThreadEntry() noexcept {
+    const uint64_t self = thisThread();
+    uint64_t owner = contextThread.load(std::memory_order_acquire);
+    admitted_ = owner == self ||
+                (owner == 0 && contextThread.compare_exchange_strong(owner, self,
+                                                                     std::memory_order_acq_rel,
+                                                                     std::memory_order_acquire));
+}
+
+ContextThreadEntry::~ContextThreadEntry() {
+    // The last context is gone (or none was made): another thread may come.
+    if (admitted_ && registry().empty()) contextThread.store(0, std::memory_order_release);
+}
+
+bool ContextThreadEntry::admitted(const char *function) const noexcept {
+    if (admitted_) return true;
+    const char *why = "called on a thread other than the one that made the live contexts";
+#ifndef NDEBUG
+    std::fprintf(stderr, "zel: %s ignored: %s\n", function, why);
+#endif
+    harness::traceLineFromAnyThread("ignored %s: %s", function, why);
+    return false;
+}
 
 Context *contextForHandle(ZelContext handle) {
     auto found = registry().find(handle);

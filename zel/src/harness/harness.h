@@ -44,6 +44,10 @@ void playerStart();
 // Call trace. tracing() is cheap; traceLine writes one line when tracing.
 bool tracing();
 void traceLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The same from a thread the contexts do not belong to (a refused call):
+// it takes the trace's lock before it looks at the trace. Never throws.
+void traceLineFromAnyThread(const char *format, ...) noexcept
+    __attribute__((format(printf, 1, 2)));
 
 // Input recording: the event interface reports each real input here.
 bool recording();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "../data_file.h"
 #include "../internal.h"
@@ -22,6 +23,10 @@ namespace zel::harness {
 namespace {
 
 FILE *traceFile = nullptr;
+// Held by every write to the trace, and by every look at it from a thread
+// the contexts do not belong to; the owner thread alone opens and closes
+// it, so its own unlocked look at the pointer meets no other writer.
+std::mutex traceLock;
 FILE *recordFile = nullptr;
 unsigned long long framesSinceRecord = 0;
 bool started = false;
@@ -30,6 +35,7 @@ bool started = false;
 // file-size limit then ends the file with a reason (endLine) instead of
 // ending the process.
 void closeFiles() {
+    const std::lock_guard<std::mutex> lock(traceLock);
     FileSizeSignalBlock fileSize;
     fileSize.block();
     if (traceFile) std::fclose(traceFile);
@@ -72,6 +78,7 @@ void traceMatrix(const char *name, GLenum which) {
 }
 
 void traceFrameState(const Window *window) {
+    const std::lock_guard<std::mutex> lock(traceLock);
     FileSizeSignalBlock fileSize;
     fileSize.block();
     GLint viewport[4] = {0, 0, 0, 0};
@@ -136,7 +143,10 @@ void keepFrame(Window *window) {
 void startFromEnvironment() {
     if (started) return;
     started = true;
-    traceFile = openOutput("ZEL_TRACE");
+    {
+        const std::lock_guard<std::mutex> lock(traceLock);
+        traceFile = openOutput("ZEL_TRACE");
+    }
     recordFile = openOutput("ZEL_RECORD");
     if (recordFile) {
         FileSizeSignalBlock fileSize;
@@ -152,6 +162,7 @@ bool tracing() { return traceFile != nullptr; }
 
 void traceLine(const char *format, ...) {
     if (!traceFile) return;
+    const std::lock_guard<std::mutex> lock(traceLock);
     FileSizeSignalBlock fileSize;
     fileSize.block();
     va_list args;
@@ -159,6 +170,22 @@ void traceLine(const char *format, ...) {
     std::vfprintf(traceFile, format, args);
     va_end(args);
     endLine(traceFile, "ZEL_TRACE");
+}
+
+void traceLineFromAnyThread(const char *format, ...) noexcept {
+    try {
+        const std::lock_guard<std::mutex> lock(traceLock);
+        if (!traceFile) return;
+        FileSizeSignalBlock fileSize;
+        fileSize.block();
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(traceFile, format, args);
+        va_end(args);
+        endLine(traceFile, "ZEL_TRACE");
+    } catch (...) {
+        // A lock that cannot be taken: the line is left out.
+    }
 }
 
 bool recording() { return recordFile != nullptr && !scripted(); }
