@@ -36,10 +36,9 @@ uint64_t thisThread() noexcept {
 ContextThreadEntry::ContextThreadEntry() noexcept {
     const uint64_t self = thisThread();
     uint64_t owner = contextThread.load(std::memory_order_acquire);
-    admitted_ = owner == self ||
-                (owner == 0 && contextThread.compare_exchange_strong(owner, self,
-                                                                     std::memory_order_acq_rel,
-                                                                     std::memory_order_acquire));
+    admitted_ = owner == self || (owner == 0 && contextThread.compare_exchange_strong(
+                                                    owner, self, std::memory_order_acq_rel,
+                                                    std::memory_order_acquire));
 }
 
 ContextThreadEntry::~ContextThreadEntry() {
