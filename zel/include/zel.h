@@ -114,9 +114,21 @@ ZEL_API int32_t zelFreeContext(ZelContext *context);
  * double-buffered, with a depth buffer of at least 24 bits, and has its own
  * OpenGL compatibility context (OpenGL 1.1 immediate mode and GLU work).
  * When the new window's function returns, that window's OpenGL context is
- * current on the calling thread. On X11 the contexts come through EGL (it
- * starts faster than GLX), or through GLX where EGL is not available;
- * SDL_VIDEO_X11_FORCE_EGL=0 in the environment asks for GLX.
+ * current on the calling thread.
+ *
+ * Context paths: who makes the OpenGL contexts depends on the window
+ * system; the trace's format line (ZEL_TRACE) names the path a window got
+ * as "context PATH":
+ *  - X11: the library, through GLX on an X connection of its own (SDL keeps
+ *    the windows and the input); SDL_VIDEO_X11_FORCE_EGL does not change
+ *    it (context glx).
+ *  - X11 with ZEL_GL=sdl: SDL, through EGL (context sdl-egl).
+ *  - X11 with ZEL_GL=sdl where EGL cannot be loaded or
+ *    SDL_VIDEO_X11_FORCE_EGL=0 is set: SDL, through its GLX (context
+ *    sdl-glx).
+ *  - headless (ZEL_HEADLESS=1): SDL's offscreen driver, through EGL
+ *    (context offscreen).
+ *  - another window system (Wayland): SDL (context sdl).
  *
  * Many windows: the contexts of a program's windows share nothing. State set
  * in one window (clear colour, enables, matrices, viewport) and objects made
