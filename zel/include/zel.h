@@ -787,7 +787,9 @@ ZEL_API int32_t zelGetTime(ZelContext context, double *milliseconds);
  * zelPostWindowRedisplay. In a scripted run the handler is called in the
  * same empty turns, which the script's virtual time makes the same on
  * every run: a handler that asks for a redisplay each time gets one call
- * before each frame. */
+ * before each frame. A script's `wait` moves virtual time one frame at 60
+ * Hz (1000/60 ms) for each idle call, so `wait 1000` calls the handler 60
+ * times, once at each virtual frame (docs/harness.md). */
 typedef void (*ZelIdleHandler)(ZelContext context);
 ZEL_API int32_t zelIdleCallback(ZelContext context, ZelIdleHandler handler);
 

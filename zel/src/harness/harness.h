@@ -32,6 +32,9 @@ unsigned long long totalFramesPresented();
 // Inside the harness: the player's start and its frame count.
 void startScript();
 void countFramePresented();
+// Called by the loop at each call of the idle handler: a scripted `wait`
+// moves time one virtual frame for each.
+void countIdleCall();
 
 // One turn of the script player inside zelMainLoop. `idle`: the loop has
 // nothing left to do (no pending event, redisplay or due timer). Returns
