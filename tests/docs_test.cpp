@@ -2,6 +2,7 @@
 // is described in the library reference, every script verb and `call`
 // kind the player accepts is described in the harness reference, and the
 // reference's table of results is what the calls return.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -476,4 +477,43 @@ TEST(Docs, TheContextPathsAreWhatTheTraceReports) {
         }
     }
     stopXServer(server);
+}
+
+// What the reference says of multisampling and captures, headless: the
+// window has its samples, and a screenshot of a triangle drawn with them
+// holds no pixel between the triangle's white and the black around it.
+TEST(Docs, MultisamplingDoesNotShowInHeadlessCaptures) {
+    setenv("ZEL_HEADLESS", "1", 1);
+    const std::string reference = source("docs/library.md");
+    ASSERT_NE(reference.find("Multisampling does not show in captures."), std::string::npos);
+    ZelContext context = 0;
+    ASSERT_EQ(zelInitContext(&context), 1);
+    ASSERT_EQ(zelInitWindowProperty(context, ZEL_PROPERTY_MULTISAMPLE, 4, 0), 1);
+    ASSERT_NE(zelCreateWindowEx(context, "samples", 0, 0, 64, 64), 0);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_GE(samples, 4);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_MULTISAMPLE);
+    glColor3f(1, 1, 1);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -0.7f);
+    glVertex2f(-0.9f, 1);
+    glEnd();
+    ZelImage shot = {};
+    ASSERT_EQ(zelScreenShot(context, &shot), 1);
+    int white = 0, black = 0, between = 0;
+    const int stride = (shot.width * 3 + 3) / 4 * 4;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned char value = shot.data[y * stride + x * 3];
+            (value == 255 ? white : value == 0 ? black : between)++;
+        }
+    EXPECT_GT(white, 1000);
+    EXPECT_GT(black, 1000);
+    EXPECT_EQ(between, 0) << "the driver now resolves samples on read-back: update the reference";
+    zelFreeImage(context, &shot);
+    zelFreeContext(&context);
 }

@@ -222,6 +222,15 @@ ZEL_API int32_t zelCreateWindow(ZelContext context, const char *title);
 #define ZEL_PROPERTY_STENCIL 0x00100000u    /* value 1: stencil bits at least, 0 to 1000 (0: none asked for, default) */
 #define ZEL_PROPERTY_SRGB 0x00200000u       /* value 1: an sRGB-capable frame buffer (nonzero) or not (0, default) */
 
+/* Multisampling and captures: with Mesa's software rasteriser, reading
+ * back a multisampled back buffer gives one sample a pixel, not their
+ * resolved average (a driver limit). So zelScreenShot and a script's
+ * `capture` show a multisampled window's frame without its smoothed
+ * edges: headless (ZEL_HEADLESS) there is nothing else to see it in, and
+ * on X11 the window on the screen shows the multisampling while its
+ * captures do not. The format line still says how many samples the window
+ * has. */
+
 /* Profiles for ZEL_PROPERTY_GL_PROFILE. A core profile needs version 3.2 or
  * later: with an earlier version set the window is not made; with no
  * version set it asks for 3.2, and drivers give their newest core version. */
@@ -469,7 +478,12 @@ typedef void (*ZelMouseMoveHandler)(ZelContext context, int32_t windowId,
 
 /* Keyboard handler: a printable key. key is the character as typed, with
  * the keyboard layout and Shift applied, as a Latin-1 code (32 to 126 and
- * 160 to 255); press, repeat and release all report the same character. */
+ * 160 to 255); press, repeat and release all report the same character.
+ * A character composed from several keys by the window system's input
+ * method (a dead key then a letter, a compose sequence) is not a key: the
+ * input method takes those keys, so this handler hears none of them, and
+ * the composed character, Latin-1 or not (dead acute then e gives U+00E9),
+ * reaches the text handler alone (below). */
 typedef void (*ZelKeyboardHandler)(ZelContext context, int32_t windowId,
                                    int32_t key, int32_t state);
 
@@ -721,7 +735,9 @@ ZEL_API int32_t zelGetGamepadState(ZelContext context, int32_t gamepadId,
  * keeps its own meaning beside it (one Latin-1 character a key). A key that
  * types a Latin-1 character reaches both, the keyboard handler first; a key
  * that types a character beyond Latin-1 (such as U+20AC, the euro sign)
- * reaches the text handler alone. Text still being composed (an input
+ * reaches the text handler alone, and so does a character composed with
+ * dead keys or a compose sequence, also a Latin-1 one: the input method
+ * takes the keys, and the keyboard handler hears none of them. Text still being composed (an input
  * method's pre-edit string) is not reported. While a pop-up menu is open
  * the text handler hears nothing, as the key handlers do.
  * ------------------------------------------------------------------------- */
