@@ -32,8 +32,8 @@
  *    thread, since the window system's video is bound to one: while a
  *    context lives, zelInitContext on another thread is refused too. Once
  *    the last context is freed, the next thread to call zelInitContext has
- *    the library to itself. The check is one atomic load, made before the
- *    call looks at anything else.
+ *    the library to itself. The check (an atomic load and a thread-local
+ *    read) comes before the call looks at anything else.
  *  - The context comes first. Every function takes the ZelContext filled by
  *    zelInitContext (by address for zelInitContext and zelFreeContext, by value
  *    elsewhere). Every handler receives the context first and, where it

@@ -24,11 +24,15 @@ ZelContext nextHandle = 1;
 // 0 while none is admitted.
 std::atomic<uint64_t> contextThread{0};
 std::atomic<uint64_t> lastThreadSerial{0};
+// Initial-exec: one read off the thread pointer, no call into the loader.
+thread_local uint64_t threadSerial __attribute__((tls_model("initial-exec"))) = 0;
+// The registry is empty: read at the end of every call, cheaper than the map.
+bool noContextLives = true;
 
 uint64_t thisThread() noexcept {
-    static thread_local uint64_t serial = 0;
-    if (serial == 0) serial = lastThreadSerial.fetch_add(1, std::memory_order_relaxed) + 1;
-    return serial;
+    if (threadSerial == 0)
+        threadSerial = lastThreadSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+    return threadSerial;
 }
 
 }  // namespace
@@ -43,7 +47,7 @@ ContextThreadEntry::ContextThreadEntry() noexcept {
 
 ContextThreadEntry::~ContextThreadEntry() {
     // The last context is gone (or none was made): another thread may come.
-    if (admitted_ && registry().empty()) contextThread.store(0, std::memory_order_release);
+    if (admitted_ && noContextLives) contextThread.store(0, std::memory_order_release);
 }
 
 bool ContextThreadEntry::admitted(const char *function) const noexcept {
@@ -121,6 +125,7 @@ int32_t zelInitContext(ZelContext *context) {
         auto created = std::make_unique<Context>();
         created->handle = handle;
         registry().emplace(handle, std::move(created));
+        noContextLives = false;
         nextHandle++;
         *context = handle;
         return 1;
@@ -157,6 +162,7 @@ int32_t zelFreeContext(ZelContext *context) {
             }
         }
         registry().erase(*context);
+        noContextLives = registry().empty();
         *context = 0;
         return 1;
     });
