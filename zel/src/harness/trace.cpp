@@ -160,32 +160,37 @@ void startFromEnvironment() {
 
 bool tracing() { return traceFile != nullptr; }
 
-void traceLine(const char *format, ...) {
-    if (!traceFile) return;
+namespace {
+
+// One line of the trace, under the trace's lock.
+void writeTraceLine(const char *format, va_list args) {
     const std::lock_guard<std::mutex> lock(traceLock);
+    if (!traceFile) return;
     FileSizeSignalBlock fileSize;
     fileSize.block();
-    va_list args;
-    va_start(args, format);
     std::vfprintf(traceFile, format, args);
-    va_end(args);
     endLine(traceFile, "ZEL_TRACE");
 }
 
+}  // namespace
+
+void traceLine(const char *format, ...) {
+    if (!traceFile) return;  // the owner thread's look: no lock while not tracing
+    va_list args;
+    va_start(args, format);
+    writeTraceLine(format, args);
+    va_end(args);
+}
+
 void traceLineFromAnyThread(const char *format, ...) noexcept {
+    va_list args;
+    va_start(args, format);
     try {
-        const std::lock_guard<std::mutex> lock(traceLock);
-        if (!traceFile) return;
-        FileSizeSignalBlock fileSize;
-        fileSize.block();
-        va_list args;
-        va_start(args, format);
-        std::vfprintf(traceFile, format, args);
-        va_end(args);
-        endLine(traceFile, "ZEL_TRACE");
+        writeTraceLine(format, args);
     } catch (...) {
         // A lock that cannot be taken: the line is left out.
     }
+    va_end(args);
 }
 
 bool recording() { return recordFile != nullptr && !scripted(); }
