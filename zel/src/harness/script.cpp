@@ -302,8 +302,8 @@ void advance() {
 
 // One turn of a `wait` in a program with an idle handler (docs/harness.md):
 // a turn that starts a step moves the clock to the step's end, stopping at
-// each timer due on the way. Returns true when the turn is over; false
-// when the loop should turn again first.
+// each timer due on the way. Returns true when it moved the clock; false
+// while the step waits for its idle call.
 bool waitTurn(Context *context, bool startsStep) {
     if (!player.stepUnderWay) {
         if (!startsStep && ++player.turnsWithoutStep < kMaxTurnsWithoutStep) return false;
@@ -311,9 +311,9 @@ bool waitTurn(Context *context, bool startsStep) {
         player.waitSteps++;
         player.stepUnderWay = true;
         // From the wait's start, so that steps add up to the wait exactly.
-        player.stepEndMs =
-            std::min(player.waitStartMs + double(player.waitSteps) * 1000.0 / kVirtualFramesPerSecond,
-                     player.target);
+        player.stepEndMs = std::min(
+            player.waitStartMs + double(player.waitSteps) * 1000.0 / kVirtualFramesPerSecond,
+            player.target);
     }
     const double due = nextTimerDue(context);
     if (due >= 0 && due < player.stepEndMs) {
