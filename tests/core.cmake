@@ -15,3 +15,8 @@ target_include_directories(script_language_test PRIVATE ${PROJECT_SOURCE_DIR}/ze
 zel_add_test(library_calls_test SOURCES library_calls_test.cpp LIBS ZelDLL OpenGL::GL)
 # It writes its image fixtures with image_files.h alone, without ImageMagick.
 target_compile_definitions(library_calls_test PRIVATE ZEL_IMAGEMAGICK_CONVERT="")
+# An animation driven by the idle handler, played through a script's waits.
+add_executable(idle_probe programs/idle_probe.cpp)
+target_link_libraries(idle_probe PRIVATE ZelDLL OpenGL::GL)
+set_target_properties(idle_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/idle_probe)
+zel_add_test(idle_wait_test SOURCES idle_wait_test.cpp PROGRAMS idle_probe)

@@ -2,6 +2,7 @@
 // is described in the library reference, every script verb and `call`
 // kind the player accepts is described in the harness reference, and the
 // reference's table of results is what the calls return.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +12,12 @@
 #include <set>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "run.h"
+#include "xserver.h"
 #include "zel.h"
 
 using namespace zeltest;
@@ -353,4 +359,173 @@ TEST(Docs, ThePortingTablesNameOnlyWhatTheHeaderHas) {
     for (const std::string &name : matches(porting, R"(\b(Zel[A-Z]\w*))"))
         EXPECT_TRUE(types.count(name))
             << "the porting tables name " << name << ", which zel.h does not define";
+}
+
+namespace {
+
+// The rows of the reference's table of context paths: where -> the trace's
+// context word, with the code formatting of the where column left out.
+std::map<std::string, std::string> documentedContextPaths(const std::string &reference) {
+    std::map<std::string, std::string> rows;
+    size_t table = reference.find("| where | the OpenGL context | trace |");
+    if (table == std::string::npos) return rows;
+    std::regex row(R"(^\| (.+?) \| .+ \| `context ([a-z-]+)` \|$)");
+    size_t at = reference.find('\n', table);
+    while (at != std::string::npos && reference.compare(at + 1, 1, "|") == 0) {
+        size_t end = reference.find('\n', at + 1);
+        std::string line = reference.substr(at + 1, end - at - 1);
+        std::smatch m;
+        if (std::regex_match(line, m, row))
+            rows[std::regex_replace(m[1].str(), std::regex("`"), "")] = m[2];
+        at = end;
+    }
+    return rows;
+}
+
+// The header's list of context paths: the items under "Context paths",
+// where -> the context words the item names.
+std::map<std::string, std::set<std::string>> headerContextPaths(const std::string &header) {
+    std::map<std::string, std::set<std::string>> items;
+    size_t at = header.find(" * Context paths:");
+    if (at == std::string::npos) return items;
+    size_t end = header.find(" *\n", at);
+    std::string list = header.substr(at, end - at);
+    // One item: " *  - WHERE: text", continued on lines " *    text".
+    std::regex item(R"( \*  - ([^:]+): ((?:[^\n]|\n \*    )*))");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), item);
+         it != std::sregex_iterator(); ++it) {
+        std::string where = std::regex_replace((*it)[1].str(), std::regex(R"(\n \*\s+)"), " ");
+        std::string text = std::regex_replace((*it)[2].str(), std::regex(R"(\n \*\s+)"), " ");
+        items[where] = matches(text, R"(context ([a-z-]+)\))");
+    }
+    return items;
+}
+
+// The context word of the format line of a template run that presents one
+// frame, headless or on `server`, with `environment` added.
+std::string contextOfRun(const XServer *server,
+                         const std::map<std::string, std::string> &environment) {
+    RunOptions options;
+    options.environment = environment;
+    if (server) {
+        options.headless = false;
+        options.unset = {"ZEL_HEADLESS"};  // the in-process tests set it
+        options.environment["DISPLAY"] = server->display;
+    }
+    RunResult run = runProgram(programPath("template"), "frames 1\n", options);
+    if (run.exitCode != 0) return "exit " + std::to_string(run.exitCode) + ": " + run.err;
+    std::vector<std::string> format = traceLines(run, "format 1 ");
+    std::smatch m;
+    if (format.empty() || !std::regex_search(format.front(), m, std::regex(" context ([a-z-]+) ")))
+        return "no format line";
+    return m[1];
+}
+
+}  // namespace
+
+// The context paths the header and the reference describe are the ones the
+// code names, and each one that this machine can make is what a run there
+// reports in the trace's context word.
+TEST(Docs, TheContextPathsAreWhatTheTraceReports) {
+    const std::string header = source("zel/include/zel.h"), reference = source("docs/library.md");
+    const std::map<std::string, std::string> documented = documentedContextPaths(reference);
+    ASSERT_EQ(documented.size(), 5u)
+        << "the table of context paths was not found in docs/library.md";
+    // The names the platform's contextPath gives, other than "none" (no window).
+    const std::string platform = source("zel/src/platform/sdl_platform.cpp");
+    const size_t function = platform.find("const char *contextPath(");
+    ASSERT_NE(function, std::string::npos);
+    std::set<std::string> named =
+        matches(platform.substr(function, platform.find("\n}\n", function) - function),
+                R"re("([a-z-]+)")re");
+    named.erase("none");
+    std::set<std::string> documentedNames;
+    for (const auto &row : documented) documentedNames.insert(row.second);
+    EXPECT_EQ(documentedNames, named) << "docs/library.md and contextPath name different paths";
+    const auto items = headerContextPaths(header);
+    for (const auto &row : documented) {
+        auto item = items.find(row.first);
+        ASSERT_NE(item, items.end()) << "zel.h's context paths lack \"" << row.first << "\"";
+        EXPECT_EQ(item->second, std::set<std::string>{row.second}) << row.first;
+    }
+    EXPECT_EQ(items.size(), documented.size());
+
+    // How to make each row here; Wayland is not on this machine.
+    using Environment = std::map<std::string, std::string>;
+    const std::map<std::string, std::vector<Environment>> x11Runs = {
+        {"X11", {{}, {{"SDL_VIDEO_X11_FORCE_EGL", "0"}}, {{"SDL_VIDEO_X11_FORCE_EGL", "1"}}}},
+        {"X11 with ZEL_GL=sdl", {{{"ZEL_GL", "sdl"}}}},
+        {"X11 with ZEL_GL=sdl where EGL cannot be loaded or SDL_VIDEO_X11_FORCE_EGL=0 is set",
+         {{{"ZEL_GL", "sdl"}, {"SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1"}},
+          {{"ZEL_GL", "sdl"}, {"SDL_VIDEO_X11_FORCE_EGL", "0"}}}},
+    };
+    const std::string headless = "headless (ZEL_HEADLESS=1)",
+                      wayland = "another window system (Wayland)";
+    for (const auto &row : documented)
+        EXPECT_TRUE(x11Runs.count(row.first) || row.first == headless || row.first == wayland)
+            << "the test does not know how to make \"" << row.first << "\"";
+    if (documented.count(headless)) {
+        EXPECT_EQ(contextOfRun(nullptr, {}), documented.at(headless)) << headless;
+    }
+    XServer server = startXServer(false);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb could not start";
+    for (const auto &runs : x11Runs) {
+        ASSERT_TRUE(documented.count(runs.first))
+            << "docs/library.md lacks \"" << runs.first << "\"";
+        for (const Environment &environment : runs.second) {
+            std::string variables;
+            for (const auto &variable : environment)
+                variables += " " + variable.first + "=" + variable.second;
+            EXPECT_EQ(contextOfRun(&server, environment), documented.at(runs.first))
+                << runs.first << " with" << variables;
+        }
+    }
+    stopXServer(server);
+}
+
+// What the reference says of multisampling and captures, headless: the
+// window has its samples, and a screenshot of a triangle drawn with them
+// holds no pixel between the triangle's white and the black around it.
+TEST(Docs, MultisamplingDoesNotShowInHeadlessCaptures) {
+    setenv("ZEL_HEADLESS", "1", 1);
+    const std::string reference = source("docs/library.md");
+    ASSERT_NE(reference.find("Multisampling does not show in captures."), std::string::npos);
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's software rasteriser keeps a buffer of a multisampled offscreen
+    // frame it has drawn (1 MiB) after the context is gone.
+    struct LeakCheckOff {
+        LeakCheckOff() { __lsan_disable(); }
+        ~LeakCheckOff() { __lsan_enable(); }
+    } leakCheckOff;
+#endif
+    ZelContext context = 0;
+    ASSERT_EQ(zelInitContext(&context), 1);
+    ASSERT_EQ(zelInitWindowProperty(context, ZEL_PROPERTY_MULTISAMPLE, 4, 0), 1);
+    ASSERT_NE(zelCreateWindowEx(context, "samples", 0, 0, 64, 64), 0);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_GE(samples, 4);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_MULTISAMPLE);
+    glColor3f(1, 1, 1);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -0.7f);
+    glVertex2f(-0.9f, 1);
+    glEnd();
+    ZelImage shot = {};
+    ASSERT_EQ(zelScreenShot(context, &shot), 1);
+    int white = 0, black = 0, between = 0;
+    const int stride = (shot.width * 3 + 3) / 4 * 4;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned char value = shot.data[y * stride + x * 3];
+            (value == 255 ? white : value == 0 ? black : between)++;
+        }
+    EXPECT_GT(white, 1000);
+    EXPECT_GT(black, 1000);
+    EXPECT_EQ(between, 0) << "the driver now resolves samples on read-back: update the reference";
+    zelFreeImage(context, &shot);
+    zelFreeContext(&context);
 }

@@ -86,7 +86,7 @@ TEST(RealText, TypedTextBeyondLatin1ReachesTheTextHandler) {
 
 // A dead key of the US international layout, then a letter: the input
 // method composes them into one character, which reaches the text handler
-// (and, being Latin-1, the keyboard handler).
+// alone.
 TEST(RealText, DeadKeyComposesThroughTheInputMethod) {
     TextRun run;
     START_SERVER(run);
@@ -104,6 +104,9 @@ TEST(RealText, DeadKeyComposesThroughTheInputMethod) {
     for (const std::string &line : run.lines())
         if (line.rfind("text ", 0) == 0) texts.push_back(line);
     EXPECT_EQ(texts, (std::vector<std::string>{"text 1 \xC3\xA9"})) << readFile(run.out);
+    // The input method takes the dead key and the letter: the keyboard
+    // handler hears neither, nor the composed character, Latin-1 as it is.
+    EXPECT_EQ(run.lines(), texts) << readFile(run.out);
 }
 
 // One probe puts text on the clipboard and keeps running (it owns the X

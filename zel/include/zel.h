@@ -25,15 +25,24 @@
  *  - Threading. A context and everything in it belongs to the thread that
  *    called zelInitContext. Every function must be called on that thread, and
  *    zelMainLoop calls every handler on it, one at a time: handlers never
- *    overlap and need no locks.
+ *    overlap and need no locks. A call from another thread is refused: it
+ *    does nothing and returns 0 (zelLoadFont: handle 0), said as a bad
+ *    call is (below) with the reason "called on a thread other than the
+ *    one that made the live contexts". All live contexts belong to one
+ *    thread, since the window system's video is bound to one: while a
+ *    context lives, zelInitContext on another thread is refused too. Once
+ *    the last context is freed, the next thread to call zelInitContext has
+ *    the library to itself. The check (an atomic load and a thread-local
+ *    read) comes before the call looks at anything else.
  *  - The context comes first. Every function takes the ZelContext filled by
  *    zelInitContext (by address for zelInitContext and zelFreeContext, by value
  *    elsewhere). Every handler receives the context first and, where it
  *    concerns a window, the window id second.
  *  - Bad calls are ignored. An unknown context, an unknown or destroyed window
- *    id, a null record, or any call after zelFreeContext does nothing and
- *    returns 0. A debug build of the library (CMAKE_BUILD_TYPE=Debug) says
- *    so in one line on standard error, "zel: <function> ignored: <why>";
+ *    id, a null record, a call from another thread (above), or any call
+ *    after zelFreeContext does nothing and returns 0. A debug build of the
+ *    library (CMAKE_BUILD_TYPE=Debug) says so in one line on standard
+ *    error, "zel: <function> ignored: <why>";
  *    ZEL_TRACE logs it in every build. No function crashes on such a call.
  *    A null handler is not a bad call: registering one removes the handler
  *    (returns 1); only zelCreateMenu requires one.
@@ -115,9 +124,21 @@ ZEL_API int32_t zelFreeContext(ZelContext *context);
  * double-buffered, with a depth buffer of at least 24 bits, and has its own
  * OpenGL compatibility context (OpenGL 1.1 immediate mode and GLU work).
  * When the new window's function returns, that window's OpenGL context is
- * current on the calling thread. On X11 the contexts come through EGL (it
- * starts faster than GLX), or through GLX where EGL is not available;
- * SDL_VIDEO_X11_FORCE_EGL=0 in the environment asks for GLX.
+ * current on the calling thread.
+ *
+ * Context paths: who makes the OpenGL contexts depends on the window
+ * system; the trace's format line (ZEL_TRACE) names the path a window got
+ * as "context PATH":
+ *  - X11: the library, through GLX on an X connection of its own (SDL keeps
+ *    the windows and the input); SDL_VIDEO_X11_FORCE_EGL does not change
+ *    it (context glx).
+ *  - X11 with ZEL_GL=sdl: SDL, through EGL (context sdl-egl).
+ *  - X11 with ZEL_GL=sdl where EGL cannot be loaded or
+ *    SDL_VIDEO_X11_FORCE_EGL=0 is set: SDL, through its GLX (context
+ *    sdl-glx).
+ *  - headless (ZEL_HEADLESS=1): SDL's offscreen driver, through EGL
+ *    (context offscreen).
+ *  - another window system (Wayland): SDL (context sdl).
  *
  * Many windows: the contexts of a program's windows share nothing. State set
  * in one window (clear colour, enables, matrices, viewport) and objects made
@@ -231,6 +252,15 @@ ZEL_API int32_t zelCreateWindow(ZelContext context, const char *title);
 #define ZEL_PROPERTY_MULTISAMPLE 0x00080000u /* value 1: samples a pixel, 0 to 1000 (0: no multisample buffer, default) */
 #define ZEL_PROPERTY_STENCIL 0x00100000u    /* value 1: stencil bits at least, 0 to 1000 (0: none asked for, default) */
 #define ZEL_PROPERTY_SRGB 0x00200000u       /* value 1: an sRGB-capable frame buffer (nonzero) or not (0, default) */
+
+/* Multisampling and captures: with Mesa's software rasteriser, reading
+ * back a multisampled back buffer gives one sample a pixel, not their
+ * resolved average (a driver limit). So zelScreenShot and a script's
+ * `capture` show a multisampled window's frame without its smoothed
+ * edges: headless (ZEL_HEADLESS) there is nothing else to see it in, and
+ * on X11 the window on the screen shows the multisampling while its
+ * captures do not. The format line still says how many samples the window
+ * has. */
 
 /* Profiles for ZEL_PROPERTY_GL_PROFILE. A core profile needs version 3.2 or
  * later: with an earlier version set the window is not made; with no
@@ -479,7 +509,12 @@ typedef void (*ZelMouseMoveHandler)(ZelContext context, int32_t windowId,
 
 /* Keyboard handler: a printable key. key is the character as typed, with
  * the keyboard layout and Shift applied, as a Latin-1 code (32 to 126 and
- * 160 to 255); press, repeat and release all report the same character. */
+ * 160 to 255); press, repeat and release all report the same character.
+ * A character composed from several keys by the window system's input
+ * method (a dead key then a letter, a compose sequence) is not a key: the
+ * input method takes those keys, so this handler hears none of them, and
+ * the composed character, Latin-1 or not (dead acute then e gives U+00E9),
+ * reaches the text handler alone (below). */
 typedef void (*ZelKeyboardHandler)(ZelContext context, int32_t windowId,
                                    int32_t key, int32_t state);
 
@@ -731,7 +766,9 @@ ZEL_API int32_t zelGetGamepadState(ZelContext context, int32_t gamepadId,
  * keeps its own meaning beside it (one Latin-1 character a key). A key that
  * types a Latin-1 character reaches both, the keyboard handler first; a key
  * that types a character beyond Latin-1 (such as U+20AC, the euro sign)
- * reaches the text handler alone. Text still being composed (an input
+ * reaches the text handler alone, and so does a character composed with
+ * dead keys or a compose sequence, also a Latin-1 one: the input method
+ * takes the keys, and the keyboard handler hears none of them. Text still being composed (an input
  * method's pre-edit string) is not reported. While a pop-up menu is open
  * the text handler hears nothing, as the key handlers do.
  * ------------------------------------------------------------------------- */
@@ -810,7 +847,9 @@ ZEL_API int32_t zelGetTime(ZelContext context, double *milliseconds);
  * zelPostWindowRedisplay. In a scripted run the handler is called in the
  * same empty turns, which the script's virtual time makes the same on
  * every run: a handler that asks for a redisplay each time gets one call
- * before each frame. */
+ * before each frame. A script's `wait` moves virtual time one frame at 60
+ * Hz (1000/60 ms) for each idle call, so `wait 1000` calls the handler 60
+ * times, once at each virtual frame (docs/harness.md). */
 typedef void (*ZelIdleHandler)(ZelContext context);
 ZEL_API int32_t zelIdleCallback(ZelContext context, ZelIdleHandler handler);
 

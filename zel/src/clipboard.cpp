@@ -40,6 +40,8 @@ using namespace zel;
 extern "C" {
 
 int32_t zelSetClipboardText(ZelContext context, const char *text) {
+    const ContextThreadEntry entry;  // before any lookup
+    if (!entry.admitted("zelSetClipboardText")) return 0;
     harness::traceLine("zelSetClipboardText %u", context);
     if (!contextForHandle(context) || !text) {
         ignoredCall("zelSetClipboardText", "unknown context or null text");
@@ -66,6 +68,8 @@ int32_t zelSetClipboardText(ZelContext context, const char *text) {
 }
 
 int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size) {
+    const ContextThreadEntry entry;  // before any lookup
+    if (!entry.admitted("zelGetClipboardText")) return 0;
     harness::traceLine("zelGetClipboardText %u %d", context, size);
     if (!contextForHandle(context) || size < 0 || (!buffer && size != 0)) {
         ignoredCall("zelGetClipboardText", "unknown context, negative size or null buffer");

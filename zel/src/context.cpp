@@ -1,5 +1,6 @@
 // Contexts: the registry of live contexts, their creation and release, and
 // the registration of the handlers they hold.
+#include <atomic>
 #include <cstdio>
 
 #include "harness/harness.h"
@@ -18,7 +19,46 @@ std::map<ZelContext, std::unique_ptr<Context>> &registry() {
 // Handles are never reused, so a stale handle can never reach a newer context.
 ZelContext nextHandle = 1;
 
+// The thread the live contexts belong to, by a serial number of threads
+// that is never reused (a thread id may be, once its thread has ended);
+// 0 while none is admitted.
+std::atomic<uint64_t> contextThread{0};
+std::atomic<uint64_t> lastThreadSerial{0};
+// Initial-exec: one read off the thread pointer, no call into the loader.
+thread_local uint64_t threadSerial __attribute__((tls_model("initial-exec"))) = 0;
+// The registry is empty: read at the end of every call, cheaper than the map.
+bool noContextLives = true;
+
+uint64_t thisThread() noexcept {
+    if (threadSerial == 0)
+        threadSerial = lastThreadSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+    return threadSerial;
+}
+
 }  // namespace
+
+ContextThreadEntry::ContextThreadEntry() noexcept {
+    const uint64_t self = thisThread();
+    uint64_t owner = contextThread.load(std::memory_order_acquire);
+    admitted_ = owner == self || (owner == 0 && contextThread.compare_exchange_strong(
+                                                    owner, self, std::memory_order_acq_rel,
+                                                    std::memory_order_acquire));
+}
+
+ContextThreadEntry::~ContextThreadEntry() {
+    // The last context is gone (or none was made): another thread may come.
+    if (admitted_ && noContextLives) contextThread.store(0, std::memory_order_release);
+}
+
+bool ContextThreadEntry::admitted(const char *function) const noexcept {
+    if (admitted_) return true;
+    const char *why = "called on a thread other than the one that made the live contexts";
+#ifndef NDEBUG
+    std::fprintf(stderr, "zel: %s ignored: %s\n", function, why);
+#endif
+    harness::traceLineFromAnyThread("ignored %s: %s", function, why);
+    return false;
+}
 
 Context *contextForHandle(ZelContext handle) {
     auto found = registry().find(handle);
@@ -85,6 +125,7 @@ int32_t zelInitContext(ZelContext *context) {
         auto created = std::make_unique<Context>();
         created->handle = handle;
         registry().emplace(handle, std::move(created));
+        noContextLives = false;
         nextHandle++;
         *context = handle;
         return 1;
@@ -122,6 +163,7 @@ int32_t zelFreeContext(ZelContext *context) {
         }
         if (found->holdsWindowSystem) platform::release();
         registry().erase(*context);
+        noContextLives = registry().empty();
         *context = 0;
         return 1;
     });

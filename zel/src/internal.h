@@ -179,11 +179,33 @@ void ignoredCall(const char *function, const char *why);
 // inside the library (memory exhausted, above all). Never throws.
 void internalFailure(const char *function, const char *why) noexcept;
 
+// Admits an exported call only on the thread the live contexts belong to
+// (SDL's video and every store of the library are bound to one thread).
+// While no context lives, one thread at a time is admitted; a context it
+// makes binds the library to it, and the last zelFreeContext unbinds it.
+// The owner is an atomic checked before any lookup, so a refused call
+// touches nothing else.
+class ContextThreadEntry {
+   public:
+    ContextThreadEntry() noexcept;
+    ~ContextThreadEntry();
+    ContextThreadEntry(const ContextThreadEntry &) = delete;
+    ContextThreadEntry &operator=(const ContextThreadEntry &) = delete;
+    // False, after saying why as ignoredCall does, on a foreign thread.
+    bool admitted(const char *function) const noexcept;
+
+   private:
+    bool admitted_ = false;
+};
+
 // Runs the body of an exported function: no C++ exception crosses the C
 // interface. One that escapes the body becomes the result `failure`, with
-// the one line of internalFailure.
+// the one line of internalFailure. A call from a thread the contexts do not
+// belong to returns `failure` at once.
 template <typename Result, typename Body>
 Result guardedCall(const char *function, Result failure, Body &&body) noexcept {
+    const ContextThreadEntry entry;
+    if (!entry.admitted(function)) return failure;
     try {
         return body();
     } catch (const std::bad_alloc &) {

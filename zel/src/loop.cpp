@@ -119,6 +119,7 @@ bool callIdle(Context *context) {
     ZelIdleHandler idle = context->handlers.idle;
     if (!idle) return false;
     harness::traceLine("handler idle");
+    harness::countIdleCall();
     HandlerScope scope(context);
     idle(context->handle);
     return true;

@@ -32,6 +32,9 @@ unsigned long long totalFramesPresented();
 // Inside the harness: the player's start and its frame count.
 void startScript();
 void countFramePresented();
+// Called by the loop at each call of the idle handler: a scripted `wait`
+// moves time one virtual frame for each.
+void countIdleCall();
 
 // One turn of the script player inside zelMainLoop. `idle`: the loop has
 // nothing left to do (no pending event, redisplay or due timer). Returns
@@ -44,6 +47,10 @@ void playerStart();
 // Call trace. tracing() is cheap; traceLine writes one line when tracing.
 bool tracing();
 void traceLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The same from a thread the contexts do not belong to (a refused call):
+// it takes the trace's lock before it looks at the trace. Never throws.
+void traceLineFromAnyThread(const char *format, ...) noexcept
+    __attribute__((format(printf, 1, 2)));
 
 // Input recording: the event interface reports each real input here.
 bool recording();

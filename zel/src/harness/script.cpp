@@ -39,12 +39,30 @@ struct Player {
     std::map<int32_t, int32_t> gamepads;
     unsigned long long framesAtLastJump = 0;
     int jumpsWithoutFrame = 0;
+    // A `wait` of a program with an idle handler moves time a virtual frame
+    // at a time, one step for each turn that called the idle handler (or,
+    // in a loop that is never empty, presented a frame no idle call asked
+    // for): the wait's start, the steps begun, the end of the one under way.
+    double waitStartMs = 0;
+    long long waitSteps = 0;
+    bool stepUnderWay = false;
+    double stepEndMs = 0;
+    int turnsWithoutStep = 0;
+    // What the turns so far did, seen at the player's last turn.
+    unsigned long long idleCallsSeen = 0, framesSeen = 0;
+    bool idleSinceFrame = false;  // an idle call came after the last frame
 };
 
 constexpr int kMaxJumpsWithoutFrame = 1000;
+// A wait's step in a program with an idle handler: one frame at 60 Hz.
+constexpr double kVirtualFramesPerSecond = 60;
+// Turns a step waits for its idle call (or frame) before it starts anyway:
+// a loop that neither idles nor draws still sees its wait end.
+constexpr int kMaxTurnsWithoutStep = 1000;
 
 Player player;
 unsigned long long framesPresented = 0;
+unsigned long long idleCalls = 0;
 
 [[noreturn]] void scriptError(uint32_t line, const std::string &message, const std::string &text) {
     std::fprintf(stderr, "zel: script %s line %u: %s: %s\n", shownName(player.path).c_str(), line,
@@ -268,15 +286,48 @@ bool playInstant(Context *context, const Command &command) {
 void arm(const Command &command) {
     if (player.armed) return;
     player.armed = true;
-    if (command.verb == Verb::Frames)
+    if (command.verb == Verb::Frames) {
         player.target = double(framesPresented) + double(command.numbers[0]);
-    else if (command.verb == Verb::Wait)
+    } else if (command.verb == Verb::Wait) {
         player.target = player.clockMs + double(command.numbers[0]);
+        player.waitStartMs = player.clockMs;
+        player.waitSteps = 0;
+        player.stepUnderWay = false;
+        player.turnsWithoutStep = 0;
+    }
 }
 
 void advance() {
     player.next++;
     player.armed = false;
+}
+
+// One turn of a `wait` in a program with an idle handler (docs/harness.md):
+// a turn that starts a step moves the clock to the step's end, stopping at
+// each timer due on the way. Returns true when it moved the clock; false
+// while the step waits for its idle call.
+bool waitTurn(Context *context, bool startsStep) {
+    if (!player.stepUnderWay) {
+        if (!startsStep && ++player.turnsWithoutStep < kMaxTurnsWithoutStep) return false;
+        player.turnsWithoutStep = 0;
+        player.waitSteps++;
+        player.stepUnderWay = true;
+        // From the wait's start, so that steps add up to the wait exactly.
+        player.stepEndMs = std::min(
+            player.waitStartMs + double(player.waitSteps) * 1000.0 / kVirtualFramesPerSecond,
+            player.target);
+    }
+    const double due = nextTimerDue(context);
+    if (due >= 0 && due < player.stepEndMs) {
+        player.clockMs = std::max(player.clockMs, due);
+        return true;
+    }
+    player.clockMs = player.stepEndMs;
+    player.stepUnderWay = false;
+    // After the last step the turn ends too: what its idle call asked for
+    // (a frame) is done before the script's next line.
+    if (player.clockMs >= player.target) advance();
+    return true;
 }
 
 }  // namespace
@@ -291,6 +342,7 @@ double virtualClockMs() { return player.clockMs; }
 bool keepFrames() { return player.script.keepFrames; }
 unsigned long long totalFramesPresented() { return framesPresented; }
 void countFramePresented() { framesPresented++; }
+void countIdleCall() { idleCalls++; }
 ScriptedMouse scriptedMouse() { return player.script.mouse; }
 
 void playerStart() {
@@ -301,6 +353,17 @@ void playerStart() {
 
 bool playerTurn(Context *context, bool idle) {
     const std::vector<Command> &commands = player.script.commands;
+    // The turn starts a wait's step when it called the idle handler, or
+    // presented a frame that no idle call asked for.
+    const bool idleCalled = idleCalls != player.idleCallsSeen;
+    const bool framed = framesPresented != player.framesSeen;
+    bool startsStep = idleCalled || (framed && !player.idleSinceFrame);
+    player.idleCallsSeen = idleCalls;
+    player.framesSeen = framesPresented;
+    if (idleCalled)
+        player.idleSinceFrame = true;
+    else if (framed)
+        player.idleSinceFrame = false;
     while (player.next < commands.size()) {
         const Command &command = commands[player.next];
         if (command.verb == Verb::Frames) {
@@ -327,7 +390,15 @@ bool playerTurn(Context *context, bool idle) {
             continue;
         }
         if (command.verb == Verb::Wait) {
-            arm(command);
+            if (!player.armed) {
+                arm(command);
+                // The turn that reaches a wait starts its first step only
+                // by an idle call: a frame drawn before the wait is not one.
+                startsStep = startsStep && idleCalled;
+            }
+            if (player.clockMs < player.target && (context->handlers.idle || player.stepUnderWay)) {
+                return waitTurn(context, startsStep);
+            }
             double due = nextTimerDue(context);
             if (due >= 0 && due <= player.target) {
                 player.clockMs = std::max(player.clockMs, due);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "../data_file.h"
 #include "../internal.h"
@@ -23,6 +24,10 @@ namespace zel::harness {
 namespace {
 
 FILE *traceFile = nullptr;
+// Held by every write to the trace, and by every look at it from a thread
+// the contexts do not belong to; the owner thread alone opens and closes
+// it, so its own unlocked look at the pointer meets no other writer.
+std::mutex traceLock;
 FILE *recordFile = nullptr;
 unsigned long long framesSinceRecord = 0;
 bool started = false;
@@ -31,6 +36,7 @@ bool started = false;
 // file-size limit then ends the file with a reason (endLine) instead of
 // ending the process.
 void closeFiles() {
+    const std::lock_guard<std::mutex> lock(traceLock);
     FileSizeSignalBlock fileSize;
     fileSize.block();
     if (traceFile) std::fclose(traceFile);
@@ -114,6 +120,7 @@ void traceMatrix(const char *name, GLenum which) {
 }
 
 void traceFrameState(const Window *window) {
+    const std::lock_guard<std::mutex> lock(traceLock);
     FileSizeSignalBlock fileSize;
     fileSize.block();
     GLint viewport[4] = {0, 0, 0, 0};
@@ -180,7 +187,10 @@ void startFromEnvironment() {
     started = true;
     openStandardDescriptors();
     checkGlChoice();
-    traceFile = openOutput("ZEL_TRACE");
+    {
+        const std::lock_guard<std::mutex> lock(traceLock);
+        traceFile = openOutput("ZEL_TRACE");
+    }
     recordFile = openOutput("ZEL_RECORD");
     if (recordFile) {
         FileSizeSignalBlock fileSize;
@@ -194,15 +204,37 @@ void startFromEnvironment() {
 
 bool tracing() { return traceFile != nullptr; }
 
-void traceLine(const char *format, ...) {
+namespace {
+
+// One line of the trace, under the trace's lock.
+void writeTraceLine(const char *format, va_list args) {
+    const std::lock_guard<std::mutex> lock(traceLock);
     if (!traceFile) return;
     FileSizeSignalBlock fileSize;
     fileSize.block();
+    std::vfprintf(traceFile, format, args);
+    endLine(traceFile, "ZEL_TRACE");
+}
+
+}  // namespace
+
+void traceLine(const char *format, ...) {
+    if (!traceFile) return;  // the owner thread's look: no lock while not tracing
     va_list args;
     va_start(args, format);
-    std::vfprintf(traceFile, format, args);
+    writeTraceLine(format, args);
     va_end(args);
-    endLine(traceFile, "ZEL_TRACE");
+}
+
+void traceLineFromAnyThread(const char *format, ...) noexcept {
+    va_list args;
+    va_start(args, format);
+    try {
+        writeTraceLine(format, args);
+    } catch (...) {
+        // A lock that cannot be taken: the line is left out.
+    }
+    va_end(args);
 }
 
 bool recording() { return recordFile != nullptr && !scripted(); }
