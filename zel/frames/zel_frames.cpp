@@ -98,7 +98,7 @@ Options parseArguments(int argc, char **argv) {
     if (argc < 2) usage("no command");
     options.mode = argv[1];
     // Asked for, the usage is the answer: on standard output, and a success.
-    if (options.mode == "--help" || options.mode == "-h" || options.mode == "help") {
+    if (options.mode == "--help" || options.mode == "-h") {
         std::fputs(kUsage, stdout);
         std::exit(0);
     }
