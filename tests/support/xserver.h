@@ -35,6 +35,11 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000);
 // lists the window's allowed actions); it may come up late on a busy machine.
 bool waitUntilManaged(const XServer &server, const std::string &title);
 
+// The X id of the window the window manager reports active on the root
+// window (_NET_ACTIVE_WINDOW); 0 while none is, as in the middle of a focus
+// change.
+unsigned long activeWindow(const XServer &server);
+
 // Asks the window manager to activate the window with X id `window` (as
 // xdotool prints it) and waits until the manager reports it active on the
 // root window (_NET_ACTIVE_WINDOW); false when it never does. From then on
