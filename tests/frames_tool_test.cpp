@@ -195,4 +195,32 @@ TEST(FramesTool, ProgramsThatCannotBeTestedEndWithStatusTwoAndTheirLastLines) {
                                         " line 3: unknown verb 'fly': fly 1 to the moon"}));
 }
 
+// Asked for help, the tool prints its usage alone on standard output and
+// succeeds; an unknown command still fails with the usage on standard error.
+TEST(FramesTool, HelpPrintsTheUsageAloneAndSucceeds) {
+    const std::vector<std::string> usage = {
+        "usage: zel-frames update --script FILE --baselines DIR [--workdir D] [--timeout S] -- "
+        "PROGRAM [ARGS...]",
+        "       zel-frames check --script FILE --baselines DIR [--workdir D] [--timeout S] "
+        "[--tolerance T] [--max-pixels P] -- PROGRAM [ARGS...]"};
+    RunOptions options;
+    options.headless = false;
+    options.trace = false;
+    for (const char *help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        options.arguments = {help};
+        RunResult run = runProgram(kTool, "", options);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(lines(run.out), usage);
+        EXPECT_EQ(run.err, "");
+    }
+    options.arguments = {"compare"};
+    RunResult unknown = runProgram(kTool, "", options);
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.out, "");
+    std::vector<std::string> expected = {"zel-frames: unknown command \"compare\""};
+    expected.insert(expected.end(), usage.begin(), usage.end());
+    EXPECT_EQ(lines(unknown.err), expected);
+}
+
 }  // namespace

@@ -51,7 +51,8 @@ TEST(KeymouseOnX, PointerAndKeysFromTheServerShowInTheLines) {
         // held, and a letter typed with it. Keycodes, not keysyms: for a
         // keysym xdotool may hold its own Shift. 62 is the right Shift, 56
         // the letter b.
-        runOnDisplay(server, "xdotool windowactivate --sync " + window + " keydown 62");
+        EXPECT_TRUE(activateWindow(server, window)) << "the window was never activated";
+        runOnDisplay(server, "xdotool keydown 62");
         EXPECT_TRUE(traceShows(tracePath, "\"system key: RShift state:1\"", 20));
         runOnDisplay(server, "xdotool keydown 56");
         EXPECT_TRUE(traceShows(tracePath, "\"key: B state:1\"", 20));
@@ -59,7 +60,8 @@ TEST(KeymouseOnX, PointerAndKeysFromTheServerShowInTheLines) {
         EXPECT_TRUE(traceShows(tracePath, "\"key: B state:0\"", 20));
         EXPECT_TRUE(traceShows(tracePath, "\"system key: Shift state:0\"", 20));
         // The window manager's close key asks the program to close.
-        runOnDisplay(server, "xdotool windowactivate --sync " + window + " key alt+F4");
+        EXPECT_TRUE(activateWindow(server, window)) << "the window was never activated";
+        runOnDisplay(server, "xdotool key alt+F4");
     }
     RunResult run = finishProgram(running);
     stopXServer(server);

@@ -266,7 +266,9 @@ TEST(MenusTallerThanTheScreenRealWindow, PopupFitsTheScreenAndChoosesWhatItShows
     ASSERT_TRUE(waitUntilManaged(server, title));
     ASSERT_TRUE(windowPlace(server, title, left, top, width, height));
     // Focused first, so that the one right click reaches the program.
-    runOnDisplay(server, "xdotool search --name '^" + title + "$' windowactivate --sync");
+    std::string window = runOnDisplay(server, "xdotool search --name '^" + title + "$'");
+    ASSERT_TRUE(activateWindow(server, window.substr(0, window.find('\n'))))
+        << "the probe's window was never activated";
     runOnDisplay(server, "xdotool mousemove " + std::to_string(left + 20) + " " +
                              std::to_string(top + 20) + " click 3");
     ASSERT_TRUE(waitUntil([&] { return traced("menu opened") == 1; }));

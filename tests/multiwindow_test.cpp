@@ -233,7 +233,7 @@ TEST(Multiwindow, MissingFontPrintsOneLineAndTheWindowsStillOpen) {
 // On a real X server with a window manager: six windows titled "Zel 1" to
 // "Zel 6" with their client areas where the cascade puts them, with the
 // frames and layers their properties asked for; the window manager's close
-// (Alt+F4) closes one window at a time, and the sixth ends the program.
+// closes one window at a time, and the sixth ends the program.
 TEST(Multiwindow, RealWindowsUnderAWindowManager) {
     XServer server = startXServer(true);
     ASSERT_FALSE(server.display.empty()) << "Xvfb could not start";
@@ -332,11 +332,14 @@ TEST(Multiwindow, RealWindowsUnderAWindowManager) {
         EXPECT_EQ(fixedSize, expected[id].fixedSize) << hints;
     }
 
+    // The window manager's close, asked for each window by its id: it does
+    // not depend on which window has the focus.
     for (int id = 1; id <= 6 && !ended; ++id) {
-        runOnDisplay(server, "xdotool windowactivate --sync " + ids[id] + " key alt+F4");
-        for (int attempt = 0; attempt < 100 && !windowOf(id).empty(); ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_TRUE(windowOf(id).empty()) << "Zel " << id << " is still open";
+        int status = -1;
+        std::string said = runOnDisplay(server, "wmctrl -i -c " + ids[id] + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_TRUE(waitUntil([&] { return windowOf(id).empty(); }))
+            << "Zel " << id << " is still open";
         if (id < 6) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             EXPECT_FALSE(ended) << "the program ended after closing Zel " << id;

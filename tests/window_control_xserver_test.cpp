@@ -31,7 +31,10 @@ struct ProbeRun : ProgramOnServer {
     // left out: the window manager moves the focus as windows come and go
     // (a window shown or made full screen gets it), and the pointer may find
     // itself in a window that moved under it.
+    // The keys go to the window with the focus: when the focused window has
+    // just gone (hidden, say), only once the manager has given it to another.
     std::vector<std::string> type(const std::string &keys, const std::string &until) {
+        waitUntil([&] { return activeWindow(server) != 0; });
         runOnDisplay(server, "xdotool key " + keys);
         std::vector<std::string> printed;
         for (const std::string &line : linesUntil(until))

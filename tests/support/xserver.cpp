@@ -167,6 +167,21 @@ bool waitUntilManaged(const XServer &server, const std::string &title) {
     });
 }
 
+unsigned long activeWindow(const XServer &server) {
+    // "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x60000c"; "# 0x0" or no
+    // property while nothing has the focus.
+    std::string out = runOnDisplay(server, "xprop -root _NET_ACTIVE_WINDOW 2>/dev/null");
+    size_t at = out.find("# ");
+    return at == std::string::npos ? 0 : std::strtoul(out.c_str() + at + 2, nullptr, 0);
+}
+
+bool activateWindow(const XServer &server, const std::string &window) {
+    unsigned long wanted = std::strtoul(window.c_str(), nullptr, 0);
+    if (wanted == 0) return false;
+    runOnDisplay(server, "xdotool windowactivate " + window + " 2>/dev/null");
+    return waitUntil([&] { return activeWindow(server) == wanted; });
+}
+
 namespace {
 std::string screenPoint(const ClientPointer &pointer, int x, int y) {
     return std::to_string(pointer.left + x) + " " + std::to_string(pointer.top + y);

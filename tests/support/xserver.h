@@ -39,6 +39,19 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000);
 // lists the window's allowed actions); it may come up late on a busy machine.
 bool waitUntilManaged(const XServer &server, const std::string &title);
 
+// The X id of the window the window manager reports active on the root
+// window (_NET_ACTIVE_WINDOW); 0 while none is, as in the middle of a focus
+// change.
+unsigned long activeWindow(const XServer &server);
+
+// Asks the window manager to activate the window with X id `window` (as
+// xdotool prints it) and waits until the manager reports it active on the
+// root window (_NET_ACTIVE_WINDOW); false when it never does. From then on
+// keys reach the window, and the manager's key bindings act on it.
+// `xdotool windowactivate --sync` is no such wait: it gives up as soon as it
+// reads no active window, as it does in the middle of every focus change.
+bool activateWindow(const XServer &server, const std::string &window);
+
 // The pointer, driven by xdotool at client coordinates of one window whose
 // client area starts at (left, top) on the screen; the test keeps those two
 // up to date as the window moves.

@@ -7,6 +7,8 @@
 //   zel-frames check  --script FILE --baselines DIR [--workdir D] [--timeout S]
 //                     [--tolerance T] [--max-pixels P] -- PROGRAM [ARGS...]
 //
+//   zel-frames --help
+//
 // Exit status: 0 every frame matches (or was written), 1 a frame differs,
 // has no baseline or has another size, 2 the program could not be tested.
 #include <fcntl.h>
@@ -43,14 +45,14 @@ struct Options {
     std::vector<std::string> command;
 };
 
+const char kUsage[] =
+    "usage: zel-frames update --script FILE --baselines DIR [--workdir D] "
+    "[--timeout S] -- PROGRAM [ARGS...]\n"
+    "       zel-frames check --script FILE --baselines DIR [--workdir D] "
+    "[--timeout S] [--tolerance T] [--max-pixels P] -- PROGRAM [ARGS...]\n";
+
 [[noreturn]] void usage(const char *why) {
-    std::fprintf(stderr,
-                 "zel-frames: %s\n"
-                 "usage: zel-frames update --script FILE --baselines DIR [--workdir D] "
-                 "[--timeout S] -- PROGRAM [ARGS...]\n"
-                 "       zel-frames check --script FILE --baselines DIR [--workdir D] "
-                 "[--timeout S] [--tolerance T] [--max-pixels P] -- PROGRAM [ARGS...]\n",
-                 why);
+    std::fprintf(stderr, "zel-frames: %s\n%s", why, kUsage);
     std::exit(kCannotTest);
 }
 
@@ -95,6 +97,11 @@ Options parseArguments(int argc, char **argv) {
     Options options;
     if (argc < 2) usage("no command");
     options.mode = argv[1];
+    // Asked for, the usage is the answer: on standard output, and a success.
+    if (options.mode == "--help" || options.mode == "-h") {
+        std::fputs(kUsage, stdout);
+        std::exit(0);
+    }
     if (options.mode != "update" && options.mode != "check")
         usage(("unknown command \"" + options.mode + "\"").c_str());
     int i = 2;
