@@ -1,12 +1,12 @@
 // Menus: the trees a program builds with zelCreateMenu and friends, check
 // marks, and the choice of an entry (by a click in the pop-up, the keyboard
 // or a scripted label path), which ends in the program's menu handler.
-#include "menu.h"
+#include "state.h"
 
 #include <unordered_map>
 #include <unordered_set>
 
-#include "harness/harness.h"
+#include "../harness/harness.h"
 
 namespace zel {
 

@@ -1,5 +1,5 @@
-// Menus inside the library: the trees a program builds (menu.cpp) and the
-// pop-up that shows one of them over a window (menu_popup.cpp).
+// Menus inside the library: the trees a program builds (state.cpp) and the
+// pop-up that shows one of them over a window (popup.cpp).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "../internal.h"
 
 namespace zel {
 
@@ -54,7 +54,7 @@ Menu *menuForId(Context *context, int32_t id);
 // the keyboard and the script's `menu` verb all end here.
 void chooseItem(Window *window, const std::vector<int32_t> &menus, size_t index);
 
-// The pop-up (menu_popup.cpp).
+// The pop-up (popup.cpp).
 void closePopup(Context *context);
 void closePopupOf(Window *window);  // only when it is open on that window
 // A menu shown in the pop-up changed: draw it again (its size may change).

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "events.h"
-#include "harness/harness.h"
-#include "menu.h"
-#include "platform/platform.h"
-#include "text_raster.h"
+#include "../events.h"
+#include "../harness/harness.h"
+#include "../platform/platform.h"
+#include "../text_raster.h"
+#include "state.h"
 
 namespace zel {
 
