@@ -21,10 +21,10 @@ namespace {
 constexpr int kScrollStep = 3;     // items a wheel notch scrolls
 constexpr int kDragThreshold = 4;  // pointer travel that makes a release choose
 
-}  // namespace
-
-struct OpenMenu {
-    Window *window = nullptr;
+struct OpenMenu final : PopupHook {
+    explicit OpenMenu(Window *window) : PopupHook(window) {}
+    void close() override;
+    void menuChanged(int32_t menuId) override;
     ScreenArea area;
     std::vector<Panel> panels;
     bool openingPressHeld = false;  // the right press that opened it is still down
@@ -33,7 +33,10 @@ struct OpenMenu {
     int pressedInside = 0;   // button bits pressed on a panel
 };
 
-namespace {
+// The pop-up open on the store, which only this file makes.
+OpenMenu &openOf(MenuStore &store) {
+    return static_cast<OpenMenu &>(*store.open);
+}
 
 bool selectable(const MenuItem &item) {
     return item.kind != MenuItem::Separator;
@@ -243,8 +246,7 @@ int buttonBit(int button) {
 
 void openAt(Window *window, int x, int y) {
     MenuStore *store = window->context->menus;
-    auto open = std::make_unique<OpenMenu>();
-    open->window = window;
+    auto open = std::make_unique<OpenMenu>(window);
     open->openingPressHeld = true;
     open->pressX = x;
     open->pressY = y;
@@ -257,58 +259,45 @@ void openAt(Window *window, int x, int y) {
     }
     area.width = std::max(area.width, 1);
     area.height = std::max(area.height, 1);
+    OpenMenu &shown = *open;
     store->open = std::move(open);
     harness::traceLine("menu opened %d %d %d", window->id, x, y);
-    openPanel(*store->open, window->menuId, x, y, x, y);
+    openPanel(shown, window->menuId, x, y, x, y);
+}
+
+void OpenMenu::close() {
+    closePanelsAfter(*this, 0);
+    harness::traceLine("menu closed %d", window->id);
+}
+
+void OpenMenu::menuChanged(int32_t menuId) {
+    for (size_t level = 0; level < panels.size(); ++level) {
+        Panel &panel = panels[level];
+        if (panel.menuId != menuId) continue;
+        int x = panel.x, y = panel.y, width = panel.width, height = panel.height;
+        layoutPanel(window->context, area, panel);
+        placePanel(area, panel);
+        if (panel.x != x || panel.y != y || panel.width != width || panel.height != height) {
+            // A new size needs a new pop-up window, and the submenus beside
+            // it may now stand wrong: they close.
+            closePanelsAfter(*this, level + 1);
+            if (panel.popup) platform::destroyPopup(panel.popup);
+            panel.popup = nullptr;
+            if (!makePopup(*this, panel)) {
+                closePopup(window->context);  // this pop-up is gone once it returns
+                return;
+            }
+        }
+        show(*this, panel);
+    }
 }
 
 }  // namespace
 
-MenuStore::MenuStore() = default;
-MenuStore::~MenuStore() = default;
-
-void closePopup(Context *context) {
-    MenuStore *store = context->menus;
-    if (!store || !store->open) return;
-    std::unique_ptr<OpenMenu> open = std::move(store->open);
-    closePanelsAfter(*open, 0);
-    harness::traceLine("menu closed %d", open->window->id);
-}
-
-void closePopupOf(Window *window) {
-    MenuStore *store = window->context->menus;
-    if (store && store->open && store->open->window == window) closePopup(window->context);
-}
-
-void popupMenuChanged(Context *context, int32_t menuId) {
-    MenuStore *store = context->menus;
-    if (!store || !store->open) return;
-    OpenMenu &open = *store->open;
-    for (size_t level = 0; level < open.panels.size(); ++level) {
-        Panel &panel = open.panels[level];
-        if (panel.menuId != menuId) continue;
-        int x = panel.x, y = panel.y, width = panel.width, height = panel.height;
-        layoutPanel(open.window->context, open.area, panel);
-        placePanel(open.area, panel);
-        if (panel.x != x || panel.y != y || panel.width != width || panel.height != height) {
-            // A new size needs a new pop-up window, and the submenus beside
-            // it may now stand wrong: they close.
-            closePanelsAfter(open, level + 1);
-            if (panel.popup) platform::destroyPopup(panel.popup);
-            panel.popup = nullptr;
-            if (!makePopup(open, panel)) {
-                closePopup(context);
-                return;
-            }
-        }
-        show(open, panel);
-    }
-}
-
 bool menuPointerMotion(Window *window, int x, int y) {
     MenuStore *store = window->context->menus;
     if (!store || !store->open) return false;
-    OpenMenu &open = *store->open;
+    OpenMenu &open = openOf(*store);
     if (open.window != window) return false;
     if (std::abs(x - open.pressX) > kDragThreshold || std::abs(y - open.pressY) > kDragThreshold)
         open.travelled = true;
@@ -334,7 +323,7 @@ bool menuPointerButton(Window *window, int button, bool pressed, int x, int y) {
         store->swallowButtons |= bit;
         return true;
     }
-    OpenMenu &open = *store->open;
+    OpenMenu &open = openOf(*store);
     int level = -1, item = -1, mark = 0;
     if (open.window == window) hitTest(open, x, y, level, item, mark);
     if (pressed) {
@@ -369,7 +358,7 @@ bool menuPointerButton(Window *window, int button, bool pressed, int x, int y) {
 bool menuPointerWheel(Window *window, int steps, int x, int y) {
     MenuStore *store = window->context->menus;
     if (!store || !store->open || store->open->window != window) return false;
-    OpenMenu &open = *store->open;
+    OpenMenu &open = openOf(*store);
     int level = -1, item = -1;
     hitTest(open, x, y, level, item);
     // Away from the user (steps > 0) brings the earlier items into sight.
@@ -392,7 +381,7 @@ bool menuKey(Window *window, const KeyEvent &key) {
         store->swallowKeys.erase(found);
         return true;
     }
-    OpenMenu &open = *store->open;
+    OpenMenu &open = openOf(*store);
     if (!key.pressed) {
         auto found = std::find(store->swallowKeys.begin(), store->swallowKeys.end(), id);
         if (found != store->swallowKeys.end()) store->swallowKeys.erase(found);
@@ -443,7 +432,7 @@ bool captureMenu(Window *window, const std::string &path, std::string &error) {
         error = "no menu is open on window " + std::to_string(window->id);
         return false;
     }
-    const OpenMenu &open = *store->open;
+    const OpenMenu &open = openOf(*store);
     // The canvas covers the window and every panel; beyond the window it
     // shows a dark desktop.
     int left = 0, top = 0, right = window->lastFrameWidth, bottom = window->lastFrameHeight;
