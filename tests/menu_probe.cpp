@@ -57,6 +57,14 @@ static void flip(ZelContext ctx, int32_t menuId, int32_t entryId, int *flag)
         zelUncheckMenuEntry(ctx, menuId, entryId);
 }
 
+// "grow": a second after the start, while the menu may be open, the
+// program marks "Toggle" and gives the options a fourth, wider entry.
+static void onGrow(ZelContext ctx, int32_t)
+{
+    zelCheckMenuEntry(ctx, optionsMenu, 1);
+    zelAddMenuEntry(ctx, optionsMenu, "Added while it was open", 12, 0);
+}
+
 static void onMenu(ZelContext ctx, int32_t windowId, int32_t menuId, int32_t entryId)
 {
     GLfloat clear[4] = {0, 0, 0, 0};
@@ -82,6 +90,7 @@ int main(int argc, char **argv)
 {
     // "one": a single window (for the real-window test).
     bool oneWindow = argc > 1 && std::string(argv[1]) == "one";
+    bool grow = argc > 1 && std::string(argv[1]) == "grow";
     zelInitContext(&context);
     zelCreateWindowEx(context, "Menu Probe 1", 50, 50, 300, 200);
     if (!oneWindow) zelCreateWindowEx(context, "Menu Probe 2", 400, 50, 300, 200);
@@ -124,6 +133,7 @@ int main(int argc, char **argv)
                 zelAssignMenuToWindow(context, 999, 1), zelCreateMenu(context, nullptr));
     std::fflush(stdout);
 
+    if (grow) zelTimerCallback(context, 1000, 1, 0, onGrow);
     zelMainLoop(context);
     zelFreeContext(&context);
     std::printf("done\n");

@@ -228,6 +228,57 @@ TEST(Menus, PopupPictureShowsHighlightCheckMarksSeparatorsAndArrows) {
     EXPECT_EQ(frame.at(kTopX + 105, kOptionsY).b, 0);
 }
 
+// The program changes a menu the pop-up shows: the open panel is laid out
+// and drawn again at once, and the pointer hits the items as they now are.
+TEST(Menus, AMenuChangedWhileOpenIsShownAndHitAsItNowIs) {
+    std::ostringstream s;
+    const int toggleX = kSubX + 40, addedY = 25 + 24 + 9 + 24 + 12;
+    s << "frames 1\npress 1 right 20 20\nrelease 1 right 20 20\n"
+      << "move 1 60 " << kOptionsY << "\nmove 1 " << toggleX << " " << kOptionsY << "\n"
+      << "capture-menu 1 before.png\nwait 1000\ncapture-menu 1 after.png\n"
+      << "move 1 " << toggleX << " " << addedY << "\n"
+      << "press 1 left " << toggleX << " " << addedY << "\n"
+      << "release 1 left " << toggleX << " " << addedY << "\n";
+    RunOptions options;
+    options.arguments = {"grow"};
+    RunResult run = runProgram(probe(), s.str(), options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    Picture before = loadPng(run.dir + "/before.png"), after = loadPng(run.dir + "/after.png");
+    ASSERT_TRUE(before.valid());
+    ASSERT_TRUE(after.valid());
+    auto dark = [](Rgb p) { return p.r < 100 && p.g < 100 && p.b < 100; };
+    auto ticks = [&](const Picture &picture) {  // light pixels of a tick on the lit "Toggle"
+        int n = 0;
+        for (int y = kOptionsY - 8; y < kOptionsY + 8; ++y)
+            for (int x = kSubX + 6; x < kSubX + 22; ++x) {
+                Rgb p = picture.at(x, y);
+                n += p.r > 200 && p.g > 200 && p.b > 200 ? 1 : 0;
+            }
+        return n;
+    };
+    // "Toggle" stays lit and now shows its mark.
+    EXPECT_EQ(before.at(kSubX + 105, kOptionsY).b, 228);
+    EXPECT_EQ(after.at(kSubX + 105, kOptionsY).b, 228);
+    EXPECT_EQ(ticks(before), 0);
+    EXPECT_GT(ticks(after), 15);
+    // Below "Other" the window showed through; now the new entry stands
+    // there, and the wider label widens the panel past its 140 pixels.
+    EXPECT_NEAR(before.at(kSubX + 4, addedY).r, 64, 2);
+    EXPECT_EQ(after.at(kSubX + 4, addedY).r, 248);
+    int label = 0;
+    for (int y = addedY - 8; y < addedY + 8; ++y)
+        for (int x = kSubX + 27; x < kSubX + 140; ++x) label += dark(after.at(x, y)) ? 1 : 0;
+    EXPECT_GT(label, 30);
+    // It reaches past the window's right edge, so the canvas grows too.
+    EXPECT_EQ(before.width, 300);
+    ASSERT_GT(after.width, kSubX + 145);
+    EXPECT_EQ(after.at(kSubX + 145, kOptionsY).b, 228);
+    // The click on it chooses it.
+    EXPECT_EQ(handlerLines(run),
+              (std::vector<std::string>{"menu 1 2 12 clear 0.25 texture 1", "done"}));
+    EXPECT_EQ(traceLines(run, "menu closed").size(), 1u);
+}
+
 TEST(Menus, WindowStatesChangeTheSizeHeadlessAndKeepTheContext) {
     RunResult run = runProgram(probe(),
                                "frames 1\n"

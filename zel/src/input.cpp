@@ -40,7 +40,7 @@ const char *buttonName(int button) {
 
 }  // namespace
 
-// Pointer events go to an open pop-up menu first (menu.cpp); these return
+// Pointer events go to an open pop-up menu first (menu/popup.cpp); these return
 // true when the menu took the event.
 bool menuPointerMotion(Window *window, int x, int y);
 bool menuPointerButton(Window *window, int button, bool pressed, int x, int y);

@@ -21,7 +21,7 @@ struct NativeWindow;
 
 struct Context;
 struct FontStore;  // font.cpp
-struct MenuStore;  // menu.cpp
+struct MenuStore;  // menu/state.cpp
 
 struct Window {
     int32_t id = 0;

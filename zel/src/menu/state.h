@@ -1,5 +1,6 @@
-// Menus inside the library: the trees a program builds (menu.cpp) and the
-// pop-up that shows one of them over a window (menu_popup.cpp).
+// Menus inside the library: the trees a program builds (state.cpp). The
+// pop-up that shows one of them over a window (popup.cpp) builds on this and
+// is reached from here only through PopupHook.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "../internal.h"
 
 namespace zel {
 
@@ -31,18 +32,32 @@ struct Menu {
     std::vector<int32_t> subMenus, parents;
 };
 
-struct OpenMenu;  // menu_popup.cpp
+// The one way the state reaches the pop-up on screen, which popup.cpp
+// makes: the state closes it when an entry is chosen or its window, the
+// window's menu or the context goes, and tells it when a menu it may show
+// changes, so that what is on screen never outlives or belies the tree.
+struct PopupHook {
+    explicit PopupHook(Window *window) : window(window) {}
+    virtual ~PopupHook() = default;
+    PopupHook(const PopupHook &) = delete;
+    PopupHook &operator=(const PopupHook &) = delete;
+    // Takes the pop-up's windows down; called once, after the store has
+    // let go of it (closePopup).
+    virtual void close() = 0;
+    // Menu `menuId` changed: its panels are laid out and drawn again. May
+    // close the pop-up (closePopup) when a panel can no longer be shown.
+    virtual void menuChanged(int32_t menuId) = 0;
+    Window *const window;  // the window it is open on
+};
 
 struct MenuStore {
     std::map<int32_t, Menu> menus;  // by id
     int32_t nextId = 1;
-    std::unique_ptr<OpenMenu> open;  // the pop-up on screen, if any
-    // Releases (by button bit and by key) that belong to presses the menu
-    // took; they are kept from the program too.
+    std::unique_ptr<PopupHook> open;  // the pop-up on screen, if any
+    // Releases (by button bit and by key) that belong to presses the
+    // pop-up took; they are kept from the program too, after it closes.
     int swallowButtons = 0;
     std::vector<std::pair<int, int>> swallowKeys;  // (system key, character)
-    MenuStore();
-    ~MenuStore();  // both where OpenMenu is complete
 };
 
 Menu *menuForId(Context *context, int32_t id);
@@ -54,10 +69,7 @@ Menu *menuForId(Context *context, int32_t id);
 // the keyboard and the script's `menu` verb all end here.
 void chooseItem(Window *window, const std::vector<int32_t> &menus, size_t index);
 
-// The pop-up (menu_popup.cpp).
+// Closes the context's pop-up, if one is open.
 void closePopup(Context *context);
-void closePopupOf(Window *window);  // only when it is open on that window
-// A menu shown in the pop-up changed: draw it again (its size may change).
-void popupMenuChanged(Context *context, int32_t menuId);
 
 }  // namespace zel

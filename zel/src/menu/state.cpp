@@ -1,12 +1,12 @@
 // Menus: the trees a program builds with zelCreateMenu and friends, check
 // marks, and the choice of an entry (by a click in the pop-up, the keyboard
 // or a scripted label path), which ends in the program's menu handler.
-#include "menu.h"
+#include "state.h"
 
 #include <unordered_map>
 #include <unordered_set>
 
-#include "harness/harness.h"
+#include "../harness/harness.h"
 
 namespace zel {
 
@@ -21,6 +21,11 @@ void roomForOneMore(std::vector<T> &list) {
 MenuStore *storeOf(Context *context) {
     if (!context->menus) context->menus = new MenuStore;
     return context->menus;
+}
+
+// A menu the pop-up may show changed: it draws it again (its size may change).
+void popupMenuChanged(Context *context, int32_t menuId) {
+    if (context->menus && context->menus->open) context->menus->open->menuChanged(menuId);
 }
 
 Menu *menuFor(const char *function, ZelContext handle, int32_t menuId, Context **context) {
@@ -182,6 +187,14 @@ Menu *menuForId(Context *context, int32_t id) {
     return found == context->menus->menus.end() ? nullptr : &found->second;
 }
 
+void closePopup(Context *context) {
+    MenuStore *store = context->menus;
+    if (!store || !store->open) return;
+    // Out of the store first: while it closes, no menu is open.
+    std::unique_ptr<PopupHook> open = std::move(store->open);
+    open->close();
+}
+
 void releaseMenus(Context *context) {
     if (!context->menus) return;
     closePopup(context);
@@ -190,8 +203,9 @@ void releaseMenus(Context *context) {
 }
 
 void closeMenuOf(Window *window) {
-    // The pop-up belongs to one window at a time; closePopup checks which.
-    if (window && window->context->menus) closePopupOf(window);
+    // The pop-up belongs to one window at a time.
+    MenuStore *store = window ? window->context->menus : nullptr;
+    if (store && store->open && store->open->window == window) closePopup(window->context);
 }
 
 bool menuIsOpen(const Context *context) {
