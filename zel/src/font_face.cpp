@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "data_file.h"
 
@@ -66,15 +69,69 @@ void copyClipped(const FT_Bitmap &bitmap, long left, long top, const InkLimits &
         const unsigned char *row = bitmap.buffer + ptrdiff_t(sourceRow) * bitmap.pitch;
         unsigned char *target = out.coverage.data() + size_t(y) * size_t(out.width);
         long firstX = x0 - left;
-        for (int x = 0; x < out.width; ++x) {
-            long sx = firstX + x;
-            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            std::memcpy(target, row + firstX, size_t(out.width));
+        } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+            for (int x = 0; x < out.width; ++x) {
+                long sx = firstX + x;
                 target[x] = (row[sx >> 3] & (0x80 >> (sx & 7))) ? 255 : 0;
-            else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
-                target[x] = row[sx];
+            }
         }
     }
 }
+
+// dst[i] = min(255, dst[i] + src[i]): overlapping glyphs add their coverage.
+void addSaturated(unsigned char *__restrict dst, const unsigned char *__restrict src, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_adds_epu8(a, b));
+    }
+#endif
+    for (; i < n; ++i) {
+        unsigned sum = unsigned(dst[i]) + src[i];
+        dst[i] = static_cast<unsigned char>(sum > 255 ? 255 : sum);
+    }
+}
+
+// One row of coverage to pixels of N bytes through the table. Most of a
+// line is empty: eight empty pixels at a time are one fixed-size copy.
+template <int N>
+void convertRow(const unsigned char *in, int n, const PixelTable &table, unsigned char *out) {
+    unsigned char empty[8 * N];
+    for (int k = 0; k < 8; ++k) std::memcpy(empty + k * N, table.pixel[0], N);
+    int i = 0;
+    for (; i + 8 <= n; i += 8, in += 8, out += 8 * N) {
+        uint64_t eight;
+        std::memcpy(&eight, in, 8);
+        if (eight == 0) {
+            std::memcpy(out, empty, 8 * N);
+            continue;
+        }
+        for (int k = 0; k < 8; ++k) std::memcpy(out + k * N, table.pixel[in[k]], N);
+    }
+    for (; i < n; ++i, ++in, out += N) std::memcpy(out, table.pixel[*in], N);
+}
+
+void convertRow(const unsigned char *in, int n, const PixelTable &table, unsigned char *out) {
+    switch (table.bytes) {
+        case 1:
+            if (table.identity)
+                std::memcpy(out, in, size_t(n));
+            else
+                convertRow<1>(in, n, table, out);
+            break;
+        case 2: convertRow<2>(in, n, table, out); break;
+        case 3: convertRow<3>(in, n, table, out); break;
+        default: convertRow<4>(in, n, table, out); break;
+    }
+}
+
+// A line is composed in strips of whole columns that fit the first-level
+// cache: each strip's coverage is summed there, then written out once.
+constexpr int kStripBytes = 32 * 1024;
 
 }  // namespace
 
@@ -198,10 +255,21 @@ const Face::LineMetrics &Face::lineMetrics(int pixelSize) {
 }
 
 const Glyph &Face::glyph(const RasterOptions &options, unsigned char code) {
+    if (!(options == recentOptions)) {
+        std::fill(std::begin(byCodeSet), std::end(byCodeSet), false);
+        recentOptions = options;
+    }
+    if (byCodeSet[code]) {
+        auto found = byCode[code];
+        recentGlyphs.splice(recentGlyphs.begin(), recentGlyphs, found->second.use);
+        return found->second.glyph;
+    }
     GlyphKey key{options, code};
     auto found = glyphs.find(key);
     if (found != glyphs.end()) {
         recentGlyphs.splice(recentGlyphs.begin(), recentGlyphs, found->second.use);
+        byCode[code] = found;
+        byCodeSet[code] = true;
         return found->second.glyph;
     }
     // Rasterised, listed and stored in that order, each step undone if a
@@ -218,6 +286,8 @@ const Glyph &Face::glyph(const RasterOptions &options, unsigned char code) {
         throw;
     }
     CachedGlyph &entry = *stored;
+    byCode[code] = glyphs.find(key);
+    byCodeSet[code] = true;
     entry.glyph = std::move(made);
     entry.use = recentGlyphs.begin();
     rasterised++;
@@ -233,6 +303,8 @@ void Face::trimGlyphCache() {
         glyphBytes -= oldest->second.bytes;
         glyphs.erase(oldest);
         recentGlyphs.pop_back();
+        evictions++;
+        std::fill(std::begin(byCodeSet), std::end(byCodeSet), false);
     }
 }
 
@@ -289,24 +361,50 @@ void Face::rasterise(const RasterOptions &options, unsigned char code, Glyph &ou
     copyClipped(slot->bitmap, slot->bitmap_left, slot->bitmap_top, limits, out);
 }
 
+PixelTable PixelTable::coverage() {
+    PixelTable table;
+    table.bytes = 1;
+    table.identity = true;
+    for (int c = 0; c < 256; ++c) table.pixel[c][0] = static_cast<unsigned char>(c);
+    return table;
+}
+
 void Face::composeLine(const std::string &text, const RasterOptions &options, bool kerning,
                        bool lineBox, LineBitmap &out) {
     out = LineBitmap();
+    LineLayout layout;
+    layoutLine(text, options, kerning, lineBox, layout);
+    if (layout.width == 0 || layout.height == 0) return;
+    out.width = layout.width;
+    out.height = layout.height;
+    out.originX = layout.originX;
+    out.originY = layout.originY;
+    out.coverage.resize(size_t(out.width) * size_t(out.height));
+    static const PixelTable identity = PixelTable::coverage();
+    drawLine(layout, identity, out.coverage.data());
+}
+
+void Face::layoutLine(const std::string &text, const RasterOptions &options, bool kerning,
+                      bool lineBox, LineLayout &out) {
+    out = LineLayout();
+    out.options = options;
     FT_Face f = ftFace(face);
     InkLimits limits = inkLimits(options.pixelSize);
     // The glyphs' places first, then the bitmap: a glyph is fetched again
-    // to be drawn, so that the cache may let go of any glyph in between and
-    // a line of large glyphs never holds them all.
+    // to be drawn when the cache has let any go in between, so that a line
+    // of large glyphs never holds them all.
     struct Placed {
         unsigned char code;
         long x;  // bitmap's left edge, whole pixels from the pen's start
         int width, height, top;
+        const Glyph *glyph;
     };
     std::vector<Placed> placed;
     placed.reserve(std::min<size_t>(text.size(), 1024));
     long pen = 0;  // 1/64 pixel
     unsigned previous = 0;
     long minX = LONG_MAX, maxX = LONG_MIN, minY = LONG_MAX, maxY = LONG_MIN;
+    const uint64_t evictionsBefore = evictions;
     for (unsigned char code : text) {
         // Control characters of ASCII and Latin-1 draw nothing.
         if (code < 32 || (code >= 127 && code < 160)) continue;
@@ -320,7 +418,7 @@ void Face::composeLine(const std::string &text, const RasterOptions &options, bo
         previous = g.index;
         long x = roundPixels(pen) + g.left;
         if (g.width > 0 && g.height > 0) {
-            placed.push_back({code, x, g.width, g.height, g.top});
+            placed.push_back({code, x, g.width, g.height, g.top, &g});
             minX = std::min(minX, x);
             maxX = std::max(maxX, x + g.width);
             minY = std::min(minY, long(g.top - g.height));
@@ -331,6 +429,11 @@ void Face::composeLine(const std::string &text, const RasterOptions &options, bo
         // Text wider than any window stops growing the bitmap.
         if (roundPixels(pen) >= kMaxLineWidth) break;
     }
+    // A glyph let go while the line was placed leaves its pointer behind:
+    // then every glyph is fetched again to be drawn.
+    out.evictions = evictions;
+    if (evictions != evictionsBefore)
+        for (Placed &p : placed) p.glyph = nullptr;
     if (lineBox) {
         const LineMetrics &metrics = lineMetrics(options.pixelSize);
         minX = std::min(minX, 0L);
@@ -348,29 +451,56 @@ void Face::composeLine(const std::string &text, const RasterOptions &options, bo
     out.height = int(maxY - minY);
     out.originX = int(-minX);
     out.originY = int(-minY);
-    out.coverage.assign(size_t(out.width) * size_t(out.height), 0);
+    // Glyphs wholly outside the bitmap are left out; the others' places fit
+    // in an int.
+    out.placed.reserve(placed.size());
     for (const Placed &p : placed) {
         long left = p.x - minX;
-        long firstX = std::max(0L, -left);
-        long lastX = std::min(long(p.width), long(out.width) - left);
-        if (firstX >= lastX) continue;
-        const Glyph &g = glyph(options, p.code);
-        if (g.width != p.width || g.height != p.height) continue;  // not as placed
-        // The glyph's top row lands in bitmap row (top - minY - 1), counted
-        // from the bottom; its rows run downwards from there.
-        long topRow = p.top - minY - 1;
-        for (int y = 0; y < g.height; ++y) {
-            long row = topRow - y;
-            if (row < 0 || row >= out.height) continue;
-            const unsigned char *source = g.coverage.data() + size_t(y) * size_t(g.width);
-            unsigned char *target =
-                out.coverage.data() + size_t(row) * size_t(out.width) + size_t(left + firstX);
-            for (long x = firstX; x < lastX; ++x) {
-                int sum = target[x - firstX] + source[x];
-                target[x - firstX] = static_cast<unsigned char>(sum > 255 ? 255 : sum);
+        long topRow = p.top - minY - 1;  // counted from the bottom
+        if (left >= out.width || left + p.width <= 0) continue;
+        if (topRow < 0 || topRow - p.height + 1 >= out.height) continue;
+        out.placed.push_back({p.code, int(left), p.width, p.height, int(topRow), p.glyph});
+    }
+    std::stable_sort(out.placed.begin(), out.placed.end(),
+                     [](const LineLayout::Placed &a, const LineLayout::Placed &b) {
+                         return a.left < b.left;
+                     });
+}
+
+void Face::drawLine(const LineLayout &layout, const PixelTable &table, unsigned char *out) {
+    const int width = layout.width, height = layout.height, bytes = table.bytes;
+    if (width <= 0 || height <= 0) return;
+    int stripWidth = std::clamp(kStripBytes / height, 64, width);
+    std::vector<unsigned char> strip(size_t(stripWidth) * size_t(height));
+    int widest = 0;
+    for (const LineLayout::Placed &p : layout.placed) widest = std::max(widest, p.width);
+    size_t first = 0;  // the first glyph that may reach the strip
+    for (int x0 = 0; x0 < width; x0 += stripWidth) {
+        int x1 = std::min(width, x0 + stripWidth), columns = x1 - x0;
+        std::memset(strip.data(), 0, size_t(columns) * size_t(height));
+        while (first < layout.placed.size() && layout.placed[first].left + widest <= x0) ++first;
+        for (size_t i = first; i < layout.placed.size() && layout.placed[i].left < x1; ++i) {
+            const LineLayout::Placed &p = layout.placed[i];
+            int from = std::max(x0, p.left), to = std::min(x1, p.left + p.width);
+            if (from >= to) continue;
+            // Sums are the same in any order: each pixel is min(255, sum).
+            bool fresh = p.glyph && layout.evictions == evictions;
+            const Glyph &g = fresh ? *p.glyph : glyph(layout.options, p.code);
+            if (g.width != p.width || g.height != p.height) continue;  // not as placed
+            int firstY = std::max(0, p.topRow - (height - 1));
+            int lastY = std::min(g.height, p.topRow + 1);
+            for (int y = firstY; y < lastY; ++y) {
+                const unsigned char *source =
+                    g.coverage.data() + size_t(y) * size_t(g.width) + size_t(from - p.left);
+                unsigned char *target =
+                    strip.data() + size_t(p.topRow - y) * size_t(columns) + size_t(from - x0);
+                addSaturated(target, source, to - from);
             }
+            if (!fresh) trimGlyphCache();
         }
-        trimGlyphCache();
+        for (int row = 0; row < height; ++row)
+            convertRow(strip.data() + size_t(row) * size_t(columns), columns, table,
+                       out + (size_t(row) * size_t(width) + size_t(x0)) * size_t(bytes));
     }
 }
 
