@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -157,7 +158,7 @@ int toByte(float value) {
 // luminance text as RGBA in a colour of 0s and 1s (0 or 255 in `colour`),
 // what the transfer scales make of GL_LUMINANCE (alpha 1, scaled) and of
 // GL_LUMINANCE_ALPHA (alpha the coverage, scaled).
-text::PixelTable pixelTable(GLenum format, const int colour[4], bool tinted) {
+text::PixelTable makePixelTable(GLenum format, const int colour[4], bool tinted) {
     text::PixelTable table;
     table.bytes = tinted ? 4 : componentsOf(format);
     int r = colour[0], g = colour[1], b = colour[2], a = colour[3];
@@ -194,6 +195,26 @@ text::PixelTable pixelTable(GLenum format, const int colour[4], bool tinted) {
     }
     table.identity = table.bytes == 1;
     return table;
+}
+
+// The table of the last format and colour asked for: text is drawn in few
+// colours, and a line of small text costs little more than its table.
+const text::PixelTable &pixelTable(GLenum format, const int colour[4], bool tinted) {
+    struct Last {
+        GLenum format = 0;
+        int colour[4] = {-1, -1, -1, -1};
+        bool tinted = false;
+        text::PixelTable table;
+    };
+    thread_local Last last;
+    if (last.format != format || last.tinted != tinted ||
+        !std::equal(colour, colour + 4, last.colour)) {
+        last.table = makePixelTable(format, colour, tinted);
+        last.format = format;
+        last.tinted = tinted;
+        std::copy(colour, colour + 4, last.colour);
+    }
+    return last.table;
 }
 
 // The line in the font's store of converted lines, composed and converted
@@ -237,7 +258,7 @@ const ConvertedLine &lineFor(FontFile &font, ZelFont handle, const FontOptions &
     // draw alone.
     size_t bytes = size_t(layout.width) * size_t(layout.height) * size_t(componentsOf(format));
     std::unique_ptr<unsigned char[]> pixels(bytes ? new unsigned char[bytes] : nullptr);
-    text::PixelTable table = pixelTable(options.format, tint, tinted);
+    const text::PixelTable &table = pixelTable(options.format, tint, tinted);
     font.face->drawLine(layout, table, pixels.get());
     bool keep = bytes <= kLineBytesKept;
     while (keep && !font.lines.empty() &&

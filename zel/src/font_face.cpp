@@ -63,11 +63,12 @@ void copyClipped(const FT_Bitmap &bitmap, long left, long top, const InkLimits &
     out.height = int(y1 - y0);
     out.left = int(x0);
     out.top = int(y1);
-    out.coverage.assign(size_t(out.width) * size_t(out.height), 0);
+    out.stride = out.width + Glyph::kRowPadding;
+    out.coverage.assign(size_t(out.stride) * size_t(out.height), 0);
     for (int y = 0; y < out.height; ++y) {
         long sourceRow = top - y1 + y;
         const unsigned char *row = bitmap.buffer + ptrdiff_t(sourceRow) * bitmap.pitch;
-        unsigned char *target = out.coverage.data() + size_t(y) * size_t(out.width);
+        unsigned char *target = out.coverage.data() + size_t(y) * size_t(out.stride);
         long firstX = x0 - left;
         if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
             std::memcpy(target, row + firstX, size_t(out.width));
@@ -94,6 +95,22 @@ void addSaturated(unsigned char *__restrict dst, const unsigned char *__restrict
         unsigned sum = unsigned(dst[i]) + src[i];
         dst[i] = static_cast<unsigned char>(sum > 255 ? 255 : sum);
     }
+}
+
+// The same for a source that ends in at least 15 zeros past `n` (a glyph's
+// row padding) and a target with 15 bytes to spare: whole 16-byte blocks,
+// the bytes past `n` adding nothing.
+void addSaturatedPadded(unsigned char *__restrict dst, const unsigned char *__restrict src,
+                        int n) {
+#ifdef __SSE2__
+    for (int i = 0; i < n; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_adds_epu8(a, b));
+    }
+#else
+    addSaturated(dst, src, n);
+#endif
 }
 
 // One row of coverage to pixels of N bytes through the table. Most of a
@@ -129,8 +146,20 @@ void convertRow(const unsigned char *in, int n, const PixelTable &table, unsigne
     }
 }
 
-// A line is composed in strips of whole columns that fit the first-level
-// cache: each strip's coverage is summed there, then written out once.
+// `count` empty pixels (coverage 0) at `out`.
+void fillEmpty(unsigned char *out, size_t count, const PixelTable &table) {
+    const unsigned char *empty = table.pixel[0];
+    int bytes = table.bytes;
+    if (std::all_of(empty, empty + bytes, [](unsigned char b) { return b == 0; })) {
+        std::memset(out, 0, count * size_t(bytes));
+        return;
+    }
+    for (size_t i = 0; i < count; ++i, out += bytes) std::memcpy(out, empty, size_t(bytes));
+}
+
+// A line's coverage is summed in a buffer that fits the first-level cache,
+// a band of whole rows at a time (or, when glyphs must be fetched again, a
+// strip of whole columns), then written out once.
 constexpr int kStripBytes = 32 * 1024;
 
 }  // namespace
@@ -468,8 +497,75 @@ void Face::layoutLine(const std::string &text, const RasterOptions &options, boo
 }
 
 void Face::drawLine(const LineLayout &layout, const PixelTable &table, unsigned char *out) {
-    const int width = layout.width, height = layout.height, bytes = table.bytes;
+    const int width = layout.width, height = layout.height;
     if (width <= 0 || height <= 0) return;
+    bool held = layout.evictions == evictions &&
+                std::all_of(layout.placed.begin(), layout.placed.end(),
+                            [](const LineLayout::Placed &p) { return p.glyph != nullptr; });
+    if (held)
+        drawInBands(layout, table, out);
+    else
+        drawInStrips(layout, table, out);
+}
+
+// Bands of rows from the bottom up, every glyph at hand: the coverage of
+// the glyphs that reach a band is summed, then the band's rows are written
+// whole, each byte of the block once and in order.
+void Face::drawInBands(const LineLayout &layout, const PixelTable &table, unsigned char *out) {
+    const int width = layout.width, height = layout.height, bytes = table.bytes;
+    const int bandRows = std::clamp(kStripBytes / width, 1, height);
+    std::unique_ptr<unsigned char[]> band(
+        new unsigned char[size_t(bandRows) * size_t(width) + Glyph::kRowPadding]);
+    // The glyphs by their bottom row; those a band reaches are `active`.
+    std::vector<const LineLayout::Placed *> rising, active;
+    rising.reserve(layout.placed.size());
+    for (const LineLayout::Placed &p : layout.placed) rising.push_back(&p);
+    auto bottom = [](const LineLayout::Placed *p) { return p->topRow - p->height + 1; };
+    std::stable_sort(rising.begin(), rising.end(),
+                     [&](const LineLayout::Placed *a, const LineLayout::Placed *b) {
+                         return bottom(a) < bottom(b);
+                     });
+    size_t next = 0;
+    for (int r0 = 0; r0 < height; r0 += bandRows) {
+        const int r1 = std::min(height, r0 + bandRows), rows = r1 - r0;
+        unsigned char *target = out + size_t(r0) * size_t(width) * size_t(bytes);
+        while (next < rising.size() && bottom(rising[next]) < r1) active.push_back(rising[next++]);
+        if (active.empty()) {
+            fillEmpty(target, size_t(rows) * size_t(width), table);
+            continue;
+        }
+        std::memset(band.get(), 0, size_t(rows) * size_t(width));
+        int inkFrom = width, inkTo = 0;
+        for (const LineLayout::Placed *p : active) {
+            const Glyph &g = *p->glyph;
+            if (g.width != p->width || g.height != p->height) continue;  // not as placed
+            int from = std::max(0, p->left), to = std::min(width, p->left + p->width);
+            if (from >= to) continue;
+            inkFrom = std::min(inkFrom, from);
+            inkTo = std::max(inkTo, to);
+            // Glyph row y lands in block row topRow - y.
+            int firstY = std::max(0, p->topRow - (r1 - 1)), lastY = std::min(g.height, p->topRow - r0 + 1);
+            // A glyph cut at the right edge has ink past `to`, not padding.
+            auto add = to == p->left + p->width ? addSaturatedPadded : addSaturated;
+            for (int y = firstY; y < lastY; ++y)
+                add(band.get() + size_t(p->topRow - y - r0) * size_t(width) + size_t(from),
+                    g.coverage.data() + size_t(y) * size_t(g.stride) + size_t(from - p->left),
+                    to - from);
+        }
+        // Glyphs whose top row this band holds are done.
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [r1](const LineLayout::Placed *p) { return p->topRow < r1; }),
+                     active.end());
+        for (int row = 0; row < rows; ++row)
+            convertRow(band.get() + size_t(row) * size_t(width), width, table,
+                       target + size_t(row) * size_t(width) * size_t(bytes));
+    }
+}
+
+// Strips of columns from the left, each glyph fetched again for each strip
+// it reaches, so that the cache never has to hold a whole line of glyphs.
+void Face::drawInStrips(const LineLayout &layout, const PixelTable &table, unsigned char *out) {
+    const int width = layout.width, height = layout.height, bytes = table.bytes;
     int stripWidth = std::clamp(kStripBytes / height, 64, width);
     std::vector<unsigned char> strip(size_t(stripWidth) * size_t(height));
     int widest = 0;
@@ -484,19 +580,18 @@ void Face::drawLine(const LineLayout &layout, const PixelTable &table, unsigned 
             int from = std::max(x0, p.left), to = std::min(x1, p.left + p.width);
             if (from >= to) continue;
             // Sums are the same in any order: each pixel is min(255, sum).
-            bool fresh = p.glyph && layout.evictions == evictions;
-            const Glyph &g = fresh ? *p.glyph : glyph(layout.options, p.code);
+            const Glyph &g = glyph(layout.options, p.code);
             if (g.width != p.width || g.height != p.height) continue;  // not as placed
             int firstY = std::max(0, p.topRow - (height - 1));
             int lastY = std::min(g.height, p.topRow + 1);
             for (int y = firstY; y < lastY; ++y) {
                 const unsigned char *source =
-                    g.coverage.data() + size_t(y) * size_t(g.width) + size_t(from - p.left);
+                    g.coverage.data() + size_t(y) * size_t(g.stride) + size_t(from - p.left);
                 unsigned char *target =
                     strip.data() + size_t(p.topRow - y) * size_t(columns) + size_t(from - x0);
                 addSaturated(target, source, to - from);
             }
-            if (!fresh) trimGlyphCache();
+            trimGlyphCache();
         }
         for (int row = 0; row < height; ++row)
             convertRow(strip.data() + size_t(row) * size_t(columns), columns, table,

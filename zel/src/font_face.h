@@ -36,7 +36,11 @@ struct Glyph {
     int width = 0, height = 0;
     int left = 0, top = 0;  // bitmap offset from the pen: right, and up to the top row
     int advance = 0;        // pen advance in 1/64 pixel
-    std::vector<unsigned char> coverage;  // rows top first, width bytes each
+    // Rows top first, `stride` bytes each: the row's width, then
+    // kRowPadding zeros, so that a row is read in whole 16-byte blocks.
+    int stride = 0;
+    std::vector<unsigned char> coverage;
+    static constexpr int kRowPadding = 15;
 };
 
 // Lines are cut at this width in pixels: wider than any window.
@@ -71,9 +75,9 @@ struct LineBitmap {
 // What each coverage value (0 to 255) becomes in a line's pixels: `bytes`
 // bytes (1 to 4) of `pixel[coverage]`.
 struct PixelTable {
+    alignas(4) unsigned char pixel[256][4] = {};
     int bytes = 1;
     bool identity = false;  // one byte, the coverage itself
-    unsigned char pixel[256][4] = {};
     static PixelTable coverage();
 };
 
@@ -155,6 +159,8 @@ class Face {
     const LineMetrics &lineMetrics(int pixelSize);
     const Glyph &glyph(const RasterOptions &options, unsigned char code);
     void trimGlyphCache();
+    void drawInBands(const LineLayout &layout, const PixelTable &table, unsigned char *out);
+    void drawInStrips(const LineLayout &layout, const PixelTable &table, unsigned char *out);
     void rasterise(const RasterOptions &options, unsigned char code, Glyph &out);
 
     void *face = nullptr;              // FT_Face
