@@ -10,7 +10,8 @@
 //                   glyphs rasterised with it; SDL2_ttf's TTF_SetFontSize
 //                   empties its glyph cache the same way
 //   zelDrawFont     a line drawn again at 16, 48 and 200 pixels against one
-//                   plain glDrawPixels of its finished block
+//                   plain glDrawPixels of its finished block, both wholly
+//                   inside the window
 //
 // The program runs itself twice (LP_NUM_THREADS=0 for CPU time, llvmpipe's
 // threads for wall time); each round times every contestant once, in turn,
@@ -37,6 +38,7 @@ namespace {
 const char kFontPath[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 const char kDrawnLine[] = "The quick brown fox jumps over";
 const int kRounds = 9;
+const int kWindowWidth = 3200, kWindowHeight = 400;
 const int kLineCount = 300;
 const int kLineLength = 45;
 
@@ -108,14 +110,16 @@ int measure(bool cpu) {
     unsetenv("ZEL_SCRIPT");
     unsetenv("ZEL_TRACE");
     zelInitContext(&context);
-    if (!zelCreateWindowEx(context, "bench", 0, 0, 400, 200)) {
+    // Wide and tall enough to hold the 200-pixel line whole wherever its
+    // block is placed, so that the driver writes all of each block.
+    if (!zelCreateWindowEx(context, "bench", 0, 0, kWindowWidth, kWindowHeight)) {
         std::fprintf(stderr, "text_speed_bench: no window\n");
         return 1;
     }
-    glViewport(0, 0, 400, 200);
+    glViewport(0, 0, kWindowWidth, kWindowHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 400, 0, 200, -1, 1);
+    glOrtho(0, kWindowWidth, 0, kWindowHeight, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     font = zelLoadFont(context, kFontPath, 1, nullptr, nullptr);

@@ -301,7 +301,7 @@ std::string traceText(const char *text) {
 // state changed here is restored from the attribute stacks before return;
 // the raster position is restored with the current state, so it stays where
 // the program set it.
-constexpr int kTileColumns = 2048, kTileRows = 256;
+constexpr size_t kBandBytes = 4 * 1024 * 1024;
 
 bool drawLine(const ConvertedLine &line, const FontOptions &options, const float colour[4]) {
     GLint depth = 0, maxDepth = 0, clientDepth = 0, maxClientDepth = 0;
@@ -351,24 +351,22 @@ bool drawLine(const ConvertedLine &line, const FontOptions &options, const float
     } else {
         glDisable(GL_BLEND);
     }
-    // In tiles: the driver converts each glDrawPixels whole into a
-    // temporary of its own, so a line as large as the limits allow would
-    // otherwise cost several times its size once more. glBitmap moves the
-    // raster position by whole pixels, so the tiles meet exactly.
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, line.width);
-    int movedX = 0, movedY = 0;  // how far the raster position has moved from the pen start
-    for (int y = 0; y < line.height; y += kTileRows)
-        for (int x = 0; x < line.width; x += kTileColumns) {
-            glBitmap(0, 0, 0.0f, 0.0f, float(x - line.originX - movedX),
-                     float(y - line.originY - movedY), nullptr);
-            movedX = x - line.originX;
-            movedY = y - line.originY;
-            glPixelStorei(GL_UNPACK_SKIP_PIXELS, x);
-            glPixelStorei(GL_UNPACK_SKIP_ROWS, y);
-            glDrawPixels(std::min(kTileColumns, line.width - x),
-                         std::min(kTileRows, line.height - y), line.format, GL_UNSIGNED_BYTE,
-                         line.pixels.get());
-        }
+    // In bands of whole rows, each a plain block of its own: the driver
+    // converts each glDrawPixels whole into a temporary of its own, so a
+    // line as large as the limits allow would otherwise cost several times
+    // its size once more, and a block that is not contiguous (a row length
+    // and skipped pixels) takes its slow path. glBitmap moves the raster
+    // position by whole pixels, so the bands meet exactly.
+    size_t rowBytes = size_t(line.width) * size_t(componentsOf(line.format));
+    int bandRows = int(std::clamp<size_t>(kBandBytes / rowBytes, 1, size_t(line.height)));
+    int movedY = 0;  // how far the raster position has moved from the pen start
+    for (int y = 0; y < line.height; y += bandRows) {
+        int moveX = y == 0 ? -line.originX : 0;
+        glBitmap(0, 0, 0.0f, 0.0f, float(moveX), float(y - line.originY - movedY), nullptr);
+        movedY = y - line.originY;
+        glDrawPixels(line.width, std::min(bandRows, line.height - y), line.format,
+                     GL_UNSIGNED_BYTE, line.pixels.get() + size_t(y) * rowBytes);
+    }
 
     if (unpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
     glPopClientAttrib();
