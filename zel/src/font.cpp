@@ -194,6 +194,12 @@ text::PixelTable makePixelTable(GLenum format, const int colour[4], bool tinted)
         }
     }
     table.identity = table.bytes == 1;
+    if (!tinted && (format == GL_RGBA || format == GL_BGRA)) {
+        table.premultiplied = true;
+        unsigned char ordered[4] = {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
+                                    static_cast<unsigned char>(b), static_cast<unsigned char>(a)};
+        std::copy(ordered, ordered + 4, table.colour);
+    }
     return table;
 }
 

@@ -14,6 +14,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "data_file.h"
 
@@ -132,7 +135,62 @@ void convertRow(const unsigned char *in, int n, const PixelTable &table, unsigne
     for (; i < n; ++i, ++in, out += N) std::memcpy(out, table.pixel[*in], N);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZEL_TEXT_AVX2 1
+// floor(t / 255) for t < 65536, exactly: (t * 0x8081) >> 23.
+__attribute__((target("avx2"))) inline __m256i divide255(__m256i t) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(short(0x8081))), 7);
+}
+
+// A premultiplied table's row, sixteen pixels at a time, with the table's
+// own rounding: ca = (c * a + 127) / 255, then (colour * ca + 127) / 255.
+__attribute__((target("avx2"))) void premultiplyRow(const unsigned char *in, int n,
+                                                      const PixelTable &table,
+                                                      unsigned char *out) {
+    const unsigned char *k = table.colour;
+    const __m256i alpha = _mm256_set1_epi16(k[3]), half = _mm256_set1_epi16(127);
+    const __m256i colour = _mm256_setr_epi16(k[0], k[1], k[2], 255, k[0], k[1], k[2], 255, k[0],
+                                             k[1], k[2], 255, k[0], k[1], k[2], 255);
+    __m128i spread[4];  // each of four pixels' ca four times
+    for (int q = 0; q < 4; ++q) {
+        char b = char(4 * q);
+        spread[q] = _mm_setr_epi8(b, b, b, b, char(b + 1), char(b + 1), char(b + 1), char(b + 1),
+                                  char(b + 2), char(b + 2), char(b + 2), char(b + 2), char(b + 3),
+                                  char(b + 3), char(b + 3), char(b + 3));
+    }
+    int i = 0;
+    for (; i + 16 <= n; i += 16, in += 16, out += 64) {
+        __m128i c8 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+        if (_mm_testz_si128(c8, c8)) {
+            __m256i zero = _mm256_setzero_si256();
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), zero);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 32), zero);
+            continue;
+        }
+        __m256i ca = divide255(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(c8), alpha), half));
+        __m128i ca8 =
+            _mm_packus_epi16(_mm256_castsi256_si128(ca), _mm256_extracti128_si256(ca, 1));
+        for (int q = 0; q < 4; ++q) {
+            __m256i p = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(ca8, spread[q]));
+            __m256i v = divide255(_mm256_add_epi16(_mm256_mullo_epi16(p, colour), half));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i *>(out + 16 * q),
+                _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+        }
+    }
+    for (; i < n; ++i, ++in, out += 4) std::memcpy(out, table.pixel[*in], 4);
+}
+#endif
+
 void convertRow(const unsigned char *in, int n, const PixelTable &table, unsigned char *out) {
+#ifdef ZEL_TEXT_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (table.premultiplied && avx2) {
+        premultiplyRow(in, n, table, out);
+        return;
+    }
+#endif
     switch (table.bytes) {
         case 1:
             if (table.identity)

@@ -78,6 +78,11 @@ struct PixelTable {
     alignas(4) unsigned char pixel[256][4] = {};
     int bytes = 1;
     bool identity = false;  // one byte, the coverage itself
+    // Four bytes {colour[k] * ca / 255 for k < 3, ca}, ca = c * colour[3] /
+    // 255, each rounded to nearest: computed many at a time where the
+    // processor can, rather than looked up.
+    bool premultiplied = false;
+    unsigned char colour[4] = {};
     static PixelTable coverage();
 };
 
