@@ -548,7 +548,9 @@ void Face::layoutLine(const std::string &text, const RasterOptions &options, boo
         if (topRow < 0 || topRow - p.height + 1 >= out.height) continue;
         out.placed.push_back({p.code, int(left), p.width, p.height, int(topRow), p.glyph});
     }
-    std::stable_sort(out.placed.begin(), out.placed.end(),
+    // Not a stable sort: that one takes memory of its own and goes without
+    // silently, and the order among equals changes no sum.
+    std::sort(out.placed.begin(), out.placed.end(),
                      [](const LineLayout::Placed &a, const LineLayout::Placed &b) {
                          return a.left < b.left;
                      });
@@ -579,7 +581,7 @@ void Face::drawInBands(const LineLayout &layout, const PixelTable &table, unsign
     rising.reserve(layout.placed.size());
     for (const LineLayout::Placed &p : layout.placed) rising.push_back(&p);
     auto bottom = [](const LineLayout::Placed *p) { return p->topRow - p->height + 1; };
-    std::stable_sort(rising.begin(), rising.end(),
+    std::sort(rising.begin(), rising.end(),
                      [&](const LineLayout::Placed *a, const LineLayout::Placed *b) {
                          return bottom(a) < bottom(b);
                      });
