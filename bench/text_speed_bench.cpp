@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "bench.h"
-
 #include "zel.h"
 
 using namespace zelbench;
@@ -157,36 +156,43 @@ int measure(bool cpu) {
                            zelFreeBufferedFont(context, &buffer);
                            *next = (*next + 1) % kLineCount;
                        },
-                       s.count, {}});
+                       s.count,
+                       {}});
         auto ttfNext = std::make_shared<int>(0);
-        all.push_back({"TTF_RenderUTF8_Blended " + std::to_string(pixels), [] {},
+        all.push_back({"TTF_RenderUTF8_Blended " + std::to_string(pixels),
+                       [] {},
                        [ttf, ttfNext, ttfColour](int) {
                            SDL_Surface *surface =
                                TTF_RenderUTF8_Blended(ttf, lines[*ttfNext].c_str(), ttfColour);
                            SDL_FreeSurface(surface);
                            *ttfNext = (*ttfNext + 1) % kLineCount;
                        },
-                       s.count, {}});
+                       s.count,
+                       {}});
     }
     // A size never drawn before at every draw, the same sizes on both sides.
     TTF_Font *resized = openTtf(200);
     auto zelSize = std::make_shared<int>(200), ttfSize = std::make_shared<int>(200);
-    all.push_back({"zelDrawBufferedFont at a new size", [] { glColor4fv(colour); },
+    all.push_back({"zelDrawBufferedFont at a new size",
+                   [] { glColor4fv(colour); },
                    [zelSize](int) {
                        zelFontMode(context, 20, (*zelSize)++);
                        ZelFontBuffer buffer = {};
                        zelDrawBufferedFont(context, font, lines[0].c_str(), &buffer);
                        zelFreeBufferedFont(context, &buffer);
                    },
-                   2, {}});
-    all.push_back({"TTF_RenderUTF8_Blended at a new size", [] {},
+                   2,
+                   {}});
+    all.push_back({"TTF_RenderUTF8_Blended at a new size",
+                   [] {},
                    [resized, ttfSize, ttfColour](int) {
                        TTF_SetFontSize(resized, (*ttfSize)++);
                        SDL_Surface *surface =
                            TTF_RenderUTF8_Blended(resized, lines[0].c_str(), ttfColour);
                        SDL_FreeSurface(surface);
                    },
-                   2, {}});
+                   2,
+                   {}});
 
     // zelDrawFont of a line drawn before against its block.
     const Size drawnSizes[] = {{16, 400}, {48, 100}, {200, 10}};
@@ -207,7 +213,8 @@ int measure(bool cpu) {
                            glRasterPos2i(10, 100);
                            zelDrawFont(context, font, kDrawnLine, 1);
                        },
-                       drawnSizes[i].count, {}});
+                       drawnSizes[i].count,
+                       {}});
         const Block *block = &blocks[i];
         all.push_back({"glDrawPixels " + std::to_string(pixels),
                        [] {
@@ -220,7 +227,8 @@ int measure(bool cpu) {
                            glDrawPixels(block->width, block->height, GL_RGBA, GL_UNSIGNED_BYTE,
                                         block->pixels.data());
                        },
-                       drawnSizes[i].count, {}});
+                       drawnSizes[i].count,
+                       {}});
     }
 
     timeInRounds(all, kRounds, cpu, glFinish, [] {
@@ -256,4 +264,6 @@ int measure(bool cpu) {
 
 }  // namespace
 
-int main(int argc, char **argv) { return measureOnBothClocks(argc, argv, measure); }
+int main(int argc, char **argv) {
+    return measureOnBothClocks(argc, argv, measure);
+}

@@ -581,51 +581,58 @@ TEST_F(Text, AVeryLongTextIsCutAtTheLineWidthLimit) {
 TEST_F(Text, BlocksHoldTheCoverageInTheColourRoundedToNearest) {
     ZelFont font = load("arial.ttf");
     ASSERT_NE(font, 0u);
-    const int r = 230, g = 153, b = 77, a = 178;
-    glColor4ub(GLubyte(r), GLubyte(g), GLubyte(b), GLubyte(a));
+    const int r = 230, g = 153, b = 77;
     auto scaled = [](int value, int c) { return (value * c + 127) / 255; };
     struct Case {
         GLenum format;
         int components;
     } cases[] = {{GL_RGBA, 4}, {GL_BGRA, 4}, {GL_RGB, 3}, {GL_BGR, 3}, {GL_LUMINANCE_ALPHA, 2}};
-    for (int size : {12, 48, 200}) {
-        SCOPED_TRACE(size);
-        zelFontMode(context, 20, size);
-        const char *text = "AVA fjord; Wolf ffi |j| \xc6\xe9";
-        zelFontMode(context, 26, GL_LUMINANCE);
-        ZelFontBuffer coverage = {};
-        ASSERT_EQ(zelDrawBufferedFont(context, font, text, &coverage), 1);
-        size_t pixels = size_t(coverage.width) * size_t(coverage.height);
-        for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << c.format);
-            zelFontMode(context, 26, int32_t(c.format));
-            ZelFontBuffer block = {};
-            ASSERT_EQ(zelDrawBufferedFont(context, font, text, &block), 1);
-            ASSERT_EQ(block.width, coverage.width);
-            ASSERT_EQ(block.height, coverage.height);
-            size_t wrong = 0;
-            for (size_t i = 0; i < pixels; ++i) {
-                int v = coverage.pixels[i], ca = scaled(a, v);
-                unsigned char want[4];
-                switch (c.format) {
-                    case GL_RGBA: want[0] = scaled(r, ca), want[1] = scaled(g, ca),
-                                  want[2] = scaled(b, ca), want[3] = ca; break;
-                    case GL_BGRA: want[0] = scaled(b, ca), want[1] = scaled(g, ca),
-                                  want[2] = scaled(r, ca), want[3] = ca; break;
-                    case GL_RGB: want[0] = scaled(r, v), want[1] = scaled(g, v),
-                                 want[2] = scaled(b, v); break;
-                    case GL_BGR: want[0] = scaled(b, v), want[1] = scaled(g, v),
-                                 want[2] = scaled(r, v); break;
-                    default: want[0] = want[1] = v; break;
+    for (int a : {178, 255})
+        for (int size : {12, 48, 200}) {
+            SCOPED_TRACE(testing::Message() << "alpha " << a << ", " << size << " px");
+            glColor4ub(GLubyte(r), GLubyte(g), GLubyte(b), GLubyte(a));
+            zelFontMode(context, 20, size);
+            const char *text = "AVA fjord; Wolf ffi |j| \xc6\xe9";
+            zelFontMode(context, 26, GL_LUMINANCE);
+            ZelFontBuffer coverage = {};
+            ASSERT_EQ(zelDrawBufferedFont(context, font, text, &coverage), 1);
+            size_t pixels = size_t(coverage.width) * size_t(coverage.height);
+            for (const Case &c : cases) {
+                SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << c.format);
+                zelFontMode(context, 26, int32_t(c.format));
+                ZelFontBuffer block = {};
+                ASSERT_EQ(zelDrawBufferedFont(context, font, text, &block), 1);
+                ASSERT_EQ(block.width, coverage.width);
+                ASSERT_EQ(block.height, coverage.height);
+                size_t wrong = 0;
+                for (size_t i = 0; i < pixels; ++i) {
+                    int v = coverage.pixels[i], ca = scaled(a, v);
+                    unsigned char want[4];
+                    switch (c.format) {
+                        case GL_RGBA:
+                            want[0] = scaled(r, ca), want[1] = scaled(g, ca),
+                            want[2] = scaled(b, ca), want[3] = ca;
+                            break;
+                        case GL_BGRA:
+                            want[0] = scaled(b, ca), want[1] = scaled(g, ca),
+                            want[2] = scaled(r, ca), want[3] = ca;
+                            break;
+                        case GL_RGB:
+                            want[0] = scaled(r, v), want[1] = scaled(g, v), want[2] = scaled(b, v);
+                            break;
+                        case GL_BGR:
+                            want[0] = scaled(b, v), want[1] = scaled(g, v), want[2] = scaled(r, v);
+                            break;
+                        default: want[0] = want[1] = v; break;
+                    }
+                    wrong += std::memcmp(block.pixels + i * size_t(c.components), want,
+                                         size_t(c.components)) != 0;
                 }
-                wrong += std::memcmp(block.pixels + i * size_t(c.components), want,
-                                     size_t(c.components)) != 0;
+                EXPECT_EQ(wrong, 0u);
+                zelFreeBufferedFont(context, &block);
             }
-            EXPECT_EQ(wrong, 0u);
-            zelFreeBufferedFont(context, &block);
+            zelFreeBufferedFont(context, &coverage);
         }
-        zelFreeBufferedFont(context, &coverage);
-    }
 }
 
 // A line whose glyphs outgrow the glyph cache while it is placed is drawn
@@ -659,9 +666,9 @@ TEST_F(Text, ALineOfGlyphsLargerThanTheGlyphCacheDrawsTheSamePixels) {
 
 // A line drawn again is kept ready however large it is (a 48-pixel line is
 // about 150 KB of RGBA): drawn again after its glyphs have left the glyph
-// cache, it needs none of them, until 8 MiB of newer lines push it out. The trace says when glyphs are rasterised;
-// it starts with the process's first context, so the test runs in a
-// process of its own (as ctest runs each test).
+// cache, it needs none of them, until 8 MiB of newer lines push it out. The trace says when glyphs
+// are rasterised; it starts with the process's first context, so the test runs in a process of its
+// own (as ctest runs each test).
 TEST(TextLines, ALargeLineDrawnAgainIsKeptReady) {
     ScratchDirectory scratch;
     std::string trace = std::filesystem::current_path() / "trace.txt";

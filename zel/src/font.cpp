@@ -370,8 +370,8 @@ bool drawLine(const ConvertedLine &line, const FontOptions &options, const float
         int moveX = y == 0 ? -line.originX : 0;
         glBitmap(0, 0, 0.0f, 0.0f, float(moveX), float(y - line.originY - movedY), nullptr);
         movedY = y - line.originY;
-        glDrawPixels(line.width, std::min(bandRows, line.height - y), line.format,
-                     GL_UNSIGNED_BYTE, line.pixels.get() + size_t(y) * rowBytes);
+        glDrawPixels(line.width, std::min(bandRows, line.height - y), line.format, GL_UNSIGNED_BYTE,
+                     line.pixels.get() + size_t(y) * rowBytes);
     }
 
     if (unpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
@@ -580,7 +580,8 @@ int32_t drawBufferedFont(ZelContext context, ZelFont font, const char *text,
     text::LineLayout layout;
     drawn->file->face->layoutLine(text, options.raster, options.kerning, true, layout);
     if (layout.width == 0 || layout.height == 0) return 0;
-    size_t bytes = size_t(layout.width) * size_t(layout.height) * size_t(componentsOf(options.format));
+    size_t bytes =
+        size_t(layout.width) * size_t(layout.height) * size_t(componentsOf(options.format));
     std::unique_ptr<unsigned char[]> block(new unsigned char[bytes]);
     drawn->file->face->drawLine(layout, pixelTable(options.format, colourBytes, false),
                                 block.get());

@@ -103,8 +103,7 @@ void addSaturated(unsigned char *__restrict dst, const unsigned char *__restrict
 // The same for a source that ends in at least 15 zeros past `n` (a glyph's
 // row padding) and a target with 15 bytes to spare: whole 16-byte blocks,
 // the bytes past `n` adding nothing.
-void addSaturatedPadded(unsigned char *__restrict dst, const unsigned char *__restrict src,
-                        int n) {
+void addSaturatedPadded(unsigned char *__restrict dst, const unsigned char *__restrict src, int n) {
 #ifdef __SSE2__
     for (int i = 0; i < n; i += 16) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
@@ -145,10 +144,10 @@ __attribute__((target("avx2"))) inline __m256i divide255(__m256i t) {
 // A premultiplied table's row, sixteen pixels at a time, with the table's
 // own rounding: ca = (c * a + 127) / 255, then (colour * ca + 127) / 255.
 __attribute__((target("avx2"))) void premultiplyRow(const unsigned char *in, int n,
-                                                      const PixelTable &table,
-                                                      unsigned char *out) {
+                                                    const PixelTable &table, unsigned char *out) {
     const unsigned char *k = table.colour;
     const __m256i alpha = _mm256_set1_epi16(k[3]), half = _mm256_set1_epi16(127);
+    const bool opaque = k[3] == 255;
     const __m256i colour = _mm256_setr_epi16(k[0], k[1], k[2], 255, k[0], k[1], k[2], 255, k[0],
                                              k[1], k[2], 255, k[0], k[1], k[2], 255);
     __m128i spread[4];  // each of four pixels' ca four times
@@ -167,17 +166,23 @@ __attribute__((target("avx2"))) void premultiplyRow(const unsigned char *in, int
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 32), zero);
             continue;
         }
-        __m256i ca = divide255(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(c8), alpha), half));
-        __m128i ca8 =
-            _mm_packus_epi16(_mm256_castsi256_si128(ca), _mm256_extracti128_si256(ca, 1));
+        __m128i ca8 = c8;  // opaque: (c * 255 + 127) / 255 is c
+        if (!opaque) {
+            __m256i ca = divide255(
+                _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(c8), alpha), half));
+            ca8 = _mm_packus_epi16(_mm256_castsi256_si128(ca), _mm256_extracti128_si256(ca, 1));
+        }
+        // Four pixels a register; two registers packed make eight pixels,
+        // their quarters in the order 0, 2, 1, 3.
+        __m256i v[4];
         for (int q = 0; q < 4; ++q) {
             __m256i p = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(ca8, spread[q]));
-            __m256i v = divide255(_mm256_add_epi16(_mm256_mullo_epi16(p, colour), half));
-            _mm_storeu_si128(
-                reinterpret_cast<__m128i *>(out + 16 * q),
-                _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+            v[q] = divide255(_mm256_add_epi16(_mm256_mullo_epi16(p, colour), half));
         }
+        for (int h = 0; h < 2; ++h)
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i *>(out + 32 * h),
+                _mm256_permute4x64_epi64(_mm256_packus_epi16(v[2 * h], v[2 * h + 1]), 0xd8));
     }
     for (; i < n; ++i, ++in, out += 4) std::memcpy(out, table.pixel[*in], 4);
 }
@@ -550,10 +555,9 @@ void Face::layoutLine(const std::string &text, const RasterOptions &options, boo
     }
     // Not a stable sort: that one takes memory of its own and goes without
     // silently, and the order among equals changes no sum.
-    std::sort(out.placed.begin(), out.placed.end(),
-                     [](const LineLayout::Placed &a, const LineLayout::Placed &b) {
-                         return a.left < b.left;
-                     });
+    std::sort(
+        out.placed.begin(), out.placed.end(),
+        [](const LineLayout::Placed &a, const LineLayout::Placed &b) { return a.left < b.left; });
 }
 
 void Face::drawLine(const LineLayout &layout, const PixelTable &table, unsigned char *out) {
@@ -582,9 +586,9 @@ void Face::drawInBands(const LineLayout &layout, const PixelTable &table, unsign
     for (const LineLayout::Placed &p : layout.placed) rising.push_back(&p);
     auto bottom = [](const LineLayout::Placed *p) { return p->topRow - p->height + 1; };
     std::sort(rising.begin(), rising.end(),
-                     [&](const LineLayout::Placed *a, const LineLayout::Placed *b) {
-                         return bottom(a) < bottom(b);
-                     });
+              [&](const LineLayout::Placed *a, const LineLayout::Placed *b) {
+                  return bottom(a) < bottom(b);
+              });
     size_t next = 0;
     for (int r0 = 0; r0 < height; r0 += bandRows) {
         const int r1 = std::min(height, r0 + bandRows), rows = r1 - r0;
@@ -604,7 +608,8 @@ void Face::drawInBands(const LineLayout &layout, const PixelTable &table, unsign
             inkFrom = std::min(inkFrom, from);
             inkTo = std::max(inkTo, to);
             // Glyph row y lands in block row topRow - y.
-            int firstY = std::max(0, p->topRow - (r1 - 1)), lastY = std::min(g.height, p->topRow - r0 + 1);
+            int firstY = std::max(0, p->topRow - (r1 - 1)),
+                lastY = std::min(g.height, p->topRow - r0 + 1);
             // A glyph cut at the right edge has ink past `to`, not padding.
             auto add = to == p->left + p->width ? addSaturatedPadded : addSaturated;
             for (int y = firstY; y < lastY; ++y)

@@ -93,7 +93,7 @@ struct LineLayout {
         unsigned char code;
         int left;  // bitmap column of the glyph's left edge (may be negative)
         int width, height;
-        int topRow;  // bitmap row of the glyph's top row, counted from the bottom
+        int topRow;          // bitmap row of the glyph's top row, counted from the bottom
         const Glyph *glyph;  // null when the cache let a glyph go while placing
     };
     int width = 0, height = 0, originX = 0, originY = 0;
