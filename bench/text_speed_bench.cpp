@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "pixel_reshape.h"
 #include "zel.h"
 
 using namespace zelbench;
@@ -115,12 +116,7 @@ int measure(bool cpu) {
         std::fprintf(stderr, "text_speed_bench: no window\n");
         return 1;
     }
-    glViewport(0, 0, kWindowWidth, kWindowHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kWindowWidth, 0, kWindowHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    onReshapeToPixels(context, 0, kWindowWidth, kWindowHeight);
     font = zelLoadFont(context, kFontPath, 1, nullptr, nullptr);
     TTF_Init();
     if (!font) {
