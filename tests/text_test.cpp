@@ -7,11 +7,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -605,6 +608,165 @@ TEST_F(Text, AVeryLongTextIsCutAtTheLineWidthLimit) {
     ASSERT_EQ(zelDrawBufferedFont(context, font, text.c_str(), &block), 1);
     EXPECT_EQ(block.width, 16384);
     zelFreeBufferedFont(context, &block);
+}
+
+// Every colour format holds the line's coverage (its luminance block) with
+// the colour premultiplied into it, each step rounded to nearest, at small
+// and large sizes and where letters overlap.
+TEST_F(Text, BlocksHoldTheCoverageInTheColourRoundedToNearest) {
+    ZelFont font = load("arial.ttf");
+    ASSERT_NE(font, 0u);
+    const int r = 230, g = 153, b = 77;
+    auto scaled = [](int value, int c) { return (value * c + 127) / 255; };
+    struct Case {
+        GLenum format;
+        int components;
+    } cases[] = {{GL_RGBA, 4}, {GL_BGRA, 4}, {GL_RGB, 3}, {GL_BGR, 3}, {GL_LUMINANCE_ALPHA, 2}};
+    for (int a : {178, 255})
+        for (int size : {12, 48, 200}) {
+            SCOPED_TRACE(testing::Message() << "alpha " << a << ", " << size << " px");
+            glColor4ub(GLubyte(r), GLubyte(g), GLubyte(b), GLubyte(a));
+            zelFontMode(context, 20, size);
+            const char *text = "AVA fjord; Wolf ffi |j| \xc6\xe9";
+            zelFontMode(context, 26, GL_LUMINANCE);
+            ZelFontBuffer coverage = {};
+            ASSERT_EQ(zelDrawBufferedFont(context, font, text, &coverage), 1);
+            size_t pixels = size_t(coverage.width) * size_t(coverage.height);
+            for (const Case &c : cases) {
+                SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << c.format);
+                zelFontMode(context, 26, int32_t(c.format));
+                ZelFontBuffer block = {};
+                ASSERT_EQ(zelDrawBufferedFont(context, font, text, &block), 1);
+                ASSERT_EQ(block.width, coverage.width);
+                ASSERT_EQ(block.height, coverage.height);
+                size_t wrong = 0;
+                for (size_t i = 0; i < pixels; ++i) {
+                    int v = coverage.pixels[i], ca = scaled(a, v);
+                    unsigned char want[4];
+                    switch (c.format) {
+                        case GL_RGBA:
+                            want[0] = scaled(r, ca), want[1] = scaled(g, ca),
+                            want[2] = scaled(b, ca), want[3] = ca;
+                            break;
+                        case GL_BGRA:
+                            want[0] = scaled(b, ca), want[1] = scaled(g, ca),
+                            want[2] = scaled(r, ca), want[3] = ca;
+                            break;
+                        case GL_RGB:
+                            want[0] = scaled(r, v), want[1] = scaled(g, v), want[2] = scaled(b, v);
+                            break;
+                        case GL_BGR:
+                            want[0] = scaled(b, v), want[1] = scaled(g, v), want[2] = scaled(r, v);
+                            break;
+                        default: want[0] = want[1] = v; break;
+                    }
+                    wrong += std::memcmp(block.pixels + i * size_t(c.components), want,
+                                         size_t(c.components)) != 0;
+                }
+                EXPECT_EQ(wrong, 0u);
+                zelFreeBufferedFont(context, &block);
+            }
+            zelFreeBufferedFont(context, &coverage);
+        }
+}
+
+// A line whose glyphs outgrow the glyph cache while it is placed is drawn
+// fetching them again; its pixels are those of the same letters drawn from
+// glyphs at hand (here: the left part of the line, drawn alone before).
+TEST_F(Text, ALineOfGlyphsLargerThanTheGlyphCacheDrawsTheSamePixels) {
+    ZelFont font = load("arial.ttf");
+    ASSERT_NE(font, 0u);
+    zelFontMode(context, 20, 1000);
+    zelFontMode(context, 26, GL_LUMINANCE);
+    ZelFontBuffer part = {}, whole = {};
+    ASSERT_EQ(zelDrawBufferedFont(context, font, "ABCDEFGH", &part), 1);
+    ASSERT_EQ(zelDrawBufferedFont(context, font, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", &whole), 1);
+    ASSERT_EQ(whole.width, 16384);  // 26 letters of 1000 pixels pass the width limit
+    ASSERT_EQ(part.height, whole.height);
+    // The last letter of the part is left out: the next one may kern into it.
+    int compared = part.width - 1000;
+    ASSERT_GT(compared, 4000);
+    size_t differing = 0, inked = 0;
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < compared; ++x) {
+            unsigned char p = part.pixels[size_t(y) * size_t(part.width) + size_t(x)];
+            differing += p != whole.pixels[size_t(y) * size_t(whole.width) + size_t(x)];
+            inked += p != 0;
+        }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(inked, size_t(1000000));
+    zelFreeBufferedFont(context, &part);
+    zelFreeBufferedFont(context, &whole);
+}
+
+// A line drawn again is kept ready however large it is (a 48-pixel line is
+// about 150 KB of RGBA): drawn again after its glyphs have left the glyph
+// cache, it needs none of them, until 8 MiB of newer lines push it out. The trace says when glyphs
+// are rasterised; it starts with the process's first context, so the test runs in a process of its
+// own (as ctest runs each test).
+TEST(TextLines, ALargeLineDrawnAgainIsKeptReady) {
+    ScratchDirectory scratch;
+    std::string trace = std::filesystem::current_path() / "trace.txt";
+    // The trace is written out when the process ends: the drawing is done
+    // in a child.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("ZEL_TRACE", trace.c_str(), 1);
+        setenv("ZEL_HEADLESS", "1", 1);
+        ZelContext context = 0;
+        if (zelInitContext(&context) != 1 || !std::filesystem::exists(trace)) std::exit(2);
+        if (!zelCreateWindowEx(context, "text", 0, 0, kWidth, kHeight)) std::exit(1);
+        glMatrixMode(GL_PROJECTION);
+        glOrtho(0, kWidth, 0, kHeight, -1, 1);
+        ZelFont font = zelLoadFont(context, "arial.ttf", 1, nullptr, nullptr);
+        zelFontMode(context, 26, GL_RGBA);
+        zelFontMode(context, 20, 48);
+        glColor3f(1, 1, 1);
+        const char *text = "The quick brown fox jumps over";
+        glRasterPos2i(0, 10);
+        bool drawn = zelDrawFont(context, font, text, 1) == 1;
+        // Glyphs of 1000 pixels push every 48-pixel glyph out of the 8 MiB cache.
+        zelFontMode(context, 20, 1000);
+        ZelFontBuffer block = {};
+        drawn = zelDrawBufferedFont(context, font, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", &block) && drawn;
+        zelFreeBufferedFont(context, &block);
+        zelFontMode(context, 20, 48);
+        drawn = zelDrawFont(context, font, text, 1) == 1 && drawn;
+        // Five lines of about 2 MB push it out of the 8 MiB of kept lines:
+        // then it is made anew.
+        zelFontMode(context, 20, 200);
+        for (char last = '1'; last <= '5'; ++last) {
+            std::string line = std::string("The quick brown fox jumps") + last;
+            drawn = zelDrawFont(context, font, line.c_str(), 1) == 1 && drawn;
+        }
+        zelFontMode(context, 20, 1000);
+        drawn = zelDrawBufferedFont(context, font, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", &block) && drawn;
+        zelFreeBufferedFont(context, &block);
+        zelFontMode(context, 20, 48);
+        drawn = zelDrawFont(context, font, text, 1) == 1 && drawn;
+        zelFreeContext(&context);
+        std::exit(drawn ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "another test started the trace first";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::vector<std::string> rasterised;
+    std::istringstream lines(readFile(trace));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("font ", 0) == 0 && line.find(" rasterised ") != std::string::npos)
+            rasterised.push_back(line);
+    // The first draw's glyphs, none for the line drawn again, the large
+    // lines' glyphs, and the first line's once more.
+    ASSERT_GE(rasterised.size(), 3u);
+    EXPECT_NE(rasterised.front().find(" at 48px"), std::string::npos) << rasterised.front();
+    EXPECT_NE(rasterised[1].find(" at 200px"), std::string::npos) << rasterised[1];
+    EXPECT_NE(rasterised.back().find(" at 48px"), std::string::npos) << rasterised.back();
+    size_t at48 = 0;
+    for (const std::string &line : rasterised) at48 += line.find(" at 48px") != std::string::npos;
+    EXPECT_EQ(at48, 2u);
 }
 
 // Fonts whose metrics are legal but extreme: a tiny units-per-em scales

@@ -884,8 +884,10 @@ ZEL_API int32_t zelFpsGet(ZelContext context);
  * Glyphs are rasterised with FreeType once per font and set of rendering
  * options (pixel size, options 1, 11 and 27) and cached, up to 8 MiB of
  * glyphs per font file (the least recently used go first); the last 64
- * distinct lines drawn with each font (256 KiB at most) are kept ready to
- * draw as well, so a line drawn again every frame costs one glDrawPixels.
+ * distinct lines drawn with each font, 8 MiB of pixels at most in all, are
+ * kept ready to draw as well, whatever their size (a line larger than
+ * 8 MiB is made at every draw), so a line drawn again every frame costs one
+ * glDrawPixels (one for each 4 MiB of its rows).
  *
  * Bounds whatever the font: a line, drawn or buffered, is at most 16384
  * pixels wide (longer text is cut) and at most 3 * size + 32 rows high at

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,12 +37,12 @@ namespace zel {
 
 namespace {
 
-// The finished lines a font keeps: at most 64, holding at most 256 KiB of
-// pixels in all, so that text that changes every frame (a pointer position)
-// cannot make the cache grow the program's memory.
+// The finished lines a font keeps: at most 64, holding at most 8 MiB of
+// pixels in all (a line of large text is a few MiB), so that text that
+// changes every frame (a pointer position) cannot make the cache grow the
+// program's memory.
 constexpr size_t kLinesKept = 64;
-constexpr size_t kLineBytesKept = 256 * 1024;
-constexpr size_t kLargestLineKept = kLineBytesKept / 4;  // bytes
+constexpr size_t kLineBytesKept = 8 * 1024 * 1024;
 
 struct FontOptions {
     text::RasterOptions raster;
@@ -55,7 +56,8 @@ struct FontOptions {
 struct ConvertedLine {
     int width = 0, height = 0, originX = 0, originY = 0;
     GLenum format = GL_RGBA;
-    std::vector<unsigned char> pixels;
+    std::unique_ptr<unsigned char[]> pixels;
+    size_t bytes = 0;
     uint64_t lastUse = 0;
     text::GlyphFailure failure;
 };
@@ -148,69 +150,81 @@ bool tintedAsRgba(GLenum format, const float colour[4]) {
     return !white;
 }
 
-// Coverage of luminance text to RGBA in a colour of 0s and 1s (0 or 255 in
-// `colour`): what the transfer scales make of GL_LUMINANCE (alpha 1, scaled)
-// and of GL_LUMINANCE_ALPHA (alpha the coverage, scaled).
-void convertTinted(const text::LineBitmap &line, GLenum format, const int colour[4],
-                   unsigned char *out) {
-    const unsigned char *in = line.coverage.data();
-    size_t count = line.coverage.size();
-    unsigned char mask[3] = {static_cast<unsigned char>(colour[0] ? 0xff : 0),
-                             static_cast<unsigned char>(colour[1] ? 0xff : 0),
-                             static_cast<unsigned char>(colour[2] ? 0xff : 0)};
-    bool alphaFromCoverage = format == GL_LUMINANCE_ALPHA;
-    unsigned char alpha = static_cast<unsigned char>(colour[3] ? 0xff : 0);
-    for (size_t i = 0; i < count; ++i, out += 4) {
-        unsigned char c = in[i];
-        out[0] = c & mask[0];
-        out[1] = c & mask[1];
-        out[2] = c & mask[2];
-        out[3] = alphaFromCoverage ? (c & alpha) : alpha;
-    }
-}
-
 int toByte(float value) {
     if (!(value > 0.0f)) return 0;
     if (value >= 1.0f) return 255;
     return int(value * 255.0f + 0.5f);
 }
 
-// Coverage to pixels of `format`. Colour formats hold the colour with the
-// coverage premultiplied into it (and into alpha); luminance formats hold
-// the coverage alone.
-// `out` holds coverage.size() * componentsOf(format) bytes.
-void convert(const text::LineBitmap &line, GLenum format, const int colour[4], unsigned char *out) {
-    int components = componentsOf(format);
-    size_t count = line.coverage.size();
-    const unsigned char *in = line.coverage.data();
+// What each coverage value becomes in `format`. Colour formats hold the
+// colour with the coverage premultiplied into it (and into alpha), rounded
+// to nearest; luminance formats hold the coverage alone. `tinted`:
+// luminance text as RGBA in a colour of 0s and 1s (0 or 255 in `colour`),
+// what the transfer scales make of GL_LUMINANCE (alpha 1, scaled) and of
+// GL_LUMINANCE_ALPHA (alpha the coverage, scaled).
+text::PixelTable makePixelTable(GLenum format, const int colour[4], bool tinted) {
+    text::PixelTable table;
+    table.bytes = tinted ? 4 : componentsOf(format);
     int r = colour[0], g = colour[1], b = colour[2], a = colour[3];
     if (format == GL_BGR || format == GL_BGRA) std::swap(r, b);
-    for (size_t i = 0; i < count; ++i) {
-        int c = in[i];
+    for (int c = 0; c < 256; ++c) {
+        unsigned char *out = table.pixel[c];
+        auto byte = [](int value) { return static_cast<unsigned char>(value); };
+        if (tinted) {
+            out[0] = byte(colour[0] ? c : 0);
+            out[1] = byte(colour[1] ? c : 0);
+            out[2] = byte(colour[2] ? c : 0);
+            out[3] = byte(format == GL_LUMINANCE_ALPHA ? (colour[3] ? c : 0) : colour[3] ? 255 : 0);
+            continue;
+        }
         switch (format) {
             case GL_RGB:
             case GL_BGR:
-                out[0] = static_cast<unsigned char>((r * c + 127) / 255);
-                out[1] = static_cast<unsigned char>((g * c + 127) / 255);
-                out[2] = static_cast<unsigned char>((b * c + 127) / 255);
+                out[0] = byte((r * c + 127) / 255);
+                out[1] = byte((g * c + 127) / 255);
+                out[2] = byte((b * c + 127) / 255);
                 break;
             case GL_RGBA:
             case GL_BGRA: {
                 int ca = (c * a + 127) / 255;
-                out[0] = static_cast<unsigned char>((r * ca + 127) / 255);
-                out[1] = static_cast<unsigned char>((g * ca + 127) / 255);
-                out[2] = static_cast<unsigned char>((b * ca + 127) / 255);
-                out[3] = static_cast<unsigned char>(ca);
+                out[0] = byte((r * ca + 127) / 255);
+                out[1] = byte((g * ca + 127) / 255);
+                out[2] = byte((b * ca + 127) / 255);
+                out[3] = byte(ca);
                 break;
             }
-            case GL_LUMINANCE_ALPHA:
-                out[0] = static_cast<unsigned char>(c);
-                out[1] = static_cast<unsigned char>(c);
-                break;
-            default: out[0] = static_cast<unsigned char>(c); break;
+            case GL_LUMINANCE_ALPHA: out[0] = out[1] = byte(c); break;
+            default: out[0] = byte(c); break;
         }
-        out += components;
     }
+    table.identity = table.bytes == 1;
+    if (!tinted && (format == GL_RGBA || format == GL_BGRA)) {
+        table.premultiplied = true;
+        unsigned char ordered[4] = {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
+                                    static_cast<unsigned char>(b), static_cast<unsigned char>(a)};
+        std::copy(ordered, ordered + 4, table.colour);
+    }
+    return table;
+}
+
+// The table of the last format and colour asked for: text is drawn in few
+// colours, and a line of small text costs little more than its table.
+const text::PixelTable &pixelTable(GLenum format, const int colour[4], bool tinted) {
+    struct Last {
+        GLenum format = 0;
+        int colour[4] = {-1, -1, -1, -1};
+        bool tinted = false;
+        text::PixelTable table;
+    };
+    thread_local Last last;
+    if (last.format != format || last.tinted != tinted ||
+        !std::equal(colour, colour + 4, last.colour)) {
+        last.table = makePixelTable(format, colour, tinted);
+        last.format = format;
+        last.tinted = tinted;
+        std::copy(colour, colour + 4, last.colour);
+    }
+    return last.table;
 }
 
 // The line in the font's store of converted lines, composed and converted
@@ -243,38 +257,39 @@ const ConvertedLine &lineFor(FontFile &font, ZelFont handle, const FontOptions &
         return found->second;
     }
     uint64_t before = font.face->glyphsRasterised();
-    text::LineBitmap bitmap;
-    font.face->composeLine(text, options.raster, options.kerning, false, bitmap);
+    text::LineLayout layout;
+    font.face->layoutLine(text, options.raster, options.kerning, false, layout);
     uint64_t made = font.face->glyphsRasterised() - before;
     if (made)
         harness::traceLine("font %u rasterised %llu glyphs at %dpx", handle,
                            static_cast<unsigned long long>(made), options.raster.pixelSize);
-    // A line too big to keep many of is made for this draw alone; the
-    // others push the least recently drawn lines out of the cache.
-    size_t bytes = bitmap.coverage.size() * size_t(componentsOf(format));
-    bool keep = bytes <= kLargestLineKept;
+    // The line is made first, then the least recently drawn lines make
+    // room for it; a line larger than the whole store is made for this
+    // draw alone.
+    size_t bytes = size_t(layout.width) * size_t(layout.height) * size_t(componentsOf(format));
+    std::unique_ptr<unsigned char[]> pixels(bytes ? new unsigned char[bytes] : nullptr);
+    const text::PixelTable &table = pixelTable(options.format, tint, tinted);
+    font.face->drawLine(layout, table, pixels.get());
+    bool keep = bytes <= kLineBytesKept;
     while (keep && !font.lines.empty() &&
            (font.lines.size() >= kLinesKept || font.lineBytes + bytes > kLineBytesKept)) {
         auto oldest = font.lines.begin();
         for (auto it = font.lines.begin(); it != font.lines.end(); ++it)
             if (it->second.lastUse < oldest->second.lastUse) oldest = it;
-        font.lineBytes -= oldest->second.pixels.size();
+        font.lineBytes -= oldest->second.bytes;
         font.lines.erase(oldest);
     }
     ConvertedLine &line = keep ? font.lines[key] : scratch;
-    line.width = bitmap.width;
-    line.height = bitmap.height;
-    line.originX = bitmap.originX;
-    line.originY = bitmap.originY;
+    line.width = layout.width;
+    line.height = layout.height;
+    line.originX = layout.originX;
+    line.originY = layout.originY;
     line.format = format;
     line.lastUse = font.useClock;
-    line.failure = bitmap.failure;
-    line.pixels.resize(bytes);
-    if (tinted)
-        convertTinted(bitmap, options.format, tint, line.pixels.data());
-    else
-        convert(bitmap, options.format, tint, line.pixels.data());
-    if (keep) font.lineBytes += line.pixels.size();
+    line.failure = layout.failure;
+    line.pixels = std::move(pixels);
+    line.bytes = bytes;
+    if (keep) font.lineBytes += bytes;
     return line;
 }
 
@@ -297,7 +312,7 @@ std::string traceText(const char *text) {
 // state changed here is restored from the attribute stacks before return;
 // the raster position is restored with the current state, so it stays where
 // the program set it.
-constexpr int kTileColumns = 2048, kTileRows = 256;
+constexpr size_t kBandBytes = 4 * 1024 * 1024;
 
 bool drawLine(const ConvertedLine &line, const FontOptions &options, const float colour[4]) {
     GLint depth = 0, maxDepth = 0, clientDepth = 0, maxClientDepth = 0;
@@ -347,24 +362,22 @@ bool drawLine(const ConvertedLine &line, const FontOptions &options, const float
     } else {
         glDisable(GL_BLEND);
     }
-    // In tiles: the driver converts each glDrawPixels whole into a
-    // temporary of its own, so a line as large as the limits allow would
-    // otherwise cost several times its size once more. glBitmap moves the
-    // raster position by whole pixels, so the tiles meet exactly.
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, line.width);
-    int movedX = 0, movedY = 0;  // how far the raster position has moved from the pen start
-    for (int y = 0; y < line.height; y += kTileRows)
-        for (int x = 0; x < line.width; x += kTileColumns) {
-            glBitmap(0, 0, 0.0f, 0.0f, float(x - line.originX - movedX),
-                     float(y - line.originY - movedY), nullptr);
-            movedX = x - line.originX;
-            movedY = y - line.originY;
-            glPixelStorei(GL_UNPACK_SKIP_PIXELS, x);
-            glPixelStorei(GL_UNPACK_SKIP_ROWS, y);
-            glDrawPixels(std::min(kTileColumns, line.width - x),
-                         std::min(kTileRows, line.height - y), line.format, GL_UNSIGNED_BYTE,
-                         line.pixels.data());
-        }
+    // In bands of whole rows, each a plain block of its own: the driver
+    // converts each glDrawPixels whole into a temporary of its own, so a
+    // line as large as the limits allow would otherwise cost several times
+    // its size once more, and a block that is not contiguous (a row length
+    // and skipped pixels) takes its slow path. glBitmap moves the raster
+    // position by whole pixels, so the bands meet exactly.
+    size_t rowBytes = size_t(line.width) * size_t(componentsOf(line.format));
+    int bandRows = int(std::clamp<size_t>(kBandBytes / rowBytes, 1, size_t(line.height)));
+    int movedY = 0;  // how far the raster position has moved from the pen start
+    for (int y = 0; y < line.height; y += bandRows) {
+        int moveX = y == 0 ? -line.originX : 0;
+        glBitmap(0, 0, 0.0f, 0.0f, float(moveX), float(y - line.originY - movedY), nullptr);
+        movedY = y - line.originY;
+        glDrawPixels(line.width, std::min(bandRows, line.height - y), line.format, GL_UNSIGNED_BYTE,
+                     line.pixels.get() + size_t(y) * rowBytes);
+    }
 
     if (unpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
     glPopClientAttrib();
@@ -594,18 +607,20 @@ int32_t drawBufferedFont(ZelContext context, ZelFont font, const char *text,
     if (anyLiveWindow(found) && !coreProfileCurrent(found)) glGetFloatv(GL_CURRENT_COLOR, colour);
     int colourBytes[4] = {toByte(colour[0]), toByte(colour[1]), toByte(colour[2]),
                           toByte(colour[3])};
-    text::LineBitmap bitmap;
-    drawn->file->face->composeLine(text, options.raster, options.kerning, true, bitmap);
-    if (!glyphsMade(*drawn, bitmap.failure)) return 0;
-    if (bitmap.width == 0 || bitmap.height == 0) return 0;
-    size_t bytes = bitmap.coverage.size() * size_t(componentsOf(options.format));
+    text::LineLayout layout;
+    drawn->file->face->layoutLine(text, options.raster, options.kerning, true, layout);
+    if (!glyphsMade(*drawn, layout.failure)) return 0;
+    if (layout.width == 0 || layout.height == 0) return 0;
+    size_t bytes =
+        size_t(layout.width) * size_t(layout.height) * size_t(componentsOf(options.format));
     std::unique_ptr<unsigned char[]> block(new unsigned char[bytes]);
-    convert(bitmap, options.format, colourBytes, block.get());
+    drawn->file->face->drawLine(layout, pixelTable(options.format, colourBytes, false),
+                                block.get());
     unsigned char *pixels = block.get();
     store.blocks[pixels] = std::move(block);
     buffer->pixels = pixels;
-    buffer->width = bitmap.width;
-    buffer->height = bitmap.height;
+    buffer->width = layout.width;
+    buffer->height = layout.height;
     buffer->format = options.format;
     return 1;
 }

@@ -11,6 +11,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "data_file.h"
 
@@ -166,21 +172,164 @@ void copyClipped(const FT_Bitmap &bitmap, long left, long top, const InkLimits &
     out.height = int(y1 - y0);
     out.left = int(x0);
     out.top = int(y1);
-    out.coverage.assign(size_t(out.width) * size_t(out.height), 0);
+    out.stride = out.width + Glyph::kRowPadding;
+    out.coverage.assign(size_t(out.stride) * size_t(out.height), 0);
     for (int y = 0; y < out.height; ++y) {
         long sourceRow = top - y1 + y;
         const unsigned char *row = bitmap.buffer + ptrdiff_t(sourceRow) * bitmap.pitch;
-        unsigned char *target = out.coverage.data() + size_t(y) * size_t(out.width);
+        unsigned char *target = out.coverage.data() + size_t(y) * size_t(out.stride);
         long firstX = x0 - left;
-        for (int x = 0; x < out.width; ++x) {
-            long sx = firstX + x;
-            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            std::memcpy(target, row + firstX, size_t(out.width));
+        } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+            for (int x = 0; x < out.width; ++x) {
+                long sx = firstX + x;
                 target[x] = (row[sx >> 3] & (0x80 >> (sx & 7))) ? 255 : 0;
-            else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
-                target[x] = row[sx];
+            }
         }
     }
 }
+
+// dst[i] = min(255, dst[i] + src[i]): overlapping glyphs add their coverage.
+void addSaturated(unsigned char *__restrict dst, const unsigned char *__restrict src, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_adds_epu8(a, b));
+    }
+#endif
+    for (; i < n; ++i) {
+        unsigned sum = unsigned(dst[i]) + src[i];
+        dst[i] = static_cast<unsigned char>(sum > 255 ? 255 : sum);
+    }
+}
+
+// The same for a source that ends in at least 15 zeros past `n` (a glyph's
+// row padding) and a target with 15 bytes to spare: whole 16-byte blocks,
+// the bytes past `n` adding nothing.
+void addSaturatedPadded(unsigned char *__restrict dst, const unsigned char *__restrict src, int n) {
+#ifdef __SSE2__
+    for (int i = 0; i < n; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_adds_epu8(a, b));
+    }
+#else
+    addSaturated(dst, src, n);
+#endif
+}
+
+// One row of coverage to pixels of N bytes through the table. Most of a
+// line is empty: eight empty pixels at a time are one fixed-size copy.
+template <int N>
+void convertRow(const unsigned char *in, int n, const PixelTable &table, unsigned char *out) {
+    unsigned char empty[8 * N];
+    for (int k = 0; k < 8; ++k) std::memcpy(empty + k * N, table.pixel[0], N);
+    int i = 0;
+    for (; i + 8 <= n; i += 8, in += 8, out += 8 * N) {
+        uint64_t eight;
+        std::memcpy(&eight, in, 8);
+        if (eight == 0) {
+            std::memcpy(out, empty, 8 * N);
+            continue;
+        }
+        for (int k = 0; k < 8; ++k) std::memcpy(out + k * N, table.pixel[in[k]], N);
+    }
+    for (; i < n; ++i, ++in, out += N) std::memcpy(out, table.pixel[*in], N);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZEL_TEXT_AVX2 1
+// floor(t / 255) for t < 65536, exactly: (t * 0x8081) >> 23.
+__attribute__((target("avx2"))) inline __m256i divide255(__m256i t) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(short(0x8081))), 7);
+}
+
+// A premultiplied table's row, sixteen pixels at a time, with the table's
+// own rounding: ca = (c * a + 127) / 255, then (colour * ca + 127) / 255.
+__attribute__((target("avx2"))) void premultiplyRow(const unsigned char *in, int n,
+                                                    const PixelTable &table, unsigned char *out) {
+    const unsigned char *k = table.colour;
+    const __m256i alpha = _mm256_set1_epi16(k[3]), half = _mm256_set1_epi16(127);
+    const bool opaque = k[3] == 255;
+    const __m256i colour = _mm256_setr_epi16(k[0], k[1], k[2], 255, k[0], k[1], k[2], 255, k[0],
+                                             k[1], k[2], 255, k[0], k[1], k[2], 255);
+    __m128i spread[4];  // each of four pixels' ca four times
+    for (int q = 0; q < 4; ++q) {
+        char b = char(4 * q);
+        spread[q] = _mm_setr_epi8(b, b, b, b, char(b + 1), char(b + 1), char(b + 1), char(b + 1),
+                                  char(b + 2), char(b + 2), char(b + 2), char(b + 2), char(b + 3),
+                                  char(b + 3), char(b + 3), char(b + 3));
+    }
+    int i = 0;
+    for (; i + 16 <= n; i += 16, in += 16, out += 64) {
+        __m128i c8 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+        if (_mm_testz_si128(c8, c8)) {
+            __m256i zero = _mm256_setzero_si256();
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), zero);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 32), zero);
+            continue;
+        }
+        __m128i ca8 = c8;  // opaque: (c * 255 + 127) / 255 is c
+        if (!opaque) {
+            __m256i ca = divide255(
+                _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(c8), alpha), half));
+            ca8 = _mm_packus_epi16(_mm256_castsi256_si128(ca), _mm256_extracti128_si256(ca, 1));
+        }
+        // Four pixels a register; two registers packed make eight pixels,
+        // their quarters in the order 0, 2, 1, 3.
+        __m256i v[4];
+        for (int q = 0; q < 4; ++q) {
+            __m256i p = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(ca8, spread[q]));
+            v[q] = divide255(_mm256_add_epi16(_mm256_mullo_epi16(p, colour), half));
+        }
+        for (int h = 0; h < 2; ++h)
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i *>(out + 32 * h),
+                _mm256_permute4x64_epi64(_mm256_packus_epi16(v[2 * h], v[2 * h + 1]), 0xd8));
+    }
+    for (; i < n; ++i, ++in, out += 4) std::memcpy(out, table.pixel[*in], 4);
+}
+#endif
+
+void convertRow(const unsigned char *in, int n, const PixelTable &table, unsigned char *out) {
+#ifdef ZEL_TEXT_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (table.premultiplied && avx2) {
+        premultiplyRow(in, n, table, out);
+        return;
+    }
+#endif
+    switch (table.bytes) {
+        case 1:
+            if (table.identity)
+                std::memcpy(out, in, size_t(n));
+            else
+                convertRow<1>(in, n, table, out);
+            break;
+        case 2: convertRow<2>(in, n, table, out); break;
+        case 3: convertRow<3>(in, n, table, out); break;
+        default: convertRow<4>(in, n, table, out); break;
+    }
+}
+
+// `count` empty pixels (coverage 0) at `out`.
+void fillEmpty(unsigned char *out, size_t count, const PixelTable &table) {
+    const unsigned char *empty = table.pixel[0];
+    int bytes = table.bytes;
+    if (std::all_of(empty, empty + bytes, [](unsigned char b) { return b == 0; })) {
+        std::memset(out, 0, count * size_t(bytes));
+        return;
+    }
+    for (size_t i = 0; i < count; ++i, out += bytes) std::memcpy(out, empty, size_t(bytes));
+}
+
+// A line's coverage is summed in a buffer that fits the first-level cache,
+// a band of whole rows at a time (or, when glyphs must be fetched again, a
+// strip of whole columns), then written out once.
+constexpr int kStripBytes = 32 * 1024;
 
 }  // namespace
 
@@ -309,10 +458,21 @@ const Face::LineMetrics &Face::lineMetrics(int pixelSize) {
 }
 
 const Glyph &Face::glyph(const RasterOptions &options, unsigned char code) {
+    if (!(options == recentOptions)) {
+        std::fill(std::begin(byCodeSet), std::end(byCodeSet), false);
+        recentOptions = options;
+    }
+    if (byCodeSet[code]) {
+        auto found = byCode[code];
+        recentGlyphs.splice(recentGlyphs.begin(), recentGlyphs, found->second.use);
+        return found->second.glyph;
+    }
     GlyphKey key{options, code};
     auto found = glyphs.find(key);
     if (found != glyphs.end()) {
         recentGlyphs.splice(recentGlyphs.begin(), recentGlyphs, found->second.use);
+        byCode[code] = found;
+        byCodeSet[code] = true;
         return found->second.glyph;
     }
     // Rasterised, listed and stored in that order, each step undone if a
@@ -329,6 +489,8 @@ const Glyph &Face::glyph(const RasterOptions &options, unsigned char code) {
         throw;
     }
     CachedGlyph &entry = *stored;
+    byCode[code] = glyphs.find(key);
+    byCodeSet[code] = true;
     entry.glyph = std::move(made);
     entry.use = recentGlyphs.begin();
     rasterised++;
@@ -344,6 +506,8 @@ void Face::trimGlyphCache() {
         glyphBytes -= oldest->second.bytes;
         glyphs.erase(oldest);
         recentGlyphs.pop_back();
+        evictions++;
+        std::fill(std::begin(byCodeSet), std::end(byCodeSet), false);
     }
 }
 
@@ -419,24 +583,51 @@ void Face::rasterise(const RasterOptions &options, unsigned char code, Glyph &ou
     copyClipped(slot->bitmap, slot->bitmap_left, slot->bitmap_top, limits, out);
 }
 
+PixelTable PixelTable::coverage() {
+    PixelTable table;
+    table.bytes = 1;
+    table.identity = true;
+    for (int c = 0; c < 256; ++c) table.pixel[c][0] = static_cast<unsigned char>(c);
+    return table;
+}
+
 void Face::composeLine(const std::string &text, const RasterOptions &options, bool kerning,
                        bool lineBox, LineBitmap &out) {
     out = LineBitmap();
+    LineLayout layout;
+    layoutLine(text, options, kerning, lineBox, layout);
+    out.failure = layout.failure;
+    if (layout.width == 0 || layout.height == 0) return;
+    out.width = layout.width;
+    out.height = layout.height;
+    out.originX = layout.originX;
+    out.originY = layout.originY;
+    out.coverage.resize(size_t(out.width) * size_t(out.height));
+    static const PixelTable identity = PixelTable::coverage();
+    drawLine(layout, identity, out.coverage.data());
+}
+
+void Face::layoutLine(const std::string &text, const RasterOptions &options, bool kerning,
+                      bool lineBox, LineLayout &out) {
+    out = LineLayout();
+    out.options = options;
     FT_Face f = ftFace(face);
     InkLimits limits = inkLimits(options.pixelSize);
     // The glyphs' places first, then the bitmap: a glyph is fetched again
-    // to be drawn, so that the cache may let go of any glyph in between and
-    // a line of large glyphs never holds them all.
+    // to be drawn when the cache has let any go in between, so that a line
+    // of large glyphs never holds them all.
     struct Placed {
         unsigned char code;
         long x;  // bitmap's left edge, whole pixels from the pen's start
         int width, height, top;
+        const Glyph *glyph;
     };
     std::vector<Placed> placed;
     placed.reserve(std::min<size_t>(text.size(), 1024));
     long pen = 0;  // 1/64 pixel
     unsigned previous = 0;
     long minX = LONG_MAX, maxX = LONG_MIN, minY = LONG_MAX, maxY = LONG_MIN;
+    const uint64_t evictionsBefore = evictions;
     for (unsigned char code : text) {
         // Control characters of ASCII and Latin-1 draw nothing.
         if (code < 32 || (code >= 127 && code < 160)) continue;
@@ -455,7 +646,7 @@ void Face::composeLine(const std::string &text, const RasterOptions &options, bo
         previous = g.index;
         long x = roundPixels(pen) + g.left;
         if (g.width > 0 && g.height > 0) {
-            placed.push_back({code, x, g.width, g.height, g.top});
+            placed.push_back({code, x, g.width, g.height, g.top, &g});
             minX = std::min(minX, x);
             maxX = std::max(maxX, x + g.width);
             minY = std::min(minY, long(g.top - g.height));
@@ -466,6 +657,11 @@ void Face::composeLine(const std::string &text, const RasterOptions &options, bo
         // Text wider than any window stops growing the bitmap.
         if (roundPixels(pen) >= kMaxLineWidth) break;
     }
+    // A glyph let go while the line was placed leaves its pointer behind:
+    // then every glyph is fetched again to be drawn.
+    out.evictions = evictions;
+    if (evictions != evictionsBefore)
+        for (Placed &p : placed) p.glyph = nullptr;
     if (lineBox) {
         const LineMetrics &metrics = lineMetrics(options.pixelSize);
         minX = std::min(minX, 0L);
@@ -483,29 +679,124 @@ void Face::composeLine(const std::string &text, const RasterOptions &options, bo
     out.height = int(maxY - minY);
     out.originX = int(-minX);
     out.originY = int(-minY);
-    out.coverage.assign(size_t(out.width) * size_t(out.height), 0);
+    // Glyphs wholly outside the bitmap are left out; the others' places fit
+    // in an int.
+    out.placed.reserve(placed.size());
     for (const Placed &p : placed) {
         long left = p.x - minX;
-        long firstX = std::max(0L, -left);
-        long lastX = std::min(long(p.width), long(out.width) - left);
-        if (firstX >= lastX) continue;
-        const Glyph &g = glyph(options, p.code);
-        if (g.width != p.width || g.height != p.height) continue;  // not as placed
-        // The glyph's top row lands in bitmap row (top - minY - 1), counted
-        // from the bottom; its rows run downwards from there.
-        long topRow = p.top - minY - 1;
-        for (int y = 0; y < g.height; ++y) {
-            long row = topRow - y;
-            if (row < 0 || row >= out.height) continue;
-            const unsigned char *source = g.coverage.data() + size_t(y) * size_t(g.width);
-            unsigned char *target =
-                out.coverage.data() + size_t(row) * size_t(out.width) + size_t(left + firstX);
-            for (long x = firstX; x < lastX; ++x) {
-                int sum = target[x - firstX] + source[x];
-                target[x - firstX] = static_cast<unsigned char>(sum > 255 ? 255 : sum);
-            }
+        long topRow = p.top - minY - 1;  // counted from the bottom
+        if (left >= out.width || left + p.width <= 0) continue;
+        if (topRow < 0 || topRow - p.height + 1 >= out.height) continue;
+        out.placed.push_back({p.code, int(left), p.width, p.height, int(topRow), p.glyph});
+    }
+    // Not a stable sort: that one takes memory of its own and goes without
+    // silently, and the order among equals changes no sum.
+    std::sort(
+        out.placed.begin(), out.placed.end(),
+        [](const LineLayout::Placed &a, const LineLayout::Placed &b) { return a.left < b.left; });
+}
+
+void Face::drawLine(const LineLayout &layout, const PixelTable &table, unsigned char *out) {
+    const int width = layout.width, height = layout.height;
+    if (width <= 0 || height <= 0) return;
+    bool held = layout.evictions == evictions &&
+                std::all_of(layout.placed.begin(), layout.placed.end(),
+                            [](const LineLayout::Placed &p) { return p.glyph != nullptr; });
+    if (held)
+        drawInBands(layout, table, out);
+    else
+        drawInStrips(layout, table, out);
+}
+
+// Bands of rows from the bottom up, every glyph at hand: the coverage of
+// the glyphs that reach a band is summed, then the band's rows are written
+// whole, each byte of the block once and in order.
+void Face::drawInBands(const LineLayout &layout, const PixelTable &table, unsigned char *out) {
+    const int width = layout.width, height = layout.height, bytes = table.bytes;
+    const int bandRows = std::clamp(kStripBytes / width, 1, height);
+    std::unique_ptr<unsigned char[]> band(
+        new unsigned char[size_t(bandRows) * size_t(width) + Glyph::kRowPadding]);
+    // The glyphs by their bottom row; those a band reaches are `active`.
+    std::vector<const LineLayout::Placed *> rising, active;
+    rising.reserve(layout.placed.size());
+    for (const LineLayout::Placed &p : layout.placed) rising.push_back(&p);
+    auto bottom = [](const LineLayout::Placed *p) { return p->topRow - p->height + 1; };
+    std::sort(rising.begin(), rising.end(),
+              [&](const LineLayout::Placed *a, const LineLayout::Placed *b) {
+                  return bottom(a) < bottom(b);
+              });
+    size_t next = 0;
+    for (int r0 = 0; r0 < height; r0 += bandRows) {
+        const int r1 = std::min(height, r0 + bandRows), rows = r1 - r0;
+        unsigned char *target = out + size_t(r0) * size_t(width) * size_t(bytes);
+        while (next < rising.size() && bottom(rising[next]) < r1) active.push_back(rising[next++]);
+        if (active.empty()) {
+            fillEmpty(target, size_t(rows) * size_t(width), table);
+            continue;
         }
-        trimGlyphCache();
+        std::memset(band.get(), 0, size_t(rows) * size_t(width));
+        int inkFrom = width, inkTo = 0;
+        for (const LineLayout::Placed *p : active) {
+            const Glyph &g = *p->glyph;
+            if (g.width != p->width || g.height != p->height) continue;  // not as placed
+            int from = std::max(0, p->left), to = std::min(width, p->left + p->width);
+            if (from >= to) continue;
+            inkFrom = std::min(inkFrom, from);
+            inkTo = std::max(inkTo, to);
+            // Glyph row y lands in block row topRow - y.
+            int firstY = std::max(0, p->topRow - (r1 - 1)),
+                lastY = std::min(g.height, p->topRow - r0 + 1);
+            // A glyph cut at the right edge has ink past `to`, not padding.
+            auto add = to == p->left + p->width ? addSaturatedPadded : addSaturated;
+            for (int y = firstY; y < lastY; ++y)
+                add(band.get() + size_t(p->topRow - y - r0) * size_t(width) + size_t(from),
+                    g.coverage.data() + size_t(y) * size_t(g.stride) + size_t(from - p->left),
+                    to - from);
+        }
+        // Glyphs whose top row this band holds are done.
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [r1](const LineLayout::Placed *p) { return p->topRow < r1; }),
+                     active.end());
+        for (int row = 0; row < rows; ++row)
+            convertRow(band.get() + size_t(row) * size_t(width), width, table,
+                       target + size_t(row) * size_t(width) * size_t(bytes));
+    }
+}
+
+// Strips of columns from the left, each glyph fetched again for each strip
+// it reaches, so that the cache never has to hold a whole line of glyphs.
+void Face::drawInStrips(const LineLayout &layout, const PixelTable &table, unsigned char *out) {
+    const int width = layout.width, height = layout.height, bytes = table.bytes;
+    int stripWidth = std::clamp(kStripBytes / height, 64, width);
+    std::vector<unsigned char> strip(size_t(stripWidth) * size_t(height));
+    int widest = 0;
+    for (const LineLayout::Placed &p : layout.placed) widest = std::max(widest, p.width);
+    size_t first = 0;  // the first glyph that may reach the strip
+    for (int x0 = 0; x0 < width; x0 += stripWidth) {
+        int x1 = std::min(width, x0 + stripWidth), columns = x1 - x0;
+        std::memset(strip.data(), 0, size_t(columns) * size_t(height));
+        while (first < layout.placed.size() && layout.placed[first].left + widest <= x0) ++first;
+        for (size_t i = first; i < layout.placed.size() && layout.placed[i].left < x1; ++i) {
+            const LineLayout::Placed &p = layout.placed[i];
+            int from = std::max(x0, p.left), to = std::min(x1, p.left + p.width);
+            if (from >= to) continue;
+            // Sums are the same in any order: each pixel is min(255, sum).
+            const Glyph &g = glyph(layout.options, p.code);
+            if (g.width != p.width || g.height != p.height) continue;  // not as placed
+            int firstY = std::max(0, p.topRow - (height - 1));
+            int lastY = std::min(g.height, p.topRow + 1);
+            for (int y = firstY; y < lastY; ++y) {
+                const unsigned char *source =
+                    g.coverage.data() + size_t(y) * size_t(g.stride) + size_t(from - p.left);
+                unsigned char *target =
+                    strip.data() + size_t(p.topRow - y) * size_t(columns) + size_t(from - x0);
+                addSaturated(target, source, to - from);
+            }
+            trimGlyphCache();
+        }
+        for (int row = 0; row < height; ++row)
+            convertRow(strip.data() + size_t(row) * size_t(columns), columns, table,
+                       out + (size_t(row) * size_t(width) + size_t(x0)) * size_t(bytes));
     }
 }
 

@@ -25,6 +25,10 @@ struct RasterOptions {
         if (unhinted != o.unhinted) return unhinted < o.unhinted;
         return bold < o.bold;
     }
+    bool operator==(const RasterOptions &o) const {
+        return pixelSize == o.pixelSize && monochrome == o.monochrome && unhinted == o.unhinted &&
+               bold == o.bold;
+    }
 };
 
 struct Glyph {
@@ -32,7 +36,11 @@ struct Glyph {
     int width = 0, height = 0;
     int left = 0, top = 0;  // bitmap offset from the pen: right, and up to the top row
     int advance = 0;        // pen advance in 1/64 pixel
-    std::vector<unsigned char> coverage;  // rows top first, width bytes each
+    // Rows top first, `stride` bytes each: the row's width, then
+    // kRowPadding zeros, so that a row is read in whole 16-byte blocks.
+    int stride = 0;
+    std::vector<unsigned char> coverage;
+    static constexpr int kRowPadding = 15;
     int error = 0;         // FreeType's error when the glyph could not be made (no ink)
     int hintingError = 0;  // FreeType's error of the hinting, when drawn unhinted for it
 };
@@ -79,6 +87,38 @@ struct LineBitmap {
     GlyphFailure failure;
 };
 
+// What each coverage value (0 to 255) becomes in a line's pixels: `bytes`
+// bytes (1 to 4) of `pixel[coverage]`.
+struct PixelTable {
+    alignas(4) unsigned char pixel[256][4] = {};
+    int bytes = 1;
+    bool identity = false;  // one byte, the coverage itself
+    // Four bytes {colour[k] * ca / 255 for k < 3, ca}, ca = c * colour[3] /
+    // 255, each rounded to nearest: computed many at a time where the
+    // processor can, rather than looked up.
+    bool premultiplied = false;
+    unsigned char colour[4] = {};
+    static PixelTable coverage();
+};
+
+// A line's glyphs in their places, and the bitmap they make: `width` by
+// `height`, the pen's start at (originX, originY) from its bottom-left.
+struct LineLayout {
+    struct Placed {
+        unsigned char code;
+        int left;  // bitmap column of the glyph's left edge (may be negative)
+        int width, height;
+        int topRow;          // bitmap row of the glyph's top row, counted from the bottom
+        const Glyph *glyph;  // null when the cache let a glyph go while placing
+    };
+    int width = 0, height = 0, originX = 0, originY = 0;
+    std::vector<Placed> placed;  // by left edge
+    RasterOptions options;
+    uint64_t evictions = 0;  // the cache's count of glyphs let go once placed;
+                             // the pointers hold while it is the same
+    GlyphFailure failure;
+};
+
 class Face {
    public:
     // Opens the font file at `path` (a regular file only, never blocking on
@@ -101,6 +141,12 @@ class Face {
     // ascender to descender and the pen's whole advance, else only the ink.
     void composeLine(const std::string &text, const RasterOptions &options, bool kerning,
                      bool lineBox, LineBitmap &out);
+    // The same in two steps: the glyphs' places and the line's size, then
+    // the line written through `table` straight into `out` (width * height
+    // * table.bytes bytes, rows bottom first), in one pass over it.
+    void layoutLine(const std::string &text, const RasterOptions &options, bool kerning,
+                    bool lineBox, LineLayout &out);
+    void drawLine(const LineLayout &layout, const PixelTable &table, unsigned char *out);
 
     // Glyphs rasterised since the face was opened (the cache's misses).
     uint64_t glyphsRasterised() const { return rasterised; }
@@ -134,6 +180,8 @@ class Face {
     const LineMetrics &lineMetrics(int pixelSize);
     const Glyph &glyph(const RasterOptions &options, unsigned char code);
     void trimGlyphCache();
+    void drawInBands(const LineLayout &layout, const PixelTable &table, unsigned char *out);
+    void drawInStrips(const LineLayout &layout, const PixelTable &table, unsigned char *out);
     void rasterise(const RasterOptions &options, unsigned char code, Glyph &out);
 
     void *face = nullptr;              // FT_Face
@@ -143,6 +191,13 @@ class Face {
     std::map<GlyphKey, CachedGlyph> glyphs;
     std::list<GlyphKey> recentGlyphs;  // most recently used first
     size_t glyphBytes = 0;
+    uint64_t evictions = 0;  // glyphs the cache has let go
+    // The cached glyphs of the options drawn last, by character code: a
+    // line's glyphs are found without a search of the whole cache. Emptied
+    // whenever the cache lets a glyph go or the options change.
+    RasterOptions recentOptions;
+    std::map<GlyphKey, CachedGlyph>::iterator byCode[256];
+    bool byCodeSet[256] = {};
     std::map<int, LineMetrics> metricsBySize;  // at most one per pixel size (1 to 1000)
     uint64_t rasterised = 0;
 };
