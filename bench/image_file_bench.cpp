@@ -142,13 +142,15 @@ int main() {
         const char *label, *name;
         std::string (*make)();
         bool stb;  // stb_image reads it
+        const char *goal;
     };
     const File files[] = {
-        {"24-bit BMP", "plain24.bmp", bmp24, true},
-        {"24-bit TGA", "plain24.tga", [] { return tga(3); }, true},
-        {"32-bit TGA", "plain32.tga", [] { return tga(4); }, true},
-        {"RLE8 BMP", "rle8.bmp", bmpRle8, false},
-        {"24-bit RLE TGA", "rle24.tga", tgaRle24, true},
+        {"24-bit BMP", "plain24.bmp", bmp24, true, "ratio<=1"},
+        {"24-bit TGA", "plain24.tga", [] { return tga(3); }, true, "ratio<=1"},
+        {"32-bit TGA", "plain32.tga", [] { return tga(4); }, true, "ratio<=1"},
+        // Run-length files go through SDL2_image's loaders: shown, no goal.
+        {"RLE8 BMP", "rle8.bmp", bmpRle8, false, ""},
+        {"24-bit RLE TGA", "rle24.tga", tgaRle24, true, ""},
     };
     for (const File &file : files)
         if (!writeFile(dir + "/" + file.name, file.make())) {
@@ -207,7 +209,7 @@ int main() {
             std::vector<double> ratios;
             for (size_t r = 0; r < all[0].ms.size(); ++r) ratios.push_back(all[0].ms[r] / all[p].ms[r]);
             zelbench::row(std::string("load a 4096x4096 ") + file.label + ", CPU: zelLoadImage", zel,
-                          "ms", all[p].name, zelbench::median(all[p].ms), "ratio<=1",
+                          "ms", all[p].name, zelbench::median(all[p].ms), file.goal,
                           zelbench::ratioSpread(ratios));
         }
     }
