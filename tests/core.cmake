@@ -15,3 +15,6 @@ target_include_directories(script_language_test PRIVATE ${PROJECT_SOURCE_DIR}/ze
 zel_add_test(library_calls_test SOURCES library_calls_test.cpp LIBS ZelDLL OpenGL::GL)
 # It writes its image fixtures with image_files.h alone, without ImageMagick.
 target_compile_definitions(library_calls_test PRIVATE ZEL_IMAGEMAGICK_CONVERT="")
+# The cost of a loop turn that only ticks a timer: allocations and reads of
+# the X connection, counted in process.
+zel_add_test(loop_turn_test SOURCES loop_turn_test.cpp LIBS ZelDLL ${CMAKE_DL_LIBS})
