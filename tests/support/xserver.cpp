@@ -111,6 +111,8 @@ XServer startXServer(bool windowManager, bool checkClients, const std::string &a
     return server;
 }
 
+bool xserverInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
 void stopXServer(XServer &server) {
     for (int *pid : {&server.managerPid, &server.serverPid}) {
         if (*pid > 0) {

@@ -21,6 +21,9 @@ struct XServer {
 // `authFile` (written here) holds for every display.
 XServer startXServer(bool windowManager, bool checkClients = false,
                      const std::string &authFile = "");
+// Whether Xvfb is on the PATH, as startXServer runs it: a test that skips
+// without a server asks this.
+bool xserverInstalled();
 void stopXServer(XServer &server);
 
 // Runs a shell command with DISPLAY set to the server; returns its output.

@@ -99,7 +99,7 @@ TEST(LoopTurns, ATimerTickAllocatesNothingHeadless) {
 }
 
 TEST(LoopTurns, ATimerTickReadsTheXConnectionAboutOnce) {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    if (!zeltest::xserverInstalled()) GTEST_SKIP() << "no Xvfb";
     zeltest::XServer server = zeltest::startXServer(false);
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
     setenv("DISPLAY", server.display.c_str(), 1);

@@ -236,7 +236,7 @@ TEST(MenusTallerThanTheScreen, PictureShowsTheScrollMarksAndCutLabels) {
 // chooses the entry it shows under the pointer. A menu this tall used to
 // open with no window at all and still choose where the user clicked.
 TEST(MenusTallerThanTheScreenRealWindow, PopupFitsTheScreenAndChoosesWhatItShows) {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xserverInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     XServer server = startXServer(true);
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
     ASSERT_GT(server.managerPid, 0) << "openbox did not start";

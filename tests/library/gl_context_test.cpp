@@ -268,7 +268,7 @@ class GLContexts : public ::testing::Test {
 class GLContextsOnX : public GLContexts {
    protected:
     void SetUp() override {
-        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+        if (!xserverInstalled()) GTEST_SKIP() << "no Xvfb";
         server = startXServer(false);
         ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
         setenv("DISPLAY", server.display.c_str(), 1);

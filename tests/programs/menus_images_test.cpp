@@ -327,7 +327,7 @@ TEST(ImagesMenu, ExitReleasesTheSixImagesAndEndsWithZero) {
 // "Fullscreen" and "Windowed" change the client size with the reshape
 // handler following.
 TEST(ImagesMenuRealWindow, RightClickSceneTwoFullscreenAndWindowed) {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xserverInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     XServer server = startXServer(true);
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
     ASSERT_GT(server.managerPid, 0) << "openbox did not start";

@@ -41,11 +41,6 @@ void project(double x, double y, int width, int height, int &px, int &py) {
     py = int((f * y / 6.0 + 1) / 2 * height);
 }
 
-bool onPath(const char *program) {
-    std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
 // Starts `program` on the server's display, in `dir`, with none of the
 // library's testing variables set (a plain real run), `extra` added.
 pid_t startOnDisplay(const XServer &server, const std::string &program, const std::string &dir,
@@ -192,14 +187,14 @@ void checkTemplateRun(std::map<std::string, std::string> extra, const std::strin
 
 // On X11 the library makes the context through GLX itself.
 TEST(RealWindow, TemplateShowsItsPictureAndEndsWhenTheWindowManagerClosesIt) {
-    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xserverInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     checkTemplateRun({}, "glx");
 }
 
 // ZEL_GL=sdl leaves the context to SDL, which makes it through EGL, or,
 // without a usable EGL, through GLX: the same window and picture each way.
 TEST(RealWindow, TemplateRunsTheSameOnSdlsOpenGlPaths) {
-    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xserverInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     {
         SCOPED_TRACE("SDL's EGL");
         checkTemplateRun({{"ZEL_GL", "sdl"}}, "sdl-egl");
@@ -269,7 +264,7 @@ void expectOnlyIgnoredCalls(const std::string &err) {
 // Another X client destroys the template's window: the program hears a close
 // request as from the user, destroys its window, and its loop ends normally.
 TEST(RealWindow, TemplateEndsNormallyWhenAnotherClientDestroysItsWindow) {
-    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xserverInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     RealRun run;
     ASSERT_TRUE(run.ready()) << "Xvfb or openbox did not start";
     run.start("template");
@@ -290,7 +285,7 @@ TEST(RealWindow, TemplateEndsNormallyWhenAnotherClientDestroysItsWindow) {
 // as usual. Here a client does that a thousand times in a row, on a server
 // with no manager of its own to interfere.
 TEST(RealWindow, FramesThatAWindowManagerDestroysEndNothing) {
-    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xserverInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     RealRun run(false);
     ASSERT_TRUE(run.ready()) << "Xvfb did not start";
     run.start("template");
@@ -312,7 +307,7 @@ TEST(RealWindow, FramesThatAWindowManagerDestroysEndNothing) {
 // has read of its going, and the window system's error for that swap is
 // news of the window's going like any other.
 TEST(RealWindow, ASwapIntoAWindowDestroyedMeanwhileEndsNothing) {
-    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xserverInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     RealRun run;
     ASSERT_TRUE(run.ready()) << "Xvfb or openbox did not start";
     run.start("probe", {{"PROBE_MODE", "slow-frame"}});
@@ -347,7 +342,7 @@ bool handlerLine(const std::string &line, std::string &handler, std::string &win
 // The window's record goes also when the program ignores the close request;
 // the loop then ends when the second window goes too.
 TEST(RealWindow, OtherWindowsKeepWorkingWhenAnotherClientDestroysOne) {
-    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xserverInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     struct Case {
         const char *mode;
         bool secondDestroyedToo;  // else closed through the window manager
@@ -401,7 +396,7 @@ TEST(RealWindow, OtherWindowsKeepWorkingWhenAnotherClientDestroysOne) {
 // and the shader triangle is on the screen, a corner of each colour, on the
 // program's dark grey.
 TEST(RealWindow, CoreTriangleDrawsInACoreContextMadeThroughGlx) {
-    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xserverInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     RealRun run;
     ASSERT_TRUE(run.ready()) << "Xvfb or openbox did not start";
     run.start("core_triangle", {{"ZEL_TRACE", "trace.txt"}});

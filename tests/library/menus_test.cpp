@@ -319,7 +319,7 @@ TEST(Menus, WindowStatesChangeTheSizeHeadlessAndKeepTheContext) {
 // program closes, and the window-state entries change the client size with
 // the reshape handler following, the window's context and texture kept.
 TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xserverInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     XServer server = startXServer(true);
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
     ASSERT_GT(server.managerPid, 0) << "openbox did not start";

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "program_on_server.h"
-#include "programs/clipboard_text.h"
+#include "clipboard_text.h"
 #include "run.h"
 
 using namespace zeltest;
