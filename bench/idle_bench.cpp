@@ -4,7 +4,6 @@
 // frames are drawn, its CPU time (all threads) and the wake-ups of its main
 // thread are read over 5 seconds without any input. The library's loop
 // sleeps in the window system's wait call, so both stay near zero.
-#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,23 +21,6 @@
 using namespace zelbench;
 
 namespace {
-
-// CPU time of every thread of the process, in ms (scheduler statistics,
-// nanosecond resolution).
-double cpuMsOf(pid_t pid) {
-    double total = 0;
-    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR *dir = opendir(tasks.c_str());
-    if (!dir) return -1;
-    while (dirent *entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-        double ns = 0;
-        if (stat >> ns) total += ns / 1e6;
-    }
-    closedir(dir);
-    return total;
-}
 
 // Context switches of the main thread: each one is a wake-up of the loop.
 long switchesOf(pid_t pid) {
@@ -79,12 +61,12 @@ Idle measure(const zeltest::XServer &server, const std::string &program, Environ
     if (!id.empty()) {
         // Let the first frames and the window manager's events settle.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        double cpuBefore = cpuMsOf(child);
+        double cpuBefore = cpuMsOfProcess(child);
         long switchesBefore = switchesOf(child);
         double at = nowMs();
         std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
         double elapsed = nowMs() - at;
-        idle.cpuPercent = (cpuMsOf(child) - cpuBefore) / elapsed * 100.0;
+        idle.cpuPercent = (cpuMsOfProcess(child) - cpuBefore) / elapsed * 100.0;
         idle.wakeupsPerSecond = double(switchesOf(child) - switchesBefore) / (elapsed / 1000.0);
         zeltest::runOnDisplay(server, "wmctrl -i -c " + id + " 2>/dev/null");
     }

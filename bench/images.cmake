@@ -16,3 +16,9 @@ target_link_libraries(cube_glut PRIVATE PkgConfig::GLUT OpenGL::GL PkgConfig::GL
 set_target_properties(cube_zel cube_sdl cube_glut PROPERTIES ZEL_BENCH_HELPER ON)
 zel_add_bench(images_bench SOURCES images_bench.cpp
   PROGRAMS cube_zel cube_sdl cube_glut images make_textures)
+
+# Large BMP and TGA files: zelLoadImage against SDL2_image's IMG_Load and
+# stb_image (Debian's libstb) on the same files.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+zel_add_bench(image_file_bench SOURCES image_file_bench.cpp
+  LIBS ZelDLL PkgConfig::SDL2 PkgConfig::SDL2_IMAGE PkgConfig::STB)

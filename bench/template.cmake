@@ -19,3 +19,15 @@ add_executable(bench_flood_program flood_program.cpp)
 target_link_libraries(bench_flood_program PRIVATE ZelDLL OpenGL::GL)
 set_target_properties(bench_flood_program PROPERTIES ZEL_BENCH_HELPER ON)
 zel_add_bench(flood_bench SOURCES flood_bench.cpp PROGRAMS bench_flood_program)
+
+# A 60 Hz timer that draws nothing, in the library and in its peers.
+pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
+add_executable(bench_timer_zel timer_zel.cpp)
+target_link_libraries(bench_timer_zel PRIVATE ZelDLL OpenGL::GL)
+add_executable(bench_timer_glut timer_glut.c)
+target_link_libraries(bench_timer_glut PRIVATE PkgConfig::GLUT OpenGL::GL)
+add_executable(bench_timer_glfw timer_glfw.c)
+target_link_libraries(bench_timer_glfw PRIVATE PkgConfig::GLFW OpenGL::GL)
+set_target_properties(bench_timer_zel bench_timer_glut bench_timer_glfw PROPERTIES ZEL_BENCH_HELPER ON)
+zel_add_bench(timer_bench SOURCES timer_bench.cpp
+  PROGRAMS bench_timer_zel bench_timer_glut bench_timer_glfw)

@@ -20,3 +20,6 @@ add_executable(idle_probe programs/idle_probe.cpp)
 target_link_libraries(idle_probe PRIVATE ZelDLL OpenGL::GL)
 set_target_properties(idle_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/idle_probe)
 zel_add_test(idle_wait_test SOURCES idle_wait_test.cpp PROGRAMS idle_probe)
+# The cost of a loop turn that only ticks a timer: allocations and reads of
+# the X connection, counted in process.
+zel_add_test(loop_turn_test SOURCES loop_turn_test.cpp LIBS ZelDLL ${CMAKE_DL_LIBS})

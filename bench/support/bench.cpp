@@ -1,5 +1,6 @@
 #include "bench.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -134,6 +135,21 @@ std::string ratioSpread(const std::vector<double> &ratios) {
     std::snprintf(text, sizeof text, "%.3f-%.3f", *std::min_element(ratios.begin(), ratios.end()),
                   *std::max_element(ratios.begin(), ratios.end()));
     return text;
+}
+
+double cpuMsOfProcess(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir) return -1;
+    double total = 0;
+    while (dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+        double ns = 0;
+        if (stat >> ns) total += ns / 1e6;
+    }
+    closedir(dir);
+    return total;
 }
 
 double cpuMs() {

@@ -58,6 +58,9 @@ std::string ratioSpread(const std::vector<double> &ratios);
 // ---- drawing measured on both clocks, in interleaved rounds ----
 
 double cpuMs();  // the CPU time of this process, all its threads
+// The CPU time of another process, all its threads, in ms (scheduler
+// statistics, nanosecond resolution); -1 when it cannot be read.
+double cpuMsOfProcess(pid_t pid);
 
 // One thing timed in rounds: `prepare` sets its state (untimed), then
 // `count` calls of `draw` are timed and the round's time a call is kept.

@@ -98,6 +98,70 @@ bool sizeAllowed(long long width, long long height) {
 constexpr long long kMaxFileBytes =
     4LL * ZEL_IMAGE_MAX_PIXELS + 4LL * ZEL_IMAGE_MAX_SIDE + (1LL << 20);
 
+// An image file read in the pieces the decoder asks for, into one buffer
+// that grows to the largest piece: the decoders take a plain file's rows a
+// few at a time, and the other kinds whole.
+class FileSource : public platform::ImageSource {
+   public:
+    explicit FileSource(int fd) : FileSource(fd, sizeOf(fd)) {}
+    ~FileSource() override { close(fd_); }
+    FileSource(const FileSource &) = delete;
+    FileSource &operator=(const FileSource &) = delete;
+
+    // False, with the reason, for a file the library does not read.
+    bool sized(std::string &reason) const {
+        if (size() == kUnknownSize) {
+            reason = reasonForErrno(sizeError_, "cannot be read");
+            return false;
+        }
+        if (size() > size_t(kMaxFileBytes)) {
+            reason = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+            return false;
+        }
+        return true;
+    }
+
+    const unsigned char *view(size_t at, size_t n, std::string &reason) override {
+        if (n > capacity_) {
+            buffer_.reset();  // the old block goes before the larger one comes
+            capacity_ = 0;
+            buffer_.reset(new (std::nothrow) unsigned char[n]);
+            if (!buffer_) {
+                reason = "not enough memory to read it";
+                return nullptr;
+            }
+            capacity_ = n;
+        }
+        for (size_t done = 0; done < n;) {
+            ssize_t got = pread(fd_, buffer_.get() + done, n - done, off_t(at + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                reason = got < 0 ? reasonForErrno(errno, "cannot be read")
+                                 : "the file shrank while it was read";
+                return nullptr;
+            }
+            done += size_t(got);
+        }
+        return buffer_.get();
+    }
+
+   private:
+    static constexpr size_t kUnknownSize = ~size_t(0);
+    // The file's size, or kUnknownSize and the errno of the failed fstat.
+    static std::pair<size_t, int> sizeOf(int fd) {
+        struct stat info;
+        if (fstat(fd, &info) == 0) return {size_t(info.st_size), 0};
+        return {kUnknownSize, errno};
+    }
+    FileSource(int fd, std::pair<size_t, int> size)
+        : ImageSource(size.first), fd_(fd), sizeError_(size.second) {}
+
+    int fd_;
+    int sizeError_;
+    std::unique_ptr<unsigned char[]> buffer_;
+    size_t capacity_ = 0;
+};
+
 // Filter taps of one axis: for each output position, the first input
 // position and the weights of the inputs from there on.
 struct Taps {
@@ -257,16 +321,20 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
             ignoredCall("zelLoadImage", "null record or path, unknown format or nonzero flags");
             return 0;
         }
-        DataFile file;
         std::string reason;
-        if (!readDataFile(path, kMaxFileBytes, file, reason)) {
+        const int fd = openDataFile(path, reason);
+        if (fd < 0) {
+            loadFailed(path, reason);
+            return 0;
+        }
+        FileSource file(fd);
+        if (!file.sized(reason)) {
             loadFailed(path, reason);
             return 0;
         }
         platform::DecodedImage decoded;
-        bool ok = format == ZEL_IMAGE_BMP
-                      ? platform::decodeBmp(file.bytes.get(), file.size, decoded, reason)
-                      : platform::decodeTga(file.bytes.get(), file.size, decoded, reason);
+        bool ok = format == ZEL_IMAGE_BMP ? platform::decodeBmp(file, decoded, reason)
+                                          : platform::decodeTga(file, decoded, reason);
         if (!ok) {
             loadFailed(path, reason);
             return 0;

@@ -37,11 +37,21 @@ bool fireDueTimers(Context *context) {
     if (context->timers.empty()) return false;  // no clock read in a turn without timers
     bool fired = false;
     double now = clockMs();
-    // Handlers may add or replace timers, so fire from a snapshot of ids.
-    std::vector<int32_t> due;
+    const size_t dueCount =
+        size_t(std::count_if(context->timers.begin(), context->timers.end(),
+                             [now](const Timer &timer) { return timer.dueMs <= now; }));
+    if (dueCount == 0) return false;
+    // Handlers may add or replace timers, so fire from a snapshot of ids;
+    // a few fit on the stack, so that a tick allocates nothing.
+    int32_t fewIds[8];
+    std::vector<int32_t> manyIds;
+    if (dueCount > 8) manyIds.resize(dueCount);
+    int32_t *due = dueCount > 8 ? manyIds.data() : fewIds;
+    size_t taken = 0;
     for (const Timer &timer : context->timers)
-        if (timer.dueMs <= now) due.push_back(timer.id);
-    for (int32_t id : due) {
+        if (timer.dueMs <= now) due[taken++] = timer.id;
+    for (size_t i = 0; i < taken; ++i) {
+        const int32_t id = due[i];
         auto it = std::find_if(context->timers.begin(), context->timers.end(),
                                [id](const Timer &t) { return t.id == id; });
         if (it == context->timers.end() || it->dueMs > now) continue;
@@ -63,7 +73,11 @@ bool fireDueTimers(Context *context) {
     return fired;
 }
 
+bool anyRedisplayPending(Context *context);
+
 bool runDisplays(Context *context) {
+    // Most timer turns draw nothing: they skip the snapshot of ids.
+    if (!anyRedisplayPending(context)) return false;
     bool drew = false;
     for (int32_t id : windowIds(context)) {
         Window *window = windowForId(context, id);

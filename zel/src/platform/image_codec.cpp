@@ -361,10 +361,76 @@ bool rleStaysInside(const unsigned char *data, size_t size, long long width, lon
     }
 }
 
+// How the direct reader turns a file's row into a record's row.
+enum class RowKind {
+    bgr,   // B, G, R to R, G, B
+    bgra,  // B, G, R, A to R, G, B, A
+    grey,  // one grey byte to R, G, B
+};
+
+// A few rows a read: small enough to stay in the cache between the read
+// and the conversion, large enough that the reads cost little.
+constexpr size_t kRowsChunkBytes = 128 * 1024;
+
+// Reads `height` rows of `fileRow` bytes from `dataOffset` on (the caller
+// has checked that they lie in the file) and converts each into its row of
+// the record, in one pass. `topFirst`: the file's first row is the
+// picture's top row (the record runs bottom row first).
+bool readRows(ImageSource &source, size_t dataOffset, size_t fileRow, int width, int height,
+              bool topFirst, RowKind kind, DecodedImage &image, std::string &reason) {
+    const int depth = kind == RowKind::bgra ? 4 : 3;
+    const size_t stride = imageRowBytes(width, depth), used = size_t(width) * size_t(depth);
+    auto *pixels = static_cast<unsigned char *>(std::malloc(stride * size_t(height)));
+    if (!pixels) {
+        reason = "out of memory";
+        return false;
+    }
+    const int chunkRows = int(std::max<size_t>(1, kRowsChunkBytes / fileRow));
+    for (int y = 0; y < height;) {
+        const int rows = std::min(chunkRows, height - y);
+        const unsigned char *src =
+            source.view(dataOffset + size_t(y) * fileRow, size_t(rows) * fileRow, reason);
+        if (!src) {
+            std::free(pixels);
+            return false;
+        }
+        for (int r = 0; r < rows; ++r, ++y, src += fileRow) {
+            unsigned char *dst = pixels + size_t(topFirst ? height - 1 - y : y) * stride;
+            if (kind == RowKind::grey) {
+                for (int x = 0; x < width; ++x, dst += 3) dst[0] = dst[1] = dst[2] = src[x];
+                dst -= used;
+            } else {
+                swapRedBlue(src, dst, width, depth);
+            }
+            // Fill bytes at the row's end are zero, so that equal pictures
+            // give equal blocks.
+            if (used < stride) std::memset(dst + used, 0, stride - used);
+        }
+    }
+    image.width = width;
+    image.height = height;
+    image.depth = depth;
+    image.pixels = pixels;
+    image.release = releaseMalloc;
+    return true;
+}
+
 }  // namespace
 
-bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image, std::string &reason) {
+// The longest BMP header read: file header and the largest info header.
+constexpr size_t kBmpHeaderBytes = 14 + 124;
+
+bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason, DecodePath path) {
     image = DecodedImage();
+    const size_t size = source.size();
+    // The checks below read the headers only (lengths, not palette bytes):
+    // a copy of the file's start serves them.
+    unsigned char bytes[kBmpHeaderBytes] = {};
+    const size_t headerBytes = std::min(size, kBmpHeaderBytes);
+    if (const unsigned char *start = source.view(0, headerBytes, reason))
+        std::memcpy(bytes, start, headerBytes);
+    else
+        return false;
     if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') {
         reason = "not a BMP file";
         return false;
@@ -433,6 +499,7 @@ bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image, std
         reason = "the BMP pixel data starts inside its headers";
         return false;
     }
+    const size_t rowBytes = ((size_t(width) * bitCount + 31) / 32) * 4;
     if (rle) {
         // An RLE run of two bytes covers at most 255 pixels; allow skips
         // (deltas) generously, but not a picture from nothing.
@@ -440,17 +507,22 @@ bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image, std
             reason = "the BMP header claims more pixels than its data can hold";
             return false;
         }
-        if (!rleStaysInside(bytes + dataOffset, data, width, height, bitCount, reason))
-            return false;
     } else {
-        const size_t rowBytes = ((size_t(width) * bitCount + 31) / 32) * 4;
-        const size_t lastRow = (size_t(width) * bitCount + 7) / 8;
+        // The loader reads every row whole, the last one's fill bytes too.
+        const size_t lastRow = bitCount >= 8 ? rowBytes : (size_t(width) * bitCount + 7) / 8;
         if (rowBytes * size_t(height - 1) + lastRow > data) {
             reason = "the BMP file is shorter than its header says";
             return false;
         }
+        if (bitCount == 24 && compression == 0 && path == DecodePath::direct)
+            return readRows(source, dataOffset, rowBytes, int(width), int(height), topDown,
+                            RowKind::bgr, image, reason);
     }
-    SurfaceOwner owner(runLoader(IMG_LoadBMP_RW, bytes, size, reason));
+    const unsigned char *whole = source.view(0, size, reason);
+    if (!whole) return false;
+    if (rle && !rleStaysInside(whole + dataOffset, data, width, height, bitCount, reason))
+        return false;
+    SurfaceOwner owner(runLoader(IMG_LoadBMP_RW, whole, size, reason));
     SDL_Surface *surface = owner.get();
     if (!surface) return false;
     int depth = surface->format->Amask ? 4 : 3;
@@ -464,12 +536,19 @@ bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image, std
     return fromSurface(surface, depth, PaletteInfo(), image, reason);
 }
 
-bool decodeTga(const unsigned char *bytes, size_t size, DecodedImage &image, std::string &reason) {
+bool decodeTga(ImageSource &source, DecodedImage &image, std::string &reason, DecodePath path) {
     image = DecodedImage();
+    const size_t size = source.size();
     if (size < 18) {
         reason = "not a TGA file";
         return false;
     }
+    unsigned char header[18];
+    if (const unsigned char *start = source.view(0, 18, reason))
+        std::memcpy(header, start, 18);
+    else
+        return false;
+    const unsigned char *bytes = header;
     const unsigned idLength = bytes[0], hasMap = bytes[1], type = bytes[2];
     const unsigned mapFirst = le16(bytes + 3), mapLength = le16(bytes + 5), mapBits = bytes[7];
     const long long width = le16(bytes + 12), height = le16(bytes + 14);
@@ -500,6 +579,17 @@ bool decodeTga(const unsigned char *bytes, size_t size, DecodedImage &image, std
         return false;
     }
     const size_t pixelCount = size_t(width) * size_t(height);
+    if (!rle && pixelCount * bytesPerPixel > size - dataOffset) {
+        reason = "the TGA file is shorter than its header says";
+        return false;
+    }
+    if (!rle && (kind == 3 || pixelBits >= 24) && path == DecodePath::direct)
+        return readRows(source, dataOffset, size_t(width) * bytesPerPixel, int(width), int(height),
+                        (descriptor & 0x20) != 0,
+                        kind == 3 ? RowKind::grey : pixelBits == 32 ? RowKind::bgra : RowKind::bgr,
+                        image, reason);
+    bytes = source.view(0, size, reason);
+    if (!bytes) return false;
     if (rle) {
         // Walk the packets: each must lie in the file, and together they
         // must cover the picture exactly, without running past its end.
@@ -523,9 +613,6 @@ bool decodeTga(const unsigned char *bytes, size_t size, DecodedImage &image, std
             at += length;
             covered += count;
         }
-    } else if (pixelCount * bytesPerPixel > size - dataOffset) {
-        reason = "the TGA file is shorter than its header says";
-        return false;
     }
     SurfaceOwner owner(runLoader(IMG_LoadTGA_RW, bytes, size, reason));
     SDL_Surface *surface = owner.get();

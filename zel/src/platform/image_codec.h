@@ -1,5 +1,6 @@
-// Image file decoding behind the platform seam. The pixels themselves are
-// decoded by SDL2_image's per-format loaders; this interface sees only bytes
+// Image file decoding behind the platform seam. Plain true-colour and grey
+// files are read straight into the record's layout; the other kinds are
+// decoded by SDL2_image's per-format loaders. This interface sees only bytes
 // and plain values.
 #pragma once
 
@@ -24,13 +25,57 @@ inline size_t imageRowBytes(int width, int depth) {
     return (size_t(width) * size_t(depth) + 3) & ~size_t(3);
 }
 
-// Decode a whole BMP or TGA file held in memory. Each first checks that the
+// The bytes of an image file as a decoder asks for them: a file the caller
+// reads in pieces, or a block in memory.
+class ImageSource {
+   public:
+    explicit ImageSource(size_t size) : size_(size) {}
+    virtual ~ImageSource() = default;
+    size_t size() const { return size_; }
+    // Bytes [at, at + n) of the file (at + n <= size()), valid until the
+    // next call; null with a reason when they cannot be read.
+    virtual const unsigned char *view(size_t at, size_t n, std::string &reason) = 0;
+
+   private:
+    size_t size_;
+};
+
+class MemorySource : public ImageSource {
+   public:
+    MemorySource(const unsigned char *bytes, size_t size) : ImageSource(size), bytes_(bytes) {}
+    const unsigned char *view(size_t at, size_t, std::string &) override { return bytes_ + at; }
+
+   private:
+    const unsigned char *bytes_;
+};
+
+// How a file is decoded: plain kinds directly, or every file through
+// SDL2_image's loaders (what the tests compare the direct reader with).
+enum class DecodePath { direct, loaderOnly };
+
+// Decode a whole BMP or TGA file. Each first checks that the
 // bytes are a file of that format whose header agrees with its length and
 // whose size lies within the library's limits, and only then allocates.
 // On failure they return false with a short reason and leave `image` empty.
-bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image,
-               std::string &reason);
-bool decodeTga(const unsigned char *bytes, size_t size, DecodedImage &image,
-               std::string &reason);
+// The direct reader takes uncompressed 24-bit BMP files and uncompressed
+// true-colour (24, 32 bits) and grey TGA files: the pixels go from the
+// source into the record in one pass, a few rows at a time, with the same
+// result as the loaders give.
+bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason,
+               DecodePath path = DecodePath::direct);
+bool decodeTga(ImageSource &source, DecodedImage &image, std::string &reason,
+               DecodePath path = DecodePath::direct);
+
+// The same on a file held in memory.
+inline bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image,
+                      std::string &reason, DecodePath path = DecodePath::direct) {
+    MemorySource source(bytes, size);
+    return decodeBmp(source, image, reason, path);
+}
+inline bool decodeTga(const unsigned char *bytes, size_t size, DecodedImage &image,
+                      std::string &reason, DecodePath path = DecodePath::direct) {
+    MemorySource source(bytes, size);
+    return decodeTga(source, image, reason, path);
+}
 
 }  // namespace zel::platform

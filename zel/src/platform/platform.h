@@ -103,7 +103,9 @@ bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height);
 // true when there was one.
 bool pollEvents();
 // Sleeps in the window system's wait call until an event arrives or
-// `timeoutMs` passes (-1: no limit), then dispatches what came.
+// `timeoutMs` passes (-1: no limit); returns at once when events are
+// queued. The next pollEvents dispatches what came (an offscreen loop
+// sleeps at most 50 ms at a time).
 void waitEvents(int timeoutMs);
 
 // The window system's clipboard text (UTF-8), in sdl_clipboard.cpp: on

@@ -904,11 +904,46 @@ void setFullscreen(NativeWindow *native, bool on) {
     }
 }
 
+namespace {
+
+// The X connection was quiet to the end of the loop's last wait (see
+// pumpNeeded), and when SDL's pump last ran.
+bool quietSinceWait = false;
+Uint64 lastPumpMs = 0;
+// SDL's timed work (a focus change it holds back 200 ms, the screen saver
+// it keeps off) is done in its pump: it runs at least this often.
+constexpr Uint64 kPumpAtLeastMs = 100;
+// The longest sleep of an offscreen loop between two looks at SDL's queue.
+constexpr int kOffscreenWaitMs = 50;
+
+// SDL's pump reads the X connection up to three times when nothing came
+// (Xlib's XCheckIfEvent tries its queue, a read, then a flush). A turn right
+// after a wait that timed out on a quiet connection, with nothing in Xlib's
+// queue either (the OpenGL driver may have read events into it), has
+// nothing to pump.
+bool pumpNeeded() {
+    const bool quiet = quietSinceWait;
+    quietSinceWait = false;
+    if (!xDisplay || !quiet || popupsOpen() || gamepadsStarted()) return true;
+    return XEventsQueued(xDisplay, QueuedAlready) > 0 ||
+           SDL_GetTicks64() - lastPumpMs >= kPumpAtLeastMs;
+}
+
+}  // namespace
+
 bool pollEvents() {
     if (users == 0) return false;
+    // One look at the window system a turn: SDL reads its connection once
+    // here, and the queue is then emptied without pumping again (every
+    // SDL_PollEvent would read the connection anew). Events that come in
+    // while the handlers run wait for the next turn.
+    if (pumpNeeded()) {
+        SDL_PumpEvents();
+        lastPumpMs = SDL_GetTicks64();
+    }
     SDL_Event event;
     bool any = false;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         dispatch(event);
         any = true;
     }
@@ -930,33 +965,40 @@ void waitEvents(int timeoutMs) {
     if (popupsOpen() && (timeoutMs < 0 || timeoutMs > kPopupWatchMs)) timeoutMs = kPopupWatchMs;
     if (gamepadsStarted() && (timeoutMs < 0 || timeoutMs > kGamepadWatchMs))
         timeoutMs = kGamepadWatchMs;
-    SDL_Event event;
+    // Events the turn's handlers queued (SDL posts some of its own) are
+    // the next turn's: no wait.
+    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
     if (xDisplay) {
-        // On X11 the loop waits on the X connection itself and then polls.
-        // SDL's own wait wakes up by sending a message to the newest window
-        // over a second connection; when the program destroys that window
-        // just after (a close request does exactly that), a busy server may
-        // take the destroy first and answer the message with BadWindow, an
-        // error that ends the process with status 1 when SDL closes that
-        // connection at exit. Polling sends no such message.
-        if (SDL_PollEvent(&event)) {
-            dispatch(event);
-            pollEvents();
-            return;
-        }
-        // Requests still buffered may be what the next event answers; events
-        // the OpenGL driver already read off the connection are queued.
+        // On X11 the loop waits on the X connection itself; the next turn
+        // polls. SDL's own wait wakes up by sending a message to the newest
+        // window over a second connection; when the program destroys that
+        // window just after (a close request does exactly that), a busy
+        // server may take the destroy first and answer the message with
+        // BadWindow, an error that ends the process with status 1 when SDL
+        // closes that connection at exit. Polling sends no such message.
+        //
+        // Requests still buffered may be what the next event answers, so
+        // they go first; the flush also reads what has arrived, and events
+        // that it or the OpenGL driver read off the connection are queued.
         XFlush(xDisplay);
-        if (XEventsQueued(xDisplay, QueuedAfterReading) == 0) {
+        if (XEventsQueued(xDisplay, QueuedAlready) == 0) {
             pollfd descriptor = {ConnectionNumber(xDisplay), POLLIN, 0};
-            poll(&descriptor, 1, timeoutMs < 0 ? -1 : timeoutMs);
+            quietSinceWait = poll(&descriptor, 1, timeoutMs < 0 ? -1 : timeoutMs) == 0;
         }
-        pollEvents();
         return;
     }
+    if (offscreen) {
+        // Nothing reaches an offscreen window from outside but a signal,
+        // which SDL's next pump turns into a quit event: the loop sleeps in
+        // slices. SDL's own wait would pump every millisecond, queueing a
+        // marker event each time.
+        const bool slice = timeoutMs < 0 || timeoutMs > kOffscreenWaitMs;
+        SDL_Delay(Uint32(slice ? kOffscreenWaitMs : timeoutMs));
+        return;
+    }
+    SDL_Event event;
     int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
     if (got) dispatch(event);
-    pollEvents();
 }
 
 int keyStateFromSystem(int keyStateCode) {

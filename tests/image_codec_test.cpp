@@ -1,0 +1,228 @@
+// The direct reader of plain BMP and TGA files against SDL2_image's loaders:
+// for every variant the direct reader takes, both give the same record, byte
+// for byte, and refuse the same broken files; a read that fails part way
+// hands out nothing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "image_files.h"
+#include "platform/image_codec.h"
+
+using namespace zel::platform;
+using imagefiles::put16;
+using imagefiles::put32;
+
+namespace {
+
+// Arbitrary bytes, fill bytes at row ends included: every byte of a record
+// then shows where it came from.
+std::string noise(size_t bytes, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string out(bytes, '\0');
+    for (char &c : out) c = char(random() & 0xFF);
+    return out;
+}
+
+struct BmpCase {
+    const char *what;
+    int width, height;
+    bool topDown;
+    unsigned headerSize;  // 12 (OS/2), 40, 124
+    unsigned gap;         // bytes between the headers and the pixels
+    int trim;             // bytes cut from the end (negative: bytes added)
+};
+
+std::string bmp24(const BmpCase &c) {
+    const size_t row = (size_t(c.width) * 3 + 3) & ~size_t(3);
+    const size_t data = row * size_t(c.height);
+    std::string out = "BM";
+    const unsigned offset = 14 + c.headerSize + c.gap;
+    put32(out, unsigned(offset + data));
+    put32(out, 0);
+    put32(out, offset);
+    put32(out, c.headerSize);
+    if (c.headerSize == 12) {
+        put16(out, unsigned(c.width));
+        put16(out, unsigned(c.height));
+        put16(out, 1);
+        put16(out, 24);
+    } else {
+        put32(out, unsigned(c.width));
+        put32(out, unsigned(c.topDown ? -c.height : c.height));
+        put16(out, 1);
+        put16(out, 24);
+        put32(out, 0);
+        put32(out, unsigned(data));
+        put32(out, 2835);
+        put32(out, 2835);
+        put32(out, 0);
+        put32(out, 0);
+        // A V5 header's masks: ignored in a file that is not bit fields.
+        out += noise(c.headerSize - 40, 7);
+    }
+    out += noise(c.gap, 11);
+    out += noise(data, unsigned(c.width * 31 + c.height));
+    if (c.trim >= 0)
+        out.resize(out.size() - size_t(c.trim));
+    else
+        out += noise(size_t(-c.trim), 13);
+    return out;
+}
+
+struct TgaCase {
+    const char *what;
+    int width, height;
+    unsigned bits;  // 24, 32 true colour; 8 grey
+    bool topFirst;
+    unsigned idLength;
+    bool skippedMap;  // a colour map a true-colour file carries and does not use
+    int trim;
+};
+
+std::string tga(const TgaCase &c) {
+    std::string out(18, '\0');
+    out[0] = char(c.idLength);
+    out[1] = char(c.skippedMap ? 1 : 0);
+    out[2] = char(c.bits == 8 ? 3 : 2);
+    if (c.skippedMap) {
+        imagefiles::set16(out, 5, 3);  // three entries
+        out[7] = 24;
+    }
+    imagefiles::set16(out, 12, unsigned(c.width));
+    imagefiles::set16(out, 14, unsigned(c.height));
+    out[16] = char(c.bits);
+    out[17] = char((c.bits == 32 ? 8 : 0) | (c.topFirst ? 0x20 : 0));
+    out += noise(c.idLength + (c.skippedMap ? 9 : 0), 17);
+    out += noise(size_t(c.width) * size_t(c.height) * (c.bits / 8), unsigned(c.width + c.height));
+    if (c.trim >= 0)
+        out.resize(out.size() - size_t(c.trim));
+    else
+        out += noise(size_t(-c.trim), 19);
+    return out;
+}
+
+struct Decoded {
+    bool ok = false;
+    DecodedImage image;
+    std::string reason;
+    ~Decoded() {
+        if (image.pixels) image.release(image.pixels);
+    }
+};
+
+// The two paths on one file: same success, and the same record.
+void expectSameRecord(const std::string &file, bool bmp, bool expectOk) {
+    Decoded direct, loader;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(file.data());
+    if (bmp) {
+        direct.ok = decodeBmp(bytes, file.size(), direct.image, direct.reason, DecodePath::direct);
+        loader.ok =
+            decodeBmp(bytes, file.size(), loader.image, loader.reason, DecodePath::loaderOnly);
+    } else {
+        direct.ok = decodeTga(bytes, file.size(), direct.image, direct.reason, DecodePath::direct);
+        loader.ok =
+            decodeTga(bytes, file.size(), loader.image, loader.reason, DecodePath::loaderOnly);
+    }
+    ASSERT_EQ(direct.ok, expectOk) << direct.reason;
+    ASSERT_EQ(loader.ok, expectOk) << loader.reason;
+    if (!expectOk) {
+        EXPECT_EQ(direct.image.pixels, nullptr);
+        EXPECT_FALSE(direct.reason.empty());
+        return;
+    }
+    ASSERT_EQ(direct.image.width, loader.image.width);
+    ASSERT_EQ(direct.image.height, loader.image.height);
+    ASSERT_EQ(direct.image.depth, loader.image.depth);
+    const size_t bytesInRecord = imageRowBytes(direct.image.width, direct.image.depth) *
+                                 size_t(direct.image.height);
+    for (size_t i = 0; i < bytesInRecord; ++i)
+        ASSERT_EQ(direct.image.pixels[i], loader.image.pixels[i]) << "byte " << i;
+}
+
+}  // namespace
+
+TEST(ImageCodec, DirectBmpReaderGivesTheLoadersRecord) {
+    const BmpCase cases[] = {
+        {"bottom-up, rows without fill", 8, 5, false, 40, 0, 0},
+        {"bottom-up, 1 to 3 fill bytes", 1, 3, false, 40, 0, 0},
+        {"fill bytes 2", 2, 4, false, 40, 0, 0},
+        {"fill bytes 1", 5, 6, false, 40, 0, 0},
+        {"top-down", 7, 9, true, 40, 0, 0},
+        {"OS/2 header", 6, 4, false, 12, 0, 0},
+        {"V5 header, pixels after a gap", 3, 3, false, 124, 10, 0},
+        {"bytes after the pixels", 4, 4, false, 40, 0, -5},
+        {"rows over several reads", 701, 300, false, 40, 0, 0},
+        {"top-down over several reads", 333, 601, true, 40, 0, 0},
+    };
+    for (const BmpCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        expectSameRecord(bmp24(c), true, true);
+    }
+}
+
+TEST(ImageCodec, DirectTgaReaderGivesTheLoadersRecord) {
+    const TgaCase cases[] = {
+        {"24-bit, bottom row first", 5, 4, 24, false, 0, false, 0},
+        {"24-bit, top row first", 7, 3, 24, true, 0, false, 0},
+        {"32-bit", 3, 5, 32, false, 0, false, 0},
+        {"32-bit, top row first", 6, 2, 32, true, 0, false, 0},
+        {"grey", 5, 5, 8, false, 0, false, 0},
+        {"grey, top row first", 9, 2, 8, true, 0, false, 0},
+        {"an id field and an unused colour map", 4, 4, 24, false, 9, true, 0},
+        {"bytes after the pixels", 2, 2, 32, false, 0, false, -3},
+        {"rows over several reads", 1001, 257, 24, false, 0, false, 0},
+        {"32-bit over several reads", 999, 170, 32, true, 0, false, 0},
+    };
+    for (const TgaCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        expectSameRecord(tga(c), false, true);
+    }
+}
+
+TEST(ImageCodec, BothPathsRefuseCutPlainFiles) {
+    // A last row without its fill byte (the loader reads every row whole),
+    // cut inside the last row, cut in a top-down file.
+    expectSameRecord(bmp24({"", 5, 4, false, 40, 0, 1}), true, false);
+    expectSameRecord(bmp24({"", 2, 4, false, 40, 0, 7}), true, false);
+    expectSameRecord(bmp24({"", 5, 4, true, 40, 0, 3}), true, false);
+    expectSameRecord(tga({"", 5, 4, 24, false, 0, false, 1}), false, false);
+    expectSameRecord(tga({"", 5, 4, 8, true, 0, false, 20}), false, false);
+}
+
+// A file that cannot be read after its first pieces (a read error, a file
+// that shrank): the decoder says why and hands out no block.
+class FailingSource : public ImageSource {
+   public:
+    FailingSource(const std::string &file, int pieces)
+        : ImageSource(file.size()), file_(file), left_(pieces) {}
+    const unsigned char *view(size_t at, size_t, std::string &reason) override {
+        if (left_-- <= 0) {
+            reason = "input/output error";
+            return nullptr;
+        }
+        return reinterpret_cast<const unsigned char *>(file_.data()) + at;
+    }
+
+   private:
+    const std::string &file_;
+    int left_;
+};
+
+TEST(ImageCodec, AReadThatFailsPartWayHandsOutNothing) {
+    const std::string bmp = bmp24({"", 700, 400, false, 40, 0, 0});
+    const std::string tgaFile = tga({"", 700, 400, 32, false, 0, false, 0});
+    for (int pieces : {0, 1, 2}) {  // the header, the first rows, later rows
+        SCOPED_TRACE(pieces);
+        FailingSource bmpSource(bmp, pieces), tgaSource(tgaFile, pieces);
+        Decoded fromBmp, fromTga;
+        EXPECT_FALSE(decodeBmp(bmpSource, fromBmp.image, fromBmp.reason));
+        EXPECT_FALSE(decodeTga(tgaSource, fromTga.image, fromTga.reason));
+        EXPECT_EQ(fromBmp.reason, "input/output error");
+        EXPECT_EQ(fromTga.reason, "input/output error");
+        EXPECT_EQ(fromBmp.image.pixels, nullptr);
+        EXPECT_EQ(fromTga.image.pixels, nullptr);
+    }
+}
