@@ -432,7 +432,7 @@ TEST(Docs, TheContextPathsAreWhatTheTraceReports) {
     ASSERT_EQ(documented.size(), 5u)
         << "the table of context paths was not found in docs/library.md";
     // The names the platform's contextPath gives, other than "none" (no window).
-    const std::string platform = source("zel/src/platform/sdl_platform.cpp");
+    const std::string platform = source("zel/src/platform/sdl/sdl_platform.cpp");
     const size_t function = platform.find("const char *contextPath(");
     ASSERT_NE(function, std::string::npos);
     std::set<std::string> named =

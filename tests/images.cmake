@@ -16,7 +16,7 @@ target_compile_definitions(images_test PRIVATE
 
 # The image decoders on bytes alone, built from their source.
 zel_add_test(image_codec_test SOURCES image_codec_test.cpp
-  ${PROJECT_SOURCE_DIR}/zel/src/platform/image_codec.cpp LIBS PkgConfig::SDL2 PkgConfig::SDL2_IMAGE)
+  ${PROJECT_SOURCE_DIR}/zel/src/image/image_codec.cpp LIBS PkgConfig::SDL2 PkgConfig::SDL2_IMAGE)
 target_include_directories(image_codec_test PRIVATE ${PROJECT_SOURCE_DIR}/zel/src
   ${PROJECT_SOURCE_DIR}/zel/include)
 target_compile_definitions(image_codec_test PRIVATE ZEL_IMAGEMAGICK_CONVERT="")

@@ -1,6 +1,6 @@
 // The cursor: each window's shape, pointer warps, and the captured pointer
 // whose motion arrives as movements at the pointer-delta handler.
-#include "events.h"
+#include "platform/events.h"
 #include "harness/harness.h"
 #include "internal.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 // The event interface: window-system and scripted input turned into state
 // and handler calls, and the queries on that state (key state, mouse).
-#include "events.h"
+#include "platform/events.h"
 
 #include <algorithm>
 

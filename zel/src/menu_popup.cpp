@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "events.h"
+#include "platform/events.h"
 #include "harness/harness.h"
 #include "menu.h"
 #include "platform/platform.h"

@@ -1,9 +1,11 @@
-// Between the SDL event pump and the pop-up windows (sdl_popup.cpp).
+// The SDL backend's private header: what its files share (the pop-up
+// windows, the keyboard translation).
 #pragma once
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+// ---- Pop-up windows (popup.cpp)
 namespace zel {
 struct Window;
 }
@@ -27,5 +29,20 @@ constexpr int kPopupWatchMs = 10;
 bool popupsOpen();
 void holdPointer();
 void popupSystemEvent(const SDL_SysWMmsg &message);
+
+}  // namespace zel::platform
+
+// ---- Keyboard (keymap.cpp)
+// Translation of SDL key codes to the library's key codes.
+namespace zel::platform {
+
+// True for a named key: fills its system-key code and, for a left or right
+// modifier, its key-state code.
+bool namedKey(SDL_Keycode key, int &systemKey, int &keyStateCode);
+
+// The character a printable key stands for when the system types no text for
+// it (for example with Control held): its own character, Shift applied to
+// letters. 0 when it has none.
+int fallbackCharacter(SDL_Keycode key, Uint16 modifiers);
 
 }  // namespace zel::platform

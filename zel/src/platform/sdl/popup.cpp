@@ -2,7 +2,7 @@
 // through SDL's window surface (plain pixels, no OpenGL), and the pointer
 // grab through which a press outside the program's windows closes an open
 // menu.
-#include "sdl_popup.h"
+#include "sdl_platform.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../events.h"
-#include "platform.h"
+#include "../platform.h"
 
 namespace zel::platform {
 

@@ -17,15 +17,12 @@
 #include <unordered_map>
 
 #include "../events.h"
-#include "../harness/harness.h"
-#include "../internal.h"
-#include "../utf8.h"
-#include "glx_context.h"
-#include "keymap.h"
-#include "platform.h"
-#include "sdl_popup.h"
-#include "x11_clipboard.h"
-#include "x11_errors.h"
+#include "../../harness/harness.h"
+#include "../../internal.h"
+#include "../../utf8.h"
+#include "../x11/x11_platform.h"
+#include "sdl_platform.h"
+#include "../platform.h"
 
 // Last: the X11 headers define short names (Below, None, ...) as macros.
 #include <SDL_syswm.h>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../events.h"
-#include "platform.h"
+#include "../platform.h"
 #include "zel.h"
 
 namespace zel::platform {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform.h"
-#include "x11_clipboard.h"
+#include "../platform.h"
+#include "../x11/x11_platform.h"
 
 namespace zel::platform {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../utf8.h"
-#include "platform.h"
+#include "../../utf8.h"
+#include "../platform.h"
 #include "zel.h"
 
 // Last: the X11 headers define short names (Below, None, ...) as macros.

@@ -5,8 +5,8 @@
 // one window that asked for it.
 #include <SDL.h>
 
-#include "../internal.h"
-#include "platform.h"
+#include "../../internal.h"
+#include "../platform.h"
 
 namespace zel::platform {
 
