@@ -27,6 +27,10 @@ void inputPointerDelta(Window *window, int dx, int dy) {
     context->handlers.pointerDelta(context->handle, window->id, dx, dy);
 }
 
+void inputPointerReleased(Window *window) {
+    if (window) window->pointerCaptured = false;
+}
+
 }  // namespace zel
 
 using namespace zel;
@@ -69,8 +73,8 @@ int32_t zelCapturePointer(ZelContext context, int32_t windowId, int32_t on) {
         const bool capture = on != 0;
         if (window->pointerCaptured == capture) return 1;
         window->pointerCaptured = capture;
-        // The platform gives back the capture of any other window (it clears
-        // that window's flag).
+        // The platform gives back the capture of any other window
+        // (inputPointerReleased clears that window's flag).
         platform::capturePointer(window->native, capture);
         return 1;
     });

@@ -88,6 +88,10 @@ void inputWindowGone(Window *window) {
     if (!window->destroyed) destroyWindow(window);
 }
 
+void inputVideoStarted(const char *driver) {
+    harness::traceLine("video started %s", driver ? driver : "?");
+}
+
 void inputPointerMotion(Window *window, int x, int y) {
     if (!window || window->destroyed) return;
     if (harness::recording()) harness::recordLine("move %d %d %d", window->id, x, y);
@@ -215,7 +219,7 @@ int32_t zelMouseCapabilities(ZelContext context, ZelMouseInfo *info) {
             return 1;
         }
         platform::MouseCaps caps;
-        if (!platform::headless()) caps = platform::mouseCapabilities();
+        caps = platform::mouseCapabilities();
         info->mousePresent = caps.present ? 1 : 0;
         info->wheelPresent = caps.wheel ? 1 : 0;
         info->buttonCount = caps.buttons;

@@ -14,16 +14,8 @@
 #include <vector>
 
 #include "../events.h"
-#include "../platform.h"
 
 namespace zel::platform {
-
-// Fields of NativeWindow that this file needs (sdl_platform.cpp owns it).
-SDL_Window *sdlWindowOf(NativeWindow *window);
-Window *ownerOfNative(NativeWindow *window);
-bool offscreenDriver();
-void restoreCurrentContext();
-void offscreenScreenSize(NativeWindow *window, int &width, int &height);
 
 struct PopupWindow {
     SDL_Window *window = nullptr;
@@ -33,6 +25,7 @@ struct PopupWindow {
     int width = 0, height = 0;
 };
 
+namespace sdl {
 namespace {
 
 std::vector<PopupWindow *> openPopups;
@@ -78,9 +71,8 @@ void draw(PopupWindow *popup) {
 
 }  // namespace
 
-PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int height) {
-    if (!parent || offscreenDriver() || width < 1 || height < 1) return nullptr;
-    SDL_Window *parentWindow = sdlWindowOf(parent);
+PopupWindow *createPopupWindow(NativeWindow *parent, int x, int y, int width, int height) {
+    SDL_Window *parentWindow = parent->window;
     int parentX = 0, parentY = 0;
     SDL_GetWindowPosition(parentWindow, &parentX, &parentY);
     // The window surface must be plain pixels: an accelerated one would
@@ -109,15 +101,19 @@ PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int heig
     return popup;
 }
 
+}  // namespace sdl
+
+// The same on every backend (only the SDL backend makes pop-ups).
 void showPopup(PopupWindow *popup, const unsigned char *rgba, int width, int height) {
     if (!popup || !rgba || width < 1 || height < 1) return;
     popup->rgba.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
     popup->width = width;
     popup->height = height;
-    draw(popup);
+    sdl::draw(popup);
 }
 
 void destroyPopup(PopupWindow *popup) {
+    using namespace sdl;
     if (!popup) return;
     openPopups.erase(std::remove(openPopups.begin(), openPopups.end(), popup), openPopups.end());
     if (openPopups.empty()) {
@@ -135,20 +131,10 @@ void destroyPopup(PopupWindow *popup) {
     restoreCurrentContext();
 }
 
-bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height) {
-    if (!window) return false;
-    if (offscreenDriver()) {
-        // No screen to ask: the offscreen desktop's size, with the window's
-        // client area at its top-left corner and wholly on it.
-        int clientWidth = 0, clientHeight = 0;
-        offscreenScreenSize(window, width, height);
-        clientSize(window, clientWidth, clientHeight);
-        x = y = 0;
-        width = std::max(width, clientWidth);
-        height = std::max(height, clientHeight);
-        return true;
-    }
-    SDL_Window *sdl = sdlWindowOf(window);
+namespace sdl {
+
+bool screenAreaOnDisplay(NativeWindow *window, int &x, int &y, int &width, int &height) {
+    SDL_Window *sdl = window->window;
     int display = SDL_GetWindowDisplayIndex(sdl);
     SDL_Rect area;
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0) return false;
@@ -161,14 +147,14 @@ bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height) {
     return true;
 }
 
-Window *popupOwner(Uint32 sdlWindowId, int &dx, int &dy) {
+NativeWindow *popupOwner(Uint32 sdlWindowId, int &dx, int &dy) {
     SDL_Window *window = SDL_GetWindowFromID(sdlWindowId);
     if (!window) return nullptr;
     auto *popup = static_cast<PopupWindow *>(SDL_GetWindowData(window, "zelpopup"));
     if (!popup) return nullptr;
     dx = popup->x;
     dy = popup->y;
-    return ownerOfNative(popup->parent);
+    return popup->parent;
 }
 
 void popupExposed(Uint32 sdlWindowId) {
@@ -187,7 +173,7 @@ void holdPointer() {
     grabLost = false;
     Display *display = nullptr;
     ::Window parent = 0;
-    if (!x11Window(sdlWindowOf(openPopups.front()->parent), display, parent)) return;
+    if (!x11Window(openPopups.front()->parent->window, display, parent)) return;
     if (!catcherDisplay) {
         // The grab goes to a window SDL does not know, an invisible input-only
         // one off the screen: SDL drops pointer grabs on the crossing events
@@ -219,13 +205,14 @@ void popupSystemEvent(const SDL_SysWMmsg &message) {
     if (event.type != ButtonPress || event.xbutton.button < 1 || event.xbutton.button > 3) return;
     int x = event.xbutton.x_root, y = event.xbutton.y_root;
     NativeWindow *parent = openPopups.front()->parent;
-    if (insideWindow(sdlWindowOf(parent), x, y)) return;
+    if (insideWindow(parent->window, x, y)) return;
     for (PopupWindow *popup : openPopups)
         if (insideWindow(popup->window, x, y)) return;
     int left = 0, top = 0;
-    SDL_GetWindowPosition(sdlWindowOf(parent), &left, &top);
+    SDL_GetWindowPosition(parent->window, &left, &top);
     int button = int(event.xbutton.button);  // X numbers left, middle, right 1, 2, 3 too
-    inputPointerButton(ownerOfNative(parent), button, true, x - left, y - top, 1);
+    inputPointerButton(parent->owner, button, true, x - left, y - top, 1);
 }
 
+}  // namespace sdl
 }  // namespace zel::platform

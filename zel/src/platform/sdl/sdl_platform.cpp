@@ -1,6 +1,6 @@
-// The window system, on SDL2: windows with compatibility OpenGL contexts,
-// the event pump and the clock. Events are translated here and reported
-// through the event interface; nothing outside platform/ sees SDL.
+// The SDL backend: SDL's start on a display, windows with their OpenGL
+// contexts, the event pump and the clock. Events are translated here and
+// reported through the event interface; nothing outside platform/ sees SDL.
 #include <GL/gl.h>
 #include <SDL.h>
 
@@ -16,64 +16,34 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "../events.h"
-#include "../../harness/harness.h"
-#include "../../internal.h"
 #include "../../utf8.h"
+#include "../events.h"
 #include "../x11/x11_platform.h"
 #include "sdl_platform.h"
-#include "../platform.h"
 
 // Last: the X11 headers define short names (Below, None, ...) as macros.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-namespace zel::platform {
+namespace zel::platform::sdl {
 
-// The title's X11 properties, whatever the locale (sdl_window_control.cpp).
-void writeX11Title(SDL_Window *window, const char *title);
-// Gamepads (gamepad.cpp): SDL's game-controller events, and the start
-// again of a support SDL_Quit stopped.
-bool gamepadEvent(const SDL_Event &event);
-void restartGamepadsIfWanted();
 // While pads are watched the X11 wait, which sleeps on the X connection
 // alone, looks at them at least this often.
 constexpr int kGamepadWatchMs = 10;
 
-struct NativeWindow {
-    SDL_Window *window = nullptr;
-    SDL_GLContext gl = nullptr;  // SDL's OpenGL path (offscreen, Wayland, ZEL_GL=sdl)
-    glx::Context *glx = nullptr; // GLX on X11
-    Window *owner = nullptr;
-    WindowConfig config;
-    // The window states the offscreen driver cannot show, kept here so that
-    // headless runs see the size changes a desktop would make.
-    bool maximized = false, minimized = false, fullscreen = false;
-    int normalWidth = 0, normalHeight = 0;          // before maximizing
-    int windowedWidth = 0, windowedHeight = 0;      // before full screen
-    unsigned long xWindow = 0;                      // its X window on X11, else 0
-};
-
 namespace {
 
-int users = 0;
-bool offscreen = false;
+bool videoUp = false;
+bool x11Video = false;  // SDL's video driver is x11
 bool useGlx = false;  // windows get GLX contexts made by the library
 NativeWindow *currentWindow = nullptr;
 // The X connection SDL draws and reads events through, once a window is open
 // on X11; null on other window systems and offscreen (see waitEvents).
 Display *xDisplay = nullptr;
 
-bool wantsHeadless() {
-    const char *value = std::getenv("ZEL_HEADLESS");
-    return value && *value && std::strcmp(value, "0") != 0;
-}
-
 Window *ownerOf(Uint32 sdlWindowId) {
-    SDL_Window *window = SDL_GetWindowFromID(sdlWindowId);
-    if (!window) return nullptr;
-    auto *native = static_cast<NativeWindow *>(SDL_GetWindowData(window, "zel"));
+    NativeWindow *native = nativeOf(sdlWindowId);
     return native ? native->owner : nullptr;
 }
 
@@ -83,7 +53,8 @@ Window *ownerOf(Uint32 sdlWindowId) {
 Window *pointerTarget(Uint32 sdlWindowId, int &dx, int &dy) {
     dx = dy = 0;
     if (Window *window = ownerOf(sdlWindowId)) return window;
-    return popupOwner(sdlWindowId, dx, dy);
+    NativeWindow *parent = popupOwner(sdlWindowId, dx, dy);
+    return parent ? parent->owner : nullptr;
 }
 
 // Printable keys: SDL reports the key press first and the typed text
@@ -216,7 +187,8 @@ void dispatch(const SDL_Event &event) {
     xKeys.pressRead = false;
     switch (event.type) {
     case SDL_WINDOWEVENT: {
-        Window *window = ownerOf(event.window.windowID);
+        NativeWindow *native = nativeOf(event.window.windowID);
+        Window *window = native ? native->owner : nullptr;
         if (!window) {
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) popupExposed(event.window.windowID);
             return;
@@ -231,7 +203,7 @@ void dispatch(const SDL_Event &event) {
         case SDL_WINDOWEVENT_FOCUS_LOST: inputWindowFocus(window, false); break;
         case SDL_WINDOWEVENT_ENTER:
             inputPointerEntry(window, true);
-            pointerEntered(window->native);
+            pointerEntered(native);
             break;
         case SDL_WINDOWEVENT_LEAVE: inputPointerEntry(window, false); break;
         default: break;
@@ -410,18 +382,22 @@ void placeClientArea(SDL_Window *window) {
 
 }  // namespace
 
-SDL_Window *sdlWindowOf(NativeWindow *native) { return native ? native->window : nullptr; }
+NativeWindow *nativeOf(Uint32 sdlWindowId) {
+    SDL_Window *window = SDL_GetWindowFromID(sdlWindowId);
+    return window ? static_cast<NativeWindow *>(SDL_GetWindowData(window, "zel")) : nullptr;
+}
 
 // A window manager forgets a window's states when the window is hidden
 // (withdrawn), the layer among them, and reads them again when it is shown:
 // a window kept below or above is marked again before it is mapped.
 void showWindow(NativeWindow *native) {
     if (!native) return;
-    const char *layer = native->config.keepBelow     ? "_NET_WM_STATE_BELOW"
-                        : native->config.alwaysOnTop ? "_NET_WM_STATE_ABOVE"
-                                                     : nullptr;
+    const WindowLayer kept = native->settings.layer;
+    const char *layer = kept == WindowLayer::KeptBelow   ? "_NET_WM_STATE_BELOW"
+                        : kept == WindowLayer::KeptAbove ? "_NET_WM_STATE_ABOVE"
+                                                         : nullptr;
     const bool hidden = SDL_GetWindowFlags(native->window) & SDL_WINDOW_HIDDEN;
-    if (offscreen || !hidden || !layer) {
+    if (!hidden || !layer) {
         SDL_ShowWindow(native->window);
         return;
     }
@@ -429,8 +405,6 @@ void showWindow(NativeWindow *native) {
     SDL_ShowWindow(native->window);
     requestState(native->window, layer);
 }
-Window *ownerOfNative(NativeWindow *native) { return native ? native->owner : nullptr; }
-bool offscreenDriver() { return offscreen; }
 void restoreCurrentContext() {
     if (!currentWindow) return;
     if (currentWindow->glx) {
@@ -501,17 +475,15 @@ bool x11Reachable(const char *display, std::string &reason, xcb_connection_t *&h
 
 }  // namespace
 
-bool acquire(std::string &reason) {
-    if (users > 0) {
-        users++;
-        return true;
-    }
-    offscreen = wantsHeadless();
-    if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+namespace {
+
+// SDL on a display: X11 (with the library's GLX contexts and its X event
+// watch) or another window system SDL drives.
+bool startOnDisplay(std::string &reason) {
     const char *display = std::getenv("DISPLAY");
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     const char *driver = std::getenv("SDL_VIDEODRIVER");
-    if (!offscreen && (!display || !*display) && (!wayland || !*wayland) && (!driver || !*driver)) {
+    if ((!display || !*display) && (!wayland || !*wayland) && (!driver || !*driver)) {
         // Nothing to connect to: say so plainly instead of letting every
         // video driver try (and print its own complaints).
         reason = "no display could be opened (DISPLAY is not set); "
@@ -530,88 +502,90 @@ bool acquire(std::string &reason) {
             if (connection) xcb_disconnect(connection);
         }
     } probeRelease{probe};
-    if (!offscreen && (!driver || !*driver)) {
+    if (!driver || !*driver) {
         const bool x11 = display && *display, onWayland = wayland && *wayland;
         if (x11 && !onWayland && !x11Reachable(display, reason, probe)) return false;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, onWayland ? (x11 ? "wayland,x11" : "wayland") : "x11");
-    } else if (!offscreen && std::strcmp(driver, "x11") == 0 && display && *display &&
+    } else if (std::strcmp(driver, "x11") == 0 && display && *display &&
                !x11Reachable(display, reason, probe)) {
         return false;
     }
-    // Closing the last window is the program's business, not a quit request.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // When SDL makes the OpenGL contexts on X11 (ZEL_GL=sdl, or no usable
     // GLX of the library's own), it makes them through EGL: SDL's GLX set-up
     // makes and throws away a context of its own before the window's, a
     // third of the start-up with Mesa. A machine without a working EGL falls
     // back to SDL's GLX (createWindow). SDL_VIDEO_X11_FORCE_EGL in the
     // environment still decides.
-    if (!offscreen) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    // A click that activates a window is the program's click too (SDL drops
-    // it by default). SDL_MOUSE_FOCUS_CLICKTHROUGH in the environment still
-    // decides.
-    SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // On X11 the library makes the OpenGL contexts itself, through GLX
-    // (glx_context.h); its set-up runs while SDL starts.
-    const bool x11Possible = !offscreen && display && *display;
+    // (x11_platform.h); its set-up runs while SDL starts.
+    const bool x11Possible = display && *display;
     if (x11Possible) glx::beginStart();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        reason = std::string("no display could be opened (") + SDL_GetError() + ")" +
-                 (offscreen ? "" : "; run with ZEL_HEADLESS=1 to draw offscreen");
+    if (!startVideo(reason, "; run with ZEL_HEADLESS=1 to draw offscreen")) {
         if (x11Possible) glx::stop();
         return false;
     }
+    const char *video = SDL_GetCurrentVideoDriver();
+    x11Video = video && std::strcmp(video, "x11") == 0;
     useGlx = false;
     if (x11Possible) {
-        const char *video = SDL_GetCurrentVideoDriver();
-        useGlx = glx::finishStart() && video && std::strcmp(video, "x11") == 0;
+        useGlx = glx::finishStart() && x11Video;
         if (!useGlx) glx::stop();
     }
     // On X11 every X event also comes as a system event: for the key
     // presses (XKeyWatch), for the DestroyNotify SDL reports nothing of, and
     // for the pop-up menus, which watch the pointer.
-    const char *videoDriver = SDL_GetCurrentVideoDriver();
-    harness::traceLine("video started %s", videoDriver ? videoDriver : "?");
     xKeys = XKeyWatch();
-    xKeys.active = !offscreen && videoDriver && std::strcmp(videoDriver, "x11") == 0;
+    xKeys.active = x11Video;
     if (xKeys.active) {
         x11::installErrorHandlers();
         x11::noteGlxErrorBase(useGlx ? glx::errorBase() : -1);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
-    users = 1;
+    return true;
+}
+
+}  // namespace
+
+bool startVideo(std::string &reason, const char *advice) {
+    // Closing the last window is the program's business, not a quit request.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click that activates a window is the program's click too (SDL drops
+    // it by default). SDL_MOUSE_FOCUS_CLICKTHROUGH in the environment still
+    // decides.
+    SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        reason = std::string("no display could be opened (") + SDL_GetError() + ")" + advice;
+        return false;
+    }
+    inputVideoStarted(SDL_GetCurrentVideoDriver());
+    videoUp = true;
     restartGamepadsIfWanted();
     return true;
 }
 
-void release() {
-    if (users <= 0) return;
-    if (--users == 0) {
-        pending = PendingPress();
-        characterOfScancode.clear();
-        namedKeyDown.reset();
-        xKeys = XKeyWatch();
-        currentWindow = nullptr;
-        xDisplay = nullptr;
-        if (useGlx) glx::stop();
-        useGlx = false;
-        x11::stopClipboard();  // before its connections' errors lose their handler
-        x11::removeErrorHandlers();
-        releaseCursors();
-        stopGamepads();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
-    }
+void stop() {
+    pending = PendingPress();
+    characterOfScancode.clear();
+    namedKeyDown.reset();
+    xKeys = XKeyWatch();
+    currentWindow = nullptr;
+    xDisplay = nullptr;
+    videoUp = x11Video = false;
+    if (useGlx) glx::stop();
+    useGlx = false;
+    x11::stopClipboard();  // before its connections' errors lose their handler
+    x11::removeErrorHandlers();
+    releaseCursors();
+    stopGamepads();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
 }
 
-bool headless() { return offscreen; }
-
-namespace {
-
 // The frame buffer and context SDL makes for the next OpenGL window (and
-// for the window the offscreen driver makes anew when one changes size).
+// for the window the offscreen backend makes anew when one changes size).
 void setGLAttributes(const GLRequest &gl) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -638,22 +612,17 @@ void setGLAttributes(const GLRequest &gl) {
     if (gl.srgb) SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 1);
 }
 
-}  // namespace
-
-NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::string &reason) {
-    const GLRequest &gl = config.gl;
+NativeWindow *makeWindow(const WindowSettings &settings, Window *owner, Uint32 extraFlags,
+                         std::string &reason) {
+    const GLRequest &gl = settings.gl;
     setGLAttributes(gl);
 
-    Uint32 flags = useGlx ? 0 : SDL_WINDOW_OPENGL;
-    if (config.resizable && !config.borderless) flags |= SDL_WINDOW_RESIZABLE;
-    if (config.borderless) flags |= SDL_WINDOW_BORDERLESS;
-    if (config.alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    // A window kept below, or placed, is marked so before it is first shown.
-    const bool markBelow = config.keepBelow && !offscreen;
-    const bool place = config.positioned && !offscreen;
-    if (markBelow || place) flags |= SDL_WINDOW_HIDDEN;
-    int x = config.positioned ? config.x : SDL_WINDOWPOS_UNDEFINED;
-    int y = config.positioned ? config.y : SDL_WINDOWPOS_UNDEFINED;
+    Uint32 flags = (useGlx ? 0 : SDL_WINDOW_OPENGL) | extraFlags;
+    if (settings.frame == WindowFrame::Resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (settings.frame == WindowFrame::Borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (settings.layer == WindowLayer::KeptAbove) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    int x = settings.positioned ? settings.x : SDL_WINDOWPOS_UNDEFINED;
+    int y = settings.positioned ? settings.y : SDL_WINDOWPOS_UNDEFINED;
 
     // Until the window is handed out, a failure, or an exception (memory
     // exhausted), takes everything made so far with it.
@@ -670,7 +639,7 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
     } unmade;
     NativeWindow *native = unmade.native;
     native->owner = owner;
-    native->config = config;
+    native->settings = settings;
     if (useGlx) {
         // The window is made on the visual GLX chose for its frame buffer;
         // pop-ups keep SDL's own.
@@ -681,14 +650,14 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
         }
         SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
     }
-    native->window = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
+    const char *title = settings.title.c_str();
+    native->window = SDL_CreateWindow(title, x, y, settings.width, settings.height, flags);
     if (useGlx) SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
-    if (!native->window && !useGlx && !offscreen &&
+    if (!native->window && !useGlx && x11Video &&
         SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)) {
         // No usable EGL: the same window through GLX.
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-        native->window =
-            SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
+        native->window = SDL_CreateWindow(title, x, y, settings.width, settings.height, flags);
     }
     if (!native->window) {
         reason = SDL_GetError();
@@ -696,7 +665,7 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
             reason = "no OpenGL frame buffer with " + gl.frameBufferName() + " (" + reason + ")";
         return nullptr;
     }
-    writeX11Title(native->window, config.title.c_str());
+    writeX11Title(native->window, title);
     // The driver is loaded with the window: pinned now, before a context is
     // asked for, so that it stays also when the driver refuses the context.
     pinDriverLibraries();
@@ -704,7 +673,7 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11)
-            native->glx = glx::create(info.info.x11.window, gl, config.swapInterval, reason);
+            native->glx = glx::create(info.info.x11.window, gl, settings.swapInterval, reason);
         else
             reason = "the window is not an X11 window";
         if (!native->glx) {
@@ -721,32 +690,41 @@ NativeWindow *createWindow(const WindowConfig &config, Window *owner, std::strin
         }
     }
     SDL_SetWindowData(native->window, "zel", native);
-    if (!offscreen) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11) {
-            if (!xDisplay) {
-                xDisplay = info.info.x11.display;
-                x11::noteEventDisplay(xDisplay);
-            }
-            native->xWindow = info.info.x11.window;
-            x11::watchWindow(native, native->xWindow);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        if (!xDisplay) {
+            xDisplay = info.info.x11.display;
+            x11::noteEventDisplay(xDisplay);
         }
+        native->xWindow = info.info.x11.window;
+        x11::watchWindow(native, native->xWindow);
     }
-    if (markBelow) markLayer(native->window, "_NET_WM_STATE_BELOW");
-    if (place) placeClientArea(native->window);
-    if (markBelow || place) SDL_ShowWindow(native->window);
     currentWindow = native;
-    if (!native->glx) {
-        SDL_GL_MakeCurrent(native->window, native->gl);
-        if (!offscreen) SDL_GL_SetSwapInterval(config.swapInterval);
-    }
+    if (!native->glx) SDL_GL_MakeCurrent(native->window, native->gl);
     unmade.native = nullptr;
     return native;
 }
 
+namespace {
+
+NativeWindow *createOnDisplay(const WindowSettings &settings, Window *owner, std::string &reason) {
+    // A window kept below, or placed, is marked so before it is first shown.
+    const bool markBelow = settings.layer == WindowLayer::KeptBelow;
+    const bool place = settings.positioned;
+    NativeWindow *native =
+        makeWindow(settings, owner, markBelow || place ? SDL_WINDOW_HIDDEN : 0, reason);
+    if (!native) return nullptr;
+    if (markBelow) markLayer(native->window, "_NET_WM_STATE_BELOW");
+    if (place) placeClientArea(native->window);
+    if (markBelow || place) SDL_ShowWindow(native->window);
+    if (!native->glx) SDL_GL_SetSwapInterval(settings.swapInterval);
+    return native;
+}
+
+}  // namespace
+
 void destroyWindow(NativeWindow *native) {
-    if (!native) return;
     if (pending.active && pending.window == native->owner) pending.active = false;
     forgetPointerOf(native);
     if (currentWindow == native) {
@@ -772,136 +750,31 @@ void destroyWindow(NativeWindow *native) {
 }
 
 const char *contextPath(NativeWindow *native) {
-    if (!native) return "none";
     if (native->glx) return "glx";
-    if (offscreen) return "offscreen";
     if (!xDisplay) return "sdl";
     return SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) ? "sdl-egl" : "sdl-glx";
 }
 
-NativeWindow *current() { return currentWindow; }
-
-bool makeCurrent(NativeWindow *native) {
-    if (!native) return false;
-    if (currentWindow == native) return true;
-    if (native->glx ? !glx::makeCurrent(native->glx)
-                    : SDL_GL_MakeCurrent(native->window, native->gl) != 0)
-        return false;
-    currentWindow = native;
-    return true;
-}
+void setCurrent(NativeWindow *native) { currentWindow = native; }
 
 void swapBuffers(NativeWindow *native) {
-    if (!native) return;
     if (native->glx)
         glx::swap(native->glx);
     else
         SDL_GL_SwapWindow(native->window);
-    // Offscreen, the swap of a pbuffer is no flush: without one the driver
-    // queues every frame's commands unrendered and memory grows without end.
-    if (offscreen) glFlush();
-}
-
-void clientSize(NativeWindow *native, int &width, int &height) {
-    width = height = 0;
-    if (native) SDL_GetWindowSize(native->window, &width, &height);
-}
-
-void setClientSize(NativeWindow *native, int width, int height) {
-    if (!native || width < 1 || height < 1) return;
-    if (!offscreen) {
-        SDL_SetWindowSize(native->window, width, height);
-        return;
-    }
-    // The offscreen driver sizes a window's drawing surface once, when the
-    // window is made. A new size therefore gets a new window, and the same
-    // OpenGL context (with its textures and state) moves over to it, on a
-    // surface of the same frame buffer.
-    setGLAttributes(native->config.gl);
-    SDL_Window *grown = SDL_CreateWindow(SDL_GetWindowTitle(native->window), 0, 0, width, height,
-                                         SDL_GetWindowFlags(native->window) & ~SDL_WINDOW_SHOWN);
-    if (!grown) return;
-    if (SDL_GL_MakeCurrent(grown, native->gl) != 0) {
-        SDL_DestroyWindow(grown);
-        return;
-    }
-    SDL_SetWindowData(native->window, "zel", nullptr);
-    SDL_DestroyWindow(native->window);
-    native->window = grown;
-    SDL_SetWindowData(grown, "zel", native);
-    currentWindow = native;
-    inputWindowSize(native->owner, width, height);
-}
-
-// The screen of the offscreen driver, as a desktop would fill it.
-void offscreenScreenSize(NativeWindow *native, int &width, int &height) {
-    SDL_DisplayMode mode;
-    int display = SDL_GetWindowDisplayIndex(native->window);
-    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.w > 0 &&
-        mode.h > 0) {
-        width = mode.w;
-        height = mode.h;
-    } else {
-        clientSize(native, width, height);
-    }
-}
-
-// Headless, the window states are played out on the window's size alone:
-// maximize and full screen take the screen's size, restore and the return
-// from full screen give back the size from before, minimize keeps the size.
-void maximize(NativeWindow *native) {
-    if (!native) return;
-    if (!offscreen) {
-        SDL_MaximizeWindow(native->window);
-        return;
-    }
-    native->minimized = false;
-    if (native->maximized || native->fullscreen) return;
-    clientSize(native, native->normalWidth, native->normalHeight);
-    native->maximized = true;
-    int width = 0, height = 0;
-    offscreenScreenSize(native, width, height);
-    setClientSize(native, width, height);
-}
-void iconify(NativeWindow *native) {
-    if (!native) return;
-    if (!offscreen) {
-        SDL_MinimizeWindow(native->window);
-        return;
-    }
-    native->minimized = true;
-}
-void restore(NativeWindow *native) {
-    if (!native) return;
-    if (!offscreen) {
-        SDL_RestoreWindow(native->window);
-        return;
-    }
-    native->minimized = false;
-    if (!native->maximized || native->fullscreen) return;
-    native->maximized = false;
-    setClientSize(native, native->normalWidth, native->normalHeight);
-}
-void setFullscreen(NativeWindow *native, bool on) {
-    if (!native) return;
-    if (!offscreen) {
-        SDL_SetWindowFullscreen(native->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        return;
-    }
-    if (on == native->fullscreen) return;
-    native->fullscreen = on;
-    if (on) {
-        native->minimized = false;
-        clientSize(native, native->windowedWidth, native->windowedHeight);
-        int width = 0, height = 0;
-        offscreenScreenSize(native, width, height);
-        setClientSize(native, width, height);
-    } else {
-        setClientSize(native, native->windowedWidth, native->windowedHeight);
-    }
 }
 
 namespace {
+
+void setClientSizeOnDisplay(NativeWindow *native, int width, int height) {
+    SDL_SetWindowSize(native->window, width, height);
+}
+void maximizeOnDisplay(NativeWindow *native) { SDL_MaximizeWindow(native->window); }
+void iconifyOnDisplay(NativeWindow *native) { SDL_MinimizeWindow(native->window); }
+void restoreOnDisplay(NativeWindow *native) { SDL_RestoreWindow(native->window); }
+void setFullscreenOnDisplay(NativeWindow *native, bool on) {
+    SDL_SetWindowFullscreen(native->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
 
 // The X connection was quiet to the end of the loop's last wait (see
 // pumpNeeded), and when SDL's pump last ran.
@@ -910,8 +783,6 @@ Uint64 lastPumpMs = 0;
 // SDL's timed work (a focus change it holds back 200 ms, the screen saver
 // it keeps off) is done in its pump: it runs at least this often.
 constexpr Uint64 kPumpAtLeastMs = 100;
-// The longest sleep of an offscreen loop between two looks at SDL's queue.
-constexpr int kOffscreenWaitMs = 50;
 
 // SDL's pump reads the X connection up to three times when nothing came
 // (Xlib's XCheckIfEvent tries its queue, a read, then a flush). A turn right
@@ -926,10 +797,121 @@ bool pumpNeeded() {
            SDL_GetTicks64() - lastPumpMs >= kPumpAtLeastMs;
 }
 
+void waitOnDisplay(int timeoutMs) {
+    // While a menu is open the pump also takes the pointer grab back when
+    // SDL drops it, so it looks at least every kPopupWatchMs.
+    if (popupsOpen() && (timeoutMs < 0 || timeoutMs > kPopupWatchMs)) timeoutMs = kPopupWatchMs;
+    timeoutMs = boundedWait(timeoutMs);
+    if (timeoutMs == kNoWait) return;
+    if (xDisplay) {
+        // On X11 the loop waits on the X connection itself; the next turn
+        // polls. SDL's own wait wakes up by sending a message to the newest
+        // window over a second connection; when the program destroys that
+        // window just after (a close request does exactly that), a busy
+        // server may take the destroy first and answer the message with
+        // BadWindow, an error that ends the process with status 1 when SDL
+        // closes that connection at exit. Polling sends no such message.
+        //
+        // Requests still buffered may be what the next event answers, so
+        // they go first; the flush also reads what has arrived, and events
+        // that it or the OpenGL driver read off the connection are queued.
+        XFlush(xDisplay);
+        if (XEventsQueued(xDisplay, QueuedAlready) == 0) {
+            pollfd descriptor = {ConnectionNumber(xDisplay), POLLIN, 0};
+            quietSinceWait = poll(&descriptor, 1, timeoutMs < 0 ? -1 : timeoutMs) == 0;
+        }
+        return;
+    }
+    SDL_Event event;
+    int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+    if (got) dispatch(event);
+}
+
+int keyStateOnDisplay(int keyStateCode) {
+    // SDL keeps the keyboard's state from its events and, when a window gains
+    // the focus, from the X server's keymap: keys held down before the window
+    // had the focus count too.
+    SDL_Keymod mask = KMOD_NONE;
+    switch (keyStateCode) {
+    case ZEL_KEYSTATE_LCONTROL: mask = KMOD_LCTRL; break;
+    case ZEL_KEYSTATE_RCONTROL: mask = KMOD_RCTRL; break;
+    case ZEL_KEYSTATE_LSHIFT: mask = KMOD_LSHIFT; break;
+    case ZEL_KEYSTATE_RSHIFT: mask = KMOD_RSHIFT; break;
+    case ZEL_KEYSTATE_LCOMMAND: mask = KMOD_LGUI; break;
+    case ZEL_KEYSTATE_RCOMMAND: mask = KMOD_RGUI; break;
+    default: return 0;
+    }
+    return (SDL_GetModState() & mask) ? 1 : 0;
+}
+
 }  // namespace
 
+int boundedWait(int timeoutMs) {
+    if (gamepadsStarted() && (timeoutMs < 0 || timeoutMs > kGamepadWatchMs))
+        timeoutMs = kGamepadWatchMs;
+    // Events the turn's handlers queued (SDL posts some of its own) are
+    // the next turn's: no wait.
+    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return kNoWait;
+    return timeoutMs;
+}
+
+const Backend &backend() {
+    static const Backend table = {
+        startOnDisplay,
+        createOnDisplay,
+        destroyWindow,
+        contextPath,
+        swapBuffers,
+        setClientSizeOnDisplay,
+        maximizeOnDisplay,
+        iconifyOnDisplay,
+        restoreOnDisplay,
+        setFullscreenOnDisplay,
+        setFullscreenOnMonitor,
+        setClientPositionOnDisplay,
+        clientPositionOnDisplay,
+        setVisibleOnDisplay,
+        listMonitors,
+        true,
+        createPopupWindow,
+        screenAreaOnDisplay,
+        waitOnDisplay,
+        keyStateOnDisplay,
+        setCursorShapeOnDisplay,
+        warpPointerOnDisplay,
+        capturePointerOnDisplay,
+        setClipboardOnDisplay,
+        clipboardOnDisplay,
+        x11::mouseCapabilities,
+    };
+    return table;
+}
+
+}  // namespace zel::platform::sdl
+
+// The calls that are the same on every backend.
+namespace zel::platform {
+
+NativeWindow *current() { return sdl::currentWindow; }
+
+bool makeCurrent(NativeWindow *native) {
+    if (!native) return false;
+    if (sdl::currentWindow == native) return true;
+    if (native->glx ? !glx::makeCurrent(native->glx)
+                    : SDL_GL_MakeCurrent(native->window, native->gl) != 0)
+        return false;
+    sdl::setCurrent(native);
+    return true;
+}
+
+void clientSize(NativeWindow *native, int &width, int &height) {
+    width = height = 0;
+    if (native) SDL_GetWindowSize(native->window, &width, &height);
+}
+
 bool pollEvents() {
-    if (users == 0) return false;
+    using namespace sdl;
+    if (!videoUp) return false;
     // One look at the window system a turn: SDL reads its connection once
     // here, and the queue is then emptied without pumping again (every
     // SDL_PollEvent would read the connection anew). Events that come in
@@ -953,67 +935,6 @@ bool pollEvents() {
     }
     holdPointer();
     return any;
-}
-
-void waitEvents(int timeoutMs) {
-    if (users == 0) return;
-    // While a menu is open the pump also takes the pointer grab back when
-    // SDL drops it, so it looks at least every kPopupWatchMs.
-    if (popupsOpen() && (timeoutMs < 0 || timeoutMs > kPopupWatchMs)) timeoutMs = kPopupWatchMs;
-    if (gamepadsStarted() && (timeoutMs < 0 || timeoutMs > kGamepadWatchMs))
-        timeoutMs = kGamepadWatchMs;
-    // Events the turn's handlers queued (SDL posts some of its own) are
-    // the next turn's: no wait.
-    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
-    if (xDisplay) {
-        // On X11 the loop waits on the X connection itself; the next turn
-        // polls. SDL's own wait wakes up by sending a message to the newest
-        // window over a second connection; when the program destroys that
-        // window just after (a close request does exactly that), a busy
-        // server may take the destroy first and answer the message with
-        // BadWindow, an error that ends the process with status 1 when SDL
-        // closes that connection at exit. Polling sends no such message.
-        //
-        // Requests still buffered may be what the next event answers, so
-        // they go first; the flush also reads what has arrived, and events
-        // that it or the OpenGL driver read off the connection are queued.
-        XFlush(xDisplay);
-        if (XEventsQueued(xDisplay, QueuedAlready) == 0) {
-            pollfd descriptor = {ConnectionNumber(xDisplay), POLLIN, 0};
-            quietSinceWait = poll(&descriptor, 1, timeoutMs < 0 ? -1 : timeoutMs) == 0;
-        }
-        return;
-    }
-    if (offscreen) {
-        // Nothing reaches an offscreen window from outside but a signal,
-        // which SDL's next pump turns into a quit event: the loop sleeps in
-        // slices. SDL's own wait would pump every millisecond, queueing a
-        // marker event each time.
-        const bool slice = timeoutMs < 0 || timeoutMs > kOffscreenWaitMs;
-        SDL_Delay(Uint32(slice ? kOffscreenWaitMs : timeoutMs));
-        return;
-    }
-    SDL_Event event;
-    int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
-    if (got) dispatch(event);
-}
-
-int keyStateFromSystem(int keyStateCode) {
-    if (users == 0 || offscreen) return -1;
-    // SDL keeps the keyboard's state from its events and, when a window gains
-    // the focus, from the X server's keymap: keys held down before the window
-    // had the focus count too.
-    SDL_Keymod mask = KMOD_NONE;
-    switch (keyStateCode) {
-    case ZEL_KEYSTATE_LCONTROL: mask = KMOD_LCTRL; break;
-    case ZEL_KEYSTATE_RCONTROL: mask = KMOD_RCTRL; break;
-    case ZEL_KEYSTATE_LSHIFT: mask = KMOD_LSHIFT; break;
-    case ZEL_KEYSTATE_RSHIFT: mask = KMOD_RSHIFT; break;
-    case ZEL_KEYSTATE_LCOMMAND: mask = KMOD_LGUI; break;
-    case ZEL_KEYSTATE_RCOMMAND: mask = KMOD_RGUI; break;
-    default: return 0;
-    }
-    return (SDL_GetModState() & mask) ? 1 : 0;
 }
 
 double realTimeMs() {

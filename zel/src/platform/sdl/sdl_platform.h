@@ -1,21 +1,104 @@
-// The SDL backend's private header: what its files share (the pop-up
-// windows, the keyboard translation).
+// The SDL backend's private header: what its files share, and what the
+// offscreen backend, which runs on SDL's offscreen driver, builds on.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-// ---- Pop-up windows (popup.cpp)
-namespace zel {
-struct Window;
-}
+#include <string>
+
+#include "../backend.h"
+#include "zel.h"
 
 namespace zel::platform {
+
+namespace glx {
+struct Context;
+}
+
+struct NativeWindow {
+    SDL_Window *window = nullptr;
+    SDL_GLContext gl = nullptr;   // SDL's OpenGL path (offscreen, Wayland, ZEL_GL=sdl)
+    glx::Context *glx = nullptr;  // GLX on X11
+    Window *owner = nullptr;
+    WindowSettings settings;
+    int cursorShape = ZEL_CURSOR_ARROW;  // shown while the pointer is over it
+    unsigned long xWindow = 0;           // its X window on X11, else 0
+};
+
+namespace sdl {
+
+// The backend's table (platform.cpp picks it).
+const Backend &backend();
+
+// ---- Start-up and windows (sdl_platform.cpp)
+// Sets the hints every SDL backend wants and starts SDL's video; false
+// with SDL's reason, to which `advice` is added.
+bool startVideo(std::string &reason, const char *advice);
+// Stops SDL with the window system.
+void stop();
+// The frame buffer and context SDL makes for the next OpenGL window.
+void setGLAttributes(const GLRequest &gl);
+// A window with its OpenGL context, current on return; `extraFlags` are
+// added to SDL's window flags. Null with a reason.
+NativeWindow *makeWindow(const WindowSettings &settings, Window *owner, Uint32 extraFlags,
+                         std::string &reason);
+void destroyWindow(NativeWindow *native);
+const char *contextPath(NativeWindow *native);
+void swapBuffers(NativeWindow *native);
+void setCurrent(NativeWindow *native);  // SDL made its context current
+NativeWindow *nativeOf(Uint32 sdlWindowId);
+// While pads are watched a wait looks at them at least this often; -1
+// when events are queued already (no wait), else the bounded timeout.
+constexpr int kNoWait = -2;
+int boundedWait(int timeoutMs);
+
+// ---- Window control (window_control.cpp)
+bool listMonitors(std::vector<Monitor> &list, std::string &reason);
+
+// ---- What a desktop does, in the files of their concerns (the SDL
+// backend's table)
+// window_control.cpp
+void setClientPositionOnDisplay(NativeWindow *native, int x, int y);
+bool clientPositionOnDisplay(NativeWindow *native, int &x, int &y);
+void setVisibleOnDisplay(NativeWindow *native, bool visible);
+bool setFullscreenOnMonitor(NativeWindow *native, int index);
+PopupWindow *createPopupWindow(NativeWindow *parent, int x, int y, int width, int height);
+bool screenAreaOnDisplay(NativeWindow *native, int &x, int &y, int &width, int &height);
+void setCursorShapeOnDisplay(NativeWindow *native, int shape);
+bool warpPointerOnDisplay(NativeWindow *native, int x, int y);
+void capturePointerOnDisplay(NativeWindow *native, bool on);
+ClipboardResult setClipboardOnDisplay(const std::string &text, std::string &reason);
+ClipboardResult clipboardOnDisplay(std::string &text, std::string &reason);
+// The title's X11 properties, whatever the locale.
+void writeX11Title(SDL_Window *window, const char *title);
+void showWindow(NativeWindow *native);  // sdl_platform.cpp
+void restoreCurrentContext();           // sdl_platform.cpp
+
+// ---- Cursor (cursor.cpp)
+// The pointer enters the window / the window goes: its cursor and capture
+// follow (called by the event pump and destroyWindow).
+void pointerEntered(NativeWindow *window);
+void forgetPointerOf(NativeWindow *window);
+void releaseCursors();  // with the window system (SDL_Quit)
+// The one window with the captured pointer: `grab` (may be null) puts the
+// capture in place on the window system, and takes it back when the window
+// gives the pointer up; a window that gives it up to another one is
+// reported through inputPointerReleased.
+void notePointerCapture(NativeWindow *native, bool on, void (*grab)(NativeWindow *, bool));
+
+// ---- Gamepads (gamepad.cpp): SDL's game-controller events, and the start
+// again of a support SDL_Quit stopped.
+bool gamepadEvent(const SDL_Event &event);
+void restartGamepadsIfWanted();
+void stopGamepads();  // with the window system (SDL_Quit)
+
+// ---- Pop-up windows (popup.cpp)
 
 // The owner of the pop-up with that SDL window id and the offset that turns
 // the pop-up's coordinates into the owner's client coordinates; null when
 // the id is no pop-up.
-Window *popupOwner(Uint32 sdlWindowId, int &dx, int &dy);
+NativeWindow *popupOwner(Uint32 sdlWindowId, int &dx, int &dy);
 // Draws the pop-up again (it was uncovered).
 void popupExposed(Uint32 sdlWindowId);
 
@@ -30,6 +113,7 @@ bool popupsOpen();
 void holdPointer();
 void popupSystemEvent(const SDL_SysWMmsg &message);
 
+}  // namespace sdl
 }  // namespace zel::platform
 
 // ---- Keyboard (keymap.cpp)

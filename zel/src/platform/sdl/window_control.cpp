@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "../../utf8.h"
-#include "../platform.h"
-#include "zel.h"
+#include "sdl_platform.h"
 
 // Last: the X11 headers define short names (Below, None, ...) as macros.
 #include <SDL_syswm.h>
@@ -15,11 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
-namespace zel::platform {
-
-// sdl_platform.cpp
-SDL_Window *sdlWindowOf(NativeWindow *window);
-void showWindow(NativeWindow *window);
+namespace zel::platform::sdl {
 
 namespace {
 
@@ -88,15 +83,8 @@ void writeX11Title(SDL_Window *window, const char *title) {
     XFlush(display);
 }
 
-void setTitle(NativeWindow *window, const char *title) {
-    if (!window) return;
-    SDL_SetWindowTitle(sdlWindowOf(window), title);
-    writeX11Title(sdlWindowOf(window), title);
-}
-
-void setClientPosition(NativeWindow *window, int x, int y) {
-    if (!window || headless()) return;
-    SDL_Window *sdl = sdlWindowOf(window);
+void setClientPositionOnDisplay(NativeWindow *window, int x, int y) {
+    SDL_Window *sdl = window->window;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -112,30 +100,21 @@ void setClientPosition(NativeWindow *window, int x, int y) {
     SDL_SetWindowPosition(sdl, x, y);
 }
 
-bool clientPosition(NativeWindow *window, int &x, int &y) {
-    if (!window || headless()) return false;
-    SDL_GetWindowPosition(sdlWindowOf(window), &x, &y);
+bool clientPositionOnDisplay(NativeWindow *window, int &x, int &y) {
+    SDL_GetWindowPosition(window->window, &x, &y);
     return true;
 }
 
-void framebufferSize(NativeWindow *window, int &width, int &height) {
-    width = height = 0;
-    if (window) SDL_GetWindowSizeInPixels(sdlWindowOf(window), &width, &height);
-}
-
-void setVisible(NativeWindow *window, bool visible) {
-    if (!window || headless()) return;
+void setVisibleOnDisplay(NativeWindow *window, bool visible) {
     if (visible)
         showWindow(window);
     else
-        SDL_HideWindow(sdlWindowOf(window));
+        SDL_HideWindow(window->window);
 }
 
-bool monitors(std::vector<Monitor> &list, std::string &reason) {
-    list.clear();
-    if (!acquire(reason)) return false;
+bool listMonitors(std::vector<Monitor> &list, std::string &reason) {
     const int count = SDL_GetNumVideoDisplays();
-    const double dpi = headless() ? 0 : xftDpi();
+    const double dpi = xftDpi();
     for (int index = 0; index < count; ++index) {
         SDL_Rect bounds, usable;
         if (SDL_GetDisplayBounds(index, &bounds) != 0) continue;
@@ -150,22 +129,17 @@ bool monitors(std::vector<Monitor> &list, std::string &reason) {
         monitor.workWidth = usable.w;
         monitor.workHeight = usable.h;
         monitor.contentScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
-        const char *name = headless() ? "offscreen" : SDL_GetDisplayName(index);
+        const char *name = SDL_GetDisplayName(index);
         monitor.name = name ? name : "";
         list.push_back(monitor);
     }
-    release();
     if (list.empty()) reason = std::string("the window system lists no monitor (") + SDL_GetError() + ")";
     return !list.empty();
 }
 
-bool setFullscreenOn(NativeWindow *window, int index) {
-    if (!window || index < 0 || index >= SDL_GetNumVideoDisplays()) return false;
-    if (headless()) {
-        setFullscreen(window, true);
-        return true;
-    }
-    SDL_Window *sdl = sdlWindowOf(window);
+bool setFullscreenOnMonitor(NativeWindow *window, int index) {
+    if (index < 0 || index >= SDL_GetNumVideoDisplays()) return false;
+    SDL_Window *sdl = window->window;
     const bool full = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0;
     if (SDL_GetWindowDisplayIndex(sdl) == index) {
         if (!full) SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -178,6 +152,22 @@ bool setFullscreenOn(NativeWindow *window, int index) {
                           SDL_WINDOWPOS_CENTERED_DISPLAY(index));
     SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return true;
+}
+
+}  // namespace zel::platform::sdl
+
+// The same on every backend.
+namespace zel::platform {
+
+void setTitle(NativeWindow *window, const char *title) {
+    if (!window) return;
+    SDL_SetWindowTitle(window->window, title);
+    sdl::writeX11Title(window->window, title);
+}
+
+void framebufferSize(NativeWindow *window, int &width, int &height) {
+    width = height = 0;
+    if (window) SDL_GetWindowSizeInPixels(window->window, &width, &height);
 }
 
 }  // namespace zel::platform

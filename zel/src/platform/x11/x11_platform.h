@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../../gl_request.h"
+#include "../platform.h"
 
 typedef struct _XDisplay Display;
 
@@ -129,5 +130,14 @@ bool readClipboard(std::string &text, std::string &reason);
 // Ends the serving and closes the connections (with the window system);
 // the offer goes with them.
 void stopClipboard();
+
+}  // namespace zel::platform::x11
+
+// ---- Pointer devices (mouse_caps.cpp)
+namespace zel::platform::x11 {
+
+// What the pointer devices behind the X server's core pointer can do (the
+// XTEST devices left out), on a connection of its own.
+MouseCaps mouseCapabilities();
 
 }  // namespace zel::platform::x11
