@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "../events.h"
+#include "../x11/x11_platform.h"
 
 namespace zel::platform {
 
@@ -32,18 +32,6 @@ std::vector<PopupWindow *> openPopups;
 // The grab must be taken (again). Taking it when it is held would report
 // crossing events, which wake the loop, which would take it again...
 bool grabLost = true;
-Display *catcherDisplay = nullptr;  // the display of the catcher window, when made
-::Window catcher = 0;               // an input-only window that holds the grab
-
-bool x11Window(SDL_Window *window, Display *&display, ::Window &x11) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    display = info.info.x11.display;
-    x11 = info.info.x11.window;
-    return true;
-}
 
 bool insideWindow(SDL_Window *window, int x, int y) {
     int left = 0, top = 0, width = 0, height = 0;
@@ -117,13 +105,7 @@ void destroyPopup(PopupWindow *popup) {
     if (!popup) return;
     openPopups.erase(std::remove(openPopups.begin(), openPopups.end(), popup), openPopups.end());
     if (openPopups.empty()) {
-        if (catcherDisplay) {
-            XUngrabPointer(catcherDisplay, CurrentTime);
-            XDestroyWindow(catcherDisplay, catcher);
-            XFlush(catcherDisplay);
-        }
-        catcherDisplay = nullptr;
-        catcher = 0;
+        x11::ungrabPointer();
     }
     SDL_SetWindowData(popup->window, "zelpopup", nullptr);
     SDL_DestroyWindow(popup->window);
@@ -172,45 +154,20 @@ void holdPointer() {
     if (openPopups.empty() || !grabLost) return;
     grabLost = false;
     Display *display = nullptr;
-    ::Window parent = 0;
-    if (!x11Window(openPopups.front()->parent->window, display, parent)) return;
-    if (!catcherDisplay) {
-        // The grab goes to a window SDL does not know, an invisible input-only
-        // one off the screen: SDL drops pointer grabs on the crossing events
-        // of its own windows, and would take the grab's own for those.
-        XSetWindowAttributes attributes;
-        attributes.override_redirect = True;
-        catcher =
-            XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent,
-                          InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
-        XMapWindow(display, catcher);
-        catcherDisplay = display;
-    }
-    // owner_events True: the program's own windows get their events as
-    // usual; a press anywhere else is reported to the catcher.
-    XGrabPointer(display, catcher, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-    XFlush(display);
+    unsigned long parent = 0;
+    if (x11WindowOf(openPopups.front()->parent->window, display, parent)) x11::grabPointer(display);
 }
 
 void popupSystemEvent(const SDL_SysWMmsg &message) {
     if (openPopups.empty() || message.subsystem != SDL_SYSWM_X11) return;
-    const XEvent &event = message.msg.x11.event;
-    // SDL lets go of every pointer grab when the focus changes; an ungrab
-    // shows as crossing events of mode NotifyUngrab.
-    if (event.type == FocusIn || event.type == FocusOut ||
-        ((event.type == EnterNotify || event.type == LeaveNotify) &&
-         event.xcrossing.mode == NotifyUngrab))
-        grabLost = true;
-    if (event.type != ButtonPress || event.xbutton.button < 1 || event.xbutton.button > 3) return;
-    int x = event.xbutton.x_root, y = event.xbutton.y_root;
+    int button = 0, x = 0, y = 0;
+    if (!x11::grabEvent(&message.msg.x11.event, grabLost, button, x, y)) return;
     NativeWindow *parent = openPopups.front()->parent;
     if (insideWindow(parent->window, x, y)) return;
     for (PopupWindow *popup : openPopups)
         if (insideWindow(popup->window, x, y)) return;
     int left = 0, top = 0;
     SDL_GetWindowPosition(parent->window, &left, &top);
-    int button = int(event.xbutton.button);  // X numbers left, middle, right 1, 2, 3 too
     inputPointerButton(parent->owner, button, true, x - left, y - top, 1);
 }
 

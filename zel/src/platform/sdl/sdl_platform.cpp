@@ -5,26 +5,18 @@
 #include <SDL.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
 
-#include <algorithm>
 #include <bitset>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
-#include "../../utf8.h"
 #include "../events.h"
 #include "../x11/x11_platform.h"
 #include "sdl_platform.h"
 
 // Last: the X11 headers define short names (Below, None, ...) as macros.
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
 
 namespace zel::platform::sdl {
 
@@ -128,63 +120,9 @@ void translateKey(const SDL_KeyboardEvent &event, Window *window) {
     inputKey(window, key);
 }
 
-// Key presses the program saw happen, on X11. Every real press reaches SDL
-// as an X KeyPress, which SDL hands on as a system event (enabled in
-// acquire) just before its key-down. Two kinds of key-down are no press the
-// program saw: the ones SDL makes up when a window gains the focus, for the
-// modifiers held then (no KeyPress before them), and the X server's
-// auto-repeat of a key held since before the focus came, which SDL takes for
-// a fresh press. The keys down when the focus comes are in the KeymapNotify
-// event that follows every FocusIn. Such a key's release is not reported
-// either (translateKey reports releases of reported presses only).
-struct XKeyWatch {
-    bool active = false;          // on X11: system events arrive
-    std::bitset<256> seenDown;    // by keycode: pressed while we had the focus
-    std::bitset<256> heldUnseen;  // down when the focus came, pressed elsewhere
-    bool pressRead = false;       // the event before was an X KeyPress ...
-    bool pressUnseen = false;     // ... of a key in heldUnseen
-};
-XKeyWatch xKeys;
-
-void watchXKeyEvent(const SDL_SysWMmsg &message) {
-    if (message.subsystem != SDL_SYSWM_X11) return;
-    const XEvent &event = message.msg.x11.event;
-    switch (event.type) {
-    case KeyPress: {
-        unsigned code = event.xkey.keycode & 0xFF;
-        xKeys.pressRead = true;
-        xKeys.pressUnseen = xKeys.heldUnseen[code];
-        if (!xKeys.pressUnseen) xKeys.seenDown[code] = true;
-        break;
-    }
-    case KeyRelease:
-        xKeys.seenDown[event.xkey.keycode & 0xFF] = false;
-        xKeys.heldUnseen[event.xkey.keycode & 0xFF] = false;
-        break;
-    case KeymapNotify: {
-        // key_vector holds one bit a keycode, keycode 8 * i + j in bit j of
-        // byte i (the first byte, keycodes 0 to 7, unused).
-        std::bitset<256> down;
-        for (unsigned code = 8; code < 256; ++code)
-            down[code] = (event.xkeymap.key_vector[code / 8] >> (code % 8)) & 1;
-        xKeys.seenDown &= down;
-        xKeys.heldUnseen = down & ~xKeys.seenDown;
-        break;
-    }
-    default: break;
-    }
-}
-
-// Whether a key-down from SDL is a press the program saw: on X11, one that
-// came right after an X KeyPress of a key not held since before the focus.
-bool pressSeen(const SDL_Event &event) {
-    return !xKeys.active || (event.type == SDL_KEYDOWN && xKeys.pressRead && !xKeys.pressUnseen);
-}
-
 void dispatch(const SDL_Event &event) {
     if (event.type != SDL_TEXTINPUT) deliverPending(0);
-    const bool seen = pressSeen(event);
-    xKeys.pressRead = false;
+    const bool seen = x11::takeKeyPressSeen(event.type == SDL_KEYDOWN);
     switch (event.type) {
     case SDL_WINDOWEVENT: {
         NativeWindow *native = nativeOf(event.window.windowID);
@@ -244,7 +182,8 @@ void dispatch(const SDL_Event &event) {
         if (!event.syswm.msg) break;
         if (event.syswm.msg->subsystem == SDL_SYSWM_X11)
             x11::noteEvent(&event.syswm.msg->msg.x11.event);
-        watchXKeyEvent(*event.syswm.msg);
+        if (event.syswm.msg->subsystem == SDL_SYSWM_X11)
+            x11::watchKeyEvent(&event.syswm.msg->msg.x11.event);
         popupSystemEvent(*event.syswm.msg);
         break;
     case SDL_KEYDOWN:
@@ -295,8 +234,8 @@ void pinDriverLibraries() {
         dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE | RTLD_NOLOAD);
 }
 
-// The X connection and window behind an SDL window; false on other window
-// systems.
+}  // namespace
+
 bool x11WindowOf(SDL_Window *window, Display *&display, ::Window &xWindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -306,79 +245,13 @@ bool x11WindowOf(SDL_Window *window, Display *&display, ::Window &xWindow) {
     return true;
 }
 
-// SDL has a flag for the layer above other windows but none for the layer
-// below. On X11 the window manager reads a window's _NET_WM_STATE when the
-// window is mapped, so the state "below" is added to it beforehand, as SDL
-// itself does for "above" when it creates the window. Other window systems
-// keep the normal layer.
-void markLayer(SDL_Window *window, const char *stateName) {
+void writeTitle(SDL_Window *window, const char *title) {
     Display *display = nullptr;
     ::Window xWindow = 0;
-    if (!x11WindowOf(window, display, xWindow)) return;
-    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-    Atom layer = XInternAtom(display, stateName, False);
-    // Added once: a window manager that left the states of a hidden window
-    // in place has it there already.
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    bool present = false;
-    if (XGetWindowProperty(display, xWindow, state, 0, 64, False, XA_ATOM, &type, &format,
-                           &count, &after, &data) == Success &&
-        data) {
-        if (format == 32) {
-            const Atom *atoms = reinterpret_cast<const Atom *>(data);
-            present = std::find(atoms, atoms + count, layer) != atoms + count;
-        }
-        XFree(data);
-    }
-    if (!present)
-        XChangeProperty(display, xWindow, state, XA_ATOM, 32, PropModeAppend,
-                        reinterpret_cast<unsigned char *>(&layer), 1);
+    if (x11WindowOf(window, display, xWindow)) x11::writeTitle(display, xWindow, title);
 }
 
-// Asks the window manager to add a state to a window it manages (the way
-// the desktop's conventions give for a mapped window). A manager that was
-// still letting the hidden window go when it was shown again may have
-// dropped the marked state after reading it: this message comes after the
-// window is managed again, so the state holds either way.
-void requestState(SDL_Window *window, const char *stateName) {
-    Display *display = nullptr;
-    ::Window xWindow = 0;
-    if (!x11WindowOf(window, display, xWindow)) return;
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = xWindow;
-    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
-    event.xclient.data.l[1] = long(XInternAtom(display, stateName, False));
-    event.xclient.data.l[2] = 0;
-    event.xclient.data.l[3] = 1;  // asked by an application
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(display);
-}
-
-// The position asked for is the client area's, but a window manager puts a
-// new window's frame there unless the window's gravity says otherwise:
-// StaticGravity in WM_NORMAL_HINTS places the client area at the window's
-// own position, with the frame around it. The manager reads the hints when
-// the window is first mapped; SDL keeps the gravity when it sets them again.
-void placeClientArea(SDL_Window *window) {
-    Display *display = nullptr;
-    ::Window xWindow = 0;
-    if (!x11WindowOf(window, display, xWindow)) return;
-    XSizeHints *hints = XAllocSizeHints();
-    if (!hints) return;
-    long supplied = 0;
-    XGetWMNormalHints(display, xWindow, hints, &supplied);
-    hints->flags |= PWinGravity;
-    hints->win_gravity = StaticGravity;
-    XSetWMNormalHints(display, xWindow, hints);
-    XFree(hints);
-}
+namespace {
 
 }  // namespace
 
@@ -401,9 +274,11 @@ void showWindow(NativeWindow *native) {
         SDL_ShowWindow(native->window);
         return;
     }
-    markLayer(native->window, layer);
+    Display *display = nullptr;
+    ::Window xWindow = 0;
+    if (x11WindowOf(native->window, display, xWindow)) x11::markLayer(display, xWindow, layer);
     SDL_ShowWindow(native->window);
-    requestState(native->window, layer);
+    if (x11WindowOf(native->window, display, xWindow)) x11::requestState(display, xWindow, layer);
 }
 void restoreCurrentContext() {
     if (!currentWindow) return;
@@ -414,66 +289,6 @@ void restoreCurrentContext() {
     }
 }
 
-namespace {
-
-// Whether the X server `display` names takes a connection; when it does not,
-// why, as a line's words. SDL would otherwise go on to its offscreen driver
-// in silence. A server that refuses gives its reason, which libxcb writes
-// to standard error itself: the descriptor is a pipe meanwhile, so that the
-// reason comes in the library's own line. The connection made is kept in
-// `held` until SDL has its own: a server whose last client leaves resets,
-// and a client that connects meanwhile waits for the reset or is dropped.
-bool x11Reachable(const char *display, std::string &reason, xcb_connection_t *&held) {
-    int ends[2] = {-1, -1};
-    int savedError = -1;
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-        savedError = fcntl(2, F_DUPFD_CLOEXEC, 3);
-        if (savedError < 0 || dup2(ends[1], 2) < 0) {
-            if (savedError >= 0) close(savedError);
-            savedError = -1;
-        }
-    }
-    int screen = 0;
-    xcb_connection_t *connection = xcb_connect(display, &screen);
-    const int error = xcb_connection_has_error(connection);
-    if (error == 0)
-        held = connection;
-    else
-        xcb_disconnect(connection);
-    std::string refusal;
-    if (savedError >= 0) {
-        dup2(savedError, 2);
-        close(savedError);
-    }
-    if (ends[0] >= 0) {
-        close(ends[1]);
-        char text[512];
-        const ssize_t got = read(ends[0], text, sizeof text);
-        if (got > 0) refusal.assign(text, size_t(got));
-        close(ends[0]);
-    }
-    if (error == 0) return true;
-    while (!refusal.empty() && (refusal.back() == '\n' || refusal.back() == '\r' ||
-                                refusal.back() == ' '))
-        refusal.pop_back();
-    for (char &c : refusal)
-        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    const std::string name = shownName(display);
-    if (!refusal.empty())
-        reason = "the X server on " + name + " refused the connection: " + shownName(refusal);
-    else if (error == XCB_CONN_CLOSED_PARSE_ERR)
-        reason = "cannot connect to the X server on display " + name +
-                 " (it is not a display name)";
-    else if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
-        reason = "cannot connect to the X server on display " + name +
-                 " (the server has no such screen)";
-    else
-        reason = "cannot connect to the X server on display " + name;
-    reason += "; run with ZEL_HEADLESS=1 to draw offscreen";
-    return false;
-}
-
-}  // namespace
 
 namespace {
 
@@ -495,19 +310,15 @@ bool startOnDisplay(std::string &reason) {
     // fall back to invisible windows. With no Wayland display named, SDL is
     // kept from trying Wayland (whose client library would print a line of
     // its own on X11). SDL_VIDEODRIVER in the environment still decides.
-    xcb_connection_t *probe = nullptr;
     struct ProbeRelease {
-        xcb_connection_t *&connection;
-        ~ProbeRelease() {
-            if (connection) xcb_disconnect(connection);
-        }
-    } probeRelease{probe};
+        ~ProbeRelease() { x11::dropProbe(); }
+    } probeRelease;
     if (!driver || !*driver) {
         const bool x11 = display && *display, onWayland = wayland && *wayland;
-        if (x11 && !onWayland && !x11Reachable(display, reason, probe)) return false;
+        if (x11 && !onWayland && !x11::reachable(display, reason)) return false;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, onWayland ? (x11 ? "wayland,x11" : "wayland") : "x11");
     } else if (std::strcmp(driver, "x11") == 0 && display && *display &&
-               !x11Reachable(display, reason, probe)) {
+               !x11::reachable(display, reason)) {
         return false;
     }
     // When SDL makes the OpenGL contexts on X11 (ZEL_GL=sdl, or no usable
@@ -533,11 +344,10 @@ bool startOnDisplay(std::string &reason) {
         if (!useGlx) glx::stop();
     }
     // On X11 every X event also comes as a system event: for the key
-    // presses (XKeyWatch), for the DestroyNotify SDL reports nothing of, and
-    // for the pop-up menus, which watch the pointer.
-    xKeys = XKeyWatch();
-    xKeys.active = x11Video;
-    if (xKeys.active) {
+    // presses (the key watch), for the DestroyNotify SDL reports nothing of,
+    // and for the pop-up menus, which watch the pointer.
+    x11::startKeyWatch(x11Video);
+    if (x11Video) {
         x11::installErrorHandlers();
         x11::noteGlxErrorBase(useGlx ? glx::errorBase() : -1);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -570,7 +380,7 @@ void stop() {
     pending = PendingPress();
     characterOfScancode.clear();
     namedKeyDown.reset();
-    xKeys = XKeyWatch();
+    x11::startKeyWatch(false);
     currentWindow = nullptr;
     xDisplay = nullptr;
     videoUp = x11Video = false;
@@ -665,7 +475,7 @@ NativeWindow *makeWindow(const WindowSettings &settings, Window *owner, Uint32 e
             reason = "no OpenGL frame buffer with " + gl.frameBufferName() + " (" + reason + ")";
         return nullptr;
     }
-    writeX11Title(native->window, title);
+    writeTitle(native->window, title);
     // The driver is loaded with the window: pinned now, before a context is
     // asked for, so that it stays also when the driver refuses the context.
     pinDriverLibraries();
@@ -715,8 +525,14 @@ NativeWindow *createOnDisplay(const WindowSettings &settings, Window *owner, std
     NativeWindow *native =
         makeWindow(settings, owner, markBelow || place ? SDL_WINDOW_HIDDEN : 0, reason);
     if (!native) return nullptr;
-    if (markBelow) markLayer(native->window, "_NET_WM_STATE_BELOW");
-    if (place) placeClientArea(native->window);
+    Display *display = nullptr;
+    ::Window xWindow = 0;
+    if ((markBelow || place) && x11WindowOf(native->window, display, xWindow)) {
+        // SDL has a flag for the layer above other windows but none for the
+        // layer below; other window systems keep the normal layer.
+        if (markBelow) x11::markLayer(display, xWindow, "_NET_WM_STATE_BELOW");
+        if (place) x11::placeClientArea(display, xWindow);
+    }
     if (markBelow || place) SDL_ShowWindow(native->window);
     if (!native->glx) SDL_GL_SetSwapInterval(settings.swapInterval);
     return native;
@@ -743,7 +559,7 @@ void destroyWindow(NativeWindow *native) {
         // client destroyed the window first) arrive here, while the window
         // is still known; SDL would otherwise meet them with Xlib's default
         // handler when it closes the connection.
-        XSync(xDisplay, False);
+        x11::sync(xDisplay);
         x11::forgetWindow(native->xWindow);
     }
     delete native;
@@ -793,8 +609,7 @@ bool pumpNeeded() {
     const bool quiet = quietSinceWait;
     quietSinceWait = false;
     if (!xDisplay || !quiet || popupsOpen() || gamepadsStarted()) return true;
-    return XEventsQueued(xDisplay, QueuedAlready) > 0 ||
-           SDL_GetTicks64() - lastPumpMs >= kPumpAtLeastMs;
+    return x11::eventsQueued(xDisplay) || SDL_GetTicks64() - lastPumpMs >= kPumpAtLeastMs;
 }
 
 void waitOnDisplay(int timeoutMs) {
@@ -811,15 +626,7 @@ void waitOnDisplay(int timeoutMs) {
         // server may take the destroy first and answer the message with
         // BadWindow, an error that ends the process with status 1 when SDL
         // closes that connection at exit. Polling sends no such message.
-        //
-        // Requests still buffered may be what the next event answers, so
-        // they go first; the flush also reads what has arrived, and events
-        // that it or the OpenGL driver read off the connection are queued.
-        XFlush(xDisplay);
-        if (XEventsQueued(xDisplay, QueuedAlready) == 0) {
-            pollfd descriptor = {ConnectionNumber(xDisplay), POLLIN, 0};
-            quietSinceWait = poll(&descriptor, 1, timeoutMs < 0 ? -1 : timeoutMs) == 0;
-        }
+        quietSinceWait = x11::waitOnConnection(xDisplay, timeoutMs);
         return;
     }
     SDL_Event event;

@@ -70,8 +70,11 @@ bool warpPointerOnDisplay(NativeWindow *native, int x, int y);
 void capturePointerOnDisplay(NativeWindow *native, bool on);
 ClipboardResult setClipboardOnDisplay(const std::string &text, std::string &reason);
 ClipboardResult clipboardOnDisplay(std::string &text, std::string &reason);
-// The title's X11 properties, whatever the locale.
-void writeX11Title(SDL_Window *window, const char *title);
+// The X connection and window behind an SDL window; false on other window
+// systems.
+bool x11WindowOf(SDL_Window *window, Display *&display, unsigned long &xWindow);
+// The title's X11 properties, whatever the locale (nothing elsewhere).
+void writeTitle(SDL_Window *window, const char *title);
 void showWindow(NativeWindow *native);  // sdl_platform.cpp
 void restoreCurrentContext();           // sdl_platform.cpp
 

@@ -141,3 +141,54 @@ namespace zel::platform::x11 {
 MouseCaps mouseCapabilities();
 
 }  // namespace zel::platform::x11
+
+// ---- The connection (connection.cpp)
+namespace zel::platform::x11 {
+
+// Whether the X server `display` names takes a connection; false with the
+// reason as a line's words. The connection is held until dropProbe.
+bool reachable(const char *display, std::string &reason);
+void dropProbe();
+bool eventsQueued(Display *display);  // in Xlib's queue already
+// Flushes, then sleeps until the connection has something to read or
+// `timeoutMs` passes (-1: no limit); true when it timed out with nothing.
+bool waitOnConnection(Display *display, int timeoutMs);
+void sync(Display *display);  // every request answered, its errors handled
+
+// ---- The key watch (key_watch.cpp)
+// Starts anew (active: the X events arrive, on X11); every X event SDL
+// hands on goes to watchKeyEvent, the address of an XEvent. Whether the
+// key event SDL reports next is a press the program saw (a key-up is none);
+// true for every key event when the watch is not active.
+void startKeyWatch(bool active);
+void watchKeyEvent(const void *xEvent);
+bool takeKeyPressSeen(bool keyDown);
+
+// ---- The window manager (window_manager.cpp)
+// Adds a state (_NET_WM_STATE_BELOW, ...) to a window not yet mapped, once.
+void markLayer(Display *display, unsigned long xWindow, const char *stateName);
+// Asks the manager to add a state to a mapped window.
+void requestState(Display *display, unsigned long xWindow, const char *stateName);
+// StaticGravity: the manager puts the client area at the window's position.
+void placeClientArea(Display *display, unsigned long xWindow);
+void moveClientArea(Display *display, unsigned long xWindow, int x, int y);
+// _NET_WM_NAME and WM_NAME from a UTF-8 title, whatever the locale.
+void writeTitle(Display *display, unsigned long xWindow, const char *title);
+// The desktop's Xft.dpi, 0 when it is not set or no server answers.
+double xftDpi();
+
+}  // namespace zel::platform::x11
+
+// ---- The pop-up menus' pointer grab (pointer_grab.cpp)
+namespace zel::platform::x11 {
+
+// Takes the pointer for an open pop-up (again): the program's own windows
+// get their events as usual, a press anywhere else comes to an input-only
+// window of the library's. ungrabPointer lets it go with the last pop-up.
+void grabPointer(Display *display);
+void ungrabPointer();
+// For every X event while a pop-up is open: sets grabLost when the grab may
+// have been dropped, and is true for a press of button 1 to 3, with where.
+bool grabEvent(const void *xEvent, bool &grabLost, int &button, int &rootX, int &rootY);
+
+}  // namespace zel::platform::x11
