@@ -1,7 +1,9 @@
 // The one narrow seam between the library and the window system. Only the
-// files in this folder include SDL; the rest of the library sees opaque
-// handles and plain values, and hears back through the event interface
-// (events.h).
+// files in this folder talk to SDL's video or to X11; the rest of the
+// library sees opaque handles and plain values, and hears back through the
+// event interface (events.h). Behind the seam are the backends (backend.h):
+// sdl/ (what SDL does on every window system), x11/ (what only X11 has) and
+// offscreen/ (the headless backend, ZEL_HEADLESS=1).
 #pragma once
 
 #include <cstdint>
@@ -112,7 +114,7 @@ bool pollEvents();
 void waitEvents(int timeoutMs);
 
 // The window system's clipboard text (UTF-8): on
-// X11 the library's own selection owner (x11_clipboard.h), elsewhere SDL's.
+// X11 the library's own selection owner (x11/clipboard.cpp), elsewhere SDL's.
 // Unreachable when there is no window system's clipboard to use
 // (offscreen, or before the window system started); Failed with a reason
 // when the window system's clipboard could not take or give the text.

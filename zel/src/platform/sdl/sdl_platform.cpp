@@ -20,9 +20,6 @@
 
 namespace zel::platform::sdl {
 
-// While pads are watched the X11 wait, which sleeps on the X connection
-// alone, looks at them at least this often.
-constexpr int kGamepadWatchMs = 10;
 
 namespace {
 
@@ -31,199 +28,10 @@ bool x11Video = false;  // SDL's video driver is x11
 bool useGlx = false;  // windows get GLX contexts made by the library
 NativeWindow *currentWindow = nullptr;
 // The X connection SDL draws and reads events through, once a window is open
-// on X11; null on other window systems and offscreen (see waitEvents).
+// on X11; null on other window systems and on the offscreen driver (see
+// waitOnDisplay).
 Display *xDisplay = nullptr;
 
-Window *ownerOf(Uint32 sdlWindowId) {
-    NativeWindow *native = nativeOf(sdlWindowId);
-    return native ? native->owner : nullptr;
-}
-
-// The window a pointer event belongs to, with the offset that turns its
-// coordinates into that window's client coordinates: a pop-up menu's events
-// belong to the window it was opened on.
-Window *pointerTarget(Uint32 sdlWindowId, int &dx, int &dy) {
-    dx = dy = 0;
-    if (Window *window = ownerOf(sdlWindowId)) return window;
-    NativeWindow *parent = popupOwner(sdlWindowId, dx, dy);
-    return parent ? parent->owner : nullptr;
-}
-
-// Printable keys: SDL reports the key press first and the typed text
-// right after it. The press waits for its text, so that the handler gets
-// the character as typed (layout and Shift applied); the release reports the
-// character its press produced.
-struct PendingPress {
-    bool active = false;
-    Window *window = nullptr;
-    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
-    int fallback = 0;  // the key's own character, for presses that type nothing
-    bool repeat = false;
-};
-PendingPress pending;
-std::unordered_map<int, int> characterOfScancode;
-// The named keys whose press was reported: a release is reported only after
-// its press, as a printable key's is (it needs the character typed).
-std::bitset<SDL_NUM_SCANCODES> namedKeyDown;
-
-void deliverPending(int character) {
-    if (!pending.active) return;
-    pending.active = false;
-    if (character == 0) character = pending.fallback;
-    if (character == 0) return;
-    characterOfScancode[pending.scancode] = character;
-    KeyEvent key;
-    key.character = character;
-    key.pressed = true;
-    key.repeat = pending.repeat;
-    inputKey(pending.window, key);
-}
-
-// The first character of UTF-8 text, when it is Latin-1; 0 otherwise.
-int latin1FromUtf8(const char *text) {
-    auto *bytes = reinterpret_cast<const unsigned char *>(text);
-    if (bytes[0] < 0x80) return bytes[0];
-    if ((bytes[0] & 0xE0) == 0xC0 && (bytes[1] & 0xC0) == 0x80) {
-        int code = ((bytes[0] & 0x1F) << 6) | (bytes[1] & 0x3F);
-        return code <= 0xFF ? code : 0;
-    }
-    return 0;
-}
-
-void translateKey(const SDL_KeyboardEvent &event, Window *window) {
-    bool pressed = event.type == SDL_KEYDOWN;
-    KeyEvent key;
-    key.pressed = pressed;
-    key.repeat = event.repeat != 0;
-    if (namedKey(event.keysym.sym, key.systemKey, key.keyStateCode)) {
-        deliverPending(0);
-        const size_t code = size_t(event.keysym.scancode) % SDL_NUM_SCANCODES;
-        if (!pressed && !namedKeyDown[code]) return;
-        namedKeyDown[code] = pressed;
-        inputKey(window, key);
-        return;
-    }
-    if (pressed) {
-        deliverPending(0);
-        pending.active = true;
-        pending.window = window;
-        pending.scancode = event.keysym.scancode;
-        pending.repeat = key.repeat;
-        pending.fallback = fallbackCharacter(event.keysym.sym, event.keysym.mod);
-        return;
-    }
-    deliverPending(0);
-    auto found = characterOfScancode.find(event.keysym.scancode);
-    if (found == characterOfScancode.end()) return;
-    key.character = found->second;
-    characterOfScancode.erase(found);
-    inputKey(window, key);
-}
-
-void dispatch(const SDL_Event &event) {
-    if (event.type != SDL_TEXTINPUT) deliverPending(0);
-    const bool seen = x11::takeKeyPressSeen(event.type == SDL_KEYDOWN);
-    switch (event.type) {
-    case SDL_WINDOWEVENT: {
-        NativeWindow *native = nativeOf(event.window.windowID);
-        Window *window = native ? native->owner : nullptr;
-        if (!window) {
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) popupExposed(event.window.windowID);
-            return;
-        }
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            inputWindowSize(window, event.window.data1, event.window.data2);
-            break;
-        case SDL_WINDOWEVENT_EXPOSED: inputWindowDamage(window); break;
-        case SDL_WINDOWEVENT_CLOSE: inputWindowClose(window); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: inputWindowFocus(window, true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: inputWindowFocus(window, false); break;
-        case SDL_WINDOWEVENT_ENTER:
-            inputPointerEntry(window, true);
-            pointerEntered(native);
-            break;
-        case SDL_WINDOWEVENT_LEAVE: inputPointerEntry(window, false); break;
-        default: break;
-        }
-        break;
-    }
-    case SDL_MOUSEMOTION: {
-        int dx = 0, dy = 0;
-        Window *window = pointerTarget(event.motion.windowID, dx, dy);
-        // A captured pointer reports movements, not places.
-        if (SDL_GetRelativeMouseMode())
-            inputPointerDelta(window, event.motion.xrel, event.motion.yrel);
-        else
-            inputPointerMotion(window, event.motion.x + dx, event.motion.y + dy);
-        break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        // SDL numbers left, middle and right 1, 2 and 3, as the library does.
-        int dx = 0, dy = 0;
-        Window *window = pointerTarget(event.button.windowID, dx, dy);
-        if (event.button.button >= SDL_BUTTON_LEFT && event.button.button <= SDL_BUTTON_RIGHT)
-            inputPointerButton(window, event.button.button, event.type == SDL_MOUSEBUTTONDOWN,
-                               event.button.x + dx, event.button.y + dy, event.button.clicks);
-        break;
-    }
-    case SDL_MOUSEWHEEL: {
-        // A wheel turned over a pop-up menu belongs to the window it was
-        // opened on, in that window's client coordinates.
-        int dx = 0, dy = 0;
-        Window *window = pointerTarget(event.wheel.windowID, dx, dy);
-        int steps = event.wheel.y;
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-        inputPointerWheel(window, steps, event.wheel.mouseX + dx, event.wheel.mouseY + dy);
-        break;
-    }
-    case SDL_SYSWMEVENT:
-        if (!event.syswm.msg) break;
-        if (event.syswm.msg->subsystem == SDL_SYSWM_X11)
-            x11::noteEvent(&event.syswm.msg->msg.x11.event);
-        if (event.syswm.msg->subsystem == SDL_SYSWM_X11)
-            x11::watchKeyEvent(&event.syswm.msg->msg.x11.event);
-        popupSystemEvent(*event.syswm.msg);
-        break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        Window *window = ownerOf(event.key.windowID);
-        if (window && (event.type == SDL_KEYUP || seen)) translateKey(event.key, window);
-        break;
-    }
-    case SDL_TEXTINPUT:
-        if (pending.active && ownerOf(event.text.windowID) == pending.window) {
-            // A key that types a character beyond Latin-1 (AltGr+E for the
-            // euro sign) is the text handler's alone: the keyboard handler
-            // would otherwise hear the key's own letter.
-            const int character = latin1FromUtf8(event.text.text);
-            if (character)
-                deliverPending(character);
-            else
-                pending.active = false;
-        }
-        // Looked up again: the keyboard handler may have closed the window.
-        inputText(ownerOf(event.text.windowID), event.text.text);
-        break;
-    case SDL_DROPFILE:
-    case SDL_DROPTEXT:
-        // SDL hands over the string of either kind, to be freed here.
-        if (event.type == SDL_DROPFILE && event.drop.file)
-            inputDrop(ownerOf(event.drop.windowID), event.drop.file);
-        SDL_free(event.drop.file);
-        break;
-    default: gamepadEvent(event); break;
-    }
-}
-
-// The OpenGL driver stays loaded for the life of the process once a window
-// has been made. SDL would unload it with the last window; keeping it makes
-// a later window quick to open, and lets leak checkers (ASan, Valgrind) name
-// the library behind memory the driver keeps on purpose, so that it can be
-// suppressed by library.
-// Called once the first window exists, it pins the libraries that path
-// loaded and loads nothing more.
 void pinDriverLibraries() {
     static bool pinned = false;
     if (pinned) return;
@@ -325,7 +133,7 @@ bool startOnDisplay(std::string &reason) {
     // GLX of the library's own), it makes them through EGL: SDL's GLX set-up
     // makes and throws away a context of its own before the window's, a
     // third of the start-up with Mesa. A machine without a working EGL falls
-    // back to SDL's GLX (createWindow). SDL_VIDEO_X11_FORCE_EGL in the
+    // back to SDL's GLX (makeWindow). SDL_VIDEO_X11_FORCE_EGL in the
     // environment still decides.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // On X11 the library makes the OpenGL contexts itself, through GLX
@@ -377,9 +185,7 @@ bool startVideo(std::string &reason, const char *advice) {
 }
 
 void stop() {
-    pending = PendingPress();
-    characterOfScancode.clear();
-    namedKeyDown.reset();
+    resetKeyboard();
     x11::startKeyWatch(false);
     currentWindow = nullptr;
     xDisplay = nullptr;
@@ -541,7 +347,7 @@ NativeWindow *createOnDisplay(const WindowSettings &settings, Window *owner, std
 }  // namespace
 
 void destroyWindow(NativeWindow *native) {
-    if (pending.active && pending.window == native->owner) pending.active = false;
+    forgetKeysOf(native->owner);
     forgetPointerOf(native);
     if (currentWindow == native) {
         if (!native->glx) SDL_GL_MakeCurrent(native->window, nullptr);
@@ -572,6 +378,8 @@ const char *contextPath(NativeWindow *native) {
 }
 
 void setCurrent(NativeWindow *native) { currentWindow = native; }
+bool videoStarted() { return videoUp; }
+Display *eventDisplay() { return xDisplay; }
 
 void swapBuffers(NativeWindow *native) {
     if (native->glx)
@@ -592,75 +400,7 @@ void setFullscreenOnDisplay(NativeWindow *native, bool on) {
     SDL_SetWindowFullscreen(native->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-// The X connection was quiet to the end of the loop's last wait (see
-// pumpNeeded), and when SDL's pump last ran.
-bool quietSinceWait = false;
-Uint64 lastPumpMs = 0;
-// SDL's timed work (a focus change it holds back 200 ms, the screen saver
-// it keeps off) is done in its pump: it runs at least this often.
-constexpr Uint64 kPumpAtLeastMs = 100;
-
-// SDL's pump reads the X connection up to three times when nothing came
-// (Xlib's XCheckIfEvent tries its queue, a read, then a flush). A turn right
-// after a wait that timed out on a quiet connection, with nothing in Xlib's
-// queue either (the OpenGL driver may have read events into it), has
-// nothing to pump.
-bool pumpNeeded() {
-    const bool quiet = quietSinceWait;
-    quietSinceWait = false;
-    if (!xDisplay || !quiet || popupsOpen() || gamepadsStarted()) return true;
-    return x11::eventsQueued(xDisplay) || SDL_GetTicks64() - lastPumpMs >= kPumpAtLeastMs;
-}
-
-void waitOnDisplay(int timeoutMs) {
-    // While a menu is open the pump also takes the pointer grab back when
-    // SDL drops it, so it looks at least every kPopupWatchMs.
-    if (popupsOpen() && (timeoutMs < 0 || timeoutMs > kPopupWatchMs)) timeoutMs = kPopupWatchMs;
-    timeoutMs = boundedWait(timeoutMs);
-    if (timeoutMs == kNoWait) return;
-    if (xDisplay) {
-        // On X11 the loop waits on the X connection itself; the next turn
-        // polls. SDL's own wait wakes up by sending a message to the newest
-        // window over a second connection; when the program destroys that
-        // window just after (a close request does exactly that), a busy
-        // server may take the destroy first and answer the message with
-        // BadWindow, an error that ends the process with status 1 when SDL
-        // closes that connection at exit. Polling sends no such message.
-        quietSinceWait = x11::waitOnConnection(xDisplay, timeoutMs);
-        return;
-    }
-    SDL_Event event;
-    int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
-    if (got) dispatch(event);
-}
-
-int keyStateOnDisplay(int keyStateCode) {
-    // SDL keeps the keyboard's state from its events and, when a window gains
-    // the focus, from the X server's keymap: keys held down before the window
-    // had the focus count too.
-    SDL_Keymod mask = KMOD_NONE;
-    switch (keyStateCode) {
-    case ZEL_KEYSTATE_LCONTROL: mask = KMOD_LCTRL; break;
-    case ZEL_KEYSTATE_RCONTROL: mask = KMOD_RCTRL; break;
-    case ZEL_KEYSTATE_LSHIFT: mask = KMOD_LSHIFT; break;
-    case ZEL_KEYSTATE_RSHIFT: mask = KMOD_RSHIFT; break;
-    case ZEL_KEYSTATE_LCOMMAND: mask = KMOD_LGUI; break;
-    case ZEL_KEYSTATE_RCOMMAND: mask = KMOD_RGUI; break;
-    default: return 0;
-    }
-    return (SDL_GetModState() & mask) ? 1 : 0;
-}
-
 }  // namespace
-
-int boundedWait(int timeoutMs) {
-    if (gamepadsStarted() && (timeoutMs < 0 || timeoutMs > kGamepadWatchMs))
-        timeoutMs = kGamepadWatchMs;
-    // Events the turn's handlers queued (SDL posts some of its own) are
-    // the next turn's: no wait.
-    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return kNoWait;
-    return timeoutMs;
-}
 
 const Backend &backend() {
     static const Backend table = {
@@ -714,34 +454,6 @@ bool makeCurrent(NativeWindow *native) {
 void clientSize(NativeWindow *native, int &width, int &height) {
     width = height = 0;
     if (native) SDL_GetWindowSize(native->window, &width, &height);
-}
-
-bool pollEvents() {
-    using namespace sdl;
-    if (!videoUp) return false;
-    // One look at the window system a turn: SDL reads its connection once
-    // here, and the queue is then emptied without pumping again (every
-    // SDL_PollEvent would read the connection anew). Events that come in
-    // while the handlers run wait for the next turn.
-    if (pumpNeeded()) {
-        SDL_PumpEvents();
-        lastPumpMs = SDL_GetTicks64();
-    }
-    SDL_Event event;
-    bool any = false;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        dispatch(event);
-        any = true;
-    }
-    deliverPending(0);
-    // Windows another client destroyed; each handler may destroy windows,
-    // so they are taken one at a time.
-    while (NativeWindow *gone = x11::takeGoneWindow()) {
-        inputWindowGone(gone->owner);
-        any = true;
-    }
-    holdPointer();
-    return any;
 }
 
 double realTimeMs() {

@@ -48,35 +48,50 @@ const char *contextPath(NativeWindow *native);
 void swapBuffers(NativeWindow *native);
 void setCurrent(NativeWindow *native);  // SDL made its context current
 NativeWindow *nativeOf(Uint32 sdlWindowId);
-// While pads are watched a wait looks at them at least this often; -1
-// when events are queued already (no wait), else the bounded timeout.
+bool videoStarted();
+// The X connection SDL reads events through, once a window is open on X11;
+// null on other window systems.
+Display *eventDisplay();
+
+// The wait before the next turn (events.cpp): kNoWait when events are
+// queued already, else `timeoutMs` (-1: no limit) cut short while pads are
+// watched, so that they are looked at often enough.
 constexpr int kNoWait = -2;
 int boundedWait(int timeoutMs);
 
 // ---- Window control (window_control.cpp)
 bool listMonitors(std::vector<Monitor> &list, std::string &reason);
 
-// ---- What a desktop does, in the files of their concerns (the SDL
-// backend's table)
+// ---- What a desktop does (the SDL backend's table), by file
 // window_control.cpp
 void setClientPositionOnDisplay(NativeWindow *native, int x, int y);
 bool clientPositionOnDisplay(NativeWindow *native, int &x, int &y);
 void setVisibleOnDisplay(NativeWindow *native, bool visible);
 bool setFullscreenOnMonitor(NativeWindow *native, int index);
+// popup.cpp
 PopupWindow *createPopupWindow(NativeWindow *parent, int x, int y, int width, int height);
 bool screenAreaOnDisplay(NativeWindow *native, int &x, int &y, int &width, int &height);
+// cursor.cpp
 void setCursorShapeOnDisplay(NativeWindow *native, int shape);
 bool warpPointerOnDisplay(NativeWindow *native, int x, int y);
 void capturePointerOnDisplay(NativeWindow *native, bool on);
+// events.cpp, keyboard.cpp
+void waitOnDisplay(int timeoutMs);
+int keyStateOnDisplay(int keyStateCode);
+// clipboard.cpp
 ClipboardResult setClipboardOnDisplay(const std::string &text, std::string &reason);
 ClipboardResult clipboardOnDisplay(std::string &text, std::string &reason);
+
+// ---- X11 under SDL (sdl_platform.cpp)
 // The X connection and window behind an SDL window; false on other window
 // systems.
 bool x11WindowOf(SDL_Window *window, Display *&display, unsigned long &xWindow);
 // The title's X11 properties, whatever the locale (nothing elsewhere).
 void writeTitle(SDL_Window *window, const char *title);
-void showWindow(NativeWindow *native);  // sdl_platform.cpp
-void restoreCurrentContext();           // sdl_platform.cpp
+// A window manager forgets a hidden window's layer: marked again on showing.
+void showWindow(NativeWindow *native);
+// The program's OpenGL context current again, whatever SDL made current.
+void restoreCurrentContext();
 
 // ---- Cursor (cursor.cpp)
 // The pointer enters the window / the window goes: its cursor and capture
@@ -95,6 +110,16 @@ void notePointerCapture(NativeWindow *native, bool on, void (*grab)(NativeWindow
 bool gamepadEvent(const SDL_Event &event);
 void restartGamepadsIfWanted();
 void stopGamepads();  // with the window system (SDL_Quit)
+
+// ---- Keyboard (keyboard.cpp)
+// A key event of the window, as the library reports it; the text SDL says
+// a key typed, which a printable key's press waits for. deliverPending(0)
+// lets a waiting press go with its own character.
+void translateKey(const SDL_KeyboardEvent &event, Window *window);
+void textTyped(Window *window, const char *text);
+void deliverPending(int character);
+void forgetKeysOf(Window *window);  // the window goes
+void resetKeyboard();               // with the window system
 
 // ---- Pop-up windows (popup.cpp)
 
@@ -119,7 +144,7 @@ void popupSystemEvent(const SDL_SysWMmsg &message);
 }  // namespace sdl
 }  // namespace zel::platform
 
-// ---- Keyboard (keymap.cpp)
+// ---- Key codes (keymap.cpp)
 // Translation of SDL key codes to the library's key codes.
 namespace zel::platform {
 

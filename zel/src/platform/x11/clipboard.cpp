@@ -6,7 +6,7 @@
 //
 // Two connections of the library's own: the server's thread owns the
 // selection through a window on one, the program's thread reads on the
-// other. Their errors go to the handlers here (x11_errors.h), never to
+// other. Their errors go to the handlers of errors.cpp, never to
 // Xlib's default one.
 #include "x11_platform.h"
 

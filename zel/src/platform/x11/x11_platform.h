@@ -47,7 +47,7 @@ void forgetWindow(unsigned long xWindow);
 
 // The connection SDL reads the windows' events through: questions SDL asks
 // there about windows not the program's may meet a window another client
-// has just destroyed (see x11_errors.cpp).
+// has just destroyed (see errors.cpp).
 void noteEventDisplay(Display *display);
 
 // The first error code of the GLX extension on the library's own GLX
@@ -58,7 +58,7 @@ void noteGlxErrorBase(int base);
 // Notes a DestroyNotify of a watched window (the address of an XEvent).
 void noteEvent(const void *xEvent);
 // Called before SDL destroys the window: when the window is gone, lets
-// SDL's wait for it to be unmapped end at once (see x11_errors.cpp).
+// SDL's wait for it to be unmapped end at once (see errors.cpp).
 void prepareDestroy(Display *display, unsigned long xWindow);
 // A watched window that has gone and has not been handed out yet (each is
 // handed out once); null when there is none.
