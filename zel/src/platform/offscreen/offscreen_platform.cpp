@@ -28,13 +28,20 @@ constexpr int kWaitSliceMs = 50;
 
 bool start(std::string &reason) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    return sdl::startVideo(reason, "");
+    if (!sdl::startVideo(reason, "")) return false;
+    sdl::videoReady();
+    return true;
 }
 
 NativeWindow *createWindow(const WindowSettings &settings, Window *owner, std::string &reason) {
-    statesOf.reserve(statesOf.size() + 1);
     NativeWindow *native = sdl::makeWindow(settings, owner, 0, reason);
-    if (native) statesOf[native] = States();
+    if (!native) return nullptr;
+    try {
+        statesOf[native] = States();
+    } catch (...) {  // memory exhausted: the window goes with the failure
+        sdl::destroyWindow(native);
+        throw;
+    }
     return native;
 }
 

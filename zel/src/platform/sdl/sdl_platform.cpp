@@ -160,6 +160,7 @@ bool startOnDisplay(std::string &reason) {
         x11::noteGlxErrorBase(useGlx ? glx::errorBase() : -1);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
+    videoReady();
     return true;
 }
 
@@ -178,10 +179,13 @@ bool startVideo(std::string &reason, const char *advice) {
         reason = std::string("no display could be opened (") + SDL_GetError() + ")" + advice;
         return false;
     }
+    return true;
+}
+
+void videoReady() {
     inputVideoStarted(SDL_GetCurrentVideoDriver());
     videoUp = true;
     restartGamepadsIfWanted();
-    return true;
 }
 
 void stop() {

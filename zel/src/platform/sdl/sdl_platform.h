@@ -33,8 +33,11 @@ const Backend &backend();
 
 // ---- Start-up and windows (sdl_platform.cpp)
 // Sets the hints every SDL backend wants and starts SDL's video; false
-// with SDL's reason, to which `advice` is added.
+// with SDL's reason, to which `advice` is added. Once the backend has done
+// its own part, videoReady reports the start and starts what SDL_Quit
+// stopped.
 bool startVideo(std::string &reason, const char *advice);
+void videoReady();
 // Stops SDL with the window system.
 void stop();
 // The frame buffer and context SDL makes for the next OpenGL window.
