@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/image_codec.h"
+#include "image/image_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     zel::platform::DecodedImage image;

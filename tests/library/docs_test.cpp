@@ -431,14 +431,18 @@ TEST(Docs, TheContextPathsAreWhatTheTraceReports) {
     const std::map<std::string, std::string> documented = documentedContextPaths(reference);
     ASSERT_EQ(documented.size(), 5u)
         << "the table of context paths was not found in docs/library.md";
-    // The names the platform's contextPath gives, other than "none" (no window).
-    const std::string platform = source("zel/src/platform/sdl_platform.cpp");
-    const size_t function = platform.find("const char *contextPath(");
-    ASSERT_NE(function, std::string::npos);
-    std::set<std::string> named =
-        matches(platform.substr(function, platform.find("\n}\n", function) - function),
-                R"re("([a-z-]+)")re");
-    named.erase("none");
+    // The names the backends' contextPath gives.
+    std::set<std::string> named;
+    for (const char *backend :
+         {"zel/src/platform/sdl/sdl_platform.cpp", "zel/src/platform/offscreen/offscreen_platform.cpp"}) {
+        const std::string platform = source(backend);
+        const size_t function = platform.find("const char *contextPath(");
+        ASSERT_NE(function, std::string::npos) << backend;
+        const size_t end = platform.find("\n}", function);
+        for (const std::string &name :
+             matches(platform.substr(function, end - function), R"re("([a-z-]+)")re"))
+            named.insert(name);
+    }
     std::set<std::string> documentedNames;
     for (const auto &row : documented) documentedNames.insert(row.second);
     EXPECT_EQ(documentedNames, named) << "docs/library.md and contextPath name different paths";

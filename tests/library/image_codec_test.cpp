@@ -9,7 +9,7 @@
 #include <string>
 
 #include "image_files.h"
-#include "platform/image_codec.h"
+#include "image/image_codec.h"
 
 using namespace zel::platform;
 using imagefiles::put16;

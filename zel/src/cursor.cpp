@@ -1,6 +1,6 @@
 // The cursor: each window's shape, pointer warps, and the captured pointer
 // whose motion arrives as movements at the pointer-delta handler.
-#include "events.h"
+#include "platform/events.h"
 #include "harness/harness.h"
 #include "internal.h"
 #include "platform/platform.h"
@@ -25,6 +25,10 @@ void inputPointerDelta(Window *window, int dx, int dy) {
     HandlerScope scope(context);
     harness::traceLine("handler delta %d %d %d", window->id, dx, dy);
     context->handlers.pointerDelta(context->handle, window->id, dx, dy);
+}
+
+void inputPointerReleased(Window *window) {
+    if (window) window->pointerCaptured = false;
 }
 
 }  // namespace zel
@@ -69,8 +73,8 @@ int32_t zelCapturePointer(ZelContext context, int32_t windowId, int32_t on) {
         const bool capture = on != 0;
         if (window->pointerCaptured == capture) return 1;
         window->pointerCaptured = capture;
-        // The platform gives back the capture of any other window (it clears
-        // that window's flag).
+        // The platform gives back the capture of any other window
+        // (inputPointerReleased clears that window's flag).
         platform::capturePointer(window->native, capture);
         return 1;
     });

@@ -1,5 +1,5 @@
 // Files dropped on a window: each path delivered to the drop handler.
-#include "events.h"
+#include "platform/events.h"
 #include "harness/harness.h"
 #include "harness/script_language.h"
 #include "internal.h"

@@ -1,6 +1,6 @@
 // Focus and pointer entry: the window system's and the script's reports
 // turned into one handler call per change.
-#include "events.h"
+#include "platform/events.h"
 #include "harness/harness.h"
 #include "internal.h"
 

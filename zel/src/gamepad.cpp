@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "events.h"
+#include "platform/events.h"
 #include "harness/harness.h"
 #include "harness/script_language.h"
 #include "internal.h"

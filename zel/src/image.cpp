@@ -20,7 +20,7 @@
 #include "data_file.h"
 #include "harness/harness.h"
 #include "internal.h"
-#include "platform/image_codec.h"
+#include "image/image_codec.h"
 #include "platform/platform.h"
 #include "utf8.h"
 

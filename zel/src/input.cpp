@@ -1,6 +1,6 @@
 // The event interface: window-system and scripted input turned into state
 // and handler calls, and the queries on that state (key state, mouse).
-#include "events.h"
+#include "platform/events.h"
 
 #include <algorithm>
 
@@ -86,6 +86,10 @@ void inputWindowGone(Window *window) {
     if (harness::recording()) harness::recordLine("close %d", window->id);
     requestClose(window);
     if (!window->destroyed) destroyWindow(window);
+}
+
+void inputVideoStarted(const char *driver) {
+    harness::traceLine("video started %s", driver ? driver : "?");
 }
 
 void inputPointerMotion(Window *window, int x, int y) {
@@ -215,7 +219,7 @@ int32_t zelMouseCapabilities(ZelContext context, ZelMouseInfo *info) {
             return 1;
         }
         platform::MouseCaps caps;
-        if (!platform::headless()) caps = platform::mouseCapabilities();
+        caps = platform::mouseCapabilities();
         info->mousePresent = caps.present ? 1 : 0;
         info->wheelPresent = caps.wheel ? 1 : 0;
         info->buttonCount = caps.buttons;

@@ -11,13 +11,10 @@
 #include <vector>
 
 #include "gl_request.h"
+#include "platform/platform.h"
 #include "zel.h"
 
 namespace zel {
-
-namespace platform {
-struct NativeWindow;
-}
 
 struct Context;
 struct FontStore;  // font.cpp
@@ -76,28 +73,15 @@ struct Handlers {
     ZelIdleHandler idle = nullptr;
 };
 
-// Window properties set with zelInitWindowProperty, applied to each window
-// created later (the codes and how they combine: zel.h).
-enum class FrameStyle { Resizable, Borderless, Fixed };
-enum class StackingLayer { Normal, KeptBelow, KeptAbove };
-
-struct WindowProperties {
-    bool positioned = false;
-    int x = 0, y = 0;
-    int cascadeIndex = 0;  // windows made by zelCreateWindow since the position was set
-    int width = 640, height = 480;
-    FrameStyle frame = FrameStyle::Resizable;
-    StackingLayer layer = StackingLayer::Normal;
-    int swapInterval = 0;
-    GLRequest gl;
-};
-
 struct Context {
     ZelContext handle = 0;
     std::map<int32_t, std::unique_ptr<Window>> windows;  // by id, in creation order
     int32_t nextWindowId = 1;
     Handlers handlers;
-    WindowProperties properties;
+    // Set with zelInitWindowProperty, applied to each window created later
+    // (the codes and how they combine: zel.h).
+    platform::WindowSettings properties;
+    int cascadeIndex = 0;  // windows made by zelCreateWindow since the position was set
     std::vector<Timer> timers;
     bool inLoop = false;
     bool breakRequested = false;

@@ -37,7 +37,7 @@ void clampSize(const char *function, int &width, int &height) {
 }
 
 int32_t openWindow(const char *function, Context *context, const char *title,
-                   platform::WindowConfig config) {
+                   platform::WindowSettings config) {
     static bool reasonPrinted = false;
     std::string reason;
     const GLRequest &gl = config.gl;
@@ -93,8 +93,12 @@ int32_t openWindow(const char *function, Context *context, const char *title,
     harness::traceLine(
         "window %d \"%s\" position %s size %d %d frame %s layer %s swap %d", window->id,
         config.title.c_str(), position, config.width, config.height,
-        config.borderless ? "borderless" : (config.resizable ? "resizable" : "fixed"),
-        config.keepBelow ? "below" : (config.alwaysOnTop ? "above" : "normal"),
+        config.frame == platform::WindowFrame::Borderless
+            ? "borderless"
+            : (config.frame == platform::WindowFrame::Resizable ? "resizable" : "fixed"),
+        config.layer == platform::WindowLayer::KeptBelow
+            ? "below"
+            : (config.layer == platform::WindowLayer::KeptAbove ? "above" : "normal"),
         config.swapInterval);
     window->coreProfile = currentContextIsCore();
     if (harness::tracing()) {
@@ -120,21 +124,6 @@ int cascaded(int start, int index) {
     return place > INT32_MAX ? INT32_MAX : (int)place;
 }
 
-platform::WindowConfig configFromProperties(const WindowProperties &properties) {
-    platform::WindowConfig config;
-    config.positioned = properties.positioned;
-    config.x = properties.x;
-    config.y = properties.y;
-    config.width = properties.width;
-    config.height = properties.height;
-    config.borderless = properties.frame == FrameStyle::Borderless;
-    config.resizable = properties.frame == FrameStyle::Resizable;
-    config.alwaysOnTop = properties.layer == StackingLayer::KeptAbove;
-    config.keepBelow = properties.layer == StackingLayer::KeptBelow;
-    config.swapInterval = properties.swapInterval;
-    config.gl = properties.gl;
-    return config;
-}
 
 
 }  // namespace
@@ -220,7 +209,7 @@ int32_t zelCreateWindowEx(ZelContext context, const char *title, int32_t x, int3
             ignoredCall("zelCreateWindowEx", "unknown context");
             return 0;
         }
-        platform::WindowConfig config = configFromProperties(found->properties);
+        platform::WindowSettings config = found->properties;
         config.positioned = true;
         config.x = x;
         config.y = y;
@@ -238,14 +227,12 @@ int32_t zelCreateWindow(ZelContext context, const char *title) {
             ignoredCall("zelCreateWindow", "unknown context");
             return 0;
         }
-        WindowProperties &properties = found->properties;
-        platform::WindowConfig config = configFromProperties(properties);
+        platform::WindowSettings config = found->properties;
         // Windows made one after another from one position cascade from it.
-        config.x = cascaded(config.x, properties.cascadeIndex);
-        config.y = cascaded(config.y, properties.cascadeIndex);
+        config.x = cascaded(config.x, found->cascadeIndex);
+        config.y = cascaded(config.y, found->cascadeIndex);
         int32_t id = openWindow("zelCreateWindow", found, title, config);
-        if (id && properties.positioned && properties.cascadeIndex < INT32_MAX)
-            properties.cascadeIndex++;
+        if (id && config.positioned && found->cascadeIndex < INT32_MAX) found->cascadeIndex++;
         return id;
     });
 }
@@ -259,20 +246,20 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
             ignoredCall("zelInitWindowProperty", "unknown context");
             return 0;
         }
-        WindowProperties &p = found->properties;
+        platform::WindowSettings &p = found->properties;
         switch (code) {
-        case ZEL_PROPERTY_BORDERLESS: p.frame = FrameStyle::Borderless; break;
-        case ZEL_PROPERTY_RESIZABLE: p.frame = FrameStyle::Resizable; break;
-        case ZEL_PROPERTY_FIXED_SIZE: p.frame = FrameStyle::Fixed; break;
-        case ZEL_PROPERTY_LAYER_NORMAL: p.layer = StackingLayer::Normal; break;
-        case ZEL_PROPERTY_KEEP_BELOW: p.layer = StackingLayer::KeptBelow; break;
-        case ZEL_PROPERTY_KEEP_ABOVE: p.layer = StackingLayer::KeptAbove; break;
+        case ZEL_PROPERTY_BORDERLESS: p.frame = platform::WindowFrame::Borderless; break;
+        case ZEL_PROPERTY_RESIZABLE: p.frame = platform::WindowFrame::Resizable; break;
+        case ZEL_PROPERTY_FIXED_SIZE: p.frame = platform::WindowFrame::Fixed; break;
+        case ZEL_PROPERTY_LAYER_NORMAL: p.layer = platform::WindowLayer::Normal; break;
+        case ZEL_PROPERTY_KEEP_BELOW: p.layer = platform::WindowLayer::KeptBelow; break;
+        case ZEL_PROPERTY_KEEP_ABOVE: p.layer = platform::WindowLayer::KeptAbove; break;
         case ZEL_PROPERTY_VSYNC: p.swapInterval = value1 ? 1 : 0; break;
         case ZEL_PROPERTY_POSITION:
             p.positioned = true;
             p.x = value1;
             p.y = value2;
-            p.cascadeIndex = 0;
+            found->cascadeIndex = 0;
             break;
         case ZEL_PROPERTY_SIZE:
             p.width = value1;

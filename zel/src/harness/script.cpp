@@ -9,7 +9,7 @@
 #include <new>
 
 #include "../data_file.h"
-#include "../events.h"
+#include "platform/events.h"
 #include "../internal.h"
 #include "../platform/platform.h"
 #include "../utf8.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../events.h"
+#include "platform/events.h"
 #include "harness.h"
 #include "zel.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "../events.h"
+#include "../platform/events.h"
 #include "../harness/harness.h"
 #include "../platform/platform.h"
 #include "panel.h"
@@ -48,12 +48,12 @@ void show(OpenMenu &open, Panel &panel) {
 }
 
 // Makes the pop-up window of a placed panel. False when the window system
-// could not: a menu that cannot be seen must not stay open. Headless there
-// is no window to make.
+// could not: a menu that cannot be seen must not stay open. Where pop-ups
+// have no windows (no screen) the menu opens without one.
 bool makePopup(OpenMenu &open, Panel &panel) {
     panel.popup =
         platform::createPopup(open.window->native, panel.x, panel.y, panel.width, panel.height);
-    return panel.popup || platform::headless();
+    return panel.popup || !platform::popupsHaveWindows();
 }
 
 // Opens a panel of `menuId` at (x, y), or beside (flipX, flipY) when there

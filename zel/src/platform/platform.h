@@ -1,7 +1,9 @@
 // The one narrow seam between the library and the window system. Only the
-// files in this folder include SDL; the rest of the library sees opaque
-// handles and plain values, and hears back through the event interface
-// (events.h).
+// files in this folder talk to SDL's video or to X11; the rest of the
+// library sees opaque handles and plain values, and hears back through the
+// event interface (events.h). Behind the seam are the backends (backend.h):
+// sdl/ (what SDL does on every window system), x11/ (what only X11 has) and
+// offscreen/ (the headless backend, ZEL_HEADLESS=1).
 #pragma once
 
 #include <cstdint>
@@ -18,30 +20,31 @@ namespace zel::platform {
 
 struct NativeWindow;  // a window with its own OpenGL context
 
-struct WindowConfig {
+// A window's settings: what zelInitWindowProperty stores in a context, what
+// window creation is given, and what the native window keeps.
+enum class WindowFrame { Resizable, Borderless, Fixed };
+enum class WindowLayer { Normal, KeptBelow, KeptAbove };
+struct WindowSettings {
     std::string title;
-    int x = 0, y = 0;          // client-area position, when positioned
     bool positioned = false;   // false: the window system chooses
+    int x = 0, y = 0;          // client-area position, when positioned
     int width = 640, height = 480;
-    bool borderless = false;
-    bool resizable = true;
-    bool alwaysOnTop = false;  // kept above other windows
-    bool keepBelow = false;    // kept below other windows
+    WindowFrame frame = WindowFrame::Resizable;
+    WindowLayer layer = WindowLayer::Normal;
     int swapInterval = 0;      // 1: swaps wait for the vertical blank
     GLRequest gl;              // the OpenGL context and frame buffer
 };
 
 // Starts the window system once per process (reference counted by the
 // contexts). Returns false with a one-line reason when no display can be
-// opened. ZEL_HEADLESS=1 selects the offscreen driver.
+// opened. ZEL_HEADLESS=1 selects the offscreen backend (backend.h).
 bool acquire(std::string &reason);
 void release();
-bool headless();
 
-// Creates a window with its own OpenGL context as `config.gl` asks (by
+// Creates a window with its own OpenGL context as `settings.gl` asks (by
 // default a compatibility context), current on return; null with a reason
 // when the window system or the driver cannot give it. `owner` is handed back in every event of that window.
-NativeWindow *createWindow(const WindowConfig &config, Window *owner,
+NativeWindow *createWindow(const WindowSettings &settings, Window *owner,
                            std::string &reason);
 void destroyWindow(NativeWindow *window);
 // How the window's OpenGL context was made, for the trace: "glx" (by the
@@ -60,7 +63,7 @@ void maximize(NativeWindow *window);
 void iconify(NativeWindow *window);
 void restore(NativeWindow *window);
 void setFullscreen(NativeWindow *window, bool on);
-// Window control (sdl_window_control.cpp). The position is the client
+// Window control. The position is the client
 // area's top-left corner on the screen; clientPosition is false where the
 // window system keeps none (offscreen).
 // A title is well-formed UTF-8 (windowTitle).
@@ -88,8 +91,10 @@ bool setFullscreenOn(NativeWindow *window, int index);
 // pointer events a pop-up receives come back as events of the parent's
 // owner, in the parent's client coordinates, and so does a press outside
 // every window of the program while a pop-up is open (it closes the menu).
-// Headless: no window (null).
+// Headless there are no pop-up windows (null), and popupsHaveWindows is
+// false: a menu opens there without one.
 struct PopupWindow;
+bool popupsHaveWindows();
 PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int height);
 void showPopup(PopupWindow *popup, const unsigned char *rgba, int width, int height);
 void destroyPopup(PopupWindow *popup);
@@ -108,8 +113,8 @@ bool pollEvents();
 // sleeps at most 50 ms at a time).
 void waitEvents(int timeoutMs);
 
-// The window system's clipboard text (UTF-8), in sdl_clipboard.cpp: on
-// X11 the library's own selection owner (x11_clipboard.h), elsewhere SDL's.
+// The window system's clipboard text (UTF-8): on
+// X11 the library's own selection owner (x11/clipboard.cpp), elsewhere SDL's.
 // Unreachable when there is no window system's clipboard to use
 // (offscreen, or before the window system started); Failed with a reason
 // when the window system's clipboard could not take or give the text.
@@ -135,25 +140,20 @@ struct MouseCaps {
 };
 MouseCaps mouseCapabilities();
 
-// The cursor (cursor.cpp). A window's shape (ZEL_CURSOR_*) shows while the
+// The cursor. A window's shape (ZEL_CURSOR_*) shows while the
 // pointer is over it; headless these only keep what was asked.
 void setCursorShape(NativeWindow *window, int shape);
 // False when the window system cannot move the pointer.
 bool warpPointer(NativeWindow *window, int x, int y);
 // Relative motion for the window (on) or none; one window at a time, so
-// capturing one releases another. Headless it is only recorded.
+// capturing one releases another (reported as inputPointerReleased).
+// Headless it is only recorded.
 void capturePointer(NativeWindow *window, bool on);
-// The pointer enters the window / the window goes: its cursor and capture
-// follow (called by the event pump and destroyWindow).
-void pointerEntered(NativeWindow *window);
-void forgetPointerOf(NativeWindow *window);
-void releaseCursors();  // with the window system (SDL_Quit)
 
-// Gamepads (gamepad.cpp): game controllers through SDL's mappings, started
+// Gamepads: game controllers through SDL's mappings, started
 // on first use. Events come back through inputGamepad.
 bool startGamepads(std::string &reason);
 bool gamepadsStarted();
-void stopGamepads();  // with the window system (SDL_Quit)
 // The state the pad's events so far describe; false when not connected.
 struct GamepadState {
     uint32_t buttons = 0;

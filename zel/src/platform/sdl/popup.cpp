@@ -2,11 +2,10 @@
 // through SDL's window surface (plain pixels, no OpenGL), and the pointer
 // grab through which a press outside the program's windows closes an open
 // menu.
-#include "sdl_popup.h"
+#include "sdl_platform.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,16 +13,9 @@
 #include <vector>
 
 #include "../events.h"
-#include "platform.h"
+#include "../x11/x11_platform.h"
 
 namespace zel::platform {
-
-// Fields of NativeWindow that this file needs (sdl_platform.cpp owns it).
-SDL_Window *sdlWindowOf(NativeWindow *window);
-Window *ownerOfNative(NativeWindow *window);
-bool offscreenDriver();
-void restoreCurrentContext();
-void offscreenScreenSize(NativeWindow *window, int &width, int &height);
 
 struct PopupWindow {
     SDL_Window *window = nullptr;
@@ -33,24 +25,13 @@ struct PopupWindow {
     int width = 0, height = 0;
 };
 
+namespace sdl {
 namespace {
 
 std::vector<PopupWindow *> openPopups;
 // The grab must be taken (again). Taking it when it is held would report
 // crossing events, which wake the loop, which would take it again...
 bool grabLost = true;
-Display *catcherDisplay = nullptr;  // the display of the catcher window, when made
-::Window catcher = 0;               // an input-only window that holds the grab
-
-bool x11Window(SDL_Window *window, Display *&display, ::Window &x11) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    display = info.info.x11.display;
-    x11 = info.info.x11.window;
-    return true;
-}
 
 bool insideWindow(SDL_Window *window, int x, int y) {
     int left = 0, top = 0, width = 0, height = 0;
@@ -78,9 +59,8 @@ void draw(PopupWindow *popup) {
 
 }  // namespace
 
-PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int height) {
-    if (!parent || offscreenDriver() || width < 1 || height < 1) return nullptr;
-    SDL_Window *parentWindow = sdlWindowOf(parent);
+PopupWindow *createPopupWindow(NativeWindow *parent, int x, int y, int width, int height) {
+    SDL_Window *parentWindow = parent->window;
     int parentX = 0, parentY = 0;
     SDL_GetWindowPosition(parentWindow, &parentX, &parentY);
     // The window surface must be plain pixels: an accelerated one would
@@ -109,25 +89,23 @@ PopupWindow *createPopup(NativeWindow *parent, int x, int y, int width, int heig
     return popup;
 }
 
+}  // namespace sdl
+
+// The same on every backend (only the SDL backend makes pop-ups).
 void showPopup(PopupWindow *popup, const unsigned char *rgba, int width, int height) {
     if (!popup || !rgba || width < 1 || height < 1) return;
     popup->rgba.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
     popup->width = width;
     popup->height = height;
-    draw(popup);
+    sdl::draw(popup);
 }
 
 void destroyPopup(PopupWindow *popup) {
+    using namespace sdl;
     if (!popup) return;
     openPopups.erase(std::remove(openPopups.begin(), openPopups.end(), popup), openPopups.end());
     if (openPopups.empty()) {
-        if (catcherDisplay) {
-            XUngrabPointer(catcherDisplay, CurrentTime);
-            XDestroyWindow(catcherDisplay, catcher);
-            XFlush(catcherDisplay);
-        }
-        catcherDisplay = nullptr;
-        catcher = 0;
+        x11::ungrabPointer();
     }
     SDL_SetWindowData(popup->window, "zelpopup", nullptr);
     SDL_DestroyWindow(popup->window);
@@ -135,20 +113,10 @@ void destroyPopup(PopupWindow *popup) {
     restoreCurrentContext();
 }
 
-bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height) {
-    if (!window) return false;
-    if (offscreenDriver()) {
-        // No screen to ask: the offscreen desktop's size, with the window's
-        // client area at its top-left corner and wholly on it.
-        int clientWidth = 0, clientHeight = 0;
-        offscreenScreenSize(window, width, height);
-        clientSize(window, clientWidth, clientHeight);
-        x = y = 0;
-        width = std::max(width, clientWidth);
-        height = std::max(height, clientHeight);
-        return true;
-    }
-    SDL_Window *sdl = sdlWindowOf(window);
+namespace sdl {
+
+bool screenAreaOnDisplay(NativeWindow *window, int &x, int &y, int &width, int &height) {
+    SDL_Window *sdl = window->window;
     int display = SDL_GetWindowDisplayIndex(sdl);
     SDL_Rect area;
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0) return false;
@@ -161,14 +129,14 @@ bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height) {
     return true;
 }
 
-Window *popupOwner(Uint32 sdlWindowId, int &dx, int &dy) {
+NativeWindow *popupOwner(Uint32 sdlWindowId, int &dx, int &dy) {
     SDL_Window *window = SDL_GetWindowFromID(sdlWindowId);
     if (!window) return nullptr;
     auto *popup = static_cast<PopupWindow *>(SDL_GetWindowData(window, "zelpopup"));
     if (!popup) return nullptr;
     dx = popup->x;
     dy = popup->y;
-    return ownerOfNative(popup->parent);
+    return popup->parent;
 }
 
 void popupExposed(Uint32 sdlWindowId) {
@@ -186,46 +154,22 @@ void holdPointer() {
     if (openPopups.empty() || !grabLost) return;
     grabLost = false;
     Display *display = nullptr;
-    ::Window parent = 0;
-    if (!x11Window(sdlWindowOf(openPopups.front()->parent), display, parent)) return;
-    if (!catcherDisplay) {
-        // The grab goes to a window SDL does not know, an invisible input-only
-        // one off the screen: SDL drops pointer grabs on the crossing events
-        // of its own windows, and would take the grab's own for those.
-        XSetWindowAttributes attributes;
-        attributes.override_redirect = True;
-        catcher =
-            XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent,
-                          InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
-        XMapWindow(display, catcher);
-        catcherDisplay = display;
-    }
-    // owner_events True: the program's own windows get their events as
-    // usual; a press anywhere else is reported to the catcher.
-    XGrabPointer(display, catcher, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-    XFlush(display);
+    unsigned long parent = 0;
+    if (x11WindowOf(openPopups.front()->parent->window, display, parent)) x11::grabPointer(display);
 }
 
 void popupSystemEvent(const SDL_SysWMmsg &message) {
     if (openPopups.empty() || message.subsystem != SDL_SYSWM_X11) return;
-    const XEvent &event = message.msg.x11.event;
-    // SDL lets go of every pointer grab when the focus changes; an ungrab
-    // shows as crossing events of mode NotifyUngrab.
-    if (event.type == FocusIn || event.type == FocusOut ||
-        ((event.type == EnterNotify || event.type == LeaveNotify) &&
-         event.xcrossing.mode == NotifyUngrab))
-        grabLost = true;
-    if (event.type != ButtonPress || event.xbutton.button < 1 || event.xbutton.button > 3) return;
-    int x = event.xbutton.x_root, y = event.xbutton.y_root;
+    int button = 0, x = 0, y = 0;
+    if (!x11::grabEvent(&message.msg.x11.event, grabLost, button, x, y)) return;
     NativeWindow *parent = openPopups.front()->parent;
-    if (insideWindow(sdlWindowOf(parent), x, y)) return;
+    if (insideWindow(parent->window, x, y)) return;
     for (PopupWindow *popup : openPopups)
         if (insideWindow(popup->window, x, y)) return;
     int left = 0, top = 0;
-    SDL_GetWindowPosition(sdlWindowOf(parent), &left, &top);
-    int button = int(event.xbutton.button);  // X numbers left, middle, right 1, 2, 3 too
-    inputPointerButton(ownerOfNative(parent), button, true, x - left, y - top, 1);
+    SDL_GetWindowPosition(parent->window, &left, &top);
+    inputPointerButton(parent->owner, button, true, x - left, y - top, 1);
 }
 
+}  // namespace sdl
 }  // namespace zel::platform

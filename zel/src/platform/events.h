@@ -35,8 +35,10 @@ void inputKey(Window *window, const KeyEvent &key);
 // area (true) or left it. Repeats of the state a window is in are dropped.
 void inputWindowFocus(Window *window, bool gained);
 void inputPointerEntry(Window *window, bool entered);
-// The captured pointer moved by (dx, dy) (cursor.cpp).
+// The captured pointer moved by (dx, dy); the window gave the captured
+// pointer up, to another window's capture (cursor.cpp).
 void inputPointerDelta(Window *window, int dx, int dy);
+void inputPointerReleased(Window *window);
 // A gamepad event (ZEL_GAMEPAD_* codes) for every context that listens
 // (gamepad.cpp).
 void inputGamepad(int32_t gamepadId, int eventCode, int control, int value);
@@ -44,5 +46,8 @@ void inputGamepad(int32_t gamepadId, int eventCode, int control, int value);
 void inputText(Window *window, const char *text);
 // A file dropped on the window: file_drop.cpp.
 void inputDrop(Window *window, const char *path);
+// The window system started with that video driver (input.cpp, for the
+// trace).
+void inputVideoStarted(const char *driver);
 
 }  // namespace zel

@@ -1,4 +1,4 @@
-#include "glx_context.h"
+#include "x11_platform.h"
 
 #include <GL/glx.h>
 #include <GL/glxext.h>

@@ -2,8 +2,8 @@
 // multi-line report and status 1, on the loss of the connection with one or
 // two lines depending on what the last read returned. The library replaces
 // both while SDL's X11 driver runs.
-#include "x11_errors.h"
-#include "../utf8.h"
+#include "x11_platform.h"
+#include "../../utf8.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>

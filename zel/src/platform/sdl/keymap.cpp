@@ -1,4 +1,4 @@
-#include "keymap.h"
+#include "sdl_platform.h"
 
 #include "zel.h"
 

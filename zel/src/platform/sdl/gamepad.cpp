@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../events.h"
-#include "platform.h"
+#include "sdl_platform.h"
 #include "zel.h"
 
 namespace zel::platform {
@@ -101,12 +101,12 @@ bool startGamepads(std::string &reason) {
 bool gamepadsStarted() { return started; }
 void gamepadsVirtualOnly(bool on) { virtualOnly = on; }
 
-void restartGamepadsIfWanted() {
+void sdl::restartGamepadsIfWanted() {
     std::string reason;
     if (wanted) startGamepads(reason);
 }
 
-void stopGamepads() {
+void sdl::stopGamepads() {
     if (!started) return;
     for (Pad &pad : pads) SDL_GameControllerClose(pad.controller);
     pads.clear();
@@ -115,7 +115,7 @@ void stopGamepads() {
 }
 
 // One event of SDL's game-controller support; returns false for others.
-bool gamepadEvent(const SDL_Event &event) {
+bool sdl::gamepadEvent(const SDL_Event &event) {
     switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
         if (Pad *pad = openDevice(event.cdevice.which)) reportConnection(*pad);

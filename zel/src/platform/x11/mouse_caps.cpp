@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform.h"
+#include "x11_platform.h"
 
-namespace zel::platform {
+namespace zel::platform::x11 {
 
 namespace {
 
@@ -79,4 +79,4 @@ MouseCaps mouseCapabilities() {
     return caps;
 }
 
-}  // namespace zel::platform
+}  // namespace zel::platform::x11

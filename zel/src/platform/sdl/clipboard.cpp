@@ -1,22 +1,17 @@
 // The window system's clipboard: on X11 the CLIPBOARD selection, served by
-// the library (x11_clipboard.h); on other drivers through SDL.
+// the library (x11_platform.h); on other drivers through SDL.
 #include <SDL.h>
 
 #include <cstring>
 
-#include "platform.h"
-#include "x11_clipboard.h"
+#include "../x11/x11_platform.h"
+#include "sdl_platform.h"
 
-namespace zel::platform {
+namespace zel::platform::sdl {
 
 namespace {
 
-// SDL's offscreen driver has no clipboard of its own; SDL would keep the
-// text in its video device, which goes when the window system stops. The
-// library's own clipboard (clipboard.cpp) outlives that.
-bool systemClipboardReachable() {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !headless();
-}
+bool systemClipboardReachable() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 bool onX11() {
     const char *driver = SDL_GetCurrentVideoDriver();
@@ -25,7 +20,7 @@ bool onX11() {
 
 }  // namespace
 
-ClipboardResult setSystemClipboard(const std::string &text, std::string &reason) {
+ClipboardResult setClipboardOnDisplay(const std::string &text, std::string &reason) {
     if (!systemClipboardReachable()) return ClipboardResult::Unreachable;
     if (onX11())
         return x11::offerClipboard(text, reason) ? ClipboardResult::Done : ClipboardResult::Failed;
@@ -34,7 +29,7 @@ ClipboardResult setSystemClipboard(const std::string &text, std::string &reason)
     return ClipboardResult::Failed;
 }
 
-ClipboardResult systemClipboard(std::string &text, std::string &reason) {
+ClipboardResult clipboardOnDisplay(std::string &text, std::string &reason) {
     if (!systemClipboardReachable()) return ClipboardResult::Unreachable;
     if (onX11())
         return x11::readClipboard(text, reason) ? ClipboardResult::Done : ClipboardResult::Failed;
@@ -55,4 +50,4 @@ ClipboardResult systemClipboard(std::string &text, std::string &reason) {
     return ClipboardResult::Done;
 }
 
-}  // namespace zel::platform
+}  // namespace zel::platform::sdl

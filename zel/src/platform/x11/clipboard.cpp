@@ -6,9 +6,9 @@
 //
 // Two connections of the library's own: the server's thread owns the
 // selection through a window on one, the program's thread reads on the
-// other. Their errors go to the handlers here (x11_errors.h), never to
+// other. Their errors go to the handlers of errors.cpp, never to
 // Xlib's default one.
-#include "x11_clipboard.h"
+#include "x11_platform.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -27,9 +27,8 @@
 #include <thread>
 #include <vector>
 
-#include "../utf8.h"
-#include "platform.h"
-#include "x11_errors.h"
+#include "../../utf8.h"
+#include "../platform.h"
 
 namespace zel::platform::x11 {
 

@@ -5,13 +5,10 @@
 // one window that asked for it.
 #include <SDL.h>
 
-#include "../internal.h"
-#include "platform.h"
+#include "../events.h"
+#include "sdl_platform.h"
 
-namespace zel::platform {
-
-SDL_Window *sdlWindowOf(NativeWindow *window);
-Window *ownerOfNative(NativeWindow *window);
+namespace zel::platform::sdl {
 
 namespace {
 
@@ -19,6 +16,7 @@ namespace {
 // follows SDL_SystemCursor's order).
 SDL_Cursor *standardCursors[SDL_NUM_SYSTEM_CURSORS] = {};
 NativeWindow *capturedWindow = nullptr;
+void (*capturedGrab)(NativeWindow *, bool) = nullptr;  // how it was captured
 
 SDL_Cursor *standardCursor(int shape) {
     if (shape < 0 || shape >= SDL_NUM_SYSTEM_CURSORS) return nullptr;
@@ -42,67 +40,62 @@ void showShape(int shape) {
 // (then the next window it enters sets its own shape).
 bool pointerOverOrOutside(NativeWindow *native) {
     SDL_Window *focus = SDL_GetMouseFocus();
-    return !focus || focus == sdlWindowOf(native);
+    return !focus || focus == native->window;
+}
+
+void grabPointer(NativeWindow *native, bool on) {
+    if (!on) {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        SDL_SetWindowGrab(native->window, SDL_FALSE);
+        showShape(native->cursorShape);
+        return;
+    }
+    // SDL's relative mode acts on the window with the keyboard focus.
+    SDL_RaiseWindow(native->window);
+    SDL_SetWindowGrab(native->window, SDL_TRUE);
+    SDL_SetRelativeMouseMode(SDL_TRUE);
 }
 
 }  // namespace
 
-void setCursorShape(NativeWindow *native, int shape) {
-    if (!native || headless()) return;
-    if (pointerOverOrOutside(native)) showShape(shape);
-}
-
-bool warpPointer(NativeWindow *native, int x, int y) {
-    if (!native) return false;
-    SDL_Window *window = sdlWindowOf(native);
-    if (!headless()) {
-        // The X server reports the warp as a motion, which SDL hands on.
-        SDL_WarpMouseInWindow(window, x, y);
-        return true;
-    }
-    // The offscreen driver has no pointer to move and reports nothing: the
-    // motion a desktop would report is queued here, for the loop's next turn.
-    SDL_Event motion;
-    SDL_zero(motion);
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.windowID = SDL_GetWindowID(window);
-    motion.motion.x = x;
-    motion.motion.y = y;
-    return SDL_PushEvent(&motion) == 1;
-}
-
-void capturePointer(NativeWindow *native, bool on) {
-    if (!native) return;
+void notePointerCapture(NativeWindow *native, bool on, void (*grab)(NativeWindow *, bool)) {
     if (!on) {
         if (capturedWindow != native) return;
         capturedWindow = nullptr;
-        if (!headless()) {
-            SDL_SetRelativeMouseMode(SDL_FALSE);
-            SDL_SetWindowGrab(sdlWindowOf(native), SDL_FALSE);
-            if (Window *owner = ownerOfNative(native)) showShape(owner->cursorShape);
-        }
+        if (capturedGrab) capturedGrab(native, false);
         return;
     }
     if (capturedWindow && capturedWindow != native) {
         // One capture at a time: the window before gives the pointer back.
-        if (Window *owner = ownerOfNative(capturedWindow)) owner->pointerCaptured = false;
-        capturePointer(capturedWindow, false);
+        inputPointerReleased(capturedWindow->owner);
+        notePointerCapture(capturedWindow, false, nullptr);
     }
     capturedWindow = native;
-    if (headless()) return;
-    // SDL's relative mode acts on the window with the keyboard focus.
-    SDL_Window *window = sdlWindowOf(native);
-    SDL_RaiseWindow(window);
-    SDL_SetWindowGrab(window, SDL_TRUE);
-    SDL_SetRelativeMouseMode(SDL_TRUE);
+    capturedGrab = grab;
+    if (grab) grab(native, true);
+}
+
+void setCursorShapeOnDisplay(NativeWindow *native, int shape) {
+    native->cursorShape = shape;
+    if (pointerOverOrOutside(native)) showShape(shape);
+}
+
+bool warpPointerOnDisplay(NativeWindow *native, int x, int y) {
+    // The X server reports the warp as a motion, which SDL hands on.
+    SDL_WarpMouseInWindow(native->window, x, y);
+    return true;
+}
+
+void capturePointerOnDisplay(NativeWindow *native, bool on) {
+    notePointerCapture(native, on, grabPointer);
 }
 
 void pointerEntered(NativeWindow *native) {
-    if (Window *owner = ownerOfNative(native)) showShape(owner->cursorShape);
+    if (native) showShape(native->cursorShape);
 }
 
 void forgetPointerOf(NativeWindow *native) {
-    if (native && capturedWindow == native) capturePointer(native, false);
+    if (native && capturedWindow == native) notePointerCapture(native, false, nullptr);
 }
 
 void releaseCursors() {
@@ -113,4 +106,4 @@ void releaseCursors() {
     }
 }
 
-}  // namespace zel::platform
+}  // namespace zel::platform::sdl

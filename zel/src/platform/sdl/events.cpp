@@ -1,0 +1,213 @@
+// The event pump on SDL: SDL's events translated into the event interface,
+// one look at the window system a loop turn, and the wait between turns.
+#include <SDL.h>
+
+#include "../events.h"
+#include "../x11/x11_platform.h"
+#include "sdl_platform.h"
+
+namespace zel::platform::sdl {
+
+namespace {
+
+// While pads are watched the X11 wait, which sleeps on the X connection
+// alone, looks at them at least this often.
+constexpr int kGamepadWatchMs = 10;
+
+Window *ownerOf(Uint32 sdlWindowId) {
+    NativeWindow *native = nativeOf(sdlWindowId);
+    return native ? native->owner : nullptr;
+}
+
+// The window a pointer event belongs to, with the offset that turns its
+// coordinates into that window's client coordinates: a pop-up menu's events
+// belong to the window it was opened on.
+Window *pointerTarget(Uint32 sdlWindowId, int &dx, int &dy) {
+    dx = dy = 0;
+    if (Window *window = ownerOf(sdlWindowId)) return window;
+    NativeWindow *parent = popupOwner(sdlWindowId, dx, dy);
+    return parent ? parent->owner : nullptr;
+}
+
+void dispatch(const SDL_Event &event) {
+    if (event.type != SDL_TEXTINPUT) deliverPending(0);
+    const bool seen = x11::takeKeyPressSeen(event.type == SDL_KEYDOWN);
+    switch (event.type) {
+    case SDL_WINDOWEVENT: {
+        NativeWindow *native = nativeOf(event.window.windowID);
+        Window *window = native ? native->owner : nullptr;
+        if (!window) {
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) popupExposed(event.window.windowID);
+            return;
+        }
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            inputWindowSize(window, event.window.data1, event.window.data2);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED: inputWindowDamage(window); break;
+        case SDL_WINDOWEVENT_CLOSE: inputWindowClose(window); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: inputWindowFocus(window, true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: inputWindowFocus(window, false); break;
+        case SDL_WINDOWEVENT_ENTER:
+            inputPointerEntry(window, true);
+            pointerEntered(native);
+            break;
+        case SDL_WINDOWEVENT_LEAVE: inputPointerEntry(window, false); break;
+        default: break;
+        }
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        int dx = 0, dy = 0;
+        Window *window = pointerTarget(event.motion.windowID, dx, dy);
+        // A captured pointer reports movements, not places.
+        if (SDL_GetRelativeMouseMode())
+            inputPointerDelta(window, event.motion.xrel, event.motion.yrel);
+        else
+            inputPointerMotion(window, event.motion.x + dx, event.motion.y + dy);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        // SDL numbers left, middle and right 1, 2 and 3, as the library does.
+        int dx = 0, dy = 0;
+        Window *window = pointerTarget(event.button.windowID, dx, dy);
+        if (event.button.button >= SDL_BUTTON_LEFT && event.button.button <= SDL_BUTTON_RIGHT)
+            inputPointerButton(window, event.button.button, event.type == SDL_MOUSEBUTTONDOWN,
+                               event.button.x + dx, event.button.y + dy, event.button.clicks);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        // A wheel turned over a pop-up menu belongs to the window it was
+        // opened on, in that window's client coordinates.
+        int dx = 0, dy = 0;
+        Window *window = pointerTarget(event.wheel.windowID, dx, dy);
+        int steps = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+        inputPointerWheel(window, steps, event.wheel.mouseX + dx, event.wheel.mouseY + dy);
+        break;
+    }
+    case SDL_SYSWMEVENT:
+        if (!event.syswm.msg) break;
+        if (event.syswm.msg->subsystem == SDL_SYSWM_X11)
+            x11::noteEvent(&event.syswm.msg->msg.x11.event);
+        if (event.syswm.msg->subsystem == SDL_SYSWM_X11)
+            x11::watchKeyEvent(&event.syswm.msg->msg.x11.event);
+        popupSystemEvent(*event.syswm.msg);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        Window *window = ownerOf(event.key.windowID);
+        if (window && (event.type == SDL_KEYUP || seen)) translateKey(event.key, window);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        textTyped(ownerOf(event.text.windowID), event.text.text);
+        // Looked up again: the keyboard handler may have closed the window.
+        inputText(ownerOf(event.text.windowID), event.text.text);
+        break;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+        // SDL hands over the string of either kind, to be freed here.
+        if (event.type == SDL_DROPFILE && event.drop.file)
+            inputDrop(ownerOf(event.drop.windowID), event.drop.file);
+        SDL_free(event.drop.file);
+        break;
+    default: gamepadEvent(event); break;
+    }
+}
+
+// The OpenGL driver stays loaded for the life of the process once a window
+// has been made. SDL would unload it with the last window; keeping it makes
+// a later window quick to open, and lets leak checkers (ASan, Valgrind) name
+// the library behind memory the driver keeps on purpose, so that it can be
+// suppressed by library.
+// Called once the first window exists, it pins the libraries that path
+
+// The X connection was quiet to the end of the loop's last wait (see
+// pumpNeeded), and when SDL's pump last ran.
+bool quietSinceWait = false;
+Uint64 lastPumpMs = 0;
+// SDL's timed work (a focus change it holds back 200 ms, the screen saver
+// it keeps off) is done in its pump: it runs at least this often.
+constexpr Uint64 kPumpAtLeastMs = 100;
+
+// SDL's pump reads the X connection up to three times when nothing came
+// (Xlib's XCheckIfEvent tries its queue, a read, then a flush). A turn right
+// after a wait that timed out on a quiet connection, with nothing in Xlib's
+// queue either (the OpenGL driver may have read events into it), has
+// nothing to pump.
+bool pumpNeeded() {
+    Display *display = eventDisplay();
+    const bool quiet = quietSinceWait;
+    quietSinceWait = false;
+    if (!display || !quiet || popupsOpen() || gamepadsStarted()) return true;
+    return x11::eventsQueued(display) || SDL_GetTicks64() - lastPumpMs >= kPumpAtLeastMs;
+}
+
+}  // namespace
+
+void waitOnDisplay(int timeoutMs) {
+    // While a menu is open the pump also takes the pointer grab back when
+    // SDL drops it, so it looks at least every kPopupWatchMs.
+    if (popupsOpen() && (timeoutMs < 0 || timeoutMs > kPopupWatchMs)) timeoutMs = kPopupWatchMs;
+    timeoutMs = boundedWait(timeoutMs);
+    if (timeoutMs == kNoWait) return;
+    if (Display *display = eventDisplay()) {
+        // On X11 the loop waits on the X connection itself; the next turn
+        // polls. SDL's own wait wakes up by sending a message to the newest
+        // window over a second connection; when the program destroys that
+        // window just after (a close request does exactly that), a busy
+        // server may take the destroy first and answer the message with
+        // BadWindow, an error that ends the process with status 1 when SDL
+        // closes that connection at exit. Polling sends no such message.
+        quietSinceWait = x11::waitOnConnection(display, timeoutMs);
+        return;
+    }
+    SDL_Event event;
+    int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+    if (got) dispatch(event);
+}
+
+int boundedWait(int timeoutMs) {
+    if (gamepadsStarted() && (timeoutMs < 0 || timeoutMs > kGamepadWatchMs))
+        timeoutMs = kGamepadWatchMs;
+    // Events the turn's handlers queued (SDL posts some of its own) are
+    // the next turn's: no wait.
+    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return kNoWait;
+    return timeoutMs;
+}
+
+}  // namespace zel::platform::sdl
+
+namespace zel::platform {
+
+bool pollEvents() {
+    using namespace sdl;
+    if (!videoStarted()) return false;
+    // One look at the window system a turn: SDL reads its connection once
+    // here, and the queue is then emptied without pumping again (every
+    // SDL_PollEvent would read the connection anew). Events that come in
+    // while the handlers run wait for the next turn.
+    if (pumpNeeded()) {
+        SDL_PumpEvents();
+        lastPumpMs = SDL_GetTicks64();
+    }
+    SDL_Event event;
+    bool any = false;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        dispatch(event);
+        any = true;
+    }
+    deliverPending(0);
+    // Windows another client destroyed; each handler may destroy windows,
+    // so they are taken one at a time.
+    while (NativeWindow *gone = x11::takeGoneWindow()) {
+        inputWindowGone(gone->owner);
+        any = true;
+    }
+    holdPointer();
+    return any;
+}
+
+}  // namespace zel::platform

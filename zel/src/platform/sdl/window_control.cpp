@@ -1,0 +1,109 @@
+// Window control on SDL2: titles, client positions, frame-buffer sizes,
+// showing and hiding, and the monitors with full screen on one of them.
+#include <SDL.h>
+
+#include <cstring>
+
+#include "../x11/x11_platform.h"
+#include "sdl_platform.h"
+
+namespace zel::platform::sdl {
+
+namespace {
+
+bool onX11() {
+    const char *video = SDL_GetCurrentVideoDriver();
+    return video && std::strcmp(video, "x11") == 0;
+}
+
+}  // namespace
+
+void setClientPositionOnDisplay(NativeWindow *window, int x, int y) {
+    SDL_Window *sdl = window->window;
+    Display *display = nullptr;
+    unsigned long xWindow = 0;
+    if (x11WindowOf(sdl, display, xWindow)) {
+        // The window has StaticGravity (it was placed so when made), and the
+        // window manager puts its client area where it is moved. SDL's own
+        // move subtracts the frame first, as for a window whose frame goes
+        // at the position asked for. The ConfigureNotify that follows tells
+        // SDL the new place.
+        x11::moveClientArea(display, xWindow, x, y);
+        return;
+    }
+    SDL_SetWindowPosition(sdl, x, y);
+}
+
+bool clientPositionOnDisplay(NativeWindow *window, int &x, int &y) {
+    SDL_GetWindowPosition(window->window, &x, &y);
+    return true;
+}
+
+void setVisibleOnDisplay(NativeWindow *window, bool visible) {
+    if (visible)
+        showWindow(window);
+    else
+        SDL_HideWindow(window->window);
+}
+
+bool listMonitors(std::vector<Monitor> &list, std::string &reason) {
+    const int count = SDL_GetNumVideoDisplays();
+    // Xft.dpi is read on a connection of its own, so that it works before
+    // any window is open and sees the database as it is now.
+    const double dpi = onX11() ? x11::xftDpi() : 0;
+    for (int index = 0; index < count; ++index) {
+        SDL_Rect bounds, usable;
+        if (SDL_GetDisplayBounds(index, &bounds) != 0) continue;
+        if (SDL_GetDisplayUsableBounds(index, &usable) != 0) usable = bounds;
+        Monitor monitor;
+        monitor.x = bounds.x;
+        monitor.y = bounds.y;
+        monitor.width = bounds.w;
+        monitor.height = bounds.h;
+        monitor.workX = usable.x;
+        monitor.workY = usable.y;
+        monitor.workWidth = usable.w;
+        monitor.workHeight = usable.h;
+        monitor.contentScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
+        const char *name = SDL_GetDisplayName(index);
+        monitor.name = name ? name : "";
+        list.push_back(monitor);
+    }
+    if (list.empty()) reason = std::string("the window system lists no monitor (") + SDL_GetError() + ")";
+    return !list.empty();
+}
+
+bool setFullscreenOnMonitor(NativeWindow *window, int index) {
+    if (index < 0 || index >= SDL_GetNumVideoDisplays()) return false;
+    SDL_Window *sdl = window->window;
+    const bool full = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_GetWindowDisplayIndex(sdl) == index) {
+        if (!full) SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return true;
+    }
+    // SDL fills the monitor the window is on: out of full screen, over to
+    // that monitor, and back in.
+    if (full) SDL_SetWindowFullscreen(sdl, 0);
+    SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(index),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(index));
+    SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return true;
+}
+
+}  // namespace zel::platform::sdl
+
+// The same on every backend.
+namespace zel::platform {
+
+void setTitle(NativeWindow *window, const char *title) {
+    if (!window) return;
+    SDL_SetWindowTitle(window->window, title);
+    sdl::writeTitle(window->window, title);
+}
+
+void framebufferSize(NativeWindow *window, int &width, int &height) {
+    width = height = 0;
+    if (window) SDL_GetWindowSizeInPixels(window->window, &width, &height);
+}
+
+}  // namespace zel::platform
