@@ -1,9 +1,11 @@
 // Contexts: the registry of live contexts, their creation and release, and
 // the registration of the handlers they hold.
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 
 #include "harness/harness.h"
+#include "api_entry.h"
 #include "internal.h"
 #include "platform/platform.h"
 
@@ -76,6 +78,12 @@ Window *windowForId(ZelContext handle, int32_t id) {
     return windowForId(contextForHandle(handle), id);
 }
 
+bool anyLiveWindow(const Context *context) {
+    for (auto &entry : context->windows)
+        if (!entry.second->destroyed) return true;
+    return false;
+}
+
 std::vector<Context *> liveContexts() {
     std::vector<Context *> all;
     for (auto &entry : registry()) all.push_back(entry.second.get());
@@ -90,6 +98,45 @@ void ignoredCall(const char *function, const char *why) {
     (void)why;
 #endif
     if (harness::tracing()) harness::traceLine("ignored %s: %s", function, why);
+}
+
+void Call::trace() const {
+    if (harness::tracing()) harness::traceLine("%s", function);
+}
+
+void Call::trace(const char *format, ...) const {
+    if (!harness::tracing()) return;
+    const std::string named = std::string(function) + " " + format;
+    va_list args;
+    va_start(args, format);
+    harness::traceLineV(named.c_str(), args);
+    va_end(args);
+}
+
+void Call::traceJoined(const char *format, const char *more, ...) const {
+    if (!harness::tracing()) return;
+    const std::string named = std::string(function) + " " + format + more;
+    va_list args;
+    va_start(args, more);
+    harness::traceLineV(named.c_str(), args);
+    va_end(args);
+}
+
+Context *Call::context(ZelContext handle, const void *required, const char *why) const {
+    Context *found = contextForHandle(handle);
+    if (found && required) return found;
+    ignored(why);
+    return nullptr;
+}
+
+Context *Call::context(ZelContext handle) const {
+    Context *found = contextForHandle(handle);
+    if (!found) ignored("unknown context");
+    return found;
+}
+
+Window *Call::window(ZelContext handle, int32_t id) const {
+    return liveWindow(function, handle, id);
 }
 
 void internalFailure(const char *function, const char *why) noexcept {
@@ -107,15 +154,15 @@ using namespace zel;
 extern "C" {
 
 int32_t zelInitContext(ZelContext *context) {
-    return guardedCall("zelInitContext", 0, [&] {
+    return apiEntry(__func__, 0, [&](const Call &call) {
         harness::startFromEnvironment();
         if (!context) {
-            ignoredCall("zelInitContext", "null address");
+            call.ignored("null address");
             return 0;
         }
-        harness::traceLine("zelInitContext");
+        call.trace();
         if (*context != 0) {
-            ignoredCall("zelInitContext", "the context variable does not hold 0");
+            call.ignored("the context variable does not hold 0");
             return 0;
         }
         clockMs();  // the real clock counts from the first context
@@ -133,19 +180,19 @@ int32_t zelInitContext(ZelContext *context) {
 }
 
 int32_t zelFreeContext(ZelContext *context) {
-    return guardedCall("zelFreeContext", 0, [&] {
+    return apiEntry(__func__, 0, [&](const Call &call) {
         if (!context) {
-            ignoredCall("zelFreeContext", "null address");
+            call.ignored("null address");
             return 0;
         }
-        harness::traceLine("zelFreeContext %u", *context);
+        call.trace("%u", *context);
         Context *found = contextForHandle(*context);
         if (!found) {
-            ignoredCall("zelFreeContext", "unknown or already freed context");
+            call.ignored("unknown or already freed context");
             return 0;
         }
         if (found->handlerDepth > 0 || found->inLoop) {
-            ignoredCall("zelFreeContext", "called from inside the context's event loop");
+            call.ignored("called from inside the context's event loop");
             return 0;
         }
         releaseMenus(found);
@@ -168,21 +215,6 @@ int32_t zelFreeContext(ZelContext *context) {
         return 1;
     });
 }
-
-#define ZEL_REGISTRATION(function, field, type)                           \
-    int32_t function(ZelContext context, type handler) {                  \
-        return guardedCall(#function, 0, [&] {                            \
-            harness::traceLine(#function " %u %s", context,                \
-                               handler ? "handler" : "null");             \
-            Context *found = contextForHandle(context);                   \
-            if (!found) {                                                 \
-                ignoredCall(#function, "unknown context");                \
-                return 0;                                                 \
-            }                                                             \
-            found->handlers.field = handler;                              \
-            return 1;                                                     \
-        });                                                               \
-    }
 
 ZEL_REGISTRATION(zelCreateCallback, create, ZelCreateHandler)
 ZEL_REGISTRATION(zelDisplayCallback, display, ZelDisplayHandler)

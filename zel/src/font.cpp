@@ -29,7 +29,9 @@
 #include "font_lookup.h"
 #include "gl_format.h"
 #include "harness/harness.h"
+#include "api_entry.h"
 #include "internal.h"
+#include "bounds.h"
 #include "utf8.h"
 
 namespace zel {
@@ -299,14 +301,14 @@ std::string traceText(const char *text) {
 // the program set it.
 constexpr int kTileColumns = 2048, kTileRows = 256;
 
-bool drawLine(const ConvertedLine &line, const FontOptions &options, const float colour[4]) {
+bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &options, const float colour[4]) {
     GLint depth = 0, maxDepth = 0, clientDepth = 0, maxClientDepth = 0;
     glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
     glGetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &maxDepth);
     glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientDepth);
     glGetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &maxClientDepth);
     if (depth >= maxDepth || clientDepth >= maxClientDepth) {
-        ignoredCall("zelDrawFont", "the program filled the OpenGL attribute stack");
+        call.ignored("the program filled the OpenGL attribute stack");
         return false;
     }
     glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_PIXEL_MODE_BIT);
@@ -396,26 +398,18 @@ bool glyphsMade(const Font &font, const text::GlyphFailure &failure) {
     return false;
 }
 
-bool anyLiveWindow(Context *context) {
-    for (auto &entry : context->windows)
-        if (!entry.second->destroyed) return true;
-    return false;
-}
-
-int32_t fontMode(ZelContext context, int32_t option, int32_t value) {
-    harness::traceLine("zelFontMode %u %d %d", context, option, value);
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelFontMode", "unknown context");
-        return 0;
-    }
+int32_t fontMode(const Call &call, ZelContext context, int32_t option, int32_t value) {
+    call.trace("%u %d %d", context, option, value);
+    Context *found = call.context(context);
+    if (!found) return 0;
     FontOptions &options = storeOf(found).options;
     switch (option) {
         case 1: options.raster.monochrome = value != 0; return 1;
         case 11: options.raster.unhinted = value != 0; return 1;
         case 20:
-            if (value < 1 || value > 1000) {
-                ignoredCall("zelFontMode", "the pixel size (option 20) lies outside 1 to 1000");
+            if (value < 1 || value > ZEL_FONT_MAX_PIXEL_SIZE) {
+                call.ignored("the pixel size (option 20) lies outside 1 to "
+                             ZEL_BOUND_TEXT(ZEL_FONT_MAX_PIXEL_SIZE));
                 return 0;
             }
             options.raster.pixelSize = value;
@@ -424,20 +418,20 @@ int32_t fontMode(ZelContext context, int32_t option, int32_t value) {
         case 23: options.blend = value != 0; return 1;
         case 26:
             if (!componentsOf(GLenum(value))) {
-                ignoredCall("zelFontMode",
-                            "the pixel format (option 26) is not one the text supports");
+                call.ignored("the pixel format (option 26) is not one the text supports");
                 return 0;
             }
             options.format = GLenum(value);
             return 1;
         case 27:
-            if (value < 0 || value > 4) {
-                ignoredCall("zelFontMode", "the emboldening (option 27) lies outside 0 to 4");
+            if (value < 0 || value > ZEL_FONT_MAX_BOLD) {
+                call.ignored("the emboldening (option 27) lies outside 0 to "
+                             ZEL_BOUND_TEXT(ZEL_FONT_MAX_BOLD));
                 return 0;
             }
             options.raster.bold = value;
             return 1;
-        default: ignoredCall("zelFontMode", "unknown option"); return 0;
+        default: call.ignored("unknown option"); return 0;
     }
 }
 
@@ -495,11 +489,11 @@ std::shared_ptr<FontFile> fontFileFor(FontStore &store, int fd, std::string &rea
     return file;
 }
 
-ZelFont loadFont(ZelContext context, const char *fileName, int32_t mode) {
+ZelFont loadFont(const Call &call, ZelContext context, const char *fileName, int32_t mode) {
     Context *found = contextForHandle(context);
     if (!found || !fileName) {
-        harness::traceLine("zelLoadFont %u = 0", context);
-        ignoredCall("zelLoadFont", "unknown context or null file name");
+        call.trace("%u = 0", context);
+        call.ignored("unknown context or null file name");
         return 0;
     }
     std::string path, reason;
@@ -514,7 +508,7 @@ ZelFont loadFont(ZelContext context, const char *fileName, int32_t mode) {
     if (!file) {
         std::fprintf(stderr, "zel: font \"%s\" could not be loaded: %s\n", shownName(fileName).c_str(),
                      reason.c_str());
-        harness::traceLine("zelLoadFont %u \"%s\" = 0", context, traceText(fileName).c_str());
+        call.trace("%u \"%s\" = 0", context, traceText(fileName).c_str());
         return 0;
     }
     auto font = std::make_unique<Font>();
@@ -523,24 +517,25 @@ ZelFont loadFont(ZelContext context, const char *fileName, int32_t mode) {
     font->file = std::move(file);
     ZelFont handle = font->handle;
     store.fonts[handle] = std::move(font);
-    harness::traceLine("zelLoadFont %u \"%s\" = %u %s", context, traceText(fileName).c_str(),
+    call.trace("%u \"%s\" = %u %s", context, traceText(fileName).c_str(),
                        handle, path.c_str());
     return handle;
 }
 
-int32_t drawFont(ZelContext context, ZelFont font, const char *text, int32_t flag) {
+int32_t drawFont(const Call &call, ZelContext context, ZelFont font, const char *text,
+                 int32_t flag) {
     Context *found = contextForHandle(context);
     if (!found || !text) {
-        harness::traceLine("zelDrawFont %u %u", context, font);
-        ignoredCall("zelDrawFont", "unknown context or null text");
+        call.trace("%u %u", context, font);
+        call.ignored("unknown context or null text");
         return 0;
     }
     if (coreProfileCurrent(found)) {
         // No raster position, pixel transfer or attribute stack in a core
         // profile: every call of the drawing would be an OpenGL error.
-        harness::traceLine("zelDrawFont %u %u core \"%s\"", context, font,
+        call.trace("%u %u core \"%s\"", context, font,
                            traceText(text).c_str());
-        ignoredCall("zelDrawFont", "a core-profile OpenGL context has no raster position");
+        call.ignored("a core-profile OpenGL context has no raster position");
         return 0;
     }
     GLint valid = GL_FALSE;
@@ -551,10 +546,10 @@ int32_t drawFont(ZelContext context, ZelFont font, const char *text, int32_t fla
     }
     if (harness::tracing()) {
         if (valid)
-            harness::traceLine("zelDrawFont %u %u %g %g \"%s\"", context, font, double(position[0]),
+            call.trace("%u %u %g %g \"%s\"", context, font, double(position[0]),
                                double(position[1]), traceText(text).c_str());
         else
-            harness::traceLine("zelDrawFont %u %u invalid \"%s\"", context, font,
+            call.trace("%u %u invalid \"%s\"", context, font,
                                traceText(text).c_str());
     }
     Font *drawn = fontFor(found, font);
@@ -571,16 +566,16 @@ int32_t drawFont(ZelContext context, ZelFont font, const char *text, int32_t fla
                                         tintedAsRgba(options.format, colour), scratch);
     if (!glyphsMade(*drawn, line.failure)) return 0;
     if (line.width == 0) return 1;
-    return drawLine(line, options, colour) ? 1 : 0;
+    return drawLine(call, line, options, colour) ? 1 : 0;
 }
 
-int32_t drawBufferedFont(ZelContext context, ZelFont font, const char *text,
+int32_t drawBufferedFont(const Call &call, ZelContext context, ZelFont font, const char *text,
                          ZelFontBuffer *buffer) {
-    harness::traceLine("zelDrawBufferedFont %u %u \"%s\"", context, font,
+    call.trace("%u %u \"%s\"", context, font,
                        text ? traceText(text).c_str() : "");
     Context *found = contextForHandle(context);
     if (!found || !buffer) {
-        ignoredCall("zelDrawBufferedFont", "unknown context or null record");
+        call.ignored("unknown context or null record");
         return 0;
     }
     *buffer = ZelFontBuffer();
@@ -610,18 +605,18 @@ int32_t drawBufferedFont(ZelContext context, ZelFont font, const char *text,
     return 1;
 }
 
-int32_t freeBufferedFont(ZelContext context, ZelFontBuffer *buffer) {
-    harness::traceLine("zelFreeBufferedFont %u", context);
+int32_t freeBufferedFont(const Call &call, ZelContext context, ZelFontBuffer *buffer) {
+    call.trace("%u", context);
     Context *found = contextForHandle(context);
     if (!found || !buffer) {
-        ignoredCall("zelFreeBufferedFont", "unknown context or null record");
+        call.ignored("unknown context or null record");
         return 0;
     }
     if (!buffer->pixels) return 1;  // an empty record: nothing to release
     // Only blocks this context made are released: a pointer the library
     // did not hand out is never freed.
     if (!found->fonts || !found->fonts->blocks.count(buffer->pixels)) {
-        ignoredCall("zelFreeBufferedFont", "the record holds no block of this context");
+        call.ignored("the record holds no block of this context");
         return 0;
     }
     found->fonts->blocks.erase(buffer->pixels);
@@ -643,30 +638,34 @@ using namespace zel;
 extern "C" {
 
 int32_t zelFontMode(ZelContext context, int32_t option, int32_t value) {
-    return guardedCall("zelFontMode", 0, [&] { return fontMode(context, option, value); });
+    return apiEntry(__func__, 0,
+                    [&](const Call &call) { return fontMode(call, context, option, value); });
 }
 
 ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mode, int32_t *reserved1,
                     int32_t *reserved2) {
     (void)reserved1;  // reserved: never read nor written
     (void)reserved2;
-    return guardedCall("zelLoadFont", ZelFont(0),
-                       [&] { return loadFont(context, fileName, mode); });
+    return apiEntry(__func__, ZelFont(0),
+                    [&](const Call &call) { return loadFont(call, context, fileName, mode); });
 }
 
 int32_t zelDrawFont(ZelContext context, ZelFont font, const char *text, int32_t flag) {
-    return guardedCall("zelDrawFont", 0, [&] { return drawFont(context, font, text, flag); });
+    return apiEntry(__func__, 0,
+                    [&](const Call &call) { return drawFont(call, context, font, text, flag); });
 }
 
 int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char *text,
                             ZelFontBuffer *buffer) {
     // A block that cannot be made leaves the record empty.
-    return guardedCall("zelDrawBufferedFont", 0,
-                       [&] { return drawBufferedFont(context, font, text, buffer); });
+    return apiEntry(__func__, 0, [&](const Call &call) {
+        return drawBufferedFont(call, context, font, text, buffer);
+    });
 }
 
 int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer) {
-    return guardedCall("zelFreeBufferedFont", 0, [&] { return freeBufferedFont(context, buffer); });
+    return apiEntry(__func__, 0,
+                    [&](const Call &call) { return freeBufferedFont(call, context, buffer); });
 }
 
 }  // extern "C"

@@ -19,6 +19,7 @@
 
 #include "data_file.h"
 #include "harness/harness.h"
+#include "api_entry.h"
 #include "internal.h"
 #include "platform/image_codec.h"
 #include "platform/platform.h"
@@ -42,10 +43,6 @@ std::unordered_map<unsigned char *, LiveBlock> &liveBlocks() {
     return blocks;
 }
 
-void releaseMalloc(void *block) {
-    std::free(block);
-}
-
 // Records a block as live. One that cannot be recorded (memory exhausted)
 // is released at once, and the exception goes on.
 void adoptBlock(unsigned char *block, void (*release)(void *), ZelContext context) {
@@ -59,7 +56,7 @@ void adoptBlock(unsigned char *block, void (*release)(void *), ZelContext contex
 
 unsigned char *newBlock(size_t bytes, ZelContext context) {
     auto *block = static_cast<unsigned char *>(std::malloc(bytes ? bytes : 1));
-    if (block) adoptBlock(block, releaseMalloc, context);
+    if (block) adoptBlock(block, platform::releaseMalloc, context);
     return block;
 }
 
@@ -178,12 +175,6 @@ void resample(const unsigned char *src, int inW, int inH, unsigned char *dst, in
     }
 }
 
-bool knownContext(const char *function, ZelContext context) {
-    if (contextForHandle(context)) return true;
-    ignoredCall(function, "unknown context");
-    return false;
-}
-
 // Why the last zelScreenShot into a record took no picture. The program
 // saves that record next (as it saves every screenshot); the save's line
 // then names the file and says why there is none.
@@ -249,12 +240,11 @@ extern "C" {
 
 int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const char *path,
                      int32_t flags) {
-    return guardedCall("zelLoadImage", 0, [&] {
-        harness::traceLine("zelLoadImage %u %d \"%s\" %d", context, format, path ? path : "",
-                           flags);
-        if (!knownContext("zelLoadImage", context)) return 0;
+    return contextEntry(__func__, 0, context,
+                        traced(" %d \"%s\" %d", format, path ? path : "", flags),
+                        [&](const Call &call, Context *) {
         if (!image || !path || flags != 0 || (format != ZEL_IMAGE_TGA && format != ZEL_IMAGE_BMP)) {
-            ignoredCall("zelLoadImage", "null record or path, unknown format or nonzero flags");
+            call.ignored("null record or path, unknown format or nonzero flags");
             return 0;
         }
         DataFile file;
@@ -283,12 +273,10 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
 }
 
 int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width, int32_t height) {
-    return guardedCall("zelResizeImage", 0, [&] {
-        harness::traceLine("zelResizeImage %u %d %d", context, width, height);
-        if (!knownContext("zelResizeImage", context)) return 0;
+    return contextEntry(__func__, 0, context, traced(" %d %d", width, height),
+                        [&](const Call &call, Context *) {
         if (!ownedRecord(context, image) || !sizeAllowed(width, height)) {
-            ignoredCall("zelResizeImage",
-                        "empty record, a block the context did not make or size out of range");
+            call.ignored("empty record, a block the context did not make or size out of range");
             return 0;
         }
         unsigned char *block =
@@ -309,16 +297,15 @@ int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width, int32
 }
 
 int32_t zelFreeImage(ZelContext context, ZelImage *image) {
-    return guardedCall("zelFreeImage", 0, [&] {
-        harness::traceLine("zelFreeImage %u", context);
-        if (!knownContext("zelFreeImage", context)) return 0;
+    return contextEntry(__func__, 0, context, traced(),
+                        [&](const Call &call, Context *) {
         if (!image) {
-            ignoredCall("zelFreeImage", "null record");
+            call.ignored("null record");
             return 0;
         }
         if (!image->data) return 1;  // an empty record: nothing to release
         if (!blockOf(context, image->data)) {
-            ignoredCall("zelFreeImage", "the block was not made by this context or is released");
+            call.ignored("the block was not made by this context or is released");
             return 0;
         }
         releaseBlock(image->data);
@@ -328,16 +315,15 @@ int32_t zelFreeImage(ZelContext context, ZelImage *image) {
 }
 
 int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
-    return guardedCall("zelSaveImage", 0, [&] {
-        harness::traceLine("zelSaveImage %u \"%s\"", context, path ? path : "");
-        if (!knownContext("zelSaveImage", context)) return 0;
+    return contextEntry(__func__, 0, context, traced(" \"%s\"", path ? path : ""),
+                        [&](const Call &call, Context *) {
         if (!validRecord(image) || !path) {
             std::string refused;
             if (path && takeRefusedShot(context, image, refused)) {
                 saveFailed(path, "no screenshot was taken: " + refused);
                 return 0;
             }
-            ignoredCall("zelSaveImage", "empty record or null path");
+            call.ignored("empty record or null path");
             return 0;
         }
         const int depth = image->depth;
@@ -386,20 +372,15 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
 }
 
 int32_t zelScreenShot(ZelContext context, ZelImage *image) {
-    return guardedCall("zelScreenShot", 0, [&] {
-        harness::traceLine("zelScreenShot %u", context);
-        Context *found = contextForHandle(context);
-        if (!found || !image) {
-            ignoredCall("zelScreenShot", "unknown context or null record");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(), image, "unknown context or null record",
+                        [&](const Call &call, Context *found) {
         platform::NativeWindow *current = platform::current();
         Window *window = nullptr;
         for (auto &entry : found->windows)
             if (!entry.second->destroyed && entry.second->native == current)
                 window = entry.second.get();
         if (!current || !window) {
-            ignoredCall("zelScreenShot", "no window of the context is current");
+            call.ignored("no window of the context is current");
             return 0;
         }
         const int width = window->width, height = window->height;

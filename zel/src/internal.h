@@ -133,6 +133,9 @@ struct HandlerScope {
 Context *contextForHandle(ZelContext handle);
 Window *windowForId(Context *context, int32_t id);  // live windows only
 Window *windowForId(ZelContext handle, int32_t id);
+bool anyLiveWindow(const Context *context);
+// A ZEL_BUTTON_* code as its bit in Context::buttonsHeld (0: no such button).
+int pointerButtonBit(int button);
 // The live window of an exported call, or null after saying why the call
 // is ignored (ignoredCall).
 Window *liveWindow(const char *function, ZelContext context, int32_t id);

@@ -9,17 +9,15 @@
 
 #include "gl_format.h"
 #include "harness/harness.h"
+#include "api_entry.h"
 #include "internal.h"
+#include "bounds.h"
 #include "platform/platform.h"
 #include "utf8.h"
 
 namespace zel {
 
 namespace {
-
-// The largest OpenGL version number, sample count or stencil depth taken:
-// far beyond any driver, small enough for the drivers' own arithmetic.
-constexpr int kMaxGLNumber = 1000;
 
 // A client size taken into 1 to ZEL_WINDOW_MAX_SIDE a side, so that a wild
 // size cannot exhaust memory; a cut is said.
@@ -212,38 +210,28 @@ extern "C" {
 
 int32_t zelCreateWindowEx(ZelContext context, const char *title, int32_t x, int32_t y,
                           int32_t width, int32_t height) {
-    return guardedCall("zelCreateWindowEx", 0, [&] {
-        harness::traceLine("zelCreateWindowEx %u \"%s\" %d %d %d %d", context, title ? title : "",
-                           x, y, width, height);
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelCreateWindowEx", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context,
+                        traced(" \"%s\" %d %d %d %d", title ? title : "", x, y, width, height),
+                        [&](const Call &call, Context *found) {
         platform::WindowConfig config = configFromProperties(found->properties);
         config.positioned = true;
         config.x = x;
         config.y = y;
         config.width = width;
         config.height = height;
-        return openWindow("zelCreateWindowEx", found, title, config);
+        return openWindow(call.function, found, title, config);
     });
 }
 
 int32_t zelCreateWindow(ZelContext context, const char *title) {
-    return guardedCall("zelCreateWindow", 0, [&] {
-        harness::traceLine("zelCreateWindow %u \"%s\"", context, title ? title : "");
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelCreateWindow", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(" \"%s\"", title ? title : ""),
+                        [&](const Call &call, Context *found) {
         WindowProperties &properties = found->properties;
         platform::WindowConfig config = configFromProperties(properties);
         // Windows made one after another from one position cascade from it.
         config.x = cascaded(config.x, properties.cascadeIndex);
         config.y = cascaded(config.y, properties.cascadeIndex);
-        int32_t id = openWindow("zelCreateWindow", found, title, config);
+        int32_t id = openWindow(call.function, found, title, config);
         if (id && properties.positioned && properties.cascadeIndex < INT32_MAX)
             properties.cascadeIndex++;
         return id;
@@ -252,13 +240,8 @@ int32_t zelCreateWindow(ZelContext context, const char *title) {
 
 int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
                               int32_t value2) {
-    return guardedCall("zelInitWindowProperty", 0, [&] {
-        harness::traceLine("zelInitWindowProperty %u 0x%x %d %d", context, code, value1, value2);
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelInitWindowProperty", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(" 0x%x %d %d", code, value1, value2),
+                        [&](const Call &call, Context *found) {
         WindowProperties &p = found->properties;
         switch (code) {
         case ZEL_PROPERTY_BORDERLESS: p.frame = FrameStyle::Borderless; break;
@@ -277,12 +260,12 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
         case ZEL_PROPERTY_SIZE:
             p.width = value1;
             p.height = value2;
-            clampSize("zelInitWindowProperty", p.width, p.height);
+            clampSize(call.function, p.width, p.height);
             break;
         case ZEL_PROPERTY_GL_VERSION:
             if (value1 < 0 || value2 < 0 || (value1 == 0 && value2 != 0) || value1 > kMaxGLNumber ||
                 value2 > kMaxGLNumber) {
-                ignoredCall("zelInitWindowProperty", "not an OpenGL version");
+                call.ignored("not an OpenGL version");
                 return 0;
             }
             p.gl.major = value1;
@@ -290,7 +273,7 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
             break;
         case ZEL_PROPERTY_GL_PROFILE:
             if (value1 != ZEL_GL_COMPATIBILITY_PROFILE && value1 != ZEL_GL_CORE_PROFILE) {
-                ignoredCall("zelInitWindowProperty", "not an OpenGL profile");
+                call.ignored("not an OpenGL profile");
                 return 0;
             }
             p.gl.core = value1 == ZEL_GL_CORE_PROFILE;
@@ -299,7 +282,7 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
         case ZEL_PROPERTY_MULTISAMPLE:
         case ZEL_PROPERTY_STENCIL:
             if (value1 < 0 || value1 > kMaxGLNumber) {
-                ignoredCall("zelInitWindowProperty", code == ZEL_PROPERTY_STENCIL
+                call.ignored(code == ZEL_PROPERTY_STENCIL
                                                          ? "not a number of stencil bits"
                                                          : "not a number of samples");
                 return 0;
@@ -308,7 +291,7 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
             break;
         case ZEL_PROPERTY_SRGB: p.gl.srgb = value1 != 0; break;
         default:
-            ignoredCall("zelInitWindowProperty", "unknown property code");
+            call.ignored("unknown property code");
             return 0;
         }
         return 1;
@@ -316,20 +299,16 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
 }
 
 int32_t zelDestroyWindow(ZelContext context, int32_t windowId) {
-    return guardedCall("zelDestroyWindow", 0, [&] {
-        harness::traceLine("zelDestroyWindow %u %d", context, windowId);
-        Window *window = liveWindow("zelDestroyWindow", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(),
+                       [&](const Call &, Window *window) {
         destroyWindow(window);
         return 1;
     });
 }
 
 int32_t zelSwapWindowBuffers(ZelContext context, int32_t windowId) {
-    return guardedCall("zelSwapWindowBuffers", 0, [&] {
-        harness::traceLine("zelSwapWindowBuffers %u %d", context, windowId);
-        Window *window = liveWindow("zelSwapWindowBuffers", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(),
+                       [&](const Call &, Window *window) {
         if (!platform::makeCurrent(window->native)) return 0;
         harness::framePresenting(window);
         platform::swapBuffers(window->native);
@@ -339,10 +318,8 @@ int32_t zelSwapWindowBuffers(ZelContext context, int32_t windowId) {
 }
 
 int32_t zelPostWindowRedisplay(ZelContext context, int32_t windowId) {
-    return guardedCall("zelPostWindowRedisplay", 0, [&] {
-        harness::traceLine("zelPostWindowRedisplay %u %d", context, windowId);
-        Window *window = liveWindow("zelPostWindowRedisplay", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(),
+                       [&](const Call &, Window *window) {
         window->redisplayPending = true;
         return 1;
     });
@@ -350,13 +327,11 @@ int32_t zelPostWindowRedisplay(ZelContext context, int32_t windowId) {
 
 #define ZEL_WINDOW_COMMAND(function, action)                           \
     int32_t function(ZelContext context, int32_t windowId) {           \
-        return guardedCall(#function, 0, [&] {                         \
-            harness::traceLine(#function " %u %d", context, windowId); \
-            Window *window = liveWindow(#function, context, windowId); \
-            if (!window) return 0;                                     \
-            action;                                                    \
-            return 1;                                                  \
-        });                                                            \
+        return windowEntry(__func__, 0, context, windowId, traced(),   \
+                           [&](const Call &, Window *window) {         \
+                               action;                                 \
+                               return 1;                               \
+                           });                                         \
     }
 
 ZEL_WINDOW_COMMAND(zelMaximizeWindow, platform::maximize(window->native))

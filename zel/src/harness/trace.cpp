@@ -226,6 +226,11 @@ void traceLine(const char *format, ...) {
     va_end(args);
 }
 
+void traceLineV(const char *format, va_list args) {
+    if (!traceFile) return;
+    writeTraceLine(format, args);
+}
+
 void traceLineFromAnyThread(const char *format, ...) noexcept {
     va_list args;
     va_start(args, format);

@@ -28,6 +28,9 @@ inline size_t imageRowBytes(int width, int depth) {
 // bytes are a file of that format whose header agrees with its length and
 // whose size lies within the library's limits, and only then allocates.
 // On failure they return false with a short reason and leave `image` empty.
+// Releases a block of malloc's (a decoded or resampled picture).
+void releaseMalloc(void *block);
+
 bool decodeBmp(const unsigned char *bytes, size_t size, DecodedImage &image,
                std::string &reason);
 bool decodeTga(const unsigned char *bytes, size_t size, DecodedImage &image,
