@@ -13,8 +13,9 @@ namespace zel {
 
 class Call {
    public:
-    explicit Call(const char *name) noexcept : function(name) {}
+    Call(const char *name, ZelContext context) noexcept : function(name), handle(context) {}
     const char *const function;
+    const ZelContext handle;  // the context its failures are reported for
 
     // The call's trace line: its name, then the arguments as `format` says
     // (none: the name alone).
@@ -31,20 +32,25 @@ class Call {
     // The live window, or null after saying why the call is ignored.
     Window *window(ZelContext handle, int32_t id) const;
 
-    void ignored(const char *why) const { ignoredCall(function, why); }
-    void failed(const char *why) const noexcept { internalFailure(function, why); }
-    void cut(const char *what) const { cutValue(function, what); }
+    // Says the call is ignored, and reports `code` (ZEL_ERROR_*).
+    void ignored(int32_t code, const char *why) const { ignoredCall(handle, code, function, why); }
+    void failed(const char *why) const noexcept { internalFailure(handle, function, why); }
+    void cut(const char *what) const { cutValue(handle, function, what); }
 };
 
-// Every exported function is `return apiEntry(__func__, failure, [&](const
-// Call &call) { ... });`: the body runs only on the contexts' thread, and an
-// exception that escapes it becomes `failure` with one line on standard error.
+// Every exported function is `return apiEntry(__func__, context, failure,
+// [&](const Call &call) { ... });`: the body runs only on the contexts'
+// thread, and an exception that escapes it becomes `failure` with one line
+// on standard error, reported for `context`.
 template <typename Result, typename Body>
-Result apiEntry(const char *function, Result failure, Body &&body) noexcept {
-    return guardedCall(function, failure, [&]() -> Result {
-        const Call call(function);
-        return body(call);
-    });
+Result apiEntry(const char *function, ZelContext context, Result failure, Body &&body) noexcept {
+    return guardedCall(
+        function, failure,
+        [&]() -> Result {
+            const Call call(function, context);
+            return body(call);
+        },
+        context);
 }
 
 // The arguments a call's trace line shows after its context (and window):
@@ -66,7 +72,7 @@ inline Traced<> untraced() { return {nullptr, {}}; }
 template <typename Result, typename Body, typename... Args>
 Result contextEntry(const char *function, Result failure, ZelContext handle,
                     const Traced<Args...> &shown, Body &&body) noexcept {
-    return apiEntry(function, failure, [&](const Call &call) -> Result {
+    return apiEntry(function, handle, failure, [&](const Call &call) -> Result {
         if (shown.more)
             std::apply([&](auto... args) { call.traceJoined("%u", shown.more, handle, args...); },
                        shown.args);
@@ -82,7 +88,7 @@ template <typename Result, typename Body, typename... Args>
 Result contextEntry(const char *function, Result failure, ZelContext handle,
                     const Traced<Args...> &shown, const void *required, const char *why,
                     Body &&body) noexcept {
-    return apiEntry(function, failure, [&](const Call &call) -> Result {
+    return apiEntry(function, handle, failure, [&](const Call &call) -> Result {
         if (shown.more)
             std::apply([&](auto... args) { call.traceJoined("%u", shown.more, handle, args...); },
                        shown.args);
@@ -96,7 +102,7 @@ Result contextEntry(const char *function, Result failure, ZelContext handle,
 template <typename Result, typename Body, typename... Args>
 Result windowEntry(const char *function, Result failure, ZelContext handle, int32_t windowId,
                    const Traced<Args...> &shown, Body &&body) noexcept {
-    return apiEntry(function, failure, [&](const Call &call) -> Result {
+    return apiEntry(function, handle, failure, [&](const Call &call) -> Result {
         if (shown.more)
             std::apply([&](auto... args) {
                 call.traceJoined("%u %d", shown.more, handle, windowId, args...);

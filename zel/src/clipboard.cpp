@@ -51,7 +51,7 @@ int32_t zelSetClipboardText(ZelContext context, const char *text) {
             return int32_t(0);
         }
         if (!isUtf8Text(text, size)) {
-            call.ignored("the text is not UTF-8");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "the text is not UTF-8");
             return int32_t(0);
         }
         std::string reason;
@@ -64,10 +64,11 @@ int32_t zelSetClipboardText(ZelContext context, const char *text) {
 }
 
 int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size) {
-    return apiEntry(__func__, int32_t(0), [&](const Call &call) {
+    return apiEntry(__func__, context, int32_t(0), [&](const Call &call) {
         call.trace("%u %d", context, size);
         if (!contextForHandle(context) || size < 0 || (!buffer && size != 0)) {
-            call.ignored("unknown context, negative size or null buffer");
+            call.ignored(contextForHandle(context) ? ZEL_ERROR_INVALID_VALUE : ZEL_ERROR_UNKNOWN_CONTEXT,
+                         "unknown context, negative size or null buffer");
             return int32_t(0);
         }
         std::string text, reason;

@@ -6,6 +6,7 @@
 
 #include "harness/harness.h"
 #include "api_entry.h"
+#include "errors.h"
 #include "internal.h"
 #include "platform/platform.h"
 
@@ -59,6 +60,9 @@ bool ContextThreadEntry::admitted(const char *function) const noexcept {
     std::fprintf(stderr, "zel: %s ignored: %s\n", function, why);
 #endif
     harness::traceLineFromAnyThread("ignored %s: %s", function, why);
+    char message[ZEL_ERROR_MAX_MESSAGE + 1];
+    std::snprintf(message, sizeof message, "%s ignored: %s", function, why);
+    reportForeignError(ZEL_ERROR_WRONG_THREAD, message);
     return false;
 }
 
@@ -90,16 +94,6 @@ std::vector<Context *> liveContexts() {
     return all;
 }
 
-void ignoredCall(const char *function, const char *why) {
-#ifndef NDEBUG
-    std::fprintf(stderr, "zel: %s ignored: %s\n", function, why);
-#else
-    (void)function;
-    (void)why;
-#endif
-    if (harness::tracing()) harness::traceLine("ignored %s: %s", function, why);
-}
-
 void Call::trace() const {
     if (harness::tracing()) harness::traceLine("%s", function);
 }
@@ -125,22 +119,18 @@ void Call::traceJoined(const char *format, const char *more, ...) const {
 Context *Call::context(ZelContext handle, const void *required, const char *why) const {
     Context *found = contextForHandle(handle);
     if (found && required) return found;
-    ignored(why);
+    ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT, why);
     return nullptr;
 }
 
 Context *Call::context(ZelContext handle) const {
     Context *found = contextForHandle(handle);
-    if (!found) ignored("unknown context");
+    if (!found) ignored(ZEL_ERROR_UNKNOWN_CONTEXT, "unknown context");
     return found;
 }
 
 Window *Call::window(ZelContext handle, int32_t id) const {
     return liveWindow(function, handle, id);
-}
-
-void internalFailure(const char *function, const char *why) noexcept {
-    std::fprintf(stderr, "zel: %s failed: %s\n", function, why);
 }
 
 double clockMs() {
@@ -154,15 +144,15 @@ using namespace zel;
 extern "C" {
 
 int32_t zelInitContext(ZelContext *context) {
-    return apiEntry(__func__, 0, [&](const Call &call) {
+    return apiEntry(__func__, 0, 0, [&](const Call &call) {
         harness::startFromEnvironment();
         if (!context) {
-            call.ignored("null address");
+            call.ignored(ZEL_ERROR_NULL_ARGUMENT, "null address");
             return 0;
         }
         call.trace();
         if (*context != 0) {
-            call.ignored("the context variable does not hold 0");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "the context variable does not hold 0");
             return 0;
         }
         clockMs();  // the real clock counts from the first context
@@ -180,19 +170,19 @@ int32_t zelInitContext(ZelContext *context) {
 }
 
 int32_t zelFreeContext(ZelContext *context) {
-    return apiEntry(__func__, 0, [&](const Call &call) {
+    return apiEntry(__func__, context ? *context : 0, 0, [&](const Call &call) {
         if (!context) {
-            call.ignored("null address");
+            call.ignored(ZEL_ERROR_NULL_ARGUMENT, "null address");
             return 0;
         }
         call.trace("%u", *context);
         Context *found = contextForHandle(*context);
         if (!found) {
-            call.ignored("unknown or already freed context");
+            call.ignored(ZEL_ERROR_UNKNOWN_CONTEXT, "unknown or already freed context");
             return 0;
         }
         if (found->handlerDepth > 0 || found->inLoop) {
-            call.ignored("called from inside the context's event loop");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "called from inside the context's event loop");
             return 0;
         }
         releaseMenus(found);

@@ -38,7 +38,7 @@ int32_t zelSetCursor(ZelContext context, int32_t windowId, int32_t shape) {
     return windowEntry(__func__, 0, context, windowId, traced(" %d", shape),
                        [&](const Call &call, Window *window) {
         if (!knownShape(shape)) {
-            call.ignored("unknown cursor shape");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "unknown cursor shape");
             return 0;
         }
         window->cursorShape = shape;
@@ -51,7 +51,7 @@ int32_t zelWarpPointer(ZelContext context, int32_t windowId, int32_t x, int32_t 
     return windowEntry(__func__, 0, context, windowId, traced(" %d %d", x, y),
                        [&](const Call &call, Window *window) {
         if (window->pointerCaptured) {
-            call.ignored("the pointer is captured");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "the pointer is captured");
             return 0;
         }
         return platform::warpPointer(window->native, x, y) ? 1 : 0;

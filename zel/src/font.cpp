@@ -30,6 +30,7 @@
 #include "gl_format.h"
 #include "harness/harness.h"
 #include "api_entry.h"
+#include "errors.h"
 #include "internal.h"
 #include "bounds.h"
 #include "utf8.h"
@@ -308,7 +309,7 @@ bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &op
     glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientDepth);
     glGetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &maxClientDepth);
     if (depth >= maxDepth || clientDepth >= maxClientDepth) {
-        call.ignored("the program filled the OpenGL attribute stack");
+        call.ignored(ZEL_ERROR_WRONG_STATE, "the program filled the OpenGL attribute stack");
         return false;
     }
     glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_PIXEL_MODE_BIT);
@@ -377,12 +378,12 @@ bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &op
 // Says what went wrong in a line's glyphs, once per font file and cause
 // (text drawn every frame says it once); false when a glyph is missing,
 // and then neither drawing call draws the text.
-bool glyphsMade(const Font &font, const text::GlyphFailure &failure) {
+bool glyphsMade(const Call &call, const Font &font, const text::GlyphFailure &failure) {
     if (failure.hintingError &&
         font.file->failuresReported.insert({true, failure.hintingError}).second)
-        std::fprintf(stderr,
-                     "zel: font \"%s\": its hinting fails (%s); its glyphs are drawn unhinted\n",
-                     font.path.c_str(), text::failureText(failure.hintingError).c_str());
+        sayError(call.handle, ZEL_ERROR_FONT_GLYPH,
+                 "font \"%s\": its hinting fails (%s); its glyphs are drawn unhinted",
+                 font.path.c_str(), text::failureText(failure.hintingError).c_str());
     if (!failure.error) return true;
     if (font.file->failuresReported.insert({false, failure.error}).second) {
         char character[16];
@@ -390,10 +391,9 @@ bool glyphsMade(const Font &font, const text::GlyphFailure &failure) {
             std::snprintf(character, sizeof character, "'%c'", failure.code);
         else
             std::snprintf(character, sizeof character, "U+%04X", failure.code);
-        std::fprintf(stderr,
-                     "zel: font \"%s\": the glyph of %s cannot be made (%s); text with it is not "
-                     "drawn\n",
-                     font.path.c_str(), character, text::failureText(failure.error).c_str());
+        sayError(call.handle, ZEL_ERROR_FONT_GLYPH,
+                 "font \"%s\": the glyph of %s cannot be made (%s); text with it is not drawn",
+                 font.path.c_str(), character, text::failureText(failure.error).c_str());
     }
     return false;
 }
@@ -408,7 +408,7 @@ int32_t fontMode(const Call &call, ZelContext context, int32_t option, int32_t v
         case 11: options.raster.unhinted = value != 0; return 1;
         case 20:
             if (value < 1 || value > ZEL_FONT_MAX_PIXEL_SIZE) {
-                call.ignored("the pixel size (option 20) lies outside 1 to "
+                call.ignored(ZEL_ERROR_INVALID_VALUE, "the pixel size (option 20) lies outside 1 to "
                              ZEL_BOUND_TEXT(ZEL_FONT_MAX_PIXEL_SIZE));
                 return 0;
             }
@@ -418,20 +418,20 @@ int32_t fontMode(const Call &call, ZelContext context, int32_t option, int32_t v
         case 23: options.blend = value != 0; return 1;
         case 26:
             if (!componentsOf(GLenum(value))) {
-                call.ignored("the pixel format (option 26) is not one the text supports");
+                call.ignored(ZEL_ERROR_INVALID_VALUE, "the pixel format (option 26) is not one the text supports");
                 return 0;
             }
             options.format = GLenum(value);
             return 1;
         case 27:
             if (value < 0 || value > ZEL_FONT_MAX_BOLD) {
-                call.ignored("the emboldening (option 27) lies outside 0 to "
+                call.ignored(ZEL_ERROR_INVALID_VALUE, "the emboldening (option 27) lies outside 0 to "
                              ZEL_BOUND_TEXT(ZEL_FONT_MAX_BOLD));
                 return 0;
             }
             options.raster.bold = value;
             return 1;
-        default: call.ignored("unknown option"); return 0;
+        default: call.ignored(ZEL_ERROR_INVALID_VALUE, "unknown option"); return 0;
     }
 }
 
@@ -493,7 +493,7 @@ ZelFont loadFont(const Call &call, ZelContext context, const char *fileName, int
     Context *found = contextForHandle(context);
     if (!found || !fileName) {
         call.trace("%u = 0", context);
-        call.ignored("unknown context or null file name");
+        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT, "unknown context or null file name");
         return 0;
     }
     std::string path, reason;
@@ -506,8 +506,8 @@ ZelFont loadFont(const Call &call, ZelContext context, const char *fileName, int
         if (fd >= 0) file = fontFileFor(store, fd, reason);
     }
     if (!file) {
-        std::fprintf(stderr, "zel: font \"%s\" could not be loaded: %s\n", shownName(fileName).c_str(),
-                     reason.c_str());
+        sayError(context, ZEL_ERROR_FONT_NOT_LOADED, "font \"%s\" could not be loaded: %s",
+                 shownName(fileName).c_str(), reason.c_str());
         call.trace("%u \"%s\" = 0", context, traceText(fileName).c_str());
         return 0;
     }
@@ -527,7 +527,7 @@ int32_t drawFont(const Call &call, ZelContext context, ZelFont font, const char 
     Context *found = contextForHandle(context);
     if (!found || !text) {
         call.trace("%u %u", context, font);
-        call.ignored("unknown context or null text");
+        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT, "unknown context or null text");
         return 0;
     }
     if (coreProfileCurrent(found)) {
@@ -535,7 +535,7 @@ int32_t drawFont(const Call &call, ZelContext context, ZelFont font, const char 
         // profile: every call of the drawing would be an OpenGL error.
         call.trace("%u %u core \"%s\"", context, font,
                            traceText(text).c_str());
-        call.ignored("a core-profile OpenGL context has no raster position");
+        call.ignored(ZEL_ERROR_WRONG_STATE, "a core-profile OpenGL context has no raster position");
         return 0;
     }
     GLint valid = GL_FALSE;
@@ -564,7 +564,7 @@ int32_t drawFont(const Call &call, ZelContext context, ZelFont font, const char 
     ConvertedLine scratch;
     const ConvertedLine &line = lineFor(*drawn->file, drawn->handle, options, text, colourBytes,
                                         tintedAsRgba(options.format, colour), scratch);
-    if (!glyphsMade(*drawn, line.failure)) return 0;
+    if (!glyphsMade(call, *drawn, line.failure)) return 0;
     if (line.width == 0) return 1;
     return drawLine(call, line, options, colour) ? 1 : 0;
 }
@@ -575,7 +575,7 @@ int32_t drawBufferedFont(const Call &call, ZelContext context, ZelFont font, con
                        text ? traceText(text).c_str() : "");
     Context *found = contextForHandle(context);
     if (!found || !buffer) {
-        call.ignored("unknown context or null record");
+        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT, "unknown context or null record");
         return 0;
     }
     *buffer = ZelFontBuffer();
@@ -591,7 +591,7 @@ int32_t drawBufferedFont(const Call &call, ZelContext context, ZelFont font, con
                           toByte(colour[3])};
     text::LineBitmap bitmap;
     drawn->file->face->composeLine(text, options.raster, options.kerning, true, bitmap);
-    if (!glyphsMade(*drawn, bitmap.failure)) return 0;
+    if (!glyphsMade(call, *drawn, bitmap.failure)) return 0;
     if (bitmap.width == 0 || bitmap.height == 0) return 0;
     size_t bytes = bitmap.coverage.size() * size_t(componentsOf(options.format));
     std::unique_ptr<unsigned char[]> block(new unsigned char[bytes]);
@@ -609,14 +609,14 @@ int32_t freeBufferedFont(const Call &call, ZelContext context, ZelFontBuffer *bu
     call.trace("%u", context);
     Context *found = contextForHandle(context);
     if (!found || !buffer) {
-        call.ignored("unknown context or null record");
+        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT, "unknown context or null record");
         return 0;
     }
     if (!buffer->pixels) return 1;  // an empty record: nothing to release
     // Only blocks this context made are released: a pointer the library
     // did not hand out is never freed.
     if (!found->fonts || !found->fonts->blocks.count(buffer->pixels)) {
-        call.ignored("the record holds no block of this context");
+        call.ignored(ZEL_ERROR_INVALID_VALUE, "the record holds no block of this context");
         return 0;
     }
     found->fonts->blocks.erase(buffer->pixels);
@@ -638,7 +638,7 @@ using namespace zel;
 extern "C" {
 
 int32_t zelFontMode(ZelContext context, int32_t option, int32_t value) {
-    return apiEntry(__func__, 0,
+    return apiEntry(__func__, context, 0,
                     [&](const Call &call) { return fontMode(call, context, option, value); });
 }
 
@@ -646,25 +646,25 @@ ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mode, int3
                     int32_t *reserved2) {
     (void)reserved1;  // reserved: never read nor written
     (void)reserved2;
-    return apiEntry(__func__, ZelFont(0),
+    return apiEntry(__func__, context, ZelFont(0),
                     [&](const Call &call) { return loadFont(call, context, fileName, mode); });
 }
 
 int32_t zelDrawFont(ZelContext context, ZelFont font, const char *text, int32_t flag) {
-    return apiEntry(__func__, 0,
+    return apiEntry(__func__, context, 0,
                     [&](const Call &call) { return drawFont(call, context, font, text, flag); });
 }
 
 int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char *text,
                             ZelFontBuffer *buffer) {
     // A block that cannot be made leaves the record empty.
-    return apiEntry(__func__, 0, [&](const Call &call) {
+    return apiEntry(__func__, context, 0, [&](const Call &call) {
         return drawBufferedFont(call, context, font, text, buffer);
     });
 }
 
 int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer) {
-    return apiEntry(__func__, 0,
+    return apiEntry(__func__, context, 0,
                     [&](const Call &call) { return freeBufferedFont(call, context, buffer); });
 }
 

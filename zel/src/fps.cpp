@@ -45,13 +45,13 @@ int32_t zelFpsDraw(ZelContext context, int32_t mode) {
     return contextEntry(__func__, 0, context, traced(" %d", mode),
                         [&](const Call &call, Context *found) {
         if (!found->fpsRunning) {
-            call.ignored("zelFpsInit has not started the measurement");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "zelFpsInit has not started the measurement");
             return 0;
         }
         // Mode 0 counts the frame and draws nothing; no other mode is defined,
         // and an unknown mode counts nothing rather than pass for a drawn rate.
         if (mode != 0) {
-            call.ignored("mode is not 0");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "mode is not 0");
             return 0;
         }
         rollSeconds(found, clockMs());
@@ -61,7 +61,7 @@ int32_t zelFpsDraw(ZelContext context, int32_t mode) {
 }
 
 int32_t zelFpsGet(ZelContext context) {
-    return apiEntry(__func__, 0, [&](const Call &call) {
+    return apiEntry(__func__, context, 0, [&](const Call &call) {
         Context *found = call.context(context);
         if (!found || !found->fpsRunning) return 0;
         rollSeconds(found, clockMs());

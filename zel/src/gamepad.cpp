@@ -9,6 +9,7 @@
 #include "harness/harness.h"
 #include "harness/script_language.h"
 #include "api_entry.h"
+#include "errors.h"
 #include "internal.h"
 #include "utf8.h"
 #include "platform/platform.h"
@@ -69,11 +70,12 @@ extern "C" {
 
 int32_t zelGamepadCallback(ZelContext context, ZelGamepadHandler handler) {
     return contextEntry(__func__, 0, context, traced(" %s", handler ? "handler" : "null"),
-                        [&](const Call &, Context *found) {
+                        [&](const Call &call, Context *found) {
         if (handler && !platform::gamepadsStarted()) {
             std::string reason;
             if (!watchGamepads(reason)) {
-                std::fprintf(stderr, "zel: gamepads cannot be read: %s\n", reason.c_str());
+                sayError(call.handle, ZEL_ERROR_WINDOW_SYSTEM, "gamepads cannot be read: %s",
+                         reason.c_str());
                 return 0;
             }
         }

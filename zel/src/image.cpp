@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data_file.h"
+#include "errors.h"
 #include "harness/harness.h"
 #include "api_entry.h"
 #include "internal.h"
@@ -204,15 +205,15 @@ bool takeRefusedShot(ZelContext context, const ZelImage *record, std::string &re
 
 // The one line a failed load or save prints, naming the file as the
 // program gave it.
-void loadFailed(const char *path, const std::string &reason) {
-    std::fprintf(stderr, "zel: image \"%s\" could not be loaded: %s\n", shownName(path).c_str(),
-                 reason.c_str());
+void loadFailed(ZelContext context, const char *path, const std::string &reason) {
+    sayError(context, ZEL_ERROR_IMAGE_NOT_LOADED, "image \"%s\" could not be loaded: %s",
+             shownName(path).c_str(), reason.c_str());
     harness::traceLine("image %s: %s", path, reason.c_str());
 }
 
-void saveFailed(const char *path, const std::string &reason) {
-    std::fprintf(stderr, "zel: image \"%s\" could not be saved: %s\n", shownName(path).c_str(),
-                 reason.c_str());
+void saveFailed(ZelContext context, const char *path, const std::string &reason) {
+    sayError(context, ZEL_ERROR_IMAGE_NOT_SAVED, "image \"%s\" could not be saved: %s",
+             shownName(path).c_str(), reason.c_str());
     harness::traceLine("image %s not saved: %s", path, reason.c_str());
 }
 
@@ -244,13 +245,13 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
                         traced(" %d \"%s\" %d", format, path ? path : "", flags),
                         [&](const Call &call, Context *) {
         if (!image || !path || flags != 0 || (format != ZEL_IMAGE_TGA && format != ZEL_IMAGE_BMP)) {
-            call.ignored("null record or path, unknown format or nonzero flags");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "null record or path, unknown format or nonzero flags");
             return 0;
         }
         DataFile file;
         std::string reason;
         if (!readDataFile(path, kMaxFileBytes, file, reason)) {
-            loadFailed(path, reason);
+            loadFailed(context, path, reason);
             return 0;
         }
         platform::DecodedImage decoded;
@@ -258,7 +259,7 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
                       ? platform::decodeBmp(file.bytes.get(), file.size, decoded, reason)
                       : platform::decodeTga(file.bytes.get(), file.size, decoded, reason);
         if (!ok) {
-            loadFailed(path, reason);
+            loadFailed(context, path, reason);
             return 0;
         }
         adoptBlock(decoded.pixels, decoded.release, context);
@@ -276,7 +277,7 @@ int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width, int32
     return contextEntry(__func__, 0, context, traced(" %d %d", width, height),
                         [&](const Call &call, Context *) {
         if (!ownedRecord(context, image) || !sizeAllowed(width, height)) {
-            call.ignored("empty record, a block the context did not make or size out of range");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "empty record, a block the context did not make or size out of range");
             return 0;
         }
         unsigned char *block =
@@ -300,12 +301,12 @@ int32_t zelFreeImage(ZelContext context, ZelImage *image) {
     return contextEntry(__func__, 0, context, traced(),
                         [&](const Call &call, Context *) {
         if (!image) {
-            call.ignored("null record");
+            call.ignored(ZEL_ERROR_NULL_ARGUMENT, "null record");
             return 0;
         }
         if (!image->data) return 1;  // an empty record: nothing to release
         if (!blockOf(context, image->data)) {
-            call.ignored("the block was not made by this context or is released");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "the block was not made by this context or is released");
             return 0;
         }
         releaseBlock(image->data);
@@ -320,10 +321,10 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
         if (!validRecord(image) || !path) {
             std::string refused;
             if (path && takeRefusedShot(context, image, refused)) {
-                saveFailed(path, "no screenshot was taken: " + refused);
+                saveFailed(context, path, "no screenshot was taken: " + refused);
                 return 0;
             }
-            call.ignored("empty record or null path");
+            call.ignored(ZEL_ERROR_NULL_ARGUMENT, "empty record or null path");
             return 0;
         }
         const int depth = image->depth;
@@ -345,7 +346,7 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
         ReplacingFile file;
         std::string reason;
         if (!file.open(path, fileBytes, reason)) {
-            saveFailed(path, reason);
+            saveFailed(context, path, reason);
             return 0;
         }
         bool ok = file.write(header, 18);
@@ -364,7 +365,7 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
             ok = file.write(row.data(), row.size());
         }
         if (!file.commit(reason)) {
-            saveFailed(path, reason);
+            saveFailed(context, path, reason);
             return 0;
         }
         return 1;
@@ -380,7 +381,7 @@ int32_t zelScreenShot(ZelContext context, ZelImage *image) {
             if (!entry.second->destroyed && entry.second->native == current)
                 window = entry.second.get();
         if (!current || !window) {
-            call.ignored("no window of the context is current");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "no window of the context is current");
             return 0;
         }
         const int width = window->width, height = window->height;

@@ -192,14 +192,14 @@ extern "C" {
 int32_t zelMainLoop(ZelContext context) {
     return contextEntry(__func__, 0, context, traced(), [&](const Call &call, Context *found) {
         if (found->inLoop) {
-            call.ignored("the loop is already running");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "the loop is already running");
             return 0;
         }
         // One loop at a time in the process: a loop of another context started
         // from a handler would deliver the running loop's events (the window
         // system's queue is shared) while that handler has not returned.
         if (anyLoopRunning()) {
-            call.ignored("the event loop of another context is running");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "the event loop of another context is running");
             return 0;
         }
         reapWindows(found);
@@ -255,7 +255,7 @@ int32_t zelMainLoop(ZelContext context) {
 int32_t zelBreakMainLoop(ZelContext context) {
     return contextEntry(__func__, 0, context, traced(), [&](const Call &call, Context *found) {
         if (!found->inLoop) {
-            call.ignored("the loop is not running");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "the loop is not running");
             return 0;
         }
         found->breakRequested = true;

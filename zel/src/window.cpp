@@ -10,6 +10,7 @@
 #include "gl_format.h"
 #include "harness/harness.h"
 #include "api_entry.h"
+#include "errors.h"
 #include "internal.h"
 #include "bounds.h"
 #include "platform/platform.h"
@@ -21,7 +22,7 @@ namespace {
 
 // A client size taken into 1 to ZEL_WINDOW_MAX_SIDE a side, so that a wild
 // size cannot exhaust memory; a cut is said.
-void clampSize(const char *function, int &width, int &height) {
+void clampSize(const Call &call, int &width, int &height) {
     auto clamp = [](int side) {
         return side < 1 ? 1 : (side > ZEL_WINDOW_MAX_SIDE ? ZEL_WINDOW_MAX_SIDE : side);
     };
@@ -31,23 +32,23 @@ void clampSize(const char *function, int &width, int &height) {
                   clamp(width), clamp(height));
     width = clamp(width);
     height = clamp(height);
-    cutValue(function, what);
+    call.cut(what);
 }
 
-int32_t openWindow(const char *function, Context *context, const char *title,
+int32_t openWindow(const Call &call, Context *context, const char *title,
                    platform::WindowConfig config) {
     static bool reasonPrinted = false;
     std::string reason;
     const GLRequest &gl = config.gl;
-    config.title = windowTitle(function, title).text;
+    config.title = windowTitle(call.handle, call.function, title).text;
     if (gl.core && gl.major > 0 && gl.major * 100 + gl.minor < kFirstCoreMajor * 100 + kFirstCoreMinor) {
-        std::fprintf(stderr,
-                     "zel: cannot open the window \"%s\": a core profile needs OpenGL %d.%d or "
-                     "later (asked for %d.%d)\n",
-                     shownName(config.title).c_str(), kFirstCoreMajor, kFirstCoreMinor, gl.major, gl.minor);
+        sayError(call.handle, ZEL_ERROR_WINDOW_NOT_OPENED,
+                 "cannot open the window \"%s\": a core profile needs OpenGL %d.%d or "
+                 "later (asked for %d.%d)",
+                 shownName(config.title).c_str(), kFirstCoreMajor, kFirstCoreMinor, gl.major, gl.minor);
         return 0;
     }
-    clampSize(function, config.width, config.height);
+    clampSize(call, config.width, config.height);
     // The record takes its place in the context before the window is made:
     // once the window exists, nothing that needs memory is left to fail.
     const int32_t id = context->nextWindowId;
@@ -66,12 +67,15 @@ int32_t openWindow(const char *function, Context *context, const char *title,
     if (!window->native) {
         context->windows.erase(id);
         if (acquired) {
-            std::fprintf(stderr, "zel: cannot open the window \"%s\": %s\n", shownName(config.title).c_str(),
-                         reason.c_str());
+            sayError(call.handle, ZEL_ERROR_WINDOW_NOT_OPENED, "cannot open the window \"%s\": %s",
+                     shownName(config.title).c_str(), reason.c_str());
             platform::release();
-        } else if (!reasonPrinted) {
-            std::fprintf(stderr, "zel: cannot open a window: %s\n", reason.c_str());
+        } else {
+            // Said once a run on standard error, reported every time.
+            const std::string message = "cannot open a window: " + reason;
+            if (!reasonPrinted) std::fprintf(stderr, "zel: %s\n", message.c_str());
             reasonPrinted = true;
+            reportError(call.handle, ZEL_ERROR_WINDOW_SYSTEM, message.c_str());
         }
         return 0;
     }
@@ -137,14 +141,7 @@ platform::WindowConfig configFromProperties(const WindowProperties &properties) 
 
 }  // namespace
 
-void cutValue(const char *function, const char *what) {
-#ifndef NDEBUG
-    std::fprintf(stderr, "zel: %s: %s\n", function, what);
-#endif
-    if (harness::tracing()) harness::traceLine("cut %s: %s", function, what);
-}
-
-WindowTitle windowTitle(const char *function, const char *title) {
+WindowTitle windowTitle(ZelContext context, const char *function, const char *title) {
     // The title goes to the window system in one request, and a title bar
     // shows far less than the bound.
     static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
@@ -163,7 +160,7 @@ WindowTitle windowTitle(const char *function, const char *title) {
     if (at < size) {
         char what[96];
         std::snprintf(what, sizeof what, "the title of %zu bytes is cut to its first %zu", size, at);
-        cutValue(function, what);
+        cutValue(context, function, what);
     }
     return kept;
 }
@@ -171,11 +168,11 @@ WindowTitle windowTitle(const char *function, const char *title) {
 Window *liveWindow(const char *function, ZelContext context, int32_t id) {
     Context *found = contextForHandle(context);
     if (!found) {
-        ignoredCall(function, "unknown context");
+        ignoredCall(context, ZEL_ERROR_UNKNOWN_CONTEXT, function, "unknown context");
         return nullptr;
     }
     Window *window = windowForId(found, id);
-    if (!window) ignoredCall(function, "unknown or destroyed window");
+    if (!window) ignoredCall(context, ZEL_ERROR_UNKNOWN_WINDOW, function, "unknown or destroyed window");
     return window;
 }
 
@@ -219,7 +216,7 @@ int32_t zelCreateWindowEx(ZelContext context, const char *title, int32_t x, int3
         config.y = y;
         config.width = width;
         config.height = height;
-        return openWindow(call.function, found, title, config);
+        return openWindow(call, found, title, config);
     });
 }
 
@@ -231,7 +228,7 @@ int32_t zelCreateWindow(ZelContext context, const char *title) {
         // Windows made one after another from one position cascade from it.
         config.x = cascaded(config.x, properties.cascadeIndex);
         config.y = cascaded(config.y, properties.cascadeIndex);
-        int32_t id = openWindow(call.function, found, title, config);
+        int32_t id = openWindow(call, found, title, config);
         if (id && properties.positioned && properties.cascadeIndex < INT32_MAX)
             properties.cascadeIndex++;
         return id;
@@ -260,12 +257,12 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
         case ZEL_PROPERTY_SIZE:
             p.width = value1;
             p.height = value2;
-            clampSize(call.function, p.width, p.height);
+            clampSize(call, p.width, p.height);
             break;
         case ZEL_PROPERTY_GL_VERSION:
             if (value1 < 0 || value2 < 0 || (value1 == 0 && value2 != 0) || value1 > kMaxGLNumber ||
                 value2 > kMaxGLNumber) {
-                call.ignored("not an OpenGL version");
+                call.ignored(ZEL_ERROR_INVALID_VALUE, "not an OpenGL version");
                 return 0;
             }
             p.gl.major = value1;
@@ -273,7 +270,7 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
             break;
         case ZEL_PROPERTY_GL_PROFILE:
             if (value1 != ZEL_GL_COMPATIBILITY_PROFILE && value1 != ZEL_GL_CORE_PROFILE) {
-                call.ignored("not an OpenGL profile");
+                call.ignored(ZEL_ERROR_INVALID_VALUE, "not an OpenGL profile");
                 return 0;
             }
             p.gl.core = value1 == ZEL_GL_CORE_PROFILE;
@@ -282,7 +279,7 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
         case ZEL_PROPERTY_MULTISAMPLE:
         case ZEL_PROPERTY_STENCIL:
             if (value1 < 0 || value1 > kMaxGLNumber) {
-                call.ignored(code == ZEL_PROPERTY_STENCIL
+                call.ignored(ZEL_ERROR_INVALID_VALUE, code == ZEL_PROPERTY_STENCIL
                                                          ? "not a number of stencil bits"
                                                          : "not a number of samples");
                 return 0;
@@ -291,7 +288,7 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
             break;
         case ZEL_PROPERTY_SRGB: p.gl.srgb = value1 != 0; break;
         default:
-            call.ignored("unknown property code");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "unknown property code");
             return 0;
         }
         return 1;

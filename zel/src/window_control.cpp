@@ -8,6 +8,7 @@
 
 #include "harness/harness.h"
 #include "api_entry.h"
+#include "errors.h"
 #include "internal.h"
 #include "bounds.h"
 #include "utf8.h"
@@ -25,7 +26,7 @@ int32_t windowQuery(const char *function, ZelContext context, int32_t windowId, 
     return windowEntry(function, 0, context, windowId, untraced(),
                        [&](const Call &call, Window *window) {
                            if (!first || !second) {
-                               call.ignored("a null pointer");
+                               call.ignored(ZEL_ERROR_NULL_ARGUMENT, "a null pointer");
                                return 0;
                            }
                            int a = 0, b = 0;
@@ -47,13 +48,15 @@ void setShown(Window *window, bool shown) {
 }
 
 // The monitors now, or false after one line on standard error (once a run)
-// when no window system can be reached.
-bool readMonitors(std::vector<platform::Monitor> &list) {
+// when no window system can be reached; reported every time.
+bool readMonitors(const Call &call, std::vector<platform::Monitor> &list) {
     static bool reasonPrinted = false;
     std::string reason;
     if (platform::monitors(list, reason)) return true;
-    if (!reasonPrinted) std::fprintf(stderr, "zel: cannot list the monitors: %s\n", reason.c_str());
+    const std::string message = "cannot list the monitors: " + reason;
+    if (!reasonPrinted) std::fprintf(stderr, "zel: %s\n", message.c_str());
     reasonPrinted = true;
+    reportError(call.handle, ZEL_ERROR_WINDOW_SYSTEM, message.c_str());
     return false;
 }
 
@@ -68,7 +71,7 @@ extern "C" {
 int32_t zelSetWindowTitle(ZelContext context, int32_t windowId, const char *title) {
     return windowEntry(__func__, 0, context, windowId, traced(" \"%s\"", title ? title : ""),
                        [&](const Call &call, Window *window) {
-        platform::setTitle(window->native, windowTitle(call.function, title).text);
+        platform::setTitle(window->native, windowTitle(call.handle, call.function, title).text);
         return 1;
     });
 }
@@ -77,7 +80,7 @@ int32_t zelSetWindowSize(ZelContext context, int32_t windowId, int32_t width, in
     return windowEntry(__func__, 0, context, windowId, traced(" %d %d", width, height),
                        [&](const Call &call, Window *window) {
         if (width < 1 || height < 1 || width > ZEL_WINDOW_MAX_SIDE || height > ZEL_WINDOW_MAX_SIDE) {
-            call.ignored("a size outside 1 to " ZEL_BOUND_TEXT(ZEL_WINDOW_MAX_SIDE));
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "a size outside 1 to " ZEL_BOUND_TEXT(ZEL_WINDOW_MAX_SIDE));
             return 0;
         }
         return guardedCall(call.function, 0, [&] {
@@ -141,7 +144,7 @@ int32_t zelGetMonitorCount(ZelContext context) {
     return contextEntry(__func__, 0, context, traced(), [&](const Call &call, Context *) {
         return guardedCall(call.function, 0, [&] {
             std::vector<platform::Monitor> list;
-            return readMonitors(list) ? int32_t(list.size()) : 0;
+            return readMonitors(call, list) ? int32_t(list.size()) : 0;
         });
     });
 }
@@ -150,14 +153,14 @@ int32_t zelGetMonitor(ZelContext context, int32_t index, ZelMonitor *monitor) {
     return contextEntry(__func__, 0, context, traced(" %d", index),
                         [&](const Call &call, Context *) {
         if (!monitor) {
-            call.ignored("a null record");
+            call.ignored(ZEL_ERROR_NULL_ARGUMENT, "a null record");
             return 0;
         }
         return guardedCall(call.function, 0, [&] {
             std::vector<platform::Monitor> list;
-            if (!readMonitors(list)) return 0;
+            if (!readMonitors(call, list)) return 0;
             if (index < 0 || size_t(index) >= list.size()) {
-                call.ignored("no monitor with that index");
+                call.ignored(ZEL_ERROR_INVALID_VALUE, "no monitor with that index");
                 return 0;
             }
             const platform::Monitor &found = list[size_t(index)];
@@ -189,7 +192,7 @@ int32_t zelFullscreenWindowOnMonitor(ZelContext context, int32_t windowId, int32
     return windowEntry(__func__, 0, context, windowId, traced(" %d", index),
                        [&](const Call &call, Window *window) {
         if (!platform::setFullscreenOn(window->native, index)) {
-            call.ignored("no monitor with that index");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "no monitor with that index");
             return 0;
         }
         return 1;
