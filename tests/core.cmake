@@ -15,6 +15,9 @@ target_include_directories(script_language_test PRIVATE ${PROJECT_SOURCE_DIR}/ze
 zel_add_test(library_calls_test SOURCES library_calls_test.cpp LIBS ZelDLL OpenGL::GL)
 # It writes its image fixtures with image_files.h alone, without ImageMagick.
 target_compile_definitions(library_calls_test PRIVATE ZEL_IMAGEMAGICK_CONVERT="")
+# Error codes in process: zelGetError, the error handler, cut messages and
+# failures from another thread.
+zel_add_test(errors_test SOURCES errors_test.cpp LIBS ZelDLL Threads::Threads)
 # An animation driven by the idle handler, played through a script's waits.
 add_executable(idle_probe programs/idle_probe.cpp)
 target_link_libraries(idle_probe PRIVATE ZelDLL OpenGL::GL)
