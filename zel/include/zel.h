@@ -45,6 +45,8 @@
  *    library (CMAKE_BUILD_TYPE=Debug) says so in one line on standard
  *    error, "zel: <function> ignored: <why>";
  *    ZEL_TRACE logs it in every build. No function crashes on such a call.
+ *    Each bad call and failure also has a code (Errors, below: zelGetError
+ *    and zelErrorCallback), in every build.
  *    A null handler is not a bad call: registering one removes the handler
  *    (returns 1); only zelCreateMenu requires one.
  *  - Results. Functions return an int32_t: nonzero (usually 1, or the id or

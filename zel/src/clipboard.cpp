@@ -67,7 +67,8 @@ int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size) {
     return apiEntry(__func__, context, int32_t(0), [&](const Call &call) {
         call.trace("%u %d", context, size);
         if (!contextForHandle(context) || size < 0 || (!buffer && size != 0)) {
-            call.ignored(contextForHandle(context) ? ZEL_ERROR_INVALID_VALUE : ZEL_ERROR_UNKNOWN_CONTEXT,
+            call.ignored(contextForHandle(context) ? ZEL_ERROR_INVALID_VALUE
+                                                   : ZEL_ERROR_UNKNOWN_CONTEXT,
                          "unknown context, negative size or null buffer");
             return int32_t(0);
         }

@@ -165,7 +165,8 @@ int32_t zelGetError(ZelContext context, char *message, int32_t size) {
             call.trace("%u %d = %d", context, size, ZEL_ERROR_UNKNOWN_CONTEXT);
             char why[ZEL_ERROR_MAX_MESSAGE + 1];
             std::snprintf(why, sizeof why, "%s ignored: unknown context", call.function);
-            if (harness::tracing()) harness::traceLine("ignored %s: unknown context", call.function);
+            if (harness::tracing())
+                harness::traceLine("ignored %s: unknown context", call.function);
 #ifndef NDEBUG
             std::fprintf(stderr, "zel: %s\n", why);
 #endif

@@ -302,7 +302,8 @@ std::string traceText(const char *text) {
 // the program set it.
 constexpr int kTileColumns = 2048, kTileRows = 256;
 
-bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &options, const float colour[4]) {
+bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &options,
+              const float colour[4]) {
     GLint depth = 0, maxDepth = 0, clientDepth = 0, maxClientDepth = 0;
     glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
     glGetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &maxDepth);
@@ -408,7 +409,8 @@ int32_t fontMode(const Call &call, ZelContext context, int32_t option, int32_t v
         case 11: options.raster.unhinted = value != 0; return 1;
         case 20:
             if (value < 1 || value > ZEL_FONT_MAX_PIXEL_SIZE) {
-                call.ignored(ZEL_ERROR_INVALID_VALUE, "the pixel size (option 20) lies outside 1 to "
+                call.ignored(ZEL_ERROR_INVALID_VALUE,
+                             "the pixel size (option 20) lies outside 1 to "
                              ZEL_BOUND_TEXT(ZEL_FONT_MAX_PIXEL_SIZE));
                 return 0;
             }
@@ -418,14 +420,16 @@ int32_t fontMode(const Call &call, ZelContext context, int32_t option, int32_t v
         case 23: options.blend = value != 0; return 1;
         case 26:
             if (!componentsOf(GLenum(value))) {
-                call.ignored(ZEL_ERROR_INVALID_VALUE, "the pixel format (option 26) is not one the text supports");
+                call.ignored(ZEL_ERROR_INVALID_VALUE,
+                             "the pixel format (option 26) is not one the text supports");
                 return 0;
             }
             options.format = GLenum(value);
             return 1;
         case 27:
             if (value < 0 || value > ZEL_FONT_MAX_BOLD) {
-                call.ignored(ZEL_ERROR_INVALID_VALUE, "the emboldening (option 27) lies outside 0 to "
+                call.ignored(ZEL_ERROR_INVALID_VALUE,
+                             "the emboldening (option 27) lies outside 0 to "
                              ZEL_BOUND_TEXT(ZEL_FONT_MAX_BOLD));
                 return 0;
             }
@@ -493,7 +497,8 @@ ZelFont loadFont(const Call &call, ZelContext context, const char *fileName, int
     Context *found = contextForHandle(context);
     if (!found || !fileName) {
         call.trace("%u = 0", context);
-        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT, "unknown context or null file name");
+        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT,
+                     "unknown context or null file name");
         return 0;
     }
     std::string path, reason;
@@ -527,7 +532,8 @@ int32_t drawFont(const Call &call, ZelContext context, ZelFont font, const char 
     Context *found = contextForHandle(context);
     if (!found || !text) {
         call.trace("%u %u", context, font);
-        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT, "unknown context or null text");
+        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT,
+                     "unknown context or null text");
         return 0;
     }
     if (coreProfileCurrent(found)) {
@@ -575,7 +581,8 @@ int32_t drawBufferedFont(const Call &call, ZelContext context, ZelFont font, con
                        text ? traceText(text).c_str() : "");
     Context *found = contextForHandle(context);
     if (!found || !buffer) {
-        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT, "unknown context or null record");
+        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT,
+                     "unknown context or null record");
         return 0;
     }
     *buffer = ZelFontBuffer();
@@ -609,7 +616,8 @@ int32_t freeBufferedFont(const Call &call, ZelContext context, ZelFontBuffer *bu
     call.trace("%u", context);
     Context *found = contextForHandle(context);
     if (!found || !buffer) {
-        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT, "unknown context or null record");
+        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT,
+                     "unknown context or null record");
         return 0;
     }
     if (!buffer->pixels) return 1;  // an empty record: nothing to release

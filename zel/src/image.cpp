@@ -245,7 +245,8 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
                         traced(" %d \"%s\" %d", format, path ? path : "", flags),
                         [&](const Call &call, Context *) {
         if (!image || !path || flags != 0 || (format != ZEL_IMAGE_TGA && format != ZEL_IMAGE_BMP)) {
-            call.ignored(ZEL_ERROR_INVALID_VALUE, "null record or path, unknown format or nonzero flags");
+            call.ignored(ZEL_ERROR_INVALID_VALUE,
+                         "null record or path, unknown format or nonzero flags");
             return 0;
         }
         DataFile file;
@@ -277,7 +278,8 @@ int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width, int32
     return contextEntry(__func__, 0, context, traced(" %d %d", width, height),
                         [&](const Call &call, Context *) {
         if (!ownedRecord(context, image) || !sizeAllowed(width, height)) {
-            call.ignored(ZEL_ERROR_INVALID_VALUE, "empty record, a block the context did not make or size out of range");
+            call.ignored(ZEL_ERROR_INVALID_VALUE,
+                         "empty record, a block the context did not make or size out of range");
             return 0;
         }
         unsigned char *block =
@@ -306,7 +308,8 @@ int32_t zelFreeImage(ZelContext context, ZelImage *image) {
         }
         if (!image->data) return 1;  // an empty record: nothing to release
         if (!blockOf(context, image->data)) {
-            call.ignored(ZEL_ERROR_INVALID_VALUE, "the block was not made by this context or is released");
+            call.ignored(ZEL_ERROR_INVALID_VALUE,
+                         "the block was not made by this context or is released");
             return 0;
         }
         releaseBlock(image->data);

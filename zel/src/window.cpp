@@ -45,7 +45,8 @@ int32_t openWindow(const Call &call, Context *context, const char *title,
         sayError(call.handle, ZEL_ERROR_WINDOW_NOT_OPENED,
                  "cannot open the window \"%s\": a core profile needs OpenGL %d.%d or "
                  "later (asked for %d.%d)",
-                 shownName(config.title).c_str(), kFirstCoreMajor, kFirstCoreMinor, gl.major, gl.minor);
+                 shownName(config.title).c_str(), kFirstCoreMajor, kFirstCoreMinor, gl.major,
+                 gl.minor);
         return 0;
     }
     clampSize(call, config.width, config.height);
@@ -172,7 +173,8 @@ Window *liveWindow(const char *function, ZelContext context, int32_t id) {
         return nullptr;
     }
     Window *window = windowForId(found, id);
-    if (!window) ignoredCall(context, ZEL_ERROR_UNKNOWN_WINDOW, function, "unknown or destroyed window");
+    if (!window) ignoredCall(context, ZEL_ERROR_UNKNOWN_WINDOW, function,
+                             "unknown or destroyed window");
     return window;
 }
 

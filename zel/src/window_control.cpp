@@ -80,7 +80,8 @@ int32_t zelSetWindowSize(ZelContext context, int32_t windowId, int32_t width, in
     return windowEntry(__func__, 0, context, windowId, traced(" %d %d", width, height),
                        [&](const Call &call, Window *window) {
         if (width < 1 || height < 1 || width > ZEL_WINDOW_MAX_SIDE || height > ZEL_WINDOW_MAX_SIDE) {
-            call.ignored(ZEL_ERROR_INVALID_VALUE, "a size outside 1 to " ZEL_BOUND_TEXT(ZEL_WINDOW_MAX_SIDE));
+            call.ignored(ZEL_ERROR_INVALID_VALUE,
+                         "a size outside 1 to " ZEL_BOUND_TEXT(ZEL_WINDOW_MAX_SIDE));
             return 0;
         }
         return guardedCall(call.function, 0, [&] {
