@@ -11,6 +11,9 @@
 
 namespace zel {
 
+// Another exported call's name in a message, written as its identifier.
+#define ZEL_API_NAME(function) #function
+
 class Call {
    public:
     Call(const char *name, ZelContext context) noexcept : function(name), handle(context) {}

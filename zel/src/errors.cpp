@@ -104,14 +104,30 @@ void sayError(ZelContext context, int32_t code, const char *format, ...) noexcep
     reportError(context, code, message);
 }
 
-void ignoredCall(ZelContext context, int32_t code, const char *function, const char *why) {
-#ifndef NDEBUG
-    std::fprintf(stderr, "zel: %s ignored: %s\n", function, why);
+namespace {
+
+#ifdef NDEBUG
+constexpr bool kDebugBuild = false;
+#else
+constexpr bool kDebugBuild = true;
 #endif
-    if (harness::tracing()) harness::traceLine("ignored %s: %s", function, why);
+
+// A call's own line, "FUNCTION KIND: WHY" (KIND " ignored", " failed" or
+// nothing): on standard error when `said`, in the trace as `TRACED FUNCTION:
+// WHY` unless `traced` is null, and reported.
+void reportCall(ZelContext context, int32_t code, bool said, const char *traced,
+                const char *function, const char *kind, const char *why) {
+    if (said) std::fprintf(stderr, "zel: %s%s: %s\n", function, kind, why);
+    if (traced && harness::tracing()) harness::traceLine("%s %s: %s", traced, function, why);
     char message[ZEL_ERROR_MAX_MESSAGE + 1];
-    std::snprintf(message, sizeof message, "%s ignored: %s", function, why);
+    std::snprintf(message, sizeof message, "%s%s: %s", function, kind, why);
     reportError(context, code, message);
+}
+
+}  // namespace
+
+void ignoredCall(ZelContext context, int32_t code, const char *function, const char *why) {
+    reportCall(context, code, kDebugBuild, "ignored", function, " ignored", why);
 }
 
 void ignoredCall(const char *function, const char *why) {
@@ -119,23 +135,13 @@ void ignoredCall(const char *function, const char *why) {
 }
 
 void internalFailure(ZelContext context, const char *function, const char *why) noexcept {
-    std::fprintf(stderr, "zel: %s failed: %s\n", function, why);
-    char message[ZEL_ERROR_MAX_MESSAGE + 1];
-    std::snprintf(message, sizeof message, "%s failed: %s", function, why);
-    reportError(context,
-                std::strcmp(why, "not enough memory") == 0 ? ZEL_ERROR_OUT_OF_MEMORY
-                                                           : ZEL_ERROR_INTERNAL,
-                message);
+    const int32_t code = std::strcmp(why, "not enough memory") == 0 ? ZEL_ERROR_OUT_OF_MEMORY
+                                                                    : ZEL_ERROR_INTERNAL;
+    reportCall(context, code, true, nullptr, function, " failed", why);
 }
 
 void cutValue(ZelContext context, const char *function, const char *what) {
-#ifndef NDEBUG
-    std::fprintf(stderr, "zel: %s: %s\n", function, what);
-#endif
-    if (harness::tracing()) harness::traceLine("cut %s: %s", function, what);
-    char message[ZEL_ERROR_MAX_MESSAGE + 1];
-    std::snprintf(message, sizeof message, "%s: %s", function, what);
-    reportError(context, ZEL_ERROR_VALUE_CUT, message);
+    reportCall(context, ZEL_ERROR_VALUE_CUT, kDebugBuild, "cut", function, "", what);
 }
 
 }  // namespace zel
@@ -150,7 +156,7 @@ int32_t zelGetError(ZelContext context, char *message, int32_t size) {
         try {
             const std::lock_guard<std::mutex> lock(noContextLock);
             const int32_t code = take(noContextError, message, size < 0 ? 0 : size);
-            harness::traceLineFromAnyThread("zelGetError 0 %d = %d", size, code);
+            harness::traceLineFromAnyThread("%s 0 %d = %d", __func__, size, code);
             return code;
         } catch (...) {
             if (message && size > 0) message[0] = '\0';

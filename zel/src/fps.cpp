@@ -45,7 +45,8 @@ int32_t zelFpsDraw(ZelContext context, int32_t mode) {
     return contextEntry(__func__, 0, context, traced(" %d", mode),
                         [&](const Call &call, Context *found) {
         if (!found->fpsRunning) {
-            call.ignored(ZEL_ERROR_WRONG_STATE, "zelFpsInit has not started the measurement");
+            call.ignored(ZEL_ERROR_WRONG_STATE,
+                         ZEL_API_NAME(zelFpsInit) " has not started the measurement");
             return 0;
         }
         // Mode 0 counts the frame and draws nothing; no other mode is defined,
