@@ -26,8 +26,7 @@ struct Report {
     }
 };
 std::ostream &operator<<(std::ostream &out, const Report &report) {
-    return out << "{" << report.context << ", " << report.code << ", \"" << report.message
-               << "\"}";
+    return out << "{" << report.context << ", " << report.code << ", \"" << report.message << "\"}";
 }
 
 std::vector<Report> reports;
@@ -96,9 +95,8 @@ TEST_F(Errors, EachFailureIsReadOnceAndHandedToTheHandlerWithItsLine) {
          ZEL_ERROR_UNKNOWN_WINDOW, "zelShowWindow ignored: unknown or destroyed window", false},
         {"null address", [&](ZelContext c) { zelGetTime(c, nullptr); }, true,
          ZEL_ERROR_NULL_ARGUMENT, "zelGetTime ignored: unknown context or null address", false},
-        {"unknown context with a record", [&](ZelContext c) { zelGetTime(c + 100, &time); },
-         false, ZEL_ERROR_UNKNOWN_CONTEXT, "zelGetTime ignored: unknown context or null address",
-         false},
+        {"unknown context with a record", [&](ZelContext c) { zelGetTime(c + 100, &time); }, false,
+         ZEL_ERROR_UNKNOWN_CONTEXT, "zelGetTime ignored: unknown context or null address", false},
         {"bad value", [](ZelContext c) { zelInitWindowProperty(c, 0x12345u, 0, 0); }, true,
          ZEL_ERROR_INVALID_VALUE, "zelInitWindowProperty ignored: unknown property code", false},
         {"ignored call", [](ZelContext c) { zelBreakMainLoop(c); }, true, ZEL_ERROR_WRONG_STATE,
@@ -118,9 +116,9 @@ TEST_F(Errors, EachFailureIsReadOnceAndHandedToTheHandlerWithItsLine) {
          "font \"no-such-face-zel.ttf\" could not be loaded: mode 0 is not supported (pass 1)",
          true},
         {"file not found",
-         [&](ZelContext c) { zelLoadImage(c, &image, ZEL_IMAGE_TGA, "/no/such/zel.tga", 0); },
-         true, ZEL_ERROR_IMAGE_NOT_LOADED,
-         "image \"/no/such/zel.tga\" could not be loaded: no such file", true},
+         [&](ZelContext c) { zelLoadImage(c, &image, ZEL_IMAGE_TGA, "/no/such/zel.tga", 0); }, true,
+         ZEL_ERROR_IMAGE_NOT_LOADED, "image \"/no/such/zel.tga\" could not be loaded: no such file",
+         true},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.what);
@@ -216,13 +214,11 @@ TEST_F(Errors, AHandlerMayCallTheLibraryWithoutCallingItselfAgain) {
     ASSERT_EQ(zelErrorCallback(context, onErrorCallingBack), 1);
     zelBreakMainLoop(context);
     EXPECT_EQ(handlerCalls, 1);
-    EXPECT_EQ(readInHandler,
-              (Report{context, ZEL_ERROR_WRONG_STATE,
-                      "zelBreakMainLoop ignored: the loop is not running"}));
+    EXPECT_EQ(readInHandler, (Report{context, ZEL_ERROR_WRONG_STATE,
+                                     "zelBreakMainLoop ignored: the loop is not running"}));
     EXPECT_EQ(freedInHandler, 0);
-    EXPECT_EQ(lastError(context),
-              (Report{context, ZEL_ERROR_UNKNOWN_WINDOW,
-                      "zelShowWindow ignored: unknown or destroyed window"}));
+    EXPECT_EQ(lastError(context), (Report{context, ZEL_ERROR_UNKNOWN_WINDOW,
+                                          "zelShowWindow ignored: unknown or destroyed window"}));
     // The context lives on, and a null handler removes the handler.
     EXPECT_EQ(zelErrorCallback(context, nullptr), 1);
     zelBreakMainLoop(context);

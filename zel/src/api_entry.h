@@ -67,8 +67,12 @@ template <typename... Args>
 Traced<Args...> traced(const char *more, Args... args) {
     return {more, std::tuple<Args...>(args...)};
 }
-inline Traced<> traced() { return {"", {}}; }
-inline Traced<> untraced() { return {nullptr, {}}; }
+inline Traced<> traced() {
+    return {"", {}};
+}
+inline Traced<> untraced() {
+    return {nullptr, {}};
+}
 
 // A call on one context: trace line "NAME CONTEXT" and `shown`, then
 // body(call, context) when the context lives.
@@ -107,9 +111,11 @@ Result windowEntry(const char *function, Result failure, ZelContext handle, int3
                    const Traced<Args...> &shown, Body &&body) noexcept {
     return apiEntry(function, handle, failure, [&](const Call &call) -> Result {
         if (shown.more)
-            std::apply([&](auto... args) {
-                call.traceJoined("%u %d", shown.more, handle, windowId, args...);
-            }, shown.args);
+            std::apply(
+                [&](auto... args) {
+                    call.traceJoined("%u %d", shown.more, handle, windowId, args...);
+                },
+                shown.args);
         Window *window = call.window(handle, windowId);
         return window ? body(call, window) : failure;
     });
@@ -119,13 +125,11 @@ Result windowEntry(const char *function, Result failure, ZelContext handle, int3
 
 // An exported handler registration: the context keeps `handler` (null
 // removes it) in its Handlers::field.
-#define ZEL_REGISTRATION(function, field, type)                           \
-    int32_t function(ZelContext context, type handler) {                  \
-        return contextEntry(__func__, 0, context,                         \
-                            traced(" %s", handler ? "handler" : "null"),  \
-                            [&](const Call &, Context *found) {           \
-                                found->handlers.field = handler;          \
-                                return 1;                                 \
-                            });                                           \
+#define ZEL_REGISTRATION(function, field, type)                                                \
+    int32_t function(ZelContext context, type handler) {                                       \
+        return contextEntry(__func__, 0, context, traced(" %s", handler ? "handler" : "null"), \
+                            [&](const Call &, Context *found) {                                \
+                                found->handlers.field = handler;                               \
+                                return 1;                                                      \
+                            });                                                                \
     }
-

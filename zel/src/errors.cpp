@@ -34,9 +34,9 @@ void keep(ErrorRecord &record, int32_t code, const char *message) noexcept {
 int32_t take(ErrorRecord &record, char *message, int32_t size) noexcept {
     const int32_t code = record.code;
     if (message && size > 0) {
-        const size_t copied = code ? utf8PrefixLength(record.message, std::strlen(record.message),
-                                                      size_t(size) - 1)
-                                   : 0;
+        const size_t copied =
+            code ? utf8PrefixLength(record.message, std::strlen(record.message), size_t(size) - 1)
+                 : 0;
         std::memcpy(message, record.message, copied);
         message[copied] = '\0';
     }
@@ -135,8 +135,8 @@ void ignoredCall(const char *function, const char *why) {
 }
 
 void internalFailure(ZelContext context, const char *function, const char *why) noexcept {
-    const int32_t code = std::strcmp(why, "not enough memory") == 0 ? ZEL_ERROR_OUT_OF_MEMORY
-                                                                    : ZEL_ERROR_INTERNAL;
+    const int32_t code =
+        std::strcmp(why, "not enough memory") == 0 ? ZEL_ERROR_OUT_OF_MEMORY : ZEL_ERROR_INTERNAL;
     reportCall(context, code, true, nullptr, function, " failed", why);
 }
 
