@@ -10,6 +10,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -303,6 +304,39 @@ TEST(Docs, TheHeadersContentsListItsSectionsInOrder) {
     ASSERT_GT(contents.size(), 5u) << "the table of contents was not found at the top of zel.h";
     ASSERT_GT(sections.size(), 5u) << "the section headings of zel.h were not found";
     EXPECT_EQ(contents, sections) << "the contents of zel.h and its section headings differ";
+}
+
+// One row of the error table: code, name, meaning.
+using ErrorRow = std::tuple<int, std::string, std::string>;
+
+std::set<ErrorRow> errorRows(const std::string &text, const std::regex &row) {
+    std::set<ErrorRow> rows;
+    for (std::sregex_iterator it(text.begin(), text.end(), row), end; it != end; ++it)
+        rows.emplace(std::stoi((*it)[1]), "ZEL_ERROR_" + (*it)[2].str(), (*it)[3]);
+    return rows;
+}
+
+TEST(Docs, TheErrorTableAndItsDocumentationAgree) {
+    const std::set<ErrorRow> table = errorRows(
+        source("zel/src/errors.h"), std::regex(R"re(X\((\d+), (\w+), "([^"]*)"\))re"));
+    ASSERT_GT(table.size(), 10u) << "the table of zel/src/errors.h was not found";
+    EXPECT_EQ(errorRows(source("docs/library.md"),
+                        std::regex(R"(\| (\d+) \| `ZEL_ERROR_(\w+)` \| ([^|\n]*[^ |\n]) \|)")),
+              table)
+        << "docs/library.md's table of error codes";
+    const std::string header = source("zel/include/zel.h");
+    EXPECT_EQ(errorRows(header, std::regex(R"(\n \*   (\d+) +ZEL_ERROR_(\w+) *([^\n]*[^ \n]))")),
+              table)
+        << "zel.h's table of error codes";
+    std::set<ErrorRow> defined;
+    const std::regex define(R"(#define ZEL_ERROR_(\w+) (\d+)\n)");
+    std::map<std::string, int> numbers;
+    for (std::sregex_iterator it(header.begin(), header.end(), define), end; it != end; ++it)
+        numbers["ZEL_ERROR_" + (*it)[1].str()] = std::stoi((*it)[2]);
+    for (const ErrorRow &row : table)
+        EXPECT_EQ(numbers.count(std::get<1>(row)) ? numbers[std::get<1>(row)] : -1,
+                  std::get<0>(row))
+            << std::get<1>(row) << " is not defined with its code in zel.h";
 }
 
 TEST(Docs, TheLibraryReferenceFollowsTheHeadersOrder) {

@@ -5,6 +5,7 @@
 // the program going on as if it had not been made.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <set>
 #include <string>
@@ -79,7 +80,18 @@ TEST(Threads, EveryCallFromAnotherThreadIsRefusedHeadless) {
     RunOptions options;
     options.unset = {"ZEL_SCRIPT"};  // real time: the loop turns while the thread calls
     options.timeoutSeconds = 60;
-    checkRun(runProgram(programPath("thread_probe"), "", options));
+    // Each refusal is also reported, for context 0: the trace says so.
+    options.environment["ZEL_TRACE_ERRORS"] = "1";
+    const RunResult run = runProgram(programPath("thread_probe"), "", options);
+    checkRun(run);
+    size_t refused = 0, reported = 0;
+    for (const std::string &line : run.trace) {
+        refused += line.size() > std::strlen(kWhy) &&
+                   line.compare(line.size() - std::strlen(kWhy), std::string::npos, kWhy) == 0;
+        reported += line == "error 0 6 ZEL_ERROR_WRONG_THREAD";
+    }
+    EXPECT_GE(refused, exportedFunctions().size());
+    EXPECT_EQ(reported, refused);
 }
 
 TEST(Threads, EveryCallFromAnotherThreadIsRefusedOnX11) {

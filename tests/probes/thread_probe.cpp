@@ -131,6 +131,8 @@ void callEverythingFromHere() {
         {"zelAssignMenuToWindow", [&] { return zelAssignMenuToWindow(c, 0, 1); }},
         {"zelCheckMenuEntry", [&] { return zelCheckMenuEntry(c, menu, 5); }},
         {"zelUncheckMenuEntry", [&] { return zelUncheckMenuEntry(c, menu, 6); }},
+        {"zelErrorCallback", [&] { return zelErrorCallback(c, nullptr); }},
+        {"zelGetError", [&] { return zelGetError(c, text, sizeof text); }},
     };
     // Some calls answer 0 also when they work (a key not held, no window
     // current on this thread): the trace's line says which were refused.

@@ -7,6 +7,7 @@
  *
  * Contents (the header's sections, in order; docs/library.md follows it):
  *   Contexts
+ *   Errors
  *   Windows
  *   Monitors
  *   Event loop and handlers
@@ -44,6 +45,8 @@
  *    library (CMAKE_BUILD_TYPE=Debug) says so in one line on standard
  *    error, "zel: <function> ignored: <why>";
  *    ZEL_TRACE logs it in every build. No function crashes on such a call.
+ *    Each bad call and failure also has a code (Errors, below: zelGetError
+ *    and zelErrorCallback), in every build.
  *    A null handler is not a bad call: registering one removes the handler
  *    (returns 1); only zelCreateMenu requires one.
  *  - Results. Functions return an int32_t: nonzero (usually 1, or the id or
@@ -115,6 +118,82 @@ ZEL_API int32_t zelInitContext(ZelContext *context);
  * windows open. Sets *context to 0. Freeing 0 or an already freed context
  * does nothing. */
 ZEL_API int32_t zelFreeContext(ZelContext *context);
+
+/* ---------------------------------------------------------------------------
+ * Errors
+ *
+ * Every failure and every ignored call (the bad calls above) has a code,
+ * and is reported three ways as it happens:
+ *  - the "zel:" line on standard error, as it always was (for ignored calls
+ *    and cut values in debug builds only);
+ *  - the context's last failure, which zelGetError reads;
+ *  - the context's error handler (zelErrorCallback), called at once.
+ * Release builds report ignored calls through the last failure and the
+ * handler too. A failure is the context's when the call names a live
+ * context; else (zelInitContext, an unknown context, a call from another
+ * thread) it is context 0's.
+ *
+ * The message is the text of the standard-error line without "zel: " and
+ * the line end ("zelBreakMainLoop ignored: the loop is not running"), cut
+ * to at most ZEL_ERROR_MAX_MESSAGE bytes between two UTF-8 characters.
+ *
+ *   code  name                        meaning
+ *   1     ZEL_ERROR_UNKNOWN_CONTEXT   the context is not a live one
+ *   2     ZEL_ERROR_UNKNOWN_WINDOW    the window id is not one of a live window of the context
+ *   3     ZEL_ERROR_NULL_ARGUMENT     a record, address, text or path the call needs is null
+ *   4     ZEL_ERROR_INVALID_VALUE     an argument lies outside the values the call takes
+ *   5     ZEL_ERROR_WRONG_STATE       the call does not fit what the context is doing now
+ *   6     ZEL_ERROR_WRONG_THREAD      called on a thread other than the one that made the live contexts
+ *   7     ZEL_ERROR_VALUE_CUT         a value was cut to one of the library's bounds
+ *   8     ZEL_ERROR_OUT_OF_MEMORY     the library ran out of memory
+ *   9     ZEL_ERROR_INTERNAL          the library failed inside
+ *   10    ZEL_ERROR_WINDOW_SYSTEM     the window system could not be reached or refused a request
+ *   11    ZEL_ERROR_WINDOW_NOT_OPENED a window could not be opened
+ *   12    ZEL_ERROR_FONT_NOT_LOADED   a font could not be loaded
+ *   13    ZEL_ERROR_FONT_GLYPH        a glyph of a font could not be made as asked
+ *   14    ZEL_ERROR_IMAGE_NOT_LOADED  an image file could not be read
+ *   15    ZEL_ERROR_IMAGE_NOT_SAVED   an image file could not be written
+ *
+ * Calls from another thread never touch a context: their failure
+ * (ZEL_ERROR_WRONG_THREAD) is kept as context 0's, under a lock, and calls
+ * no handler. zelGetError(0, ...) may be called on any thread.
+ * ------------------------------------------------------------------------- */
+
+#define ZEL_ERROR_NONE 0
+#define ZEL_ERROR_UNKNOWN_CONTEXT 1
+#define ZEL_ERROR_UNKNOWN_WINDOW 2
+#define ZEL_ERROR_NULL_ARGUMENT 3
+#define ZEL_ERROR_INVALID_VALUE 4
+#define ZEL_ERROR_WRONG_STATE 5
+#define ZEL_ERROR_WRONG_THREAD 6
+#define ZEL_ERROR_VALUE_CUT 7
+#define ZEL_ERROR_OUT_OF_MEMORY 8
+#define ZEL_ERROR_INTERNAL 9
+#define ZEL_ERROR_WINDOW_SYSTEM 10
+#define ZEL_ERROR_WINDOW_NOT_OPENED 11
+#define ZEL_ERROR_FONT_NOT_LOADED 12
+#define ZEL_ERROR_FONT_GLYPH 13
+#define ZEL_ERROR_IMAGE_NOT_LOADED 14
+#define ZEL_ERROR_IMAGE_NOT_SAVED 15
+/* The longest message kept, in bytes (without the terminating zero). */
+#define ZEL_ERROR_MAX_MESSAGE 1023
+
+/* Returns the code of the context's last failure and forgets it: 0 when
+ * there was none since the last read. Copies its message into message[size]
+ * (cut between two UTF-8 characters, always zero-terminated; "" when the
+ * code is 0); message may be null and size 0 (a negative size counts as 0).
+ * context 0 reads the failures that have no live context. An unknown
+ * context returns ZEL_ERROR_UNKNOWN_CONTEXT with "zelGetError ignored:
+ * unknown context" and keeps nothing. */
+ZEL_API int32_t zelGetError(ZelContext context, char *message, int32_t size);
+
+/* Called as a failure of the context happens, on the context's thread,
+ * inside the failing call: message is valid during the call only. The
+ * handler may call the library (zelGetError reads the same failure); a
+ * failure inside the handler is kept but calls no handler again, and
+ * zelFreeContext is refused inside it, as in every handler. */
+typedef void (*ZelErrorHandler)(ZelContext context, int32_t code, const char *message);
+ZEL_API int32_t zelErrorCallback(ZelContext context, ZelErrorHandler handler);
 
 /* ---------------------------------------------------------------------------
  * Windows

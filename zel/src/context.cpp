@@ -1,9 +1,12 @@
 // Contexts: the registry of live contexts, their creation and release, and
 // the registration of the handlers they hold.
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 
 #include "harness/harness.h"
+#include "api_entry.h"
+#include "errors.h"
 #include "internal.h"
 #include "platform/platform.h"
 
@@ -57,6 +60,9 @@ bool ContextThreadEntry::admitted(const char *function) const noexcept {
     std::fprintf(stderr, "zel: %s ignored: %s\n", function, why);
 #endif
     harness::traceLineFromAnyThread("ignored %s: %s", function, why);
+    char message[ZEL_ERROR_MAX_MESSAGE + 1];
+    std::snprintf(message, sizeof message, "%s ignored: %s", function, why);
+    reportForeignError(ZEL_ERROR_WRONG_THREAD, message);
     return false;
 }
 
@@ -76,24 +82,55 @@ Window *windowForId(ZelContext handle, int32_t id) {
     return windowForId(contextForHandle(handle), id);
 }
 
+bool anyLiveWindow(const Context *context) {
+    for (auto &entry : context->windows)
+        if (!entry.second->destroyed) return true;
+    return false;
+}
+
 std::vector<Context *> liveContexts() {
     std::vector<Context *> all;
     for (auto &entry : registry()) all.push_back(entry.second.get());
     return all;
 }
 
-void ignoredCall(const char *function, const char *why) {
-#ifndef NDEBUG
-    std::fprintf(stderr, "zel: %s ignored: %s\n", function, why);
-#else
-    (void)function;
-    (void)why;
-#endif
-    if (harness::tracing()) harness::traceLine("ignored %s: %s", function, why);
+void Call::trace() const {
+    if (harness::tracing()) harness::traceLine("%s", function);
 }
 
-void internalFailure(const char *function, const char *why) noexcept {
-    std::fprintf(stderr, "zel: %s failed: %s\n", function, why);
+void Call::trace(const char *format, ...) const {
+    if (!harness::tracing()) return;
+    const std::string named = std::string(function) + " " + format;
+    va_list args;
+    va_start(args, format);
+    harness::traceLineV(named.c_str(), args);
+    va_end(args);
+}
+
+void Call::traceJoined(const char *format, const char *more, ...) const {
+    if (!harness::tracing()) return;
+    const std::string named = std::string(function) + " " + format + more;
+    va_list args;
+    va_start(args, more);
+    harness::traceLineV(named.c_str(), args);
+    va_end(args);
+}
+
+Context *Call::context(ZelContext handle, const void *required, const char *why) const {
+    Context *found = contextForHandle(handle);
+    if (found && required) return found;
+    ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT, why);
+    return nullptr;
+}
+
+Context *Call::context(ZelContext handle) const {
+    Context *found = contextForHandle(handle);
+    if (!found) ignored(ZEL_ERROR_UNKNOWN_CONTEXT, "unknown context");
+    return found;
+}
+
+Window *Call::window(ZelContext handle, int32_t id) const {
+    return liveWindow(function, handle, id);
 }
 
 double clockMs() {
@@ -107,15 +144,15 @@ using namespace zel;
 extern "C" {
 
 int32_t zelInitContext(ZelContext *context) {
-    return guardedCall("zelInitContext", 0, [&] {
+    return apiEntry(__func__, 0, 0, [&](const Call &call) {
         harness::startFromEnvironment();
         if (!context) {
-            ignoredCall("zelInitContext", "null address");
+            call.ignored(ZEL_ERROR_NULL_ARGUMENT, "null address");
             return 0;
         }
-        harness::traceLine("zelInitContext");
+        call.trace();
         if (*context != 0) {
-            ignoredCall("zelInitContext", "the context variable does not hold 0");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "the context variable does not hold 0");
             return 0;
         }
         clockMs();  // the real clock counts from the first context
@@ -133,19 +170,19 @@ int32_t zelInitContext(ZelContext *context) {
 }
 
 int32_t zelFreeContext(ZelContext *context) {
-    return guardedCall("zelFreeContext", 0, [&] {
+    return apiEntry(__func__, context ? *context : 0, 0, [&](const Call &call) {
         if (!context) {
-            ignoredCall("zelFreeContext", "null address");
+            call.ignored(ZEL_ERROR_NULL_ARGUMENT, "null address");
             return 0;
         }
-        harness::traceLine("zelFreeContext %u", *context);
+        call.trace("%u", *context);
         Context *found = contextForHandle(*context);
         if (!found) {
-            ignoredCall("zelFreeContext", "unknown or already freed context");
+            call.ignored(ZEL_ERROR_UNKNOWN_CONTEXT, "unknown or already freed context");
             return 0;
         }
         if (found->handlerDepth > 0 || found->inLoop) {
-            ignoredCall("zelFreeContext", "called from inside the context's event loop");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "called from inside the context's event loop");
             return 0;
         }
         releaseMenus(found);
@@ -168,21 +205,6 @@ int32_t zelFreeContext(ZelContext *context) {
         return 1;
     });
 }
-
-#define ZEL_REGISTRATION(function, field, type)                           \
-    int32_t function(ZelContext context, type handler) {                  \
-        return guardedCall(#function, 0, [&] {                            \
-            harness::traceLine(#function " %u %s", context,                \
-                               handler ? "handler" : "null");             \
-            Context *found = contextForHandle(context);                   \
-            if (!found) {                                                 \
-                ignoredCall(#function, "unknown context");                \
-                return 0;                                                 \
-            }                                                             \
-            found->handlers.field = handler;                              \
-            return 1;                                                     \
-        });                                                               \
-    }
 
 ZEL_REGISTRATION(zelCreateCallback, create, ZelCreateHandler)
 ZEL_REGISTRATION(zelDisplayCallback, display, ZelDisplayHandler)

@@ -2,6 +2,7 @@
 // whose motion arrives as movements at the pointer-delta handler.
 #include "platform/events.h"
 #include "harness/harness.h"
+#include "api_entry.h"
 #include "internal.h"
 #include "platform/platform.h"
 
@@ -38,12 +39,10 @@ using namespace zel;
 extern "C" {
 
 int32_t zelSetCursor(ZelContext context, int32_t windowId, int32_t shape) {
-    return guardedCall("zelSetCursor", 0, [&] {
-        harness::traceLine("zelSetCursor %u %d %d", context, windowId, shape);
-        Window *window = liveWindow("zelSetCursor", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(" %d", shape),
+                       [&](const Call &call, Window *window) {
         if (!knownShape(shape)) {
-            ignoredCall("zelSetCursor", "unknown cursor shape");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "unknown cursor shape");
             return 0;
         }
         window->cursorShape = shape;
@@ -53,12 +52,10 @@ int32_t zelSetCursor(ZelContext context, int32_t windowId, int32_t shape) {
 }
 
 int32_t zelWarpPointer(ZelContext context, int32_t windowId, int32_t x, int32_t y) {
-    return guardedCall("zelWarpPointer", 0, [&] {
-        harness::traceLine("zelWarpPointer %u %d %d %d", context, windowId, x, y);
-        Window *window = liveWindow("zelWarpPointer", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(" %d %d", x, y),
+                       [&](const Call &call, Window *window) {
         if (window->pointerCaptured) {
-            ignoredCall("zelWarpPointer", "the pointer is captured");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "the pointer is captured");
             return 0;
         }
         return platform::warpPointer(window->native, x, y) ? 1 : 0;
@@ -66,10 +63,8 @@ int32_t zelWarpPointer(ZelContext context, int32_t windowId, int32_t x, int32_t 
 }
 
 int32_t zelCapturePointer(ZelContext context, int32_t windowId, int32_t on) {
-    return guardedCall("zelCapturePointer", 0, [&] {
-        harness::traceLine("zelCapturePointer %u %d %d", context, windowId, on);
-        Window *window = liveWindow("zelCapturePointer", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(" %d", on),
+                       [&](const Call &, Window *window) {
         const bool capture = on != 0;
         if (window->pointerCaptured == capture) return 1;
         window->pointerCaptured = capture;
@@ -80,17 +75,6 @@ int32_t zelCapturePointer(ZelContext context, int32_t windowId, int32_t on) {
     });
 }
 
-int32_t zelPointerDeltaCallback(ZelContext context, ZelPointerDeltaHandler handler) {
-    return guardedCall("zelPointerDeltaCallback", 0, [&] {
-        harness::traceLine("zelPointerDeltaCallback %u %s", context, handler ? "handler" : "null");
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelPointerDeltaCallback", "unknown context");
-            return 0;
-        }
-        found->handlers.pointerDelta = handler;
-        return 1;
-    });
-}
+ZEL_REGISTRATION(zelPointerDeltaCallback, pointerDelta, ZelPointerDeltaHandler)
 
 }  // extern "C"

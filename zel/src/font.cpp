@@ -30,7 +30,10 @@
 #include "font_lookup.h"
 #include "gl_format.h"
 #include "harness/harness.h"
+#include "api_entry.h"
+#include "errors.h"
 #include "internal.h"
+#include "bounds.h"
 #include "utf8.h"
 
 namespace zel {
@@ -314,14 +317,15 @@ std::string traceText(const char *text) {
 // the program set it.
 constexpr size_t kBandBytes = 4 * 1024 * 1024;
 
-bool drawLine(const ConvertedLine &line, const FontOptions &options, const float colour[4]) {
+bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &options,
+              const float colour[4]) {
     GLint depth = 0, maxDepth = 0, clientDepth = 0, maxClientDepth = 0;
     glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
     glGetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &maxDepth);
     glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientDepth);
     glGetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &maxClientDepth);
     if (depth >= maxDepth || clientDepth >= maxClientDepth) {
-        ignoredCall("zelDrawFont", "the program filled the OpenGL attribute stack");
+        call.ignored(ZEL_ERROR_WRONG_STATE, "the program filled the OpenGL attribute stack");
         return false;
     }
     glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_PIXEL_MODE_BIT);
@@ -388,12 +392,12 @@ bool drawLine(const ConvertedLine &line, const FontOptions &options, const float
 // Says what went wrong in a line's glyphs, once per font file and cause
 // (text drawn every frame says it once); false when a glyph is missing,
 // and then neither drawing call draws the text.
-bool glyphsMade(const Font &font, const text::GlyphFailure &failure) {
+bool glyphsMade(const Call &call, const Font &font, const text::GlyphFailure &failure) {
     if (failure.hintingError &&
         font.file->failuresReported.insert({true, failure.hintingError}).second)
-        std::fprintf(stderr,
-                     "zel: font \"%s\": its hinting fails (%s); its glyphs are drawn unhinted\n",
-                     font.path.c_str(), text::failureText(failure.hintingError).c_str());
+        sayError(call.handle, ZEL_ERROR_FONT_GLYPH,
+                 "font \"%s\": its hinting fails (%s); its glyphs are drawn unhinted",
+                 font.path.c_str(), text::failureText(failure.hintingError).c_str());
     if (!failure.error) return true;
     if (font.file->failuresReported.insert({false, failure.error}).second) {
         char character[16];
@@ -401,34 +405,26 @@ bool glyphsMade(const Font &font, const text::GlyphFailure &failure) {
             std::snprintf(character, sizeof character, "'%c'", failure.code);
         else
             std::snprintf(character, sizeof character, "U+%04X", failure.code);
-        std::fprintf(stderr,
-                     "zel: font \"%s\": the glyph of %s cannot be made (%s); text with it is not "
-                     "drawn\n",
-                     font.path.c_str(), character, text::failureText(failure.error).c_str());
+        sayError(call.handle, ZEL_ERROR_FONT_GLYPH,
+                 "font \"%s\": the glyph of %s cannot be made (%s); text with it is not drawn",
+                 font.path.c_str(), character, text::failureText(failure.error).c_str());
     }
     return false;
 }
 
-bool anyLiveWindow(Context *context) {
-    for (auto &entry : context->windows)
-        if (!entry.second->destroyed) return true;
-    return false;
-}
-
-int32_t fontMode(ZelContext context, int32_t option, int32_t value) {
-    harness::traceLine("zelFontMode %u %d %d", context, option, value);
-    Context *found = contextForHandle(context);
-    if (!found) {
-        ignoredCall("zelFontMode", "unknown context");
-        return 0;
-    }
+int32_t fontMode(const Call &call, ZelContext context, int32_t option, int32_t value) {
+    call.trace("%u %d %d", context, option, value);
+    Context *found = call.context(context);
+    if (!found) return 0;
     FontOptions &options = storeOf(found).options;
     switch (option) {
         case 1: options.raster.monochrome = value != 0; return 1;
         case 11: options.raster.unhinted = value != 0; return 1;
         case 20:
-            if (value < 1 || value > 1000) {
-                ignoredCall("zelFontMode", "the pixel size (option 20) lies outside 1 to 1000");
+            if (value < 1 || value > ZEL_FONT_MAX_PIXEL_SIZE) {
+                call.ignored(ZEL_ERROR_INVALID_VALUE,
+                             "the pixel size (option 20) lies outside 1 to "
+                             ZEL_BOUND_TEXT(ZEL_FONT_MAX_PIXEL_SIZE));
                 return 0;
             }
             options.raster.pixelSize = value;
@@ -437,20 +433,22 @@ int32_t fontMode(ZelContext context, int32_t option, int32_t value) {
         case 23: options.blend = value != 0; return 1;
         case 26:
             if (!componentsOf(GLenum(value))) {
-                ignoredCall("zelFontMode",
-                            "the pixel format (option 26) is not one the text supports");
+                call.ignored(ZEL_ERROR_INVALID_VALUE,
+                             "the pixel format (option 26) is not one the text supports");
                 return 0;
             }
             options.format = GLenum(value);
             return 1;
         case 27:
-            if (value < 0 || value > 4) {
-                ignoredCall("zelFontMode", "the emboldening (option 27) lies outside 0 to 4");
+            if (value < 0 || value > ZEL_FONT_MAX_BOLD) {
+                call.ignored(ZEL_ERROR_INVALID_VALUE,
+                             "the emboldening (option 27) lies outside 0 to "
+                             ZEL_BOUND_TEXT(ZEL_FONT_MAX_BOLD));
                 return 0;
             }
             options.raster.bold = value;
             return 1;
-        default: ignoredCall("zelFontMode", "unknown option"); return 0;
+        default: call.ignored(ZEL_ERROR_INVALID_VALUE, "unknown option"); return 0;
     }
 }
 
@@ -508,11 +506,12 @@ std::shared_ptr<FontFile> fontFileFor(FontStore &store, int fd, std::string &rea
     return file;
 }
 
-ZelFont loadFont(ZelContext context, const char *fileName, int32_t mode) {
+ZelFont loadFont(const Call &call, ZelContext context, const char *fileName, int32_t mode) {
     Context *found = contextForHandle(context);
     if (!found || !fileName) {
-        harness::traceLine("zelLoadFont %u = 0", context);
-        ignoredCall("zelLoadFont", "unknown context or null file name");
+        call.trace("%u = 0", context);
+        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT,
+                     "unknown context or null file name");
         return 0;
     }
     std::string path, reason;
@@ -525,9 +524,9 @@ ZelFont loadFont(ZelContext context, const char *fileName, int32_t mode) {
         if (fd >= 0) file = fontFileFor(store, fd, reason);
     }
     if (!file) {
-        std::fprintf(stderr, "zel: font \"%s\" could not be loaded: %s\n", shownName(fileName).c_str(),
-                     reason.c_str());
-        harness::traceLine("zelLoadFont %u \"%s\" = 0", context, traceText(fileName).c_str());
+        sayError(context, ZEL_ERROR_FONT_NOT_LOADED, "font \"%s\" could not be loaded: %s",
+                 shownName(fileName).c_str(), reason.c_str());
+        call.trace("%u \"%s\" = 0", context, traceText(fileName).c_str());
         return 0;
     }
     auto font = std::make_unique<Font>();
@@ -536,24 +535,26 @@ ZelFont loadFont(ZelContext context, const char *fileName, int32_t mode) {
     font->file = std::move(file);
     ZelFont handle = font->handle;
     store.fonts[handle] = std::move(font);
-    harness::traceLine("zelLoadFont %u \"%s\" = %u %s", context, traceText(fileName).c_str(),
+    call.trace("%u \"%s\" = %u %s", context, traceText(fileName).c_str(),
                        handle, path.c_str());
     return handle;
 }
 
-int32_t drawFont(ZelContext context, ZelFont font, const char *text, int32_t flag) {
+int32_t drawFont(const Call &call, ZelContext context, ZelFont font, const char *text,
+                 int32_t flag) {
     Context *found = contextForHandle(context);
     if (!found || !text) {
-        harness::traceLine("zelDrawFont %u %u", context, font);
-        ignoredCall("zelDrawFont", "unknown context or null text");
+        call.trace("%u %u", context, font);
+        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT,
+                     "unknown context or null text");
         return 0;
     }
     if (coreProfileCurrent(found)) {
         // No raster position, pixel transfer or attribute stack in a core
         // profile: every call of the drawing would be an OpenGL error.
-        harness::traceLine("zelDrawFont %u %u core \"%s\"", context, font,
+        call.trace("%u %u core \"%s\"", context, font,
                            traceText(text).c_str());
-        ignoredCall("zelDrawFont", "a core-profile OpenGL context has no raster position");
+        call.ignored(ZEL_ERROR_WRONG_STATE, "a core-profile OpenGL context has no raster position");
         return 0;
     }
     GLint valid = GL_FALSE;
@@ -564,10 +565,10 @@ int32_t drawFont(ZelContext context, ZelFont font, const char *text, int32_t fla
     }
     if (harness::tracing()) {
         if (valid)
-            harness::traceLine("zelDrawFont %u %u %g %g \"%s\"", context, font, double(position[0]),
+            call.trace("%u %u %g %g \"%s\"", context, font, double(position[0]),
                                double(position[1]), traceText(text).c_str());
         else
-            harness::traceLine("zelDrawFont %u %u invalid \"%s\"", context, font,
+            call.trace("%u %u invalid \"%s\"", context, font,
                                traceText(text).c_str());
     }
     Font *drawn = fontFor(found, font);
@@ -582,18 +583,19 @@ int32_t drawFont(ZelContext context, ZelFont font, const char *text, int32_t fla
     ConvertedLine scratch;
     const ConvertedLine &line = lineFor(*drawn->file, drawn->handle, options, text, colourBytes,
                                         tintedAsRgba(options.format, colour), scratch);
-    if (!glyphsMade(*drawn, line.failure)) return 0;
+    if (!glyphsMade(call, *drawn, line.failure)) return 0;
     if (line.width == 0) return 1;
-    return drawLine(line, options, colour) ? 1 : 0;
+    return drawLine(call, line, options, colour) ? 1 : 0;
 }
 
-int32_t drawBufferedFont(ZelContext context, ZelFont font, const char *text,
+int32_t drawBufferedFont(const Call &call, ZelContext context, ZelFont font, const char *text,
                          ZelFontBuffer *buffer) {
-    harness::traceLine("zelDrawBufferedFont %u %u \"%s\"", context, font,
+    call.trace("%u %u \"%s\"", context, font,
                        text ? traceText(text).c_str() : "");
     Context *found = contextForHandle(context);
     if (!found || !buffer) {
-        ignoredCall("zelDrawBufferedFont", "unknown context or null record");
+        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT,
+                     "unknown context or null record");
         return 0;
     }
     *buffer = ZelFontBuffer();
@@ -609,7 +611,7 @@ int32_t drawBufferedFont(ZelContext context, ZelFont font, const char *text,
                           toByte(colour[3])};
     text::LineLayout layout;
     drawn->file->face->layoutLine(text, options.raster, options.kerning, true, layout);
-    if (!glyphsMade(*drawn, layout.failure)) return 0;
+    if (!glyphsMade(call, *drawn, layout.failure)) return 0;
     if (layout.width == 0 || layout.height == 0) return 0;
     size_t bytes =
         size_t(layout.width) * size_t(layout.height) * size_t(componentsOf(options.format));
@@ -625,18 +627,19 @@ int32_t drawBufferedFont(ZelContext context, ZelFont font, const char *text,
     return 1;
 }
 
-int32_t freeBufferedFont(ZelContext context, ZelFontBuffer *buffer) {
-    harness::traceLine("zelFreeBufferedFont %u", context);
+int32_t freeBufferedFont(const Call &call, ZelContext context, ZelFontBuffer *buffer) {
+    call.trace("%u", context);
     Context *found = contextForHandle(context);
     if (!found || !buffer) {
-        ignoredCall("zelFreeBufferedFont", "unknown context or null record");
+        call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT,
+                     "unknown context or null record");
         return 0;
     }
     if (!buffer->pixels) return 1;  // an empty record: nothing to release
     // Only blocks this context made are released: a pointer the library
     // did not hand out is never freed.
     if (!found->fonts || !found->fonts->blocks.count(buffer->pixels)) {
-        ignoredCall("zelFreeBufferedFont", "the record holds no block of this context");
+        call.ignored(ZEL_ERROR_INVALID_VALUE, "the record holds no block of this context");
         return 0;
     }
     found->fonts->blocks.erase(buffer->pixels);
@@ -658,30 +661,34 @@ using namespace zel;
 extern "C" {
 
 int32_t zelFontMode(ZelContext context, int32_t option, int32_t value) {
-    return guardedCall("zelFontMode", 0, [&] { return fontMode(context, option, value); });
+    return apiEntry(__func__, context, 0,
+                    [&](const Call &call) { return fontMode(call, context, option, value); });
 }
 
 ZelFont zelLoadFont(ZelContext context, const char *fileName, int32_t mode, int32_t *reserved1,
                     int32_t *reserved2) {
     (void)reserved1;  // reserved: never read nor written
     (void)reserved2;
-    return guardedCall("zelLoadFont", ZelFont(0),
-                       [&] { return loadFont(context, fileName, mode); });
+    return apiEntry(__func__, context, ZelFont(0),
+                    [&](const Call &call) { return loadFont(call, context, fileName, mode); });
 }
 
 int32_t zelDrawFont(ZelContext context, ZelFont font, const char *text, int32_t flag) {
-    return guardedCall("zelDrawFont", 0, [&] { return drawFont(context, font, text, flag); });
+    return apiEntry(__func__, context, 0,
+                    [&](const Call &call) { return drawFont(call, context, font, text, flag); });
 }
 
 int32_t zelDrawBufferedFont(ZelContext context, ZelFont font, const char *text,
                             ZelFontBuffer *buffer) {
     // A block that cannot be made leaves the record empty.
-    return guardedCall("zelDrawBufferedFont", 0,
-                       [&] { return drawBufferedFont(context, font, text, buffer); });
+    return apiEntry(__func__, context, 0, [&](const Call &call) {
+        return drawBufferedFont(call, context, font, text, buffer);
+    });
 }
 
 int32_t zelFreeBufferedFont(ZelContext context, ZelFontBuffer *buffer) {
-    return guardedCall("zelFreeBufferedFont", 0, [&] { return freeBufferedFont(context, buffer); });
+    return apiEntry(__func__, context, 0,
+                    [&](const Call &call) { return freeBufferedFont(call, context, buffer); });
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // Frame rate: frames counted per whole second of the library's clock (real
 // time, or virtual time in a scripted run).
 #include "harness/harness.h"
+#include "api_entry.h"
 #include "internal.h"
 
 namespace zel {
@@ -22,12 +23,6 @@ void rollSeconds(Context *context, double nowMs) {
     context->fpsFramesThisSecond = 0;
 }
 
-Context *runningFps(const char *function, ZelContext context) {
-    Context *found = contextForHandle(context);
-    if (!found) ignoredCall(function, "unknown context");
-    return found;
-}
-
 }  // namespace
 
 }  // namespace zel
@@ -37,10 +32,7 @@ using namespace zel;
 extern "C" {
 
 int32_t zelFpsInit(ZelContext context) {
-    return guardedCall("zelFpsInit", 0, [&] {
-        harness::traceLine("zelFpsInit %u", context);
-        Context *found = runningFps("zelFpsInit", context);
-        if (!found) return 0;
+    return contextEntry(__func__, 0, context, traced(), [&](const Call &, Context *found) {
         found->fpsRunning = true;
         found->fpsSecondStartMs = clockMs();
         found->fpsFramesThisSecond = 0;
@@ -50,18 +42,17 @@ int32_t zelFpsInit(ZelContext context) {
 }
 
 int32_t zelFpsDraw(ZelContext context, int32_t mode) {
-    return guardedCall("zelFpsDraw", 0, [&] {
-        harness::traceLine("zelFpsDraw %u %d", context, mode);
-        Context *found = runningFps("zelFpsDraw", context);
-        if (!found) return 0;
+    return contextEntry(__func__, 0, context, traced(" %d", mode),
+                        [&](const Call &call, Context *found) {
         if (!found->fpsRunning) {
-            ignoredCall("zelFpsDraw", "zelFpsInit has not started the measurement");
+            call.ignored(ZEL_ERROR_WRONG_STATE,
+                         ZEL_API_NAME(zelFpsInit) " has not started the measurement");
             return 0;
         }
         // Mode 0 counts the frame and draws nothing; no other mode is defined,
         // and an unknown mode counts nothing rather than pass for a drawn rate.
         if (mode != 0) {
-            ignoredCall("zelFpsDraw", "mode is not 0");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "mode is not 0");
             return 0;
         }
         rollSeconds(found, clockMs());
@@ -71,11 +62,11 @@ int32_t zelFpsDraw(ZelContext context, int32_t mode) {
 }
 
 int32_t zelFpsGet(ZelContext context) {
-    return guardedCall("zelFpsGet", 0, [&] {
-        Context *found = runningFps("zelFpsGet", context);
+    return apiEntry(__func__, context, 0, [&](const Call &call) {
+        Context *found = call.context(context);
         if (!found || !found->fpsRunning) return 0;
         rollSeconds(found, clockMs());
-        harness::traceLine("zelFpsGet %u = %d", context, found->fpsLastSecond);
+        call.trace("%u = %d", context, found->fpsLastSecond);
         return found->fpsLastSecond;
     });
 }

@@ -8,6 +8,8 @@
 #include "platform/events.h"
 #include "harness/harness.h"
 #include "harness/script_language.h"
+#include "api_entry.h"
+#include "errors.h"
 #include "internal.h"
 #include "utf8.h"
 #include "platform/platform.h"
@@ -67,17 +69,13 @@ using namespace zel;
 extern "C" {
 
 int32_t zelGamepadCallback(ZelContext context, ZelGamepadHandler handler) {
-    return guardedCall("zelGamepadCallback", 0, [&] {
-        harness::traceLine("zelGamepadCallback %u %s", context, handler ? "handler" : "null");
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelGamepadCallback", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(" %s", handler ? "handler" : "null"),
+                        [&](const Call &call, Context *found) {
         if (handler && !platform::gamepadsStarted()) {
             std::string reason;
             if (!watchGamepads(reason)) {
-                std::fprintf(stderr, "zel: gamepads cannot be read: %s\n", reason.c_str());
+                sayError(call.handle, ZEL_ERROR_WINDOW_SYSTEM, "gamepads cannot be read: %s",
+                         reason.c_str());
                 return 0;
             }
         }
@@ -87,13 +85,10 @@ int32_t zelGamepadCallback(ZelContext context, ZelGamepadHandler handler) {
 }
 
 int32_t zelGetGamepadState(ZelContext context, int32_t gamepadId, ZelGamepadState *state) {
-    return guardedCall("zelGetGamepadState", 0, [&] {
-        harness::traceLine("zelGetGamepadState %u %d", context, gamepadId);
-        if (!contextForHandle(context) || !state) {
-            ignoredCall("zelGetGamepadState", "unknown context or null record");
-            return 0;
-        }
-        return guardedCall("zelGetGamepadState", 0, [&] {
+    return contextEntry(__func__, 0, context, traced(" %d", gamepadId),
+                        state, "unknown context or null record",
+                        [&](const Call &call, Context *) {
+        return guardedCall(call.function, 0, [&] {
             std::memset(state, 0, sizeof *state);
             platform::GamepadState known;
             if (!platform::gamepadState(gamepadId, known)) return 0;

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "data_file.h"
+#include "errors.h"
 #include "harness/harness.h"
+#include "api_entry.h"
 #include "internal.h"
 #include "image/image_codec.h"
 #include "platform/platform.h"
@@ -42,10 +44,6 @@ std::unordered_map<unsigned char *, LiveBlock> &liveBlocks() {
     return blocks;
 }
 
-void releaseMalloc(void *block) {
-    std::free(block);
-}
-
 // Records a block as live. One that cannot be recorded (memory exhausted)
 // is released at once, and the exception goes on.
 void adoptBlock(unsigned char *block, void (*release)(void *), ZelContext context) {
@@ -59,7 +57,7 @@ void adoptBlock(unsigned char *block, void (*release)(void *), ZelContext contex
 
 unsigned char *newBlock(size_t bytes, ZelContext context) {
     auto *block = static_cast<unsigned char *>(std::malloc(bytes ? bytes : 1));
-    if (block) adoptBlock(block, releaseMalloc, context);
+    if (block) adoptBlock(block, platform::releaseMalloc, context);
     return block;
 }
 
@@ -242,12 +240,6 @@ void resample(const unsigned char *src, int inW, int inH, unsigned char *dst, in
     }
 }
 
-bool knownContext(const char *function, ZelContext context) {
-    if (contextForHandle(context)) return true;
-    ignoredCall(function, "unknown context");
-    return false;
-}
-
 // Why the last zelScreenShot into a record took no picture. The program
 // saves that record next (as it saves every screenshot); the save's line
 // then names the file and says why there is none.
@@ -277,15 +269,15 @@ bool takeRefusedShot(ZelContext context, const ZelImage *record, std::string &re
 
 // The one line a failed load or save prints, naming the file as the
 // program gave it.
-void loadFailed(const char *path, const std::string &reason) {
-    std::fprintf(stderr, "zel: image \"%s\" could not be loaded: %s\n", shownName(path).c_str(),
-                 reason.c_str());
+void loadFailed(ZelContext context, const char *path, const std::string &reason) {
+    sayError(context, ZEL_ERROR_IMAGE_NOT_LOADED, "image \"%s\" could not be loaded: %s",
+             shownName(path).c_str(), reason.c_str());
     harness::traceLine("image %s: %s", path, reason.c_str());
 }
 
-void saveFailed(const char *path, const std::string &reason) {
-    std::fprintf(stderr, "zel: image \"%s\" could not be saved: %s\n", shownName(path).c_str(),
-                 reason.c_str());
+void saveFailed(ZelContext context, const char *path, const std::string &reason) {
+    sayError(context, ZEL_ERROR_IMAGE_NOT_SAVED, "image \"%s\" could not be saved: %s",
+             shownName(path).c_str(), reason.c_str());
     harness::traceLine("image %s not saved: %s", path, reason.c_str());
 }
 
@@ -313,30 +305,30 @@ extern "C" {
 
 int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const char *path,
                      int32_t flags) {
-    return guardedCall("zelLoadImage", 0, [&] {
-        harness::traceLine("zelLoadImage %u %d \"%s\" %d", context, format, path ? path : "",
-                           flags);
-        if (!knownContext("zelLoadImage", context)) return 0;
+    return contextEntry(__func__, 0, context,
+                        traced(" %d \"%s\" %d", format, path ? path : "", flags),
+                        [&](const Call &call, Context *) {
         if (!image || !path || flags != 0 || (format != ZEL_IMAGE_TGA && format != ZEL_IMAGE_BMP)) {
-            ignoredCall("zelLoadImage", "null record or path, unknown format or nonzero flags");
+            call.ignored(ZEL_ERROR_INVALID_VALUE,
+                         "null record or path, unknown format or nonzero flags");
             return 0;
         }
         std::string reason;
         const int fd = openDataFile(path, reason);
         if (fd < 0) {
-            loadFailed(path, reason);
+            loadFailed(context, path, reason);
             return 0;
         }
         FileSource file(fd);
         if (!file.sized(reason)) {
-            loadFailed(path, reason);
+            loadFailed(context, path, reason);
             return 0;
         }
         platform::DecodedImage decoded;
         bool ok = format == ZEL_IMAGE_BMP ? platform::decodeBmp(file, decoded, reason)
                                           : platform::decodeTga(file, decoded, reason);
         if (!ok) {
-            loadFailed(path, reason);
+            loadFailed(context, path, reason);
             return 0;
         }
         adoptBlock(decoded.pixels, decoded.release, context);
@@ -351,12 +343,11 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
 }
 
 int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width, int32_t height) {
-    return guardedCall("zelResizeImage", 0, [&] {
-        harness::traceLine("zelResizeImage %u %d %d", context, width, height);
-        if (!knownContext("zelResizeImage", context)) return 0;
+    return contextEntry(__func__, 0, context, traced(" %d %d", width, height),
+                        [&](const Call &call, Context *) {
         if (!ownedRecord(context, image) || !sizeAllowed(width, height)) {
-            ignoredCall("zelResizeImage",
-                        "empty record, a block the context did not make or size out of range");
+            call.ignored(ZEL_ERROR_INVALID_VALUE,
+                         "empty record, a block the context did not make or size out of range");
             return 0;
         }
         unsigned char *block =
@@ -377,16 +368,16 @@ int32_t zelResizeImage(ZelContext context, ZelImage *image, int32_t width, int32
 }
 
 int32_t zelFreeImage(ZelContext context, ZelImage *image) {
-    return guardedCall("zelFreeImage", 0, [&] {
-        harness::traceLine("zelFreeImage %u", context);
-        if (!knownContext("zelFreeImage", context)) return 0;
+    return contextEntry(__func__, 0, context, traced(),
+                        [&](const Call &call, Context *) {
         if (!image) {
-            ignoredCall("zelFreeImage", "null record");
+            call.ignored(ZEL_ERROR_NULL_ARGUMENT, "null record");
             return 0;
         }
         if (!image->data) return 1;  // an empty record: nothing to release
         if (!blockOf(context, image->data)) {
-            ignoredCall("zelFreeImage", "the block was not made by this context or is released");
+            call.ignored(ZEL_ERROR_INVALID_VALUE,
+                         "the block was not made by this context or is released");
             return 0;
         }
         releaseBlock(image->data);
@@ -396,16 +387,15 @@ int32_t zelFreeImage(ZelContext context, ZelImage *image) {
 }
 
 int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
-    return guardedCall("zelSaveImage", 0, [&] {
-        harness::traceLine("zelSaveImage %u \"%s\"", context, path ? path : "");
-        if (!knownContext("zelSaveImage", context)) return 0;
+    return contextEntry(__func__, 0, context, traced(" \"%s\"", path ? path : ""),
+                        [&](const Call &call, Context *) {
         if (!validRecord(image) || !path) {
             std::string refused;
             if (path && takeRefusedShot(context, image, refused)) {
-                saveFailed(path, "no screenshot was taken: " + refused);
+                saveFailed(context, path, "no screenshot was taken: " + refused);
                 return 0;
             }
-            ignoredCall("zelSaveImage", "empty record or null path");
+            call.ignored(ZEL_ERROR_NULL_ARGUMENT, "empty record or null path");
             return 0;
         }
         const int depth = image->depth;
@@ -427,7 +417,7 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
         ReplacingFile file;
         std::string reason;
         if (!file.open(path, fileBytes, reason)) {
-            saveFailed(path, reason);
+            saveFailed(context, path, reason);
             return 0;
         }
         bool ok = file.write(header, 18);
@@ -446,7 +436,7 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
             ok = file.write(row.data(), row.size());
         }
         if (!file.commit(reason)) {
-            saveFailed(path, reason);
+            saveFailed(context, path, reason);
             return 0;
         }
         return 1;
@@ -454,20 +444,15 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
 }
 
 int32_t zelScreenShot(ZelContext context, ZelImage *image) {
-    return guardedCall("zelScreenShot", 0, [&] {
-        harness::traceLine("zelScreenShot %u", context);
-        Context *found = contextForHandle(context);
-        if (!found || !image) {
-            ignoredCall("zelScreenShot", "unknown context or null record");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(), image, "unknown context or null record",
+                        [&](const Call &call, Context *found) {
         platform::NativeWindow *current = platform::current();
         Window *window = nullptr;
         for (auto &entry : found->windows)
             if (!entry.second->destroyed && entry.second->native == current)
                 window = entry.second.get();
         if (!current || !window) {
-            ignoredCall("zelScreenShot", "no window of the context is current");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "no window of the context is current");
             return 0;
         }
         const int width = window->width, height = window->height;

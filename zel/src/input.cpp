@@ -6,6 +6,7 @@
 
 #include "harness/harness.h"
 #include "harness/script_language.h"
+#include "api_entry.h"
 #include "internal.h"
 #include "platform/platform.h"
 
@@ -18,15 +19,6 @@ namespace {
 // false when the event has nowhere to go.
 bool prepare(Window *window) {
     return window && ensureCreated(window) && makeWindowCurrent(window);
-}
-
-int buttonBit(int button) {
-    switch (button) {
-    case ZEL_BUTTON_LEFT: return 1;
-    case ZEL_BUTTON_MIDDLE: return 2;
-    case ZEL_BUTTON_RIGHT: return 4;
-    default: return 0;
-    }
 }
 
 const char *buttonName(int button) {
@@ -118,9 +110,9 @@ void inputPointerButton(Window *window, int button, bool pressed, int x, int y, 
                             buttonName(button), x, y);
     Context *context = window->context;
     if (pressed)
-        context->buttonsHeld |= buttonBit(button);
+        context->buttonsHeld |= pointerButtonBit(button);
     else
-        context->buttonsHeld &= ~buttonBit(button);
+        context->buttonsHeld &= ~pointerButtonBit(button);
     if (menuPointerButton(window, button, pressed, x, y)) return;
     if (!prepare(window) || !context->handlers.mouseClick) return;
     HandlerScope scope(context);
@@ -179,6 +171,15 @@ void inputKey(Window *window, const KeyEvent &key) {
     }
 }
 
+int pointerButtonBit(int button) {
+    switch (button) {
+    case ZEL_BUTTON_LEFT: return 1;
+    case ZEL_BUTTON_MIDDLE: return 2;
+    case ZEL_BUTTON_RIGHT: return 4;
+    default: return 0;
+    }
+}
+
 }  // namespace zel
 
 using namespace zel;
@@ -186,13 +187,8 @@ using namespace zel;
 extern "C" {
 
 int32_t zelKeyState(ZelContext context, int32_t keyStateCode) {
-    return guardedCall("zelKeyState", 0, [&] {
-        harness::traceLine("zelKeyState %u %d", context, keyStateCode);
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelKeyState", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(" %d", keyStateCode),
+                        [&](const Call &, Context *found) {
         if (keyStateCode < ZEL_KEYSTATE_LCONTROL || keyStateCode > ZEL_KEYSTATE_RCOMMAND) return 0;
         // A real window asks the window system; a scripted run, whose keys the
         // window system never saw, answers from the keys its events reported.
@@ -205,12 +201,8 @@ int32_t zelKeyState(ZelContext context, int32_t keyStateCode) {
 }
 
 int32_t zelMouseCapabilities(ZelContext context, ZelMouseInfo *info) {
-    return guardedCall("zelMouseCapabilities", 0, [&] {
-        harness::traceLine("zelMouseCapabilities %u", context);
-        if (!contextForHandle(context) || !info) {
-            ignoredCall("zelMouseCapabilities", "unknown context or null record");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(), info, "unknown context or null record",
+                        [&](const Call &, Context *) {
         harness::ScriptedMouse scripted = harness::scriptedMouse();
         if (scripted.present >= 0) {
             info->mousePresent = scripted.present;

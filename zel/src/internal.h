@@ -71,10 +71,19 @@ struct Handlers {
     ZelTextHandler text = nullptr;
     ZelDropHandler drop = nullptr;
     ZelIdleHandler idle = nullptr;
+    ZelErrorHandler error = nullptr;
+};
+
+// The last failure of a context, until zelGetError reads it (errors.cpp).
+struct ErrorRecord {
+    int32_t code = 0;  // 0: none since the last read
+    char message[ZEL_ERROR_MAX_MESSAGE + 1] = "";
 };
 
 struct Context {
     ZelContext handle = 0;
+    ErrorRecord lastError;
+    bool reportingError = false;  // its error handler runs: a failure in it calls no other
     std::map<int32_t, std::unique_ptr<Window>> windows;  // by id, in creation order
     int32_t nextWindowId = 1;
     Handlers handlers;
@@ -117,6 +126,9 @@ struct HandlerScope {
 Context *contextForHandle(ZelContext handle);
 Window *windowForId(Context *context, int32_t id);  // live windows only
 Window *windowForId(ZelContext handle, int32_t id);
+bool anyLiveWindow(const Context *context);
+// A ZEL_BUTTON_* code as its bit in Context::buttonsHeld (0: no such button).
+int pointerButtonBit(int button);
 // The live window of an exported call, or null after saying why the call
 // is ignored (ignoredCall).
 Window *liveWindow(const char *function, ZelContext context, int32_t id);
@@ -126,10 +138,11 @@ Window *liveWindow(const char *function, ZelContext context, int32_t id);
 struct WindowTitle {
     char text[ZEL_WINDOW_MAX_TITLE + 1];
 };
-WindowTitle windowTitle(const char *function, const char *title);
+WindowTitle windowTitle(ZelContext context, const char *function, const char *title);
 // Says, on standard error in debug builds and in the trace, that a call's
-// value was cut to one of the library's bounds.
-void cutValue(const char *function, const char *what);
+// value was cut to one of the library's bounds; reported as
+// ZEL_ERROR_VALUE_CUT (errors.cpp).
+void cutValue(ZelContext context, const char *function, const char *what);
 // Every live context, for the harness (which plays into the running loop).
 std::vector<Context *> liveContexts();
 
@@ -156,12 +169,17 @@ void destroyWindow(Window *window);
 // Removes destroyed windows' records (called between loop turns).
 void reapWindows(Context *context);
 
-// Says, on standard error in debug builds, that a call was ignored.
+// Says, on standard error in debug builds, that a call was ignored, and
+// reports it with `code` (in every build) for the context (errors.cpp).
+void ignoredCall(ZelContext context, int32_t code, const char *function, const char *why);
+// The same for a caller that names no context or code: the code is read
+// from the reason, and the report goes to context 0.
 void ignoredCall(const char *function, const char *why);
 
 // Says on standard error, in one line, that an exported function failed
-// inside the library (memory exhausted, above all). Never throws.
-void internalFailure(const char *function, const char *why) noexcept;
+// inside the library (memory exhausted, above all), and reports it.
+// Never throws.
+void internalFailure(ZelContext context, const char *function, const char *why) noexcept;
 
 // Admits an exported call only on the thread the live contexts belong to
 // (SDL's video and every store of the library are bound to one thread).
@@ -175,7 +193,8 @@ class ContextThreadEntry {
     ~ContextThreadEntry();
     ContextThreadEntry(const ContextThreadEntry &) = delete;
     ContextThreadEntry &operator=(const ContextThreadEntry &) = delete;
-    // False, after saying why as ignoredCall does, on a foreign thread.
+    // False, after saying why as ignoredCall does (reported for context 0,
+    // errors.h), on a foreign thread.
     bool admitted(const char *function) const noexcept;
 
    private:
@@ -187,17 +206,18 @@ class ContextThreadEntry {
 // the one line of internalFailure. A call from a thread the contexts do not
 // belong to returns `failure` at once.
 template <typename Result, typename Body>
-Result guardedCall(const char *function, Result failure, Body &&body) noexcept {
+Result guardedCall(const char *function, Result failure, Body &&body,
+                   ZelContext context = 0) noexcept {
     const ContextThreadEntry entry;
     if (!entry.admitted(function)) return failure;
     try {
         return body();
     } catch (const std::bad_alloc &) {
-        internalFailure(function, "not enough memory");
+        internalFailure(context, function, "not enough memory");
     } catch (const std::exception &error) {
-        internalFailure(function, error.what());
+        internalFailure(context, function, error.what());
     } catch (...) {
-        internalFailure(function, "an unexpected internal error");
+        internalFailure(context, function, "an unexpected internal error");
     }
     return failure;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "harness/harness.h"
+#include "api_entry.h"
 #include "internal.h"
 #include "platform/platform.h"
 
@@ -23,12 +24,6 @@ std::vector<int32_t> windowIds(Context *context) {
 bool anyLoopRunning() {
     for (Context *context : liveContexts())
         if (context->inLoop || context->handlerDepth > 0) return true;
-    return false;
-}
-
-bool anyLiveWindow(Context *context) {
-    for (auto &entry : context->windows)
-        if (!entry.second->destroyed) return true;
     return false;
 }
 
@@ -209,27 +204,21 @@ using namespace zel;
 extern "C" {
 
 int32_t zelMainLoop(ZelContext context) {
-    return guardedCall("zelMainLoop", 0, [&] {
-        harness::traceLine("zelMainLoop %u", context);
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelMainLoop", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(), [&](const Call &call, Context *found) {
         if (found->inLoop) {
-            ignoredCall("zelMainLoop", "the loop is already running");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "the loop is already running");
             return 0;
         }
         // One loop at a time in the process: a loop of another context started
         // from a handler would deliver the running loop's events (the window
         // system's queue is shared) while that handler has not returned.
         if (anyLoopRunning()) {
-            ignoredCall("zelMainLoop", "the event loop of another context is running");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "the event loop of another context is running");
             return 0;
         }
         reapWindows(found);
         if (!anyLiveWindow(found)) {
-            harness::traceLine("zelMainLoop returns 0: no window");
+            call.trace("returns 0: no window");
             return 0;
         }
         found->breakRequested = false;
@@ -272,21 +261,15 @@ int32_t zelMainLoop(ZelContext context) {
                 platform::waitEvents(msUntilNextTimer(found));
             }
         }
-        harness::traceLine("zelMainLoop returns");
+        call.trace("returns");
         return 1;
     });
 }
 
 int32_t zelBreakMainLoop(ZelContext context) {
-    return guardedCall("zelBreakMainLoop", 0, [&] {
-        harness::traceLine("zelBreakMainLoop %u", context);
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelBreakMainLoop", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(), [&](const Call &call, Context *found) {
         if (!found->inLoop) {
-            ignoredCall("zelBreakMainLoop", "the loop is not running");
+            call.ignored(ZEL_ERROR_WRONG_STATE, "the loop is not running");
             return 0;
         }
         found->breakRequested = true;
@@ -296,14 +279,8 @@ int32_t zelBreakMainLoop(ZelContext context) {
 
 int32_t zelTimerCallback(ZelContext context, int32_t intervalMs, int32_t timerId, int32_t repeat,
                          ZelTimerHandler handler) {
-    return guardedCall("zelTimerCallback", 0, [&] {
-        harness::traceLine("zelTimerCallback %u %d %d %d %s", context, intervalMs, timerId, repeat,
-                           handler ? "handler" : "null");
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelTimerCallback", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(" %d %d %d %s", intervalMs, timerId, repeat,
+                           handler ? "handler" : "null"), [&](const Call &, Context *found) {
         auto &timers = found->timers;
         timers.erase(std::remove_if(timers.begin(), timers.end(),
                                     [timerId](const Timer &t) { return t.id == timerId; }),

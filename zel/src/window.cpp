@@ -9,7 +9,10 @@
 
 #include "gl_format.h"
 #include "harness/harness.h"
+#include "api_entry.h"
+#include "errors.h"
 #include "internal.h"
+#include "bounds.h"
 #include "platform/platform.h"
 #include "utf8.h"
 
@@ -17,13 +20,9 @@ namespace zel {
 
 namespace {
 
-// The largest OpenGL version number, sample count or stencil depth taken:
-// far beyond any driver, small enough for the drivers' own arithmetic.
-constexpr int kMaxGLNumber = 1000;
-
 // A client size taken into 1 to ZEL_WINDOW_MAX_SIDE a side, so that a wild
 // size cannot exhaust memory; a cut is said.
-void clampSize(const char *function, int &width, int &height) {
+void clampSize(const Call &call, int &width, int &height) {
     auto clamp = [](int side) {
         return side < 1 ? 1 : (side > ZEL_WINDOW_MAX_SIDE ? ZEL_WINDOW_MAX_SIDE : side);
     };
@@ -33,23 +32,24 @@ void clampSize(const char *function, int &width, int &height) {
                   clamp(width), clamp(height));
     width = clamp(width);
     height = clamp(height);
-    cutValue(function, what);
+    call.cut(what);
 }
 
-int32_t openWindow(const char *function, Context *context, const char *title,
+int32_t openWindow(const Call &call, Context *context, const char *title,
                    platform::WindowSettings config) {
     static bool reasonPrinted = false;
     std::string reason;
     const GLRequest &gl = config.gl;
-    config.title = windowTitle(function, title).text;
+    config.title = windowTitle(call.handle, call.function, title).text;
     if (gl.core && gl.major > 0 && gl.major * 100 + gl.minor < kFirstCoreMajor * 100 + kFirstCoreMinor) {
-        std::fprintf(stderr,
-                     "zel: cannot open the window \"%s\": a core profile needs OpenGL %d.%d or "
-                     "later (asked for %d.%d)\n",
-                     shownName(config.title).c_str(), kFirstCoreMajor, kFirstCoreMinor, gl.major, gl.minor);
+        sayError(call.handle, ZEL_ERROR_WINDOW_NOT_OPENED,
+                 "cannot open the window \"%s\": a core profile needs OpenGL %d.%d or "
+                 "later (asked for %d.%d)",
+                 shownName(config.title).c_str(), kFirstCoreMajor, kFirstCoreMinor, gl.major,
+                 gl.minor);
         return 0;
     }
-    clampSize(function, config.width, config.height);
+    clampSize(call, config.width, config.height);
     // The record takes its place in the context before the window is made:
     // once the window exists, nothing that needs memory is left to fail.
     const int32_t id = context->nextWindowId;
@@ -68,12 +68,15 @@ int32_t openWindow(const char *function, Context *context, const char *title,
     if (!window->native) {
         context->windows.erase(id);
         if (acquired) {
-            std::fprintf(stderr, "zel: cannot open the window \"%s\": %s\n", shownName(config.title).c_str(),
-                         reason.c_str());
+            sayError(call.handle, ZEL_ERROR_WINDOW_NOT_OPENED, "cannot open the window \"%s\": %s",
+                     shownName(config.title).c_str(), reason.c_str());
             platform::release();
-        } else if (!reasonPrinted) {
-            std::fprintf(stderr, "zel: cannot open a window: %s\n", reason.c_str());
+        } else {
+            // Said once a run on standard error, reported every time.
+            const std::string message = "cannot open a window: " + reason;
+            if (!reasonPrinted) std::fprintf(stderr, "zel: %s\n", message.c_str());
             reasonPrinted = true;
+            reportError(call.handle, ZEL_ERROR_WINDOW_SYSTEM, message.c_str());
         }
         return 0;
     }
@@ -128,14 +131,7 @@ int cascaded(int start, int index) {
 
 }  // namespace
 
-void cutValue(const char *function, const char *what) {
-#ifndef NDEBUG
-    std::fprintf(stderr, "zel: %s: %s\n", function, what);
-#endif
-    if (harness::tracing()) harness::traceLine("cut %s: %s", function, what);
-}
-
-WindowTitle windowTitle(const char *function, const char *title) {
+WindowTitle windowTitle(ZelContext context, const char *function, const char *title) {
     // The title goes to the window system in one request, and a title bar
     // shows far less than the bound.
     static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
@@ -154,7 +150,7 @@ WindowTitle windowTitle(const char *function, const char *title) {
     if (at < size) {
         char what[96];
         std::snprintf(what, sizeof what, "the title of %zu bytes is cut to its first %zu", size, at);
-        cutValue(function, what);
+        cutValue(context, function, what);
     }
     return kept;
 }
@@ -162,11 +158,12 @@ WindowTitle windowTitle(const char *function, const char *title) {
 Window *liveWindow(const char *function, ZelContext context, int32_t id) {
     Context *found = contextForHandle(context);
     if (!found) {
-        ignoredCall(function, "unknown context");
+        ignoredCall(context, ZEL_ERROR_UNKNOWN_CONTEXT, function, "unknown context");
         return nullptr;
     }
     Window *window = windowForId(found, id);
-    if (!window) ignoredCall(function, "unknown or destroyed window");
+    if (!window) ignoredCall(context, ZEL_ERROR_UNKNOWN_WINDOW, function,
+                             "unknown or destroyed window");
     return window;
 }
 
@@ -201,37 +198,27 @@ extern "C" {
 
 int32_t zelCreateWindowEx(ZelContext context, const char *title, int32_t x, int32_t y,
                           int32_t width, int32_t height) {
-    return guardedCall("zelCreateWindowEx", 0, [&] {
-        harness::traceLine("zelCreateWindowEx %u \"%s\" %d %d %d %d", context, title ? title : "",
-                           x, y, width, height);
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelCreateWindowEx", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context,
+                        traced(" \"%s\" %d %d %d %d", title ? title : "", x, y, width, height),
+                        [&](const Call &call, Context *found) {
         platform::WindowSettings config = found->properties;
         config.positioned = true;
         config.x = x;
         config.y = y;
         config.width = width;
         config.height = height;
-        return openWindow("zelCreateWindowEx", found, title, config);
+        return openWindow(call, found, title, config);
     });
 }
 
 int32_t zelCreateWindow(ZelContext context, const char *title) {
-    return guardedCall("zelCreateWindow", 0, [&] {
-        harness::traceLine("zelCreateWindow %u \"%s\"", context, title ? title : "");
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelCreateWindow", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(" \"%s\"", title ? title : ""),
+                        [&](const Call &call, Context *found) {
         platform::WindowSettings config = found->properties;
         // Windows made one after another from one position cascade from it.
         config.x = cascaded(config.x, found->cascadeIndex);
         config.y = cascaded(config.y, found->cascadeIndex);
-        int32_t id = openWindow("zelCreateWindow", found, title, config);
+        int32_t id = openWindow(call, found, title, config);
         if (id && config.positioned && found->cascadeIndex < INT32_MAX) found->cascadeIndex++;
         return id;
     });
@@ -239,13 +226,8 @@ int32_t zelCreateWindow(ZelContext context, const char *title) {
 
 int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
                               int32_t value2) {
-    return guardedCall("zelInitWindowProperty", 0, [&] {
-        harness::traceLine("zelInitWindowProperty %u 0x%x %d %d", context, code, value1, value2);
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelInitWindowProperty", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(" 0x%x %d %d", code, value1, value2),
+                        [&](const Call &call, Context *found) {
         platform::WindowSettings &p = found->properties;
         switch (code) {
         case ZEL_PROPERTY_BORDERLESS: p.frame = platform::WindowFrame::Borderless; break;
@@ -264,12 +246,12 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
         case ZEL_PROPERTY_SIZE:
             p.width = value1;
             p.height = value2;
-            clampSize("zelInitWindowProperty", p.width, p.height);
+            clampSize(call, p.width, p.height);
             break;
         case ZEL_PROPERTY_GL_VERSION:
             if (value1 < 0 || value2 < 0 || (value1 == 0 && value2 != 0) || value1 > kMaxGLNumber ||
                 value2 > kMaxGLNumber) {
-                ignoredCall("zelInitWindowProperty", "not an OpenGL version");
+                call.ignored(ZEL_ERROR_INVALID_VALUE, "not an OpenGL version");
                 return 0;
             }
             p.gl.major = value1;
@@ -277,7 +259,7 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
             break;
         case ZEL_PROPERTY_GL_PROFILE:
             if (value1 != ZEL_GL_COMPATIBILITY_PROFILE && value1 != ZEL_GL_CORE_PROFILE) {
-                ignoredCall("zelInitWindowProperty", "not an OpenGL profile");
+                call.ignored(ZEL_ERROR_INVALID_VALUE, "not an OpenGL profile");
                 return 0;
             }
             p.gl.core = value1 == ZEL_GL_CORE_PROFILE;
@@ -286,7 +268,7 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
         case ZEL_PROPERTY_MULTISAMPLE:
         case ZEL_PROPERTY_STENCIL:
             if (value1 < 0 || value1 > kMaxGLNumber) {
-                ignoredCall("zelInitWindowProperty", code == ZEL_PROPERTY_STENCIL
+                call.ignored(ZEL_ERROR_INVALID_VALUE, code == ZEL_PROPERTY_STENCIL
                                                          ? "not a number of stencil bits"
                                                          : "not a number of samples");
                 return 0;
@@ -295,7 +277,7 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
             break;
         case ZEL_PROPERTY_SRGB: p.gl.srgb = value1 != 0; break;
         default:
-            ignoredCall("zelInitWindowProperty", "unknown property code");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "unknown property code");
             return 0;
         }
         return 1;
@@ -303,20 +285,16 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
 }
 
 int32_t zelDestroyWindow(ZelContext context, int32_t windowId) {
-    return guardedCall("zelDestroyWindow", 0, [&] {
-        harness::traceLine("zelDestroyWindow %u %d", context, windowId);
-        Window *window = liveWindow("zelDestroyWindow", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(),
+                       [&](const Call &, Window *window) {
         destroyWindow(window);
         return 1;
     });
 }
 
 int32_t zelSwapWindowBuffers(ZelContext context, int32_t windowId) {
-    return guardedCall("zelSwapWindowBuffers", 0, [&] {
-        harness::traceLine("zelSwapWindowBuffers %u %d", context, windowId);
-        Window *window = liveWindow("zelSwapWindowBuffers", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(),
+                       [&](const Call &, Window *window) {
         if (!platform::makeCurrent(window->native)) return 0;
         harness::framePresenting(window);
         platform::swapBuffers(window->native);
@@ -326,10 +304,8 @@ int32_t zelSwapWindowBuffers(ZelContext context, int32_t windowId) {
 }
 
 int32_t zelPostWindowRedisplay(ZelContext context, int32_t windowId) {
-    return guardedCall("zelPostWindowRedisplay", 0, [&] {
-        harness::traceLine("zelPostWindowRedisplay %u %d", context, windowId);
-        Window *window = liveWindow("zelPostWindowRedisplay", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(),
+                       [&](const Call &, Window *window) {
         window->redisplayPending = true;
         return 1;
     });
@@ -337,13 +313,11 @@ int32_t zelPostWindowRedisplay(ZelContext context, int32_t windowId) {
 
 #define ZEL_WINDOW_COMMAND(function, action)                           \
     int32_t function(ZelContext context, int32_t windowId) {           \
-        return guardedCall(#function, 0, [&] {                         \
-            harness::traceLine(#function " %u %d", context, windowId); \
-            Window *window = liveWindow(#function, context, windowId); \
-            if (!window) return 0;                                     \
-            action;                                                    \
-            return 1;                                                  \
-        });                                                            \
+        return windowEntry(__func__, 0, context, windowId, traced(),   \
+                           [&](const Call &, Window *window) {         \
+                               action;                                 \
+                               return 1;                               \
+                           });                                         \
     }
 
 ZEL_WINDOW_COMMAND(zelMaximizeWindow, platform::maximize(window->native))

@@ -7,28 +7,34 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "api_entry.h"
+#include "errors.h"
 #include "internal.h"
+#include "bounds.h"
 #include "utf8.h"
 #include "platform/platform.h"
-
-// A bound as text, for the line that names it.
-#define ZEL_NUMBER_TEXT(number) #number
-#define ZEL_BOUND_TEXT(bound) ZEL_NUMBER_TEXT(bound)
 
 namespace zel {
 
 namespace {
 
-// Both out-pointers of a query, or null after saying why the call is
-// ignored.
-Window *queried(const char *function, ZelContext context, int32_t id, const void *first,
-                const void *second) {
-    Window *window = liveWindow(function, context, id);
-    if (window && (!first || !second)) {
-        ignoredCall(function, "a null pointer");
-        return nullptr;
-    }
-    return window;
+// A query of one live window into two out-pointers, both required (no
+// trace line): body(window, first, second) gives the two values.
+template <typename Body>
+int32_t windowQuery(const char *function, ZelContext context, int32_t windowId, int32_t *first,
+                    int32_t *second, Body &&body) noexcept {
+    return windowEntry(function, 0, context, windowId, untraced(),
+                       [&](const Call &call, Window *window) {
+                           if (!first || !second) {
+                               call.ignored(ZEL_ERROR_NULL_ARGUMENT, "a null pointer");
+                               return 0;
+                           }
+                           int a = 0, b = 0;
+                           body(window, a, b);
+                           *first = a;
+                           *second = b;
+                           return 1;
+                       });
 }
 
 void setShown(Window *window, bool shown) {
@@ -42,13 +48,15 @@ void setShown(Window *window, bool shown) {
 }
 
 // The monitors now, or false after one line on standard error (once a run)
-// when no window system can be reached.
-bool readMonitors(std::vector<platform::Monitor> &list) {
+// when no window system can be reached; reported every time.
+bool readMonitors(const Call &call, std::vector<platform::Monitor> &list) {
     static bool reasonPrinted = false;
     std::string reason;
     if (platform::monitors(list, reason)) return true;
-    if (!reasonPrinted) std::fprintf(stderr, "zel: cannot list the monitors: %s\n", reason.c_str());
+    const std::string message = "cannot list the monitors: " + reason;
+    if (!reasonPrinted) std::fprintf(stderr, "zel: %s\n", message.c_str());
     reasonPrinted = true;
+    reportError(call.handle, ZEL_ERROR_WINDOW_SYSTEM, message.c_str());
     return false;
 }
 
@@ -61,25 +69,22 @@ using namespace zel;
 extern "C" {
 
 int32_t zelSetWindowTitle(ZelContext context, int32_t windowId, const char *title) {
-    return guardedCall("zelSetWindowTitle", 0, [&] {
-        harness::traceLine("zelSetWindowTitle %u %d \"%s\"", context, windowId, title ? title : "");
-        Window *window = liveWindow("zelSetWindowTitle", context, windowId);
-        if (!window) return 0;
-        platform::setTitle(window->native, windowTitle("zelSetWindowTitle", title).text);
+    return windowEntry(__func__, 0, context, windowId, traced(" \"%s\"", title ? title : ""),
+                       [&](const Call &call, Window *window) {
+        platform::setTitle(window->native, windowTitle(call.handle, call.function, title).text);
         return 1;
     });
 }
 
 int32_t zelSetWindowSize(ZelContext context, int32_t windowId, int32_t width, int32_t height) {
-    return guardedCall("zelSetWindowSize", 0, [&] {
-        harness::traceLine("zelSetWindowSize %u %d %d %d", context, windowId, width, height);
-        Window *window = liveWindow("zelSetWindowSize", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(" %d %d", width, height),
+                       [&](const Call &call, Window *window) {
         if (width < 1 || height < 1 || width > ZEL_WINDOW_MAX_SIDE || height > ZEL_WINDOW_MAX_SIDE) {
-            ignoredCall("zelSetWindowSize", "a size outside 1 to " ZEL_BOUND_TEXT(ZEL_WINDOW_MAX_SIDE));
+            call.ignored(ZEL_ERROR_INVALID_VALUE,
+                         "a size outside 1 to " ZEL_BOUND_TEXT(ZEL_WINDOW_MAX_SIDE));
             return 0;
         }
-        return guardedCall("zelSetWindowSize", 0, [&] {
+        return guardedCall(call.function, 0, [&] {
             platform::setClientSize(window->native, width, height);
             return 1;
         });
@@ -87,10 +92,8 @@ int32_t zelSetWindowSize(ZelContext context, int32_t windowId, int32_t width, in
 }
 
 int32_t zelSetWindowPosition(ZelContext context, int32_t windowId, int32_t x, int32_t y) {
-    return guardedCall("zelSetWindowPosition", 0, [&] {
-        harness::traceLine("zelSetWindowPosition %u %d %d %d", context, windowId, x, y);
-        Window *window = liveWindow("zelSetWindowPosition", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(" %d %d", x, y),
+                       [&](const Call &, Window *window) {
         window->keptX = x;
         window->keptY = y;
         platform::setClientPosition(window->native, x, y);
@@ -99,90 +102,66 @@ int32_t zelSetWindowPosition(ZelContext context, int32_t windowId, int32_t x, in
 }
 
 int32_t zelGetWindowPosition(ZelContext context, int32_t windowId, int32_t *x, int32_t *y) {
-    return guardedCall("zelGetWindowPosition", 0, [&] {
-        Window *window = queried("zelGetWindowPosition", context, windowId, x, y);
-        if (!window) return 0;
-        int left = window->keptX, top = window->keptY;
+    return windowQuery(__func__, context, windowId, x, y, [](Window *window, int &left, int &top) {
+        left = window->keptX;
+        top = window->keptY;
         if (!window->hidden) platform::clientPosition(window->native, left, top);
-        *x = left;
-        *y = top;
-        return 1;
     });
 }
 
 int32_t zelGetWindowSize(ZelContext context, int32_t windowId, int32_t *width, int32_t *height) {
-    return guardedCall("zelGetWindowSize", 0, [&] {
-        Window *window = queried("zelGetWindowSize", context, windowId, width, height);
-        if (!window) return 0;
-        *width = window->width;
-        *height = window->height;
-        return 1;
-    });
+    return windowQuery(__func__, context, windowId, width, height,
+                       [](Window *window, int &wide, int &high) {
+                           wide = window->width;
+                           high = window->height;
+                       });
 }
 
 int32_t zelGetFramebufferSize(ZelContext context, int32_t windowId, int32_t *width,
                               int32_t *height) {
-    return guardedCall("zelGetFramebufferSize", 0, [&] {
-        Window *window = queried("zelGetFramebufferSize", context, windowId, width, height);
-        if (!window) return 0;
-        int pixelsWide = 0, pixelsHigh = 0;
-        platform::framebufferSize(window->native, pixelsWide, pixelsHigh);
-        *width = pixelsWide;
-        *height = pixelsHigh;
-        return 1;
-    });
+    return windowQuery(__func__, context, windowId, width, height,
+                       [](Window *window, int &wide, int &high) {
+                           platform::framebufferSize(window->native, wide, high);
+                       });
 }
 
 int32_t zelShowWindow(ZelContext context, int32_t windowId) {
-    return guardedCall("zelShowWindow", 0, [&] {
-        harness::traceLine("zelShowWindow %u %d", context, windowId);
-        Window *window = liveWindow("zelShowWindow", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(),
+                       [&](const Call &, Window *window) {
         setShown(window, true);
         return 1;
     });
 }
 
 int32_t zelHideWindow(ZelContext context, int32_t windowId) {
-    return guardedCall("zelHideWindow", 0, [&] {
-        harness::traceLine("zelHideWindow %u %d", context, windowId);
-        Window *window = liveWindow("zelHideWindow", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(),
+                       [&](const Call &, Window *window) {
         setShown(window, false);
         return 1;
     });
 }
 
 int32_t zelGetMonitorCount(ZelContext context) {
-    return guardedCall("zelGetMonitorCount", 0, [&] {
-        harness::traceLine("zelGetMonitorCount %u", context);
-        if (!contextForHandle(context)) {
-            ignoredCall("zelGetMonitorCount", "unknown context");
-            return 0;
-        }
-        return guardedCall("zelGetMonitorCount", 0, [&] {
+    return contextEntry(__func__, 0, context, traced(), [&](const Call &call, Context *) {
+        return guardedCall(call.function, 0, [&] {
             std::vector<platform::Monitor> list;
-            return readMonitors(list) ? int32_t(list.size()) : 0;
+            return readMonitors(call, list) ? int32_t(list.size()) : 0;
         });
     });
 }
 
 int32_t zelGetMonitor(ZelContext context, int32_t index, ZelMonitor *monitor) {
-    return guardedCall("zelGetMonitor", 0, [&] {
-        harness::traceLine("zelGetMonitor %u %d", context, index);
-        if (!contextForHandle(context)) {
-            ignoredCall("zelGetMonitor", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(" %d", index),
+                        [&](const Call &call, Context *) {
         if (!monitor) {
-            ignoredCall("zelGetMonitor", "a null record");
+            call.ignored(ZEL_ERROR_NULL_ARGUMENT, "a null record");
             return 0;
         }
-        return guardedCall("zelGetMonitor", 0, [&] {
+        return guardedCall(call.function, 0, [&] {
             std::vector<platform::Monitor> list;
-            if (!readMonitors(list)) return 0;
+            if (!readMonitors(call, list)) return 0;
             if (index < 0 || size_t(index) >= list.size()) {
-                ignoredCall("zelGetMonitor", "no monitor with that index");
+                call.ignored(ZEL_ERROR_INVALID_VALUE, "no monitor with that index");
                 return 0;
             }
             const platform::Monitor &found = list[size_t(index)];
@@ -211,12 +190,10 @@ int32_t zelGetMonitor(ZelContext context, int32_t index, ZelMonitor *monitor) {
 }
 
 int32_t zelFullscreenWindowOnMonitor(ZelContext context, int32_t windowId, int32_t index) {
-    return guardedCall("zelFullscreenWindowOnMonitor", 0, [&] {
-        harness::traceLine("zelFullscreenWindowOnMonitor %u %d %d", context, windowId, index);
-        Window *window = liveWindow("zelFullscreenWindowOnMonitor", context, windowId);
-        if (!window) return 0;
+    return windowEntry(__func__, 0, context, windowId, traced(" %d", index),
+                       [&](const Call &call, Window *window) {
         if (!platform::setFullscreenOn(window->native, index)) {
-            ignoredCall("zelFullscreenWindowOnMonitor", "no monitor with that index");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "no monitor with that index");
             return 0;
         }
         return 1;

@@ -47,6 +47,10 @@ void playerStart();
 // Call trace. tracing() is cheap; traceLine writes one line when tracing.
 bool tracing();
 void traceLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void traceLineV(const char *format, va_list args);
+// ZEL_TRACE_ERRORS=1 with ZEL_TRACE: each reported error also writes
+// `error CONTEXT CODE NAME` (errors.cpp). Read once, at the start.
+bool tracingErrors();
 // The same from a thread the contexts do not belong to (a refused call):
 // it takes the trace's lock before it looks at the trace. Never throws.
 void traceLineFromAnyThread(const char *format, ...) noexcept

@@ -24,6 +24,7 @@ namespace zel::harness {
 namespace {
 
 FILE *traceFile = nullptr;
+bool errorLines = false;  // ZEL_TRACE_ERRORS=1: a line per reported error
 // Held by every write to the trace, and by every look at it from a thread
 // the contexts do not belong to; the owner thread alone opens and closes
 // it, so its own unlocked look at the pointer meets no other writer.
@@ -190,6 +191,8 @@ void startFromEnvironment() {
     {
         const std::lock_guard<std::mutex> lock(traceLock);
         traceFile = openOutput("ZEL_TRACE");
+        const char *errors = std::getenv("ZEL_TRACE_ERRORS");
+        errorLines = traceFile && errors && std::strcmp(errors, "1") == 0;
     }
     recordFile = openOutput("ZEL_RECORD");
     if (recordFile) {
@@ -203,6 +206,7 @@ void startFromEnvironment() {
 }
 
 bool tracing() { return traceFile != nullptr; }
+bool tracingErrors() { return errorLines; }
 
 namespace {
 
@@ -224,6 +228,11 @@ void traceLine(const char *format, ...) {
     va_start(args, format);
     writeTraceLine(format, args);
     va_end(args);
+}
+
+void traceLineV(const char *format, va_list args) {
+    if (!traceFile) return;
+    writeTraceLine(format, args);
 }
 
 void traceLineFromAnyThread(const char *format, ...) noexcept {

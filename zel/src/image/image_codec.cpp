@@ -61,9 +61,6 @@ struct PaletteInfo {
     const unsigned char *alpha = nullptr;  // TGA 32-bit colour map: entry i's alpha at alpha[4 i]
 };
 
-void releaseMalloc(void *block) {
-    std::free(block);
-}
 void releaseSdl(void *block) {
     SDL_free(block);
 }
@@ -629,6 +626,10 @@ bool decodeTga(ImageSource &source, DecodedImage &image, std::string &reason, De
         depth = 4;
     }
     return fromSurface(surface, depth, palette, image, reason);
+}
+
+void releaseMalloc(void *block) {
+    std::free(block);
 }
 
 }  // namespace zel::platform

@@ -53,6 +53,9 @@ class MemorySource : public ImageSource {
 // SDL2_image's loaders (what the tests compare the direct reader with).
 enum class DecodePath { direct, loaderOnly };
 
+// Releases a block of malloc's (a decoded or resampled picture).
+void releaseMalloc(void *block);
+
 // Decode a whole BMP or TGA file. Each first checks that the
 // bytes are a file of that format whose header agrees with its length and
 // whose size lies within the library's limits, and only then allocates.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../bounds.h"
 #include "../gl_request.h"
 
 namespace zel {
@@ -121,8 +122,7 @@ void waitEvents(int timeoutMs);
 enum class ClipboardResult { Done, Unreachable, Failed };
 ClipboardResult setSystemClipboard(const std::string &text, std::string &reason);
 ClipboardResult systemClipboard(std::string &text, std::string &reason);
-// The longest clipboard text, in bytes, either way.
-constexpr size_t kMaxClipboardBytes = size_t(256) << 20;
+// The longest clipboard text: kMaxClipboardBytes (bounds.h).
 
 // Milliseconds of real time since the window system started.
 double realTimeMs();
