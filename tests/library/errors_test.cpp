@@ -111,6 +111,8 @@ TEST_F(Errors, EachFailureIsReadOnceAndHandedToTheHandlerWithItsLine) {
          },
          false, ZEL_ERROR_WRONG_STATE,
          "zelInitContext ignored: the context variable does not hold 0", false},
+        {"unknown menu", [](ZelContext c) { zelAddMenuEntry(c, 77, "Entry", 1, 0); }, true,
+         ZEL_ERROR_INVALID_VALUE, "zelAddMenuEntry ignored: unknown menu id", false},
         {"bad font", [](ZelContext c) { zelLoadFont(c, "no-such-face-zel.ttf", 0, 0, 0); }, true,
          ZEL_ERROR_FONT_NOT_LOADED,
          "font \"no-such-face-zel.ttf\" could not be loaded: mode 0 is not supported (pass 1)",

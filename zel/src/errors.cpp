@@ -44,14 +44,6 @@ int32_t take(ErrorRecord &record, char *message, int32_t size) noexcept {
     return code;
 }
 
-// The code an unconverted caller's reason stands for.
-int32_t codeOfReason(const char *why) noexcept {
-    if (std::strcmp(why, "unknown context") == 0) return ZEL_ERROR_UNKNOWN_CONTEXT;
-    if (std::strcmp(why, "unknown or destroyed window") == 0) return ZEL_ERROR_UNKNOWN_WINDOW;
-    if (std::strncmp(why, "null ", 5) == 0) return ZEL_ERROR_NULL_ARGUMENT;
-    return ZEL_ERROR_INVALID_VALUE;
-}
-
 }  // namespace
 
 const char *errorName(int32_t code) noexcept {
@@ -128,10 +120,6 @@ void reportCall(ZelContext context, int32_t code, bool said, const char *traced,
 
 void ignoredCall(ZelContext context, int32_t code, const char *function, const char *why) {
     reportCall(context, code, kDebugBuild, "ignored", function, " ignored", why);
-}
-
-void ignoredCall(const char *function, const char *why) {
-    ignoredCall(0, codeOfReason(why), function, why);
 }
 
 void internalFailure(ZelContext context, const char *function, const char *why) noexcept {

@@ -172,9 +172,6 @@ void reapWindows(Context *context);
 // Says, on standard error in debug builds, that a call was ignored, and
 // reports it with `code` (in every build) for the context (errors.cpp).
 void ignoredCall(ZelContext context, int32_t code, const char *function, const char *why);
-// The same for a caller that names no context or code: the code is read
-// from the reason, and the report goes to context 0.
-void ignoredCall(const char *function, const char *why);
 
 // Says on standard error, in one line, that an exported function failed
 // inside the library (memory exhausted, above all), and reports it.

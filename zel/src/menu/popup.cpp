@@ -237,12 +237,6 @@ void jumpHighlight(OpenMenu &open, int target, int direction) {
             }
 }
 
-int buttonBit(int button) {
-    return button == ZEL_BUTTON_LEFT     ? 1
-           : button == ZEL_BUTTON_MIDDLE ? 2
-           : button == ZEL_BUTTON_RIGHT  ? 4
-                                         : 0;
-}
 
 void openAt(Window *window, int x, int y) {
     MenuStore *store = window->context->menus;
@@ -309,7 +303,7 @@ bool menuPointerButton(Window *window, int button, bool pressed, int x, int y) {
     Context *context = window->context;
     MenuStore *store = context->menus;
     if (!store) return false;
-    int bit = buttonBit(button);
+    int bit = pointerButtonBit(button);
     if (!store->open) {
         // A new press means the release of an earlier one went elsewhere.
         if (pressed) store->swallowButtons &= ~bit;

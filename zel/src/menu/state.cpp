@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "../api_entry.h"
+#include "../errors.h"
 #include "../harness/harness.h"
 
 namespace zel {
@@ -28,15 +30,9 @@ void popupMenuChanged(Context *context, int32_t menuId) {
     if (context->menus && context->menus->open) context->menus->open->menuChanged(menuId);
 }
 
-Menu *menuFor(const char *function, ZelContext handle, int32_t menuId, Context **context) {
-    Context *found = contextForHandle(handle);
-    if (!found) {
-        ignoredCall(function, "unknown context");
-        return nullptr;
-    }
-    if (context) *context = found;
-    Menu *menu = menuForId(found, menuId);
-    if (!menu) ignoredCall(function, "unknown menu id");
+Menu *menuFor(const Call &call, Context *context, int32_t menuId) {
+    Menu *menu = menuForId(context, menuId);
+    if (!menu) call.ignored(ZEL_ERROR_INVALID_VALUE, "unknown menu id");
     return menu;
 }
 
@@ -81,11 +77,9 @@ bool reaches(Context *context, int32_t from, int32_t target) {
     }
 }
 
-int32_t setChecked(const char *function, ZelContext handle, int32_t menuId, int32_t entryId,
+int32_t setChecked(const Call &call, Context *context, int32_t menuId, int32_t entryId,
                    bool checked) {
-    harness::traceLine("%s %u %d %d", function, handle, menuId, entryId);
-    Context *context = nullptr;
-    Menu *menu = menuFor(function, handle, menuId, &context);
+    Menu *menu = menuFor(call, context, menuId);
     if (!menu) return 0;
     bool found = false;
     for (MenuItem &item : menu->items) {
@@ -94,7 +88,7 @@ int32_t setChecked(const char *function, ZelContext handle, int32_t menuId, int3
         found = true;
     }
     if (!found) {
-        ignoredCall(function, "no entry with that id in the menu");
+        call.ignored(ZEL_ERROR_INVALID_VALUE, "no entry with that id in the menu");
         return 0;
     }
     popupMenuChanged(context, menuId);
@@ -312,15 +306,10 @@ using namespace zel;
 extern "C" {
 
 int32_t zelCreateMenu(ZelContext context, ZelMenuHandler handler) {
-    return guardedCall("zelCreateMenu", 0, [&] {
-        harness::traceLine("zelCreateMenu %u %s", context, handler ? "handler" : "null");
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelCreateMenu", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(" %s", handler ? "handler" : "null"),
+                        [&](const Call &call, Context *found) -> int32_t {
         if (!handler) {
-            ignoredCall("zelCreateMenu", "null handler");
+            call.ignored(ZEL_ERROR_NULL_ARGUMENT, "null handler");
             return 0;
         }
         MenuStore *store = storeOf(found);
@@ -332,13 +321,7 @@ int32_t zelCreateMenu(ZelContext context, ZelMenuHandler handler) {
 }
 
 int32_t zelCreateSubMenu(ZelContext context) {
-    return guardedCall("zelCreateSubMenu", 0, [&] {
-        harness::traceLine("zelCreateSubMenu %u", context);
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelCreateSubMenu", "unknown context");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(), [&](const Call &, Context *found) {
         MenuStore *store = storeOf(found);
         Menu &menu = store->menus[store->nextId];
         menu.id = store->nextId++;
@@ -348,11 +331,10 @@ int32_t zelCreateSubMenu(ZelContext context) {
 
 int32_t zelAddMenuEntry(ZelContext context, int32_t menuId, const char *label, int32_t entryId,
                         int32_t checked) {
-    return guardedCall("zelAddMenuEntry", 0, [&] {
-        harness::traceLine("zelAddMenuEntry %u %d \"%s\" %d %d", context, menuId,
-                           label ? label : "", entryId, checked);
-        Context *found = nullptr;
-        Menu *menu = menuFor("zelAddMenuEntry", context, menuId, &found);
+    return contextEntry(__func__, 0, context,
+                        traced(" %d \"%s\" %d %d", menuId, label ? label : "", entryId, checked),
+                        [&](const Call &call, Context *found) {
+        Menu *menu = menuFor(call, found, menuId);
         if (!menu) return 0;
         MenuItem item;
         item.kind = MenuItem::Entry;
@@ -366,10 +348,9 @@ int32_t zelAddMenuEntry(ZelContext context, int32_t menuId, const char *label, i
 }
 
 int32_t zelAddMenuSeperator(ZelContext context, int32_t menuId, int32_t reserved) {
-    return guardedCall("zelAddMenuSeperator", 0, [&] {
-        harness::traceLine("zelAddMenuSeperator %u %d %d", context, menuId, reserved);
-        Context *found = nullptr;
-        Menu *menu = menuFor("zelAddMenuSeperator", context, menuId, &found);
+    return contextEntry(__func__, 0, context, traced(" %d %d", menuId, reserved),
+                        [&](const Call &call, Context *found) {
+        Menu *menu = menuFor(call, found, menuId);
         if (!menu) return 0;
         MenuItem item;
         item.kind = MenuItem::Separator;
@@ -381,19 +362,18 @@ int32_t zelAddMenuSeperator(ZelContext context, int32_t menuId, int32_t reserved
 
 int32_t zelAddSubMenu(ZelContext context, int32_t menuId, const char *label, int32_t subMenuId,
                       int32_t number) {
-    return guardedCall("zelAddSubMenu", 0, [&] {
-        harness::traceLine("zelAddSubMenu %u %d \"%s\" %d %d", context, menuId, label ? label : "",
-                           subMenuId, number);
-        Context *found = nullptr;
-        Menu *menu = menuFor("zelAddSubMenu", context, menuId, &found);
+    return contextEntry(__func__, 0, context,
+                        traced(" %d \"%s\" %d %d", menuId, label ? label : "", subMenuId, number),
+                        [&](const Call &call, Context *found) {
+        Menu *menu = menuFor(call, found, menuId);
         if (!menu) return 0;
         if (!menuForId(found, subMenuId)) {
-            ignoredCall("zelAddSubMenu", "unknown submenu id");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "unknown submenu id");
             return 0;
         }
         // A menu inside itself would open without end.
         if (reaches(found, subMenuId, menuId)) {
-            ignoredCall("zelAddSubMenu", "the submenu holds the menu (a loop)");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "the submenu holds the menu (a loop)");
             return 0;
         }
         MenuItem item;
@@ -414,20 +394,12 @@ int32_t zelAddSubMenu(ZelContext context, int32_t menuId, const char *label, int
 }
 
 int32_t zelAssignMenuToWindow(ZelContext context, int32_t menuId, int32_t windowId) {
-    return guardedCall("zelAssignMenuToWindow", 0, [&] {
-        harness::traceLine("zelAssignMenuToWindow %u %d %d", context, menuId, windowId);
-        Context *found = contextForHandle(context);
-        if (!found) {
-            ignoredCall("zelAssignMenuToWindow", "unknown context");
-            return 0;
-        }
-        Window *window = windowForId(found, windowId);
-        if (!window) {
-            ignoredCall("zelAssignMenuToWindow", "unknown or destroyed window");
-            return 0;
-        }
+    return contextEntry(__func__, 0, context, traced(" %d %d", menuId, windowId),
+                        [&](const Call &call, Context *found) {
+        Window *window = call.window(context, windowId);
+        if (!window) return 0;
         if (menuId != 0 && !menuForId(found, menuId)) {
-            ignoredCall("zelAssignMenuToWindow", "unknown menu id");
+            call.ignored(ZEL_ERROR_INVALID_VALUE, "unknown menu id");
             return 0;
         }
         closeMenuOf(window);
@@ -437,14 +409,16 @@ int32_t zelAssignMenuToWindow(ZelContext context, int32_t menuId, int32_t window
 }
 
 int32_t zelCheckMenuEntry(ZelContext context, int32_t menuId, int32_t entryId) {
-    return guardedCall("zelCheckMenuEntry", 0, [&] {
-        return setChecked("zelCheckMenuEntry", context, menuId, entryId, true);
+    return contextEntry(__func__, 0, context, traced(" %d %d", menuId, entryId),
+                        [&](const Call &call, Context *found) {
+        return setChecked(call, found, menuId, entryId, true);
     });
 }
 
 int32_t zelUncheckMenuEntry(ZelContext context, int32_t menuId, int32_t entryId) {
-    return guardedCall("zelUncheckMenuEntry", 0, [&] {
-        return setChecked("zelUncheckMenuEntry", context, menuId, entryId, false);
+    return contextEntry(__func__, 0, context, traced(" %d %d", menuId, entryId),
+                        [&](const Call &call, Context *found) {
+        return setChecked(call, found, menuId, entryId, false);
     });
 }
 
