@@ -36,6 +36,21 @@ Menu *menuFor(const Call &call, Context *context, int32_t menuId) {
     return menu;
 }
 
+// A call on one menu of a context: trace line "NAME CONTEXT MENU" and
+// `shown`, then body(call, context, menu) when both live.
+template <typename Body, typename... Args>
+int32_t menuEntry(const char *function, ZelContext handle, int32_t menuId,
+                  const Traced<Args...> &shown, Body &&body) noexcept {
+    return apiEntry(function, handle, 0, [&](const Call &call) -> int32_t {
+        std::apply(
+            [&](auto... args) { call.traceJoined("%u %d", shown.more, handle, menuId, args...); },
+            shown.args);
+        Context *context = call.context(handle);
+        Menu *menu = context ? menuFor(call, context, menuId) : nullptr;
+        return menu ? body(call, context, menu) : 0;
+    });
+}
+
 // True when `target` can be reached from `from` through submenu items. Two
 // depth-first searches take turns, one link at a time: down from `from`
 // and up from `target`; they stop when one meets what the other has seen,
@@ -77,10 +92,8 @@ bool reaches(Context *context, int32_t from, int32_t target) {
     }
 }
 
-int32_t setChecked(const Call &call, Context *context, int32_t menuId, int32_t entryId,
+int32_t setChecked(const Call &call, Context *context, Menu *menu, int32_t menuId, int32_t entryId,
                    bool checked) {
-    Menu *menu = menuFor(call, context, menuId);
-    if (!menu) return 0;
     bool found = false;
     for (MenuItem &item : menu->items) {
         if (item.kind != MenuItem::Entry || item.entryId != entryId) continue;
@@ -331,11 +344,9 @@ int32_t zelCreateSubMenu(ZelContext context) {
 
 int32_t zelAddMenuEntry(ZelContext context, int32_t menuId, const char *label, int32_t entryId,
                         int32_t checked) {
-    return contextEntry(__func__, 0, context,
-                        traced(" %d \"%s\" %d %d", menuId, label ? label : "", entryId, checked),
-                        [&](const Call &call, Context *found) {
-        Menu *menu = menuFor(call, found, menuId);
-        if (!menu) return 0;
+    return menuEntry(__func__, context, menuId,
+                     traced(" \"%s\" %d %d", label ? label : "", entryId, checked),
+                     [&](const Call &, Context *found, Menu *menu) {
         MenuItem item;
         item.kind = MenuItem::Entry;
         item.label = label ? label : "";
@@ -348,10 +359,8 @@ int32_t zelAddMenuEntry(ZelContext context, int32_t menuId, const char *label, i
 }
 
 int32_t zelAddMenuSeperator(ZelContext context, int32_t menuId, int32_t reserved) {
-    return contextEntry(__func__, 0, context, traced(" %d %d", menuId, reserved),
-                        [&](const Call &call, Context *found) {
-        Menu *menu = menuFor(call, found, menuId);
-        if (!menu) return 0;
+    return menuEntry(__func__, context, menuId, traced(" %d", reserved),
+                     [&](const Call &, Context *found, Menu *menu) {
         MenuItem item;
         item.kind = MenuItem::Separator;
         menu->items.push_back(item);
@@ -362,11 +371,9 @@ int32_t zelAddMenuSeperator(ZelContext context, int32_t menuId, int32_t reserved
 
 int32_t zelAddSubMenu(ZelContext context, int32_t menuId, const char *label, int32_t subMenuId,
                       int32_t number) {
-    return contextEntry(__func__, 0, context,
-                        traced(" %d \"%s\" %d %d", menuId, label ? label : "", subMenuId, number),
-                        [&](const Call &call, Context *found) {
-        Menu *menu = menuFor(call, found, menuId);
-        if (!menu) return 0;
+    return menuEntry(__func__, context, menuId,
+                     traced(" \"%s\" %d %d", label ? label : "", subMenuId, number),
+                     [&](const Call &call, Context *found, Menu *menu) {
         if (!menuForId(found, subMenuId)) {
             call.ignored(ZEL_ERROR_INVALID_VALUE, "unknown submenu id");
             return 0;
@@ -409,16 +416,16 @@ int32_t zelAssignMenuToWindow(ZelContext context, int32_t menuId, int32_t window
 }
 
 int32_t zelCheckMenuEntry(ZelContext context, int32_t menuId, int32_t entryId) {
-    return contextEntry(__func__, 0, context, traced(" %d %d", menuId, entryId),
-                        [&](const Call &call, Context *found) {
-        return setChecked(call, found, menuId, entryId, true);
+    return menuEntry(__func__, context, menuId, traced(" %d", entryId),
+                     [&](const Call &call, Context *found, Menu *menu) {
+        return setChecked(call, found, menu, menuId, entryId, true);
     });
 }
 
 int32_t zelUncheckMenuEntry(ZelContext context, int32_t menuId, int32_t entryId) {
-    return contextEntry(__func__, 0, context, traced(" %d %d", menuId, entryId),
-                        [&](const Call &call, Context *found) {
-        return setChecked(call, found, menuId, entryId, false);
+    return menuEntry(__func__, context, menuId, traced(" %d", entryId),
+                     [&](const Call &call, Context *found, Menu *menu) {
+        return setChecked(call, found, menu, menuId, entryId, false);
     });
 }
 
