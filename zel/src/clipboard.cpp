@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "api_entry.h"
 #include "internal.h"
 #include "platform/platform.h"

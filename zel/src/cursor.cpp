@@ -1,7 +1,7 @@
 // The cursor: each window's shape, pointer warps, and the captured pointer
 // whose motion arrives as movements at the pointer-delta handler.
 #include "platform/events.h"
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "api_entry.h"
 #include "internal.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 // Files dropped on a window: each path delivered to the drop handler.
 #include "platform/events.h"
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "harness/script_language.h"
 #include "internal.h"
 

@@ -1,7 +1,7 @@
 // Focus and pointer entry: the window system's and the script's reports
 // turned into one handler call per change.
 #include "platform/events.h"
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "internal.h"
 
 namespace zel {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "platform/events.h"
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "harness/script_language.h"
 #include "api_entry.h"
 #include "errors.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "harness/script_language.h"
 #include "api_entry.h"
 #include "internal.h"

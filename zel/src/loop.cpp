@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "api_entry.h"
 #include "internal.h"
 #include "platform/platform.h"

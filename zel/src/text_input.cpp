@@ -1,7 +1,7 @@
 // Typed text: the window system's (or the script's) UTF-8 text delivered to
 // the text handler, beside the keyboard handler's Latin-1 keys.
 #include "platform/events.h"
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "harness/script_language.h"
 #include "internal.h"
 

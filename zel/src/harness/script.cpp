@@ -13,7 +13,7 @@
 #include "../internal.h"
 #include "../platform/platform.h"
 #include "../utf8.h"
-#include "harness.h"
+#include "sink.h"
 #include "script_language.h"
 
 namespace zel::harness {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/events.h"
-#include "harness.h"
+#include "sink.h"
 #include "zel.h"
 
 namespace zel::harness {

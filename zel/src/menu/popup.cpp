@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "../platform/events.h"
-#include "../harness/harness.h"
+#include "../harness/sink.h"
 #include "../platform/platform.h"
 #include "panel.h"
 #include "state.h"

@@ -8,7 +8,7 @@
 
 #include "../api_entry.h"
 #include "../errors.h"
-#include "../harness/harness.h"
+#include "../harness/sink.h"
 
 namespace zel {
 
