@@ -13,6 +13,7 @@
 #include "../internal.h"
 #include "../platform/platform.h"
 #include "../utf8.h"
+#include "hooks.h"
 #include "sink.h"
 #include "script_language.h"
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "../platform/events.h"
+#include "../harness/hooks.h"
 #include "../harness/sink.h"
 #include "../platform/platform.h"
 #include "panel.h"

@@ -8,6 +8,7 @@
 
 #include "../api_entry.h"
 #include "../errors.h"
+#include "../harness/hooks.h"
 #include "../harness/sink.h"
 
 namespace zel {
