@@ -18,7 +18,7 @@ bool knownShape(int32_t shape) {
 
 void inputPointerDelta(Window *window, int dx, int dy) {
     if (!window || window->destroyed || !window->pointerCaptured) return;
-    if (harness::recording()) harness::recordLine("delta %d %d %d", window->id, dx, dy);
+    harness::recordPointerDelta(window->id, dx, dy);
     if (!window->context->handlers.pointerDelta || !ensureCreated(window) ||
         !makeWindowCurrent(window))
         return;

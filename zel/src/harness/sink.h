@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 
 namespace zel {
 struct Context;
 struct Window;
+struct KeyEvent;
 }
 
 namespace zel::harness {
@@ -55,13 +57,26 @@ bool tracingErrors();
 // it takes the trace's lock before it looks at the trace. Never throws.
 void traceLineFromAnyThread(const char *format, ...) noexcept
     __attribute__((format(printf, 1, 2)));
+// The word quoted as a script line writes it: "a \"b\"" for a "b".
+std::string quotedWord(const std::string &word);
 
-// Input recording: the event interface reports each real input here.
+// Input recording: the event interface reports each real input here, and
+// the harness writes the script line that plays it again (record.cpp).
+// Each is a no-op when no recording is made.
 bool recording();
 void recordLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// Records `VERB WINDOW "WORD"` (typed text, a dropped file), or a comment
-// saying what was left out when the word cannot be written on one line.
-void recordWordLine(const char *verb, int window, const std::string &word);
+void recordWindowSize(int window, int width, int height);
+void recordWindowClose(int window);
+void recordPointerMotion(int window, int x, int y);
+void recordPointerButton(int window, int button, bool pressed, int x, int y);
+void recordPointerWheel(int window, int steps, int x, int y);
+void recordPointerDelta(int window, int dx, int dy);
+void recordWindowFocus(int window, bool gained);
+void recordPointerEntry(int window, bool entered);
+void recordKey(int window, const KeyEvent &key);
+void recordText(int window, const std::string &text);
+void recordDrop(int window, const std::string &path);
+void recordGamepad(int32_t gamepadId, int eventCode, int control, int value);
 
 // Writes RGBA rows (bottom first) as a PNG file. Returns false with a reason.
 bool writePng(const std::string &path, const unsigned char *rgba, int width,

@@ -261,15 +261,6 @@ void recordLine(const char *format, ...) {
     endLine(recordFile, "ZEL_RECORD");
 }
 
-void recordWordLine(const char *verb, int window, const std::string &word) {
-    std::string line = wordLine(verb, window, word);
-    if (line.empty())
-        recordLine("# %s %d left out: it holds a line break, which a script line cannot hold",
-                   verb, window);
-    else
-        recordLine("%s", line.c_str());
-}
-
 void framePresenting(Window *window) {
     if (traceFile) traceFrameState(window);
     if (keepFrames()) keepFrame(window);
