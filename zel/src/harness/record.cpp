@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "sink.h"
+#include "player.h"
 #include "script_language.h"
 
 namespace zel::harness {
@@ -13,10 +13,10 @@ namespace {
 
 const char *buttonName(int button) {
     switch (button) {
-    case ZEL_BUTTON_LEFT: return "left";
-    case ZEL_BUTTON_MIDDLE: return "middle";
-    case ZEL_BUTTON_RIGHT: return "right";
-    default: return "left";
+        case ZEL_BUTTON_LEFT: return "left";
+        case ZEL_BUTTON_MIDDLE: return "middle";
+        case ZEL_BUTTON_RIGHT: return "right";
+        default: return "left";
     }
 }
 
@@ -26,8 +26,8 @@ void recordWordLine(const char *verb, int window, const std::string &word) {
     if (!recording()) return;
     std::string line = wordLine(verb, window, word);
     if (line.empty())
-        recordLine("# %s %d left out: it holds a line break, which a script line cannot hold",
-                   verb, window);
+        recordLine("# %s %d left out: it holds a line break, which a script line cannot hold", verb,
+                   window);
     else
         recordLine("%s", line.c_str());
 }
@@ -90,9 +90,13 @@ void recordKey(int window, const KeyEvent &key) {
     if (!line.empty()) recordLine("%s", line.c_str());
 }
 
-void recordText(int window, const std::string &text) { recordWordLine("text", window, text); }
+void recordText(int window, const std::string &text) {
+    recordWordLine("text", window, text);
+}
 
-void recordDrop(int window, const std::string &path) { recordWordLine("drop", window, path); }
+void recordDrop(int window, const std::string &path) {
+    recordWordLine("drop", window, path);
+}
 
 void recordGamepad(int32_t id, int eventCode, int control, int value) {
     if (!recording()) return;

@@ -16,8 +16,7 @@
 #include "../internal.h"
 #include "../platform/platform.h"
 #include "../utf8.h"
-#include "sink.h"
-#include "script_language.h"
+#include "player.h"
 
 namespace zel::harness {
 
