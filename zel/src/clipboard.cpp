@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "harness/harness.h"
 #include "api_entry.h"
 #include "internal.h"
 #include "platform/platform.h"

@@ -1,6 +1,5 @@
 // The library's clock as the program reads it: real time, or the script's
 // virtual time in a scripted run (clockMs in context.cpp).
-#include "harness/harness.h"
 #include "api_entry.h"
 #include "internal.h"
 

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "api_entry.h"
 #include "errors.h"
 #include "internal.h"

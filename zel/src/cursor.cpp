@@ -1,7 +1,7 @@
 // The cursor: each window's shape, pointer warps, and the captured pointer
 // whose motion arrives as movements at the pointer-delta handler.
 #include "platform/events.h"
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "api_entry.h"
 #include "internal.h"
 #include "platform/platform.h"
@@ -18,7 +18,7 @@ bool knownShape(int32_t shape) {
 
 void inputPointerDelta(Window *window, int dx, int dy) {
     if (!window || window->destroyed || !window->pointerCaptured) return;
-    if (harness::recording()) harness::recordLine("delta %d %d %d", window->id, dx, dy);
+    harness::recordPointerDelta(window->id, dx, dy);
     if (!window->context->handlers.pointerDelta || !ensureCreated(window) ||
         !makeWindowCurrent(window))
         return;

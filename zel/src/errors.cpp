@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "api_entry.h"
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "internal.h"
 #include "utf8.h"
 

@@ -1,14 +1,13 @@
 // Files dropped on a window: each path delivered to the drop handler.
 #include "platform/events.h"
-#include "harness/harness.h"
-#include "harness/script_language.h"
+#include "harness/sink.h"
 #include "internal.h"
 
 namespace zel {
 
 void inputDrop(Window *window, const char *path) {
     if (!window || window->destroyed || !path || !*path) return;
-    if (harness::recording()) harness::recordWordLine("drop", window->id, path);
+    harness::recordDrop(window->id, path);
     Context *context = window->context;
     if (!ensureCreated(window) || !makeWindowCurrent(window) || !context->handlers.drop) return;
     if (harness::tracing())

@@ -1,7 +1,7 @@
 // Focus and pointer entry: the window system's and the script's reports
 // turned into one handler call per change.
 #include "platform/events.h"
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "internal.h"
 
 namespace zel {
@@ -12,9 +12,9 @@ namespace {
 // state a window is already in is not reported again.
 template <typename Handler>
 void reportChange(Window *window, bool &state, bool now, Handler handler, const char *kind,
-                  const char *verb, const char *recorded) {
+                  void (*record)(int window, bool now)) {
     if (!window || window->destroyed || state == now) return;
-    if (harness::recording()) harness::recordLine("%s %d %s", verb, window->id, recorded);
+    record(window->id, now);
     // The creation event comes first, also when it is still owed.
     if (!ensureCreated(window)) return;
     state = now;
@@ -30,13 +30,13 @@ void reportChange(Window *window, bool &state, bool now, Handler handler, const 
 void inputWindowFocus(Window *window, bool gained) {
     if (!window) return;
     reportChange(window, window->focused, gained, window->context->handlers.focus, "focus",
-                 "focus", gained ? "in" : "out");
+                 harness::recordWindowFocus);
 }
 
 void inputPointerEntry(Window *window, bool entered) {
     if (!window) return;
     reportChange(window, window->pointerInside, entered, window->context->handlers.entry,
-                 "entry", "pointer", entered ? "enter" : "leave");
+                 "entry", harness::recordPointerEntry);
 }
 
 }  // namespace zel

@@ -29,7 +29,7 @@
 #include "font_face.h"
 #include "font_lookup.h"
 #include "gl_format.h"
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "api_entry.h"
 #include "errors.h"
 #include "internal.h"

@@ -1,6 +1,5 @@
 // Frame rate: frames counted per whole second of the library's clock (real
 // time, or virtual time in a scripted run).
-#include "harness/harness.h"
 #include "api_entry.h"
 #include "internal.h"
 

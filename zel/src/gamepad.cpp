@@ -6,8 +6,7 @@
 #include <map>
 
 #include "platform/events.h"
-#include "harness/harness.h"
-#include "harness/script_language.h"
+#include "harness/sink.h"
 #include "api_entry.h"
 #include "errors.h"
 #include "internal.h"
@@ -16,36 +15,8 @@
 
 namespace zel {
 
-namespace {
-
-// Recorded pads by gamepad id: the script numbers them in the order of its
-// `gamepad attach` lines.
-std::map<int32_t, int> recordedPads;
-
-void recordGamepad(int32_t id, int eventCode, int control, int value) {
-    if (eventCode == ZEL_GAMEPAD_CONNECTED) {
-        const int number = int(recordedPads.size()) + 1;
-        recordedPads[id] = number;
-        harness::recordLine("gamepad attach");
-        return;
-    }
-    auto found = recordedPads.find(id);
-    if (found == recordedPads.end()) return;
-    const int number = found->second;
-    if (eventCode == ZEL_GAMEPAD_DISCONNECTED)
-        harness::recordLine("gamepad %d detach", number);
-    else if (eventCode == ZEL_GAMEPAD_AXIS)
-        harness::recordLine("gamepad %d axis %s %d", number, harness::gamepadAxisName(control),
-                            value);
-    else
-        harness::recordLine("gamepad %d button %s %s", number, harness::gamepadButtonName(control),
-                            eventCode == ZEL_GAMEPAD_BUTTON_DOWN ? "down" : "up");
-}
-
-}  // namespace
-
 void inputGamepad(int32_t gamepadId, int eventCode, int control, int value) {
-    if (harness::recording()) recordGamepad(gamepadId, eventCode, control, value);
+    harness::recordGamepad(gamepadId, eventCode, control, value);
     for (Context *context : liveContexts()) {
         ZelGamepadHandler handler = context->handlers.gamepad;
         if (!handler) continue;

@@ -19,7 +19,7 @@
 
 #include "data_file.h"
 #include "errors.h"
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "api_entry.h"
 #include "internal.h"
 #include "image/image_codec.h"

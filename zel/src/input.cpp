@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "harness/harness.h"
-#include "harness/script_language.h"
+#include "harness/sink.h"
 #include "api_entry.h"
 #include "internal.h"
 #include "platform/platform.h"
@@ -21,15 +20,6 @@ bool prepare(Window *window) {
     return window && ensureCreated(window) && makeWindowCurrent(window);
 }
 
-const char *buttonName(int button) {
-    switch (button) {
-    case ZEL_BUTTON_LEFT: return "left";
-    case ZEL_BUTTON_MIDDLE: return "middle";
-    case ZEL_BUTTON_RIGHT: return "right";
-    default: return "left";
-    }
-}
-
 }  // namespace
 
 // Pointer events go to an open pop-up menu first (menu/popup.cpp); these return
@@ -39,25 +29,10 @@ bool menuPointerButton(Window *window, int button, bool pressed, int x, int y);
 bool menuPointerWheel(Window *window, int steps, int x, int y);
 bool menuKey(Window *window, const KeyEvent &key);
 
-namespace {
-
-// Writes a key event as a script line (the script's own spelling, quoted
-// where a bare word would not read back).
-void recordKey(const Window *window, const KeyEvent &key) {
-    std::string line = harness::keyLine(window->id, key);
-    if (!line.empty()) harness::recordLine("%s", line.c_str());
-}
-
-}  // namespace
-
 void inputWindowSize(Window *window, int width, int height) {
     if (!window || window->destroyed) return;
-    if (harness::recording() && width > 0 && height > 0 &&
-        (width != window->width || height != window->height))
-        // A script asks for at most kMaxClientSize a side.
-        harness::recordLine("resize %d %lld %lld", window->id,
-                            std::min<long long>(width, harness::kMaxClientSize),
-                            std::min<long long>(height, harness::kMaxClientSize));
+    if (width > 0 && height > 0 && (width != window->width || height != window->height))
+        harness::recordWindowSize(window->id, width, height);
     window->width = width < 0 ? 0 : width;
     window->height = height < 0 ? 0 : height;
     dispatchReshapeIfChanged(window);
@@ -69,13 +44,13 @@ void inputWindowDamage(Window *window) {
 
 void inputWindowClose(Window *window) {
     if (!window || window->destroyed) return;
-    if (harness::recording()) harness::recordLine("close %d", window->id);
+    harness::recordWindowClose(window->id);
     requestClose(window);
 }
 
 void inputWindowGone(Window *window) {
     if (!window || window->destroyed) return;
-    if (harness::recording()) harness::recordLine("close %d", window->id);
+    harness::recordWindowClose(window->id);
     requestClose(window);
     if (!window->destroyed) destroyWindow(window);
 }
@@ -86,7 +61,7 @@ void inputVideoStarted(const char *driver) {
 
 void inputPointerMotion(Window *window, int x, int y) {
     if (!window || window->destroyed) return;
-    if (harness::recording()) harness::recordLine("move %d %d %d", window->id, x, y);
+    harness::recordPointerMotion(window->id, x, y);
     if (menuPointerMotion(window, x, y)) return;
     // A captured pointer has no place: its motion goes to the delta handler.
     if (window->pointerCaptured || !prepare(window)) return;
@@ -105,9 +80,7 @@ void inputPointerMotion(Window *window, int x, int y) {
 
 void inputPointerButton(Window *window, int button, bool pressed, int x, int y, int clicks) {
     if (!window || window->destroyed) return;
-    if (harness::recording())
-        harness::recordLine("%s %d %s %d %d", pressed ? "press" : "release", window->id,
-                            buttonName(button), x, y);
+    harness::recordPointerButton(window->id, button, pressed, x, y);
     Context *context = window->context;
     if (pressed)
         context->buttonsHeld |= pointerButtonBit(button);
@@ -130,12 +103,7 @@ void inputPointerWheel(Window *window, int steps, int x, int y) {
     if (!window || window->destroyed || steps == 0) return;
     // Widened before the sign is dropped: -INT_MIN does not fit an int.
     const long long count = steps > 0 ? steps : -static_cast<long long>(steps);
-    // A script line turns at most kMaxWheelSteps notches: a longer turn is
-    // recorded as several lines.
-    for (long long left = count; harness::recording() && left > 0; left -= harness::kMaxWheelSteps) {
-        long long part = std::min(left, harness::kMaxWheelSteps);
-        harness::recordLine("wheel %d %lld %d %d", window->id, steps > 0 ? part : -part, x, y);
-    }
+    harness::recordPointerWheel(window->id, steps, x, y);
     if (menuPointerWheel(window, steps, x, y)) return;
     if (!prepare(window)) return;
     Context *context = window->context;
@@ -153,7 +121,7 @@ void inputKey(Window *window, const KeyEvent &key) {
     Context *context = window->context;
     if (key.keyStateCode >= ZEL_KEYSTATE_LCONTROL && key.keyStateCode <= ZEL_KEYSTATE_RCOMMAND)
         context->modifierDown[key.keyStateCode - ZEL_KEYSTATE_LCONTROL] = key.pressed;
-    if (harness::recording()) recordKey(window, key);
+    harness::recordKey(window->id, key);
     if (menuKey(window, key)) return;
     if (!prepare(window)) return;
     int state = !key.pressed ? ZEL_KEY_RELEASED : (key.repeat ? ZEL_KEY_REPEATED : ZEL_KEY_PRESSED);

@@ -227,16 +227,7 @@ void releaseMenus(Context *context);
 void releaseImages(Context *context);
 void closeMenuOf(Window *window);  // a pop-up open on a closing window goes
 bool menuIsOpen(const Context *context);  // a pop-up menu of the context is open
-// Chooses the entry at a label path such as "Control/Screenshot" in the
-// window's menu, through the path a click takes (the script's `menu` verb).
-// The handler of the menu tree that holds menu `menuId` (null for none).
-ZelMenuHandler menuHandlerFor(Context *context, int32_t menuId);
-bool chooseMenuPath(Window *window, const std::string &path, std::string &error);
-// Script verbs `menu-tree` and `capture-menu`: the window's menu tree as
-// trace lines, and a picture of the window with its open pop-up menu.
-bool traceMenuTree(Window *window, std::string &error);
 // Starts reading gamepads (gamepad.cpp); false with a reason.
 bool watchGamepads(std::string &reason);
-bool captureMenu(Window *window, const std::string &path, std::string &error);
 
 }  // namespace zel

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "harness/harness.h"
+#include "event_source.h"
+#include "harness/player.h"
 #include "api_entry.h"
 #include "internal.h"
 #include "platform/platform.h"
@@ -197,6 +198,20 @@ void requestClose(Window *window) {
     }
 }
 
+namespace {
+
+bool pollWindowSystem(Context *) { return platform::pollEvents(); }
+
+// With an idle handler the loop polls; without, it sleeps.
+void waitForWindowSystem(Context *context, bool) {
+    if (!context->handlers.idle && !anyRedisplayPending(context))
+        platform::waitEvents(msUntilNextTimer(context));
+}
+
+const EventSource windowSystem{nullptr, pollWindowSystem, waitForWindowSystem};
+
+}  // namespace
+
 }  // namespace zel
 
 using namespace zel;
@@ -233,15 +248,20 @@ int32_t zelMainLoop(ZelContext context) {
                 reapWindows(context);
             }
         } scope{found};
-        const bool scripted = harness::scripted();
+        // In a scripted run the player owns the clock: the loop never sleeps.
+        const EventSource *player = harness::scriptSource();
+        const EventSource *const sources[] = {&windowSystem, player};
+        const EventSource &clock = player ? *player : windowSystem;
         // A leading `frames N` counts the loop's first frame too.
-        if (scripted) harness::playerStart();
+        if (clock.start) clock.start(found);
         while (!found->breakRequested) {
             reapWindows(found);
             if (!anyLiveWindow(found)) break;
             bool busy = deliverOwedCreations(found);
             if (found->breakRequested) break;
-            const bool events = platform::pollEvents();
+            bool events = false;
+            for (const EventSource *source : sources)
+                if (source && source->poll) events = source->poll(found) || events;
             if (found->breakRequested) break;
             busy = fireDueTimers(found) || busy;
             if (found->breakRequested) break;
@@ -254,12 +274,7 @@ int32_t zelMainLoop(ZelContext context) {
                 if (found->breakRequested) break;
                 idle = nothingOwed(found);
             }
-            if (scripted) {
-                harness::playerTurn(found, idle);
-            } else if (!found->handlers.idle && !anyRedisplayPending(found)) {
-                // With an idle handler the loop polls; without, it sleeps.
-                platform::waitEvents(msUntilNextTimer(found));
-            }
+            clock.wait(found, idle);
         }
         call.trace("returns");
         return 1;

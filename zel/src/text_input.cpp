@@ -1,15 +1,14 @@
 // Typed text: the window system's (or the script's) UTF-8 text delivered to
 // the text handler, beside the keyboard handler's Latin-1 keys.
 #include "platform/events.h"
-#include "harness/harness.h"
-#include "harness/script_language.h"
+#include "harness/sink.h"
 #include "internal.h"
 
 namespace zel {
 
 void inputText(Window *window, const char *text) {
     if (!window || window->destroyed || !text || !*text) return;
-    if (harness::recording()) harness::recordWordLine("text", window->id, text);
+    harness::recordText(window->id, text);
     // The open pop-up menu takes the keyboard, and so the text it types.
     Context *context = window->context;
     if (menuIsOpen(context)) return;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gl_format.h"
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "api_entry.h"
 #include "errors.h"
 #include "internal.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "harness/sink.h"
 #include "api_entry.h"
 #include "errors.h"
 #include "internal.h"

@@ -13,7 +13,9 @@
 #include "../internal.h"
 #include "../platform/platform.h"
 #include "../utf8.h"
-#include "harness.h"
+#include "../event_source.h"
+#include "hooks.h"
+#include "player.h"
 #include "script_language.h"
 
 namespace zel::harness {
@@ -330,7 +332,16 @@ bool waitTurn(Context *context, bool startsStep) {
     return true;
 }
 
+void playerStart();
+bool playerTurn(Context *context, bool idle);
+
+void startSource(Context *) { playerStart(); }
+void waitSource(Context *context, bool idle) { playerTurn(context, idle); }
+const EventSource source{startSource, nullptr, waitSource};
+
 }  // namespace
+
+const EventSource *scriptSource() { return player.active ? &source : nullptr; }
 
 void startScript() {
     const char *path = std::getenv("ZEL_SCRIPT");
@@ -345,12 +356,18 @@ void countFramePresented() { framesPresented++; }
 void countIdleCall() { idleCalls++; }
 ScriptedMouse scriptedMouse() { return player.script.mouse; }
 
+namespace {
+
+// Called when zelMainLoop starts, before its first turn: nothing plays yet,
+// but a `frames` count that opens the script starts here.
 void playerStart() {
     if (player.next >= player.script.commands.size()) return;
     const Command &command = player.script.commands[player.next];
     if (command.verb == Verb::Frames) arm(command);
 }
 
+// One turn of the script player inside zelMainLoop. Returns true when it
+// made the loop do something.
 bool playerTurn(Context *context, bool idle) {
     const std::vector<Command> &commands = player.script.commands;
     // The turn starts a wait's step when it called the idle handler, or
@@ -466,5 +483,7 @@ bool playerTurn(Context *context, bool idle) {
     }
     return false;
 }
+
+}  // namespace
 
 }  // namespace zel::harness

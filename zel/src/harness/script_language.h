@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/events.h"
-#include "harness.h"
+#include "sink.h"
 #include "zel.h"
 
 namespace zel::harness {
@@ -88,9 +88,6 @@ KeyEvent keyEvent(const Command &command);
 
 // The script's name of a named key (the first of its spellings), or null.
 const char *keyNameFor(int systemKey, int keyStateCode);
-
-// The word quoted so that it reads back as itself: "a \"b\"" for a "b".
-std::string quotedWord(const std::string &word);
 
 // The line `VERB WINDOW "WORD"` (`text`, `drop`) that plays the event
 // again, or "" when the word holds a line break, which no line can hold.

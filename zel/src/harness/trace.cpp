@@ -16,8 +16,7 @@
 #include "../internal.h"
 #include "../platform/platform.h"
 #include "../utf8.h"
-#include "harness.h"
-#include "script_language.h"
+#include "player.h"
 
 namespace zel::harness {
 
@@ -259,15 +258,6 @@ void recordLine(const char *format, ...) {
     std::vfprintf(recordFile, format, args);
     va_end(args);
     endLine(recordFile, "ZEL_RECORD");
-}
-
-void recordWordLine(const char *verb, int window, const std::string &word) {
-    std::string line = wordLine(verb, window, word);
-    if (line.empty())
-        recordLine("# %s %d left out: it holds a line break, which a script line cannot hold",
-                   verb, window);
-    else
-        recordLine("%s", line.c_str());
 }
 
 void framePresenting(Window *window) {

@@ -9,7 +9,8 @@
 #include <cstdlib>
 
 #include "../platform/events.h"
-#include "../harness/harness.h"
+#include "../harness/hooks.h"
+#include "../harness/sink.h"
 #include "../platform/platform.h"
 #include "panel.h"
 #include "state.h"

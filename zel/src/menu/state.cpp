@@ -8,7 +8,8 @@
 
 #include "../api_entry.h"
 #include "../errors.h"
-#include "../harness/harness.h"
+#include "../harness/hooks.h"
+#include "../harness/sink.h"
 
 namespace zel {
 
