@@ -431,6 +431,20 @@ ZEL_API int32_t zelGetFramebufferSize(ZelContext context, int32_t windowId, int3
 ZEL_API int32_t zelShowWindow(ZelContext context, int32_t windowId);
 ZEL_API int32_t zelHideWindow(ZelContext context, int32_t windowId);
 
+/* Window-position handler (registered as every handler is: Event loop and
+ * handlers): the window's client area moved; (x, y) is its
+ * top-left corner's new screen position, as zelGetWindowPosition gives it.
+ * It hears every move: by zelSetWindowPosition, by the window manager (also
+ * its first placing of a window whose place it chose, where that differs
+ * from the one the window was made at) and by the user dragging the frame.
+ * Each new position is reported once: no call for the place the window was
+ * made at, none for a move to where it already is. A move comes after the
+ * window's creation event. Headless the window system keeps no position,
+ * so zelSetWindowPosition reports the new one before it returns. */
+typedef void (*ZelWindowPositionHandler)(ZelContext context, int32_t windowId, int32_t x,
+                                         int32_t y);
+ZEL_API int32_t zelWindowPositionCallback(ZelContext context, ZelWindowPositionHandler handler);
+
 /* ---------------------------------------------------------------------------
  * Monitors
  *

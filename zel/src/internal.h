@@ -35,6 +35,7 @@ struct Window {
     // window is hidden), and the last focus and pointer entry reported, so
     // that each change is reported once.
     int keptX = 0, keptY = 0;
+    int reportedX = 0, reportedY = 0;  // last position sent to the position handler
     bool hidden = false;
     bool focused = false, pointerInside = false;
     int32_t cursorShape = ZEL_CURSOR_ARROW;
@@ -65,6 +66,7 @@ struct Handlers {
     ZelKeyboardHandler keyboard = nullptr;
     ZelSystemKeyHandler systemKey = nullptr;
     ZelFocusHandler focus = nullptr;
+    ZelWindowPositionHandler windowPosition = nullptr;
     ZelEntryHandler entry = nullptr;
     ZelPointerDeltaHandler pointerDelta = nullptr;
     ZelGamepadHandler gamepad = nullptr;

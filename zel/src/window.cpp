@@ -91,6 +91,10 @@ int32_t openWindow(const Call &call, Context *context, const char *title,
         window->keptX = config.x;
         window->keptY = config.y;
     }
+    // The place the window was made at is no change to report.
+    window->reportedX = window->keptX;
+    window->reportedY = window->keptY;
+    platform::clientPosition(window->native, window->reportedX, window->reportedY);
     char position[32] = "chosen";
     if (config.positioned) std::snprintf(position, sizeof position, "%d %d", config.x, config.y);
     harness::traceLine(

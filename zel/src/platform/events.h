@@ -20,6 +20,9 @@ struct KeyEvent {
 };
 
 void inputWindowSize(Window *window, int width, int height);
+// The client area's top-left corner is now at (x, y) on the screen; a
+// repeat of the last position reported is dropped (window_control.cpp).
+void inputWindowPosition(Window *window, int x, int y);
 void inputWindowDamage(Window *window);  // uncovered: must be redrawn
 void inputWindowClose(Window *window);   // the user asks to close it
 // The window system destroyed the window (another client did): the program

@@ -44,6 +44,9 @@ void dispatch(const SDL_Event &event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             inputWindowSize(window, event.window.data1, event.window.data2);
             break;
+        case SDL_WINDOWEVENT_MOVED:
+            inputWindowPosition(window, event.window.data1, event.window.data2);
+            break;
         case SDL_WINDOWEVENT_EXPOSED: inputWindowDamage(window); break;
         case SDL_WINDOWEVENT_CLOSE: inputWindowClose(window); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: inputWindowFocus(window, true); break;
