@@ -97,6 +97,26 @@ TEST(WindowControl, ThePositionHandlerHearsEachMoveOnce) {
               (std::vector<std::string>{"handler position 1 150 300"}));
 }
 
+// Headless each state command reports the state it leaves, once: after the
+// size it made, nothing for a state the window is in already; a restore
+// does not leave full screen.
+TEST(WindowControl, TheStateHandlerHearsEachChangeOnce) {
+    RunResult run = play("key 2 z down\nkey 2 z down\nkey 2 i down\nkey 2 i down\n"
+                         "key 2 r down\nkey 2 r down\nkey 2 u down\nkey 2 r down\n"
+                         "key 2 i down\nkey 2 r down\nkey 2 n down\nkey 2 n down\n",
+                         watching());
+    EXPECT_EQ(consoleOf(run),
+              (std::vector<std::string>{
+                  "reshape 1 1024 768", "state 1 2", "did z 1", "did z 1",
+                  "state 1 1", "did i 1", "did i 1",
+                  "reshape 1 240 160", "state 1 0", "did r 1", "did r 1",
+                  "reshape 1 1024 768", "state 1 3", "did u 1", "did r 1",
+                  "state 1 1", "did i 1", "state 1 3", "did r 1",
+                  "reshape 1 240 160", "state 1 0", "did n 1", "did n 1"}))
+        << run.err;
+    EXPECT_EQ(traceLines(run, "handler state").size(), 7u);
+}
+
 // The one headless monitor, and the calls that must be refused: bad
 // monitor indexes, sizes outside 1 to 16384, null pointers, unknown windows.
 TEST(WindowControl, TheHeadlessMonitorAndRefusedCalls) {

@@ -224,3 +224,43 @@ TEST(WindowControlOnX, ThePositionHandlerHearsEveryMoveOnce) {
               (std::vector<std::string>{"position 1 320 260"}));
     EXPECT_TRUE(run.placed("Control 1", 320, 260, 240, 160));
 }
+
+// The state handler hears the library's commands and the window manager's
+// changes, each once; the window manager's state follows the commands.
+TEST(WindowControlOnX, TheStateHandlerHearsCommandsAndTheWindowManager) {
+    ProbeRun run;
+    ASSERT_TRUE(run.start(watching())) << "Xvfb, openbox or the probe did not come up";
+    EXPECT_EQ(ofKind(run.lines(), "state "), std::vector<std::string>());
+    run.skipToNow();
+    // Each step: what makes the change, and the state lines up to the one
+    // it must end with.
+    struct Step {
+        const char *how;  // a key for the probe, or a command for the display
+        bool key;
+        const char *until;
+        std::vector<std::string> states;
+    };
+    const std::vector<Step> steps = {
+        {"z", true, "state 1 2", {"state 1 2"}},
+        {"wmctrl -r 'Control 1' -b remove,maximized_vert,maximized_horz", false, "state 1 0",
+         {"state 1 0"}},
+        {"wmctrl -r 'Control 1' -b add,maximized_vert,maximized_horz", false, "state 1 2",
+         {"state 1 2"}},
+        {"r", true, "state 1 0", {"state 1 0"}},
+        {"u", true, "state 1 3", {"state 1 3"}},
+        {"n", true, "state 1 0", {"state 1 0"}},
+        {"xdotool search --name 'Control 1' windowminimize", false, "state 1 1", {"state 1 1"}},
+        {"wmctrl -a 'Control 1'", false, "state 1 0", {"state 1 0"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.how);
+        if (step.key)
+            runOnDisplay(run.server, std::string("xdotool key ") + step.how);
+        else
+            runOnDisplay(run.server, step.how);
+        EXPECT_EQ(ofKind(run.linesUntil(step.until), "state "), step.states);
+    }
+    // Nothing more came: the probe's place line follows directly.
+    EXPECT_EQ(ofKind(run.type("q", "place 1 200 150 240 160 framebuffer 240 160"), "state "),
+              std::vector<std::string>());
+}

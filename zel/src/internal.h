@@ -36,6 +36,7 @@ struct Window {
     // that each change is reported once.
     int keptX = 0, keptY = 0;
     int reportedX = 0, reportedY = 0;  // last position sent to the position handler
+    int32_t state = ZEL_WINDOW_NORMAL;  // last state sent to the state handler (window.cpp)
     bool hidden = false;
     bool focused = false, pointerInside = false;
     int32_t cursorShape = ZEL_CURSOR_ARROW;
@@ -67,6 +68,7 @@ struct Handlers {
     ZelSystemKeyHandler systemKey = nullptr;
     ZelFocusHandler focus = nullptr;
     ZelWindowPositionHandler windowPosition = nullptr;
+    ZelWindowStateHandler windowState = nullptr;
     ZelEntryHandler entry = nullptr;
     ZelPointerDeltaHandler pointerDelta = nullptr;
     ZelGamepadHandler gamepad = nullptr;

@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "internal.h"
 #include "bounds.h"
+#include "platform/events.h"
 #include "platform/platform.h"
 #include "utf8.h"
 
@@ -194,6 +195,19 @@ void destroyWindow(Window *window) {
         reapWindows(window->context);
 }
 
+void inputWindowState(Window *window, int state) {
+    if (!window || window->destroyed || window->state == state) return;
+    // The creation event comes first, also when it is still owed.
+    if (!ensureCreated(window)) return;
+    window->state = state;
+    Context *context = window->context;
+    ZelWindowStateHandler handler = context->handlers.windowState;
+    if (!handler || !makeWindowCurrent(window)) return;
+    harness::traceLine("handler state %d %d", window->id, state);
+    HandlerScope scope(context);
+    handler(context->handle, window->id, state);
+}
+
 }  // namespace zel
 
 using namespace zel;
@@ -323,6 +337,8 @@ int32_t zelPostWindowRedisplay(ZelContext context, int32_t windowId) {
                                return 1;                               \
                            });                                         \
     }
+
+ZEL_REGISTRATION(zelWindowStateCallback, windowState, ZelWindowStateHandler)
 
 ZEL_WINDOW_COMMAND(zelMaximizeWindow, platform::maximize(window->native))
 ZEL_WINDOW_COMMAND(zelIconifyWindow, platform::iconify(window->native))
