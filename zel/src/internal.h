@@ -35,7 +35,7 @@ struct Window {
     // window is hidden), and the last focus and pointer entry reported, so
     // that each change is reported once.
     int keptX = 0, keptY = 0;
-    int reportedX = 0, reportedY = 0;  // last position sent to the position handler
+    int reportedX = 0, reportedY = 0;   // last position sent to the position handler
     int32_t state = ZEL_WINDOW_NORMAL;  // last state sent to the state handler (window.cpp)
     bool hidden = false;
     bool focused = false, pointerInside = false;

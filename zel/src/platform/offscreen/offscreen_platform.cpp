@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "../events.h"
-#include "zel.h"
 #include "../sdl/sdl_platform.h"
+#include "zel.h"
 
 namespace zel::platform::offscreen {
 

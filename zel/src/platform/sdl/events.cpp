@@ -3,9 +3,9 @@
 #include <SDL.h>
 
 #include "../events.h"
-#include "zel.h"
 #include "../x11/x11_platform.h"
 #include "sdl_platform.h"
+#include "zel.h"
 
 namespace zel::platform::sdl {
 
