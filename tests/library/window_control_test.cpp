@@ -25,8 +25,8 @@ std::vector<std::string> consoleOf(const RunResult &run) {
     return std::vector<std::string>(all.begin() + 2, all.end());
 }
 
-RunResult play(const std::string &script) {
-    RunResult run = runProgram(probe(), "frames 2\n" + script);
+RunResult play(const std::string &script, const RunOptions &options = RunOptions()) {
+    RunResult run = runProgram(probe(), "frames 2\n" + script, options);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return run;
 }
@@ -76,6 +76,45 @@ TEST(WindowControl, SizePositionVisibilityAndFullScreenHeadless) {
     EXPECT_EQ(traceLines(run, "visible "), (std::vector<std::string>{"visible 1 0", "visible 1 1"}));
     EXPECT_EQ(traceLines(run, "zelSetWindowTitle "),
               (std::vector<std::string>{"zelSetWindowTitle 1 1 \"Retitled\""}));
+}
+
+RunOptions watching() {
+    RunOptions options;
+    options.environment["PROBE_WATCH"] = "1";
+    return options;
+}
+
+// Headless the position handler hears zelSetWindowPosition's move at once,
+// after the window's creation; a move to where the window is already, and
+// a resize, report nothing.
+TEST(WindowControl, ThePositionHandlerHearsEachMoveOnce) {
+    RunResult run = play("key 2 P down\nkey 2 P down\nkey 2 s down\n", watching());
+    EXPECT_EQ(consoleOf(run), (std::vector<std::string>{"position 1 150 300", "did P 1",
+                                                        "did P 1", "reshape 1 300 200",
+                                                        "did s 1"}))
+        << run.err;
+    EXPECT_EQ(traceLines(run, "handler position"),
+              (std::vector<std::string>{"handler position 1 150 300"}));
+}
+
+// Headless each state command reports the state it leaves, once: after the
+// size it made, nothing for a state the window is in already; a restore
+// does not leave full screen.
+TEST(WindowControl, TheStateHandlerHearsEachChangeOnce) {
+    RunResult run = play("key 2 z down\nkey 2 z down\nkey 2 i down\nkey 2 i down\n"
+                         "key 2 r down\nkey 2 r down\nkey 2 u down\nkey 2 r down\n"
+                         "key 2 i down\nkey 2 r down\nkey 2 n down\nkey 2 n down\n",
+                         watching());
+    EXPECT_EQ(consoleOf(run),
+              (std::vector<std::string>{
+                  "reshape 1 1024 768", "state 1 2", "did z 1", "did z 1",
+                  "state 1 1", "did i 1", "did i 1",
+                  "reshape 1 240 160", "state 1 0", "did r 1", "did r 1",
+                  "reshape 1 1024 768", "state 1 3", "did u 1", "did r 1",
+                  "state 1 1", "did i 1", "state 1 3", "did r 1",
+                  "reshape 1 240 160", "state 1 0", "did n 1", "did n 1"}))
+        << run.err;
+    EXPECT_EQ(traceLines(run, "handler state").size(), 7u);
 }
 
 // The one headless monitor, and the calls that must be refused: bad

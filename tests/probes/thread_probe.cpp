@@ -96,6 +96,8 @@ void callEverythingFromHere() {
         {"zelSystemKeyboardCallback", [&] { return zelSystemKeyboardCallback(c, nullptr); }},
         {"zelFocusCallback", [&] { return zelFocusCallback(c, nullptr); }},
         {"zelEntryCallback", [&] { return zelEntryCallback(c, nullptr); }},
+        {"zelWindowPositionCallback", [&] { return zelWindowPositionCallback(c, nullptr); }},
+        {"zelWindowStateCallback", [&] { return zelWindowStateCallback(c, nullptr); }},
         {"zelKeyState", [&] { return zelKeyState(c, ZEL_KEYSTATE_LSHIFT); }},
         {"zelMouseCapabilities", [&] { return zelMouseCapabilities(c, &mouse); }},
         {"zelSetCursor", [&] { return zelSetCursor(c, 1, ZEL_CURSOR_ARROW); }},

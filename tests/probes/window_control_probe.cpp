@@ -9,6 +9,10 @@
 //   m  print the monitors          x  calls the library must refuse
 // Each action prints "did KEY RESULT". It ends when both windows are closed.
 // PROBE_LAYER=below or above keeps window 1 below or above other windows.
+// PROBE_WATCH=1 also prints every window-position and window-state handler
+// call ("position WINDOW X Y", "state WINDOW STATE"), and adds the keys
+//   P  position 150, 300 again (no move)
+//   z  maximize    i  iconify    r  restore    u  full screen
 #include <GL/gl.h>
 
 #include <climits>
@@ -40,6 +44,12 @@ static void onReshape(ZelContext, int32_t window, int32_t width, int32_t height)
 static void onFocus(ZelContext, int32_t window, int32_t gained) { say("focus %d %d", window, gained); }
 
 static void onEntry(ZelContext, int32_t window, int32_t entered) { say("entry %d %d", window, entered); }
+
+static void onPosition(ZelContext, int32_t window, int32_t x, int32_t y) {
+    say("position %d %d %d", window, x, y);
+}
+
+static void onState(ZelContext, int32_t window, int32_t state) { say("state %d %d", window, state); }
 
 static void printPlace(ZelContext context) {
     int32_t x = 0, y = 0, width = 0, height = 0, pixelsWide = 0, pixelsHigh = 0;
@@ -84,6 +94,11 @@ static void onKey(ZelContext context, int32_t, int32_t key, int32_t state) {
     case 't': result = zelSetWindowTitle(context, 1, "Retitled"); break;
     case 's': result = zelSetWindowSize(context, 1, 300, 200); break;
     case 'p': result = zelSetWindowPosition(context, 1, 150, 300); break;
+    case 'P': result = zelSetWindowPosition(context, 1, 150, 300); break;
+    case 'z': result = zelMaximizeWindow(context, 1); break;
+    case 'i': result = zelIconifyWindow(context, 1); break;
+    case 'r': result = zelRestoreWindow(context, 1); break;
+    case 'u': result = zelFullscreenWindow(context, 1); break;
     case 'h': result = zelHideWindow(context, 1); break;
     case 'v': result = zelShowWindow(context, 1); break;
     case 'f': result = zelFullscreenWindowOnMonitor(context, 1, 0); break;
@@ -115,6 +130,11 @@ int main() {
     zelFocusCallback(context, onFocus);
     zelEntryCallback(context, onEntry);
     zelKeyboardCallback(context, onKey);
+    const char *watch = std::getenv("PROBE_WATCH");
+    if (watch && std::strcmp(watch, "1") == 0) {
+        zelWindowPositionCallback(context, onPosition);
+        zelWindowStateCallback(context, onState);
+    }
     zelMainLoop(context);
     zelFreeContext(&context);
     return 0;

@@ -184,3 +184,83 @@ TEST(WindowControlOnX, MonitorsAndFullScreenOnMonitorZero) {
     EXPECT_TRUE(run.placed("Control 1", 200, 150, 240, 160));
     EXPECT_EQ(run.type("x", "did x 0"), (std::vector<std::string>{"did x 0"}));
 }
+
+namespace {
+
+// The lines of one kind ("position " or "state ") among `printed`.
+std::vector<std::string> ofKind(const std::vector<std::string> &printed, const std::string &kind) {
+    std::vector<std::string> found;
+    for (const std::string &line : printed)
+        if (line.rfind(kind, 0) == 0) found.push_back(line);
+    return found;
+}
+
+RunOptions watching() {
+    RunOptions options;
+    options.environment["PROBE_WATCH"] = "1";
+    return options;
+}
+
+}  // namespace
+
+// The position handler hears the library's own move and the window
+// manager's, each once, with the client area's place as X reports it.
+TEST(WindowControlOnX, ThePositionHandlerHearsEveryMoveOnce) {
+    ProbeRun run;
+    ASSERT_TRUE(run.start(watching())) << "Xvfb, openbox or the probe did not come up";
+    // Framed and placed where they were made: no move to report.
+    EXPECT_EQ(ofKind(run.lines(), "position "), std::vector<std::string>());
+    run.skipToNow();
+    EXPECT_EQ(ofKind(run.type("P", "position 1 150 300"), "position "),
+              (std::vector<std::string>{"position 1 150 300"}));
+    EXPECT_TRUE(run.placed("Control 1", 150, 300, 240, 160));
+    // The same place again is no move; the line after it shows none came.
+    EXPECT_EQ(ofKind(run.type("P q", "place 1 150 300 240 160 framebuffer 240 160"), "position "),
+              std::vector<std::string>());
+    // The window manager moves it (gravity 0: the window's own, static, so
+    // the client area goes to the place given).
+    runOnDisplay(run.server, "wmctrl -r 'Control 1' -e 0,320,260,-1,-1");
+    EXPECT_EQ(ofKind(run.linesUntil("position 1 320 260"), "position "),
+              (std::vector<std::string>{"position 1 320 260"}));
+    EXPECT_TRUE(run.placed("Control 1", 320, 260, 240, 160));
+}
+
+// The state handler hears the library's commands and the window manager's
+// changes, each once; the window manager's state follows the commands.
+TEST(WindowControlOnX, TheStateHandlerHearsCommandsAndTheWindowManager) {
+    ProbeRun run;
+    ASSERT_TRUE(run.start(watching())) << "Xvfb, openbox or the probe did not come up";
+    EXPECT_EQ(ofKind(run.lines(), "state "), std::vector<std::string>());
+    run.skipToNow();
+    // Each step: what makes the change, and the state lines up to the one
+    // it must end with.
+    struct Step {
+        const char *how;  // a key for the probe, or a command for the display
+        bool key;
+        const char *until;
+        std::vector<std::string> states;
+    };
+    const std::vector<Step> steps = {
+        {"z", true, "state 1 2", {"state 1 2"}},
+        {"wmctrl -r 'Control 1' -b remove,maximized_vert,maximized_horz", false, "state 1 0",
+         {"state 1 0"}},
+        {"wmctrl -r 'Control 1' -b add,maximized_vert,maximized_horz", false, "state 1 2",
+         {"state 1 2"}},
+        {"r", true, "state 1 0", {"state 1 0"}},
+        {"u", true, "state 1 3", {"state 1 3"}},
+        {"n", true, "state 1 0", {"state 1 0"}},
+        {"xdotool search --name 'Control 1' windowminimize", false, "state 1 1", {"state 1 1"}},
+        {"wmctrl -a 'Control 1'", false, "state 1 0", {"state 1 0"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.how);
+        if (step.key)
+            runOnDisplay(run.server, std::string("xdotool key ") + step.how);
+        else
+            runOnDisplay(run.server, step.how);
+        EXPECT_EQ(ofKind(run.linesUntil(step.until), "state "), step.states);
+    }
+    // Nothing more came: the probe's place line follows directly.
+    EXPECT_EQ(ofKind(run.type("q", "place 1 200 150 240 160 framebuffer 240 160"), "state "),
+              std::vector<std::string>());
+}

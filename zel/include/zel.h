@@ -385,6 +385,26 @@ ZEL_API int32_t zelRestoreWindow(ZelContext context, int32_t windowId);
 ZEL_API int32_t zelFullscreenWindow(ZelContext context, int32_t windowId);
 ZEL_API int32_t zelStandardWindow(ZelContext context, int32_t windowId);
 
+/* Window states, as the window-state handler hears them. */
+#define ZEL_WINDOW_NORMAL 0
+#define ZEL_WINDOW_MINIMIZED 1
+#define ZEL_WINDOW_MAXIMIZED 2
+#define ZEL_WINDOW_FULLSCREEN 3
+
+/* Window-state handler (registered as every handler is: Event loop and
+ * handlers): the window is now in `state`, one of ZEL_WINDOW_*. It hears
+ * each change once, after the commands above and after the window manager
+ * or the user changed the state (a minimized full-screen window is
+ * MINIMIZED, and FULLSCREEN again when restored). A command that leaves the
+ * state as it was reports nothing, nor does the state a window opens in
+ * (NORMAL). It comes after the reshape handler heard the size the change
+ * made, where the window system reports that first. On X11 the window
+ * manager's maximize, minimize and restore are heard; full screen is heard
+ * from the library's own commands. Headless the commands report the state
+ * they leave before they return. */
+typedef void (*ZelWindowStateHandler)(ZelContext context, int32_t windowId, int32_t state);
+ZEL_API int32_t zelWindowStateCallback(ZelContext context, ZelWindowStateHandler handler);
+
 /* Window control. Each refuses (returns 0) an unknown context or window.
  *  - zelSetWindowTitle: the title bar shows `title` (UTF-8; null is taken
  *    as ""), cut as a new window's is (ZEL_WINDOW_MAX_TITLE).
@@ -430,6 +450,20 @@ ZEL_API int32_t zelGetFramebufferSize(ZelContext context, int32_t windowId, int3
                                       int32_t *height);
 ZEL_API int32_t zelShowWindow(ZelContext context, int32_t windowId);
 ZEL_API int32_t zelHideWindow(ZelContext context, int32_t windowId);
+
+/* Window-position handler (registered as every handler is: Event loop and
+ * handlers): the window's client area moved; (x, y) is its
+ * top-left corner's new screen position, as zelGetWindowPosition gives it.
+ * It hears every move: by zelSetWindowPosition, by the window manager (also
+ * its first placing of a window whose place it chose, where that differs
+ * from the one the window was made at) and by the user dragging the frame.
+ * Each new position is reported once: no call for the place the window was
+ * made at, none for a move to where it already is. A move comes after the
+ * window's creation event. Headless the window system keeps no position,
+ * so zelSetWindowPosition reports the new one before it returns. */
+typedef void (*ZelWindowPositionHandler)(ZelContext context, int32_t windowId, int32_t x,
+                                         int32_t y);
+ZEL_API int32_t zelWindowPositionCallback(ZelContext context, ZelWindowPositionHandler handler);
 
 /* ---------------------------------------------------------------------------
  * Monitors

@@ -35,6 +35,8 @@ struct Window {
     // window is hidden), and the last focus and pointer entry reported, so
     // that each change is reported once.
     int keptX = 0, keptY = 0;
+    int reportedX = 0, reportedY = 0;   // last position sent to the position handler
+    int32_t state = ZEL_WINDOW_NORMAL;  // last state sent to the state handler (window.cpp)
     bool hidden = false;
     bool focused = false, pointerInside = false;
     int32_t cursorShape = ZEL_CURSOR_ARROW;
@@ -65,6 +67,8 @@ struct Handlers {
     ZelKeyboardHandler keyboard = nullptr;
     ZelSystemKeyHandler systemKey = nullptr;
     ZelFocusHandler focus = nullptr;
+    ZelWindowPositionHandler windowPosition = nullptr;
+    ZelWindowStateHandler windowState = nullptr;
     ZelEntryHandler entry = nullptr;
     ZelPointerDeltaHandler pointerDelta = nullptr;
     ZelGamepadHandler gamepad = nullptr;

@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "internal.h"
 #include "bounds.h"
+#include "platform/events.h"
 #include "platform/platform.h"
 #include "utf8.h"
 
@@ -91,6 +92,10 @@ int32_t openWindow(const Call &call, Context *context, const char *title,
         window->keptX = config.x;
         window->keptY = config.y;
     }
+    // The place the window was made at is no change to report.
+    window->reportedX = window->keptX;
+    window->reportedY = window->keptY;
+    platform::clientPosition(window->native, window->reportedX, window->reportedY);
     char position[32] = "chosen";
     if (config.positioned) std::snprintf(position, sizeof position, "%d %d", config.x, config.y);
     harness::traceLine(
@@ -188,6 +193,19 @@ void destroyWindow(Window *window) {
     platform::release();
     if (window->context->handlerDepth == 0 && !window->context->inLoop)
         reapWindows(window->context);
+}
+
+void inputWindowState(Window *window, int state) {
+    if (!window || window->destroyed || window->state == state) return;
+    // The creation event comes first, also when it is still owed.
+    if (!ensureCreated(window)) return;
+    window->state = state;
+    Context *context = window->context;
+    ZelWindowStateHandler handler = context->handlers.windowState;
+    if (!handler || !makeWindowCurrent(window)) return;
+    harness::traceLine("handler state %d %d", window->id, state);
+    HandlerScope scope(context);
+    handler(context->handle, window->id, state);
 }
 
 }  // namespace zel
@@ -319,6 +337,8 @@ int32_t zelPostWindowRedisplay(ZelContext context, int32_t windowId) {
                                return 1;                               \
                            });                                         \
     }
+
+ZEL_REGISTRATION(zelWindowStateCallback, windowState, ZelWindowStateHandler)
 
 ZEL_WINDOW_COMMAND(zelMaximizeWindow, platform::maximize(window->native))
 ZEL_WINDOW_COMMAND(zelIconifyWindow, platform::iconify(window->native))

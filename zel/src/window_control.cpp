@@ -12,6 +12,7 @@
 #include "internal.h"
 #include "bounds.h"
 #include "utf8.h"
+#include "platform/events.h"
 #include "platform/platform.h"
 
 namespace zel {
@@ -62,11 +63,28 @@ bool readMonitors(const Call &call, std::vector<platform::Monitor> &list) {
 
 }  // namespace
 
+void inputWindowPosition(Window *window, int x, int y) {
+    if (!window || window->destroyed) return;
+    if (window->reportedX == x && window->reportedY == y) return;
+    // The creation event comes first, also when it is still owed.
+    if (!ensureCreated(window)) return;
+    window->reportedX = x;
+    window->reportedY = y;
+    Context *context = window->context;
+    ZelWindowPositionHandler handler = context->handlers.windowPosition;
+    if (!handler || !makeWindowCurrent(window)) return;
+    harness::traceLine("handler position %d %d %d", window->id, x, y);
+    HandlerScope scope(context);
+    handler(context->handle, window->id, x, y);
+}
+
 }  // namespace zel
 
 using namespace zel;
 
 extern "C" {
+
+ZEL_REGISTRATION(zelWindowPositionCallback, windowPosition, ZelWindowPositionHandler)
 
 int32_t zelSetWindowTitle(ZelContext context, int32_t windowId, const char *title) {
     return windowEntry(__func__, 0, context, windowId, traced(" \"%s\"", title ? title : ""),
@@ -97,6 +115,10 @@ int32_t zelSetWindowPosition(ZelContext context, int32_t windowId, int32_t x, in
         window->keptX = x;
         window->keptY = y;
         platform::setClientPosition(window->native, x, y);
+        // Where the window system keeps no position (headless) the move is
+        // made here; elsewhere it is heard back as an event.
+        int left = 0, top = 0;
+        if (!platform::clientPosition(window->native, left, top)) inputWindowPosition(window, x, y);
         return 1;
     });
 }

@@ -20,6 +20,12 @@ struct KeyEvent {
 };
 
 void inputWindowSize(Window *window, int width, int height);
+// The client area's top-left corner is now at (x, y) on the screen; a
+// repeat of the last position reported is dropped (window_control.cpp).
+void inputWindowPosition(Window *window, int x, int y);
+// The window is now normal, minimized, maximized or full screen
+// (ZEL_WINDOW_*); a repeat of the state last reported is dropped (window.cpp).
+void inputWindowState(Window *window, int state);
 void inputWindowDamage(Window *window);  // uncovered: must be redrawn
 void inputWindowClose(Window *window);   // the user asks to close it
 // The window system destroyed the window (another client did): the program

@@ -9,6 +9,7 @@
 
 #include "../events.h"
 #include "../sdl/sdl_platform.h"
+#include "zel.h"
 
 namespace zel::platform::offscreen {
 
@@ -22,6 +23,22 @@ struct States {
     int windowedWidth = 0, windowedHeight = 0;  // before full screen
 };
 std::unordered_map<NativeWindow *, States> statesOf;
+
+// The state the window's states add up to, for the state handler; none
+// when the reshape handler closed the window on the way.
+void reportState(NativeWindow *native) {
+    auto found = statesOf.find(native);
+    if (found == statesOf.end()) return;
+    const States &states = found->second;
+    int state = ZEL_WINDOW_NORMAL;
+    if (states.minimized)
+        state = ZEL_WINDOW_MINIMIZED;
+    else if (states.fullscreen)
+        state = ZEL_WINDOW_FULLSCREEN;
+    else if (states.maximized)
+        state = ZEL_WINDOW_MAXIMIZED;
+    inputWindowState(native->owner, state);
+}
 
 // The longest sleep of an offscreen loop between two looks at SDL's queue.
 constexpr int kWaitSliceMs = 50;
@@ -96,25 +113,33 @@ void screenSize(NativeWindow *native, int &width, int &height) {
 // The window states are played out on the window's size alone: maximize
 // and full screen take the screen's size, restore and the return from full
 // screen give back the size from before, minimize keeps the size.
+// Each then reports the state it left the window in.
 void maximize(NativeWindow *native) {
     States &states = statesOf[native];
     states.minimized = false;
-    if (states.maximized || states.fullscreen) return;
-    clientSize(native, states.normalWidth, states.normalHeight);
-    states.maximized = true;
-    int width = 0, height = 0;
-    screenSize(native, width, height);
-    platform::setClientSize(native, width, height);
+    if (!states.maximized && !states.fullscreen) {
+        clientSize(native, states.normalWidth, states.normalHeight);
+        states.maximized = true;
+        int width = 0, height = 0;
+        screenSize(native, width, height);
+        platform::setClientSize(native, width, height);
+    }
+    reportState(native);
 }
 
-void iconify(NativeWindow *native) { statesOf[native].minimized = true; }
+void iconify(NativeWindow *native) {
+    statesOf[native].minimized = true;
+    reportState(native);
+}
 
 void restore(NativeWindow *native) {
     States &states = statesOf[native];
     states.minimized = false;
-    if (!states.maximized || states.fullscreen) return;
-    states.maximized = false;
-    platform::setClientSize(native, states.normalWidth, states.normalHeight);
+    if (states.maximized && !states.fullscreen) {
+        states.maximized = false;
+        platform::setClientSize(native, states.normalWidth, states.normalHeight);
+    }
+    reportState(native);
 }
 
 void setFullscreen(NativeWindow *native, bool on) {
@@ -130,6 +155,7 @@ void setFullscreen(NativeWindow *native, bool on) {
     } else {
         platform::setClientSize(native, states.windowedWidth, states.windowedHeight);
     }
+    reportState(native);
 }
 
 bool setFullscreenOn(NativeWindow *native, int index) {

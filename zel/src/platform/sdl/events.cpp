@@ -5,6 +5,7 @@
 #include "../events.h"
 #include "../x11/x11_platform.h"
 #include "sdl_platform.h"
+#include "zel.h"
 
 namespace zel::platform::sdl {
 
@@ -29,6 +30,24 @@ Window *pointerTarget(Uint32 sdlWindowId, int &dx, int &dy) {
     return parent ? parent->owner : nullptr;
 }
 
+// The window's state as SDL's flags tell it. The offscreen driver keeps
+// none (the offscreen backend reports its own states), so nothing is read
+// there.
+void noteWindowState(Uint32 sdlWindowId) {
+    const char *driver = SDL_GetCurrentVideoDriver();
+    NativeWindow *native = nativeOf(sdlWindowId);
+    if (!native || !native->owner || (driver && SDL_strcmp(driver, "offscreen") == 0)) return;
+    const Uint32 flags = SDL_GetWindowFlags(native->window);
+    int state = ZEL_WINDOW_NORMAL;
+    if (flags & SDL_WINDOW_MINIMIZED)
+        state = ZEL_WINDOW_MINIMIZED;
+    else if (flags & SDL_WINDOW_FULLSCREEN)
+        state = ZEL_WINDOW_FULLSCREEN;
+    else if (flags & SDL_WINDOW_MAXIMIZED)
+        state = ZEL_WINDOW_MAXIMIZED;
+    inputWindowState(native->owner, state);
+}
+
 void dispatch(const SDL_Event &event) {
     if (event.type != SDL_TEXTINPUT) deliverPending(0);
     const bool seen = x11::takeKeyPressSeen(event.type == SDL_KEYDOWN);
@@ -43,6 +62,16 @@ void dispatch(const SDL_Event &event) {
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             inputWindowSize(window, event.window.data1, event.window.data2);
+            // Full screen comes and goes with a new size alone. Looked up
+            // again: the reshape handler may have closed the window.
+            noteWindowState(event.window.windowID);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: noteWindowState(event.window.windowID); break;
+        case SDL_WINDOWEVENT_MOVED:
+            inputWindowPosition(window, event.window.data1, event.window.data2);
             break;
         case SDL_WINDOWEVENT_EXPOSED: inputWindowDamage(window); break;
         case SDL_WINDOWEVENT_CLOSE: inputWindowClose(window); break;
