@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (bool lineBox : {false, true}) {
             zel::text::LineBitmap line;
             face->composeLine("AVa fj\xe9!", options, true, lineBox, line);
-            if (line.width < 0 || line.height < 0 || line.width > zel::text::kMaxLineWidth ||
+            if (line.width < 0 || line.height < 0 || line.width > zel::kMaxLineWidth ||
                 line.height > 3 * run.pixelSize + 32 ||
                 line.coverage.size() != size_t(line.width) * size_t(line.height))
                 std::abort();

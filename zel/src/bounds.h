@@ -20,6 +20,18 @@ constexpr size_t kMaxClipboardBytes = size_t(256) << 20;
 // far beyond any driver, small enough for the drivers' own arithmetic.
 constexpr int kMaxGLNumber = 1000;
 
+// Text lines are cut at this width in pixels: as wide as the widest window.
+constexpr int kMaxLineWidth = ZEL_WINDOW_MAX_SIDE;
+
+// Font files larger than this are refused: a face holds its whole file, and
+// the largest fonts (whole CJK collections) are a few tens of megabytes.
+constexpr long long kMaxFontFileBytes = 64LL * 1024 * 1024;
+
+// The largest image file worth reading: the biggest picture the limits
+// allow at 4 bytes a pixel, with room for headers, palettes and row padding.
+constexpr long long kMaxImageFileBytes =
+    4LL * ZEL_IMAGE_MAX_PIXELS + 4LL * ZEL_IMAGE_MAX_SIDE + (1LL << 20);
+
 // zelFontMode's pixel size (option 20) and emboldening (option 27).
 #define ZEL_FONT_MAX_PIXEL_SIZE 1000
 #define ZEL_FONT_MAX_BOLD 4

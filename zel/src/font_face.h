@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bounds.h"
+
 namespace zel::text {
 
 // What changes the pixels of a glyph, and so keys the glyph cache.
@@ -57,9 +59,6 @@ struct GlyphFailure {
 // FreeType's words for one of its error codes ("invalid argument").
 std::string failureText(int error);
 
-// Lines are cut at this width in pixels: wider than any window.
-constexpr int kMaxLineWidth = 16384;
-
 // How far from the pen's start ink may reach at a pixel size, in pixels:
 // an em and a bit to the left and below the baseline, two ems and a bit
 // above it. A glyph's ink beyond is cut, and a font's claimed ascender and
@@ -72,10 +71,6 @@ struct InkLimits {
 inline InkLimits inkLimits(int pixelSize) {
     return {pixelSize + 16, pixelSize + 16, 2 * pixelSize + 16};
 }
-
-// Font files larger than this are refused: a face holds its whole file, and
-// the largest fonts (whole CJK collections) are a few tens of megabytes.
-constexpr long long kMaxFontFileBytes = 64LL * 1024 * 1024;
 
 // A line composed from glyphs: coverage 0..255, rows bottom first. The pen
 // started at (originX, originY) from the bitmap's bottom-left corner, so the

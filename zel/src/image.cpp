@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bounds.h"
 #include "data_file.h"
 #include "errors.h"
 #include "harness/sink.h"
@@ -91,11 +92,6 @@ bool sizeAllowed(long long width, long long height) {
            height <= ZEL_IMAGE_MAX_SIDE && width * height <= ZEL_IMAGE_MAX_PIXELS;
 }
 
-// The largest file worth reading: the biggest picture the limits allow at
-// 4 bytes a pixel, with room for headers, palettes and row padding.
-constexpr long long kMaxFileBytes =
-    4LL * ZEL_IMAGE_MAX_PIXELS + 4LL * ZEL_IMAGE_MAX_SIDE + (1LL << 20);
-
 // An image file read in the pieces the decoder asks for, into one buffer
 // that grows to the largest piece: the decoders take a plain file's rows a
 // few at a time, and the other kinds whole.
@@ -112,8 +108,8 @@ class FileSource : public platform::ImageSource {
             reason = reasonForErrno(sizeError_, "cannot be read");
             return false;
         }
-        if (size() > size_t(kMaxFileBytes)) {
-            reason = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        if (size() > size_t(kMaxImageFileBytes)) {
+            reason = "larger than " + std::to_string(kMaxImageFileBytes) + " bytes";
             return false;
         }
         return true;

@@ -438,7 +438,7 @@ bool captureMenu(Window *window, const std::string &path, std::string &error) {
         bottom = std::max(bottom, panel.y + panel.height);
     }
     int width = right - left, height = bottom - top;
-    if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+    if (width < 1 || height < 1 || width > ZEL_IMAGE_MAX_SIDE || height > ZEL_IMAGE_MAX_SIDE) {
         error = "the menu has no picture";
         return false;
     }
