@@ -15,20 +15,12 @@
 #include <vector>
 
 #include "bench.h"
+#include "image_files.h"
 #include "zel.h"
 
 namespace {
 
 const int kSide = 4096;
-
-void put16(std::string &out, unsigned v) {
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-void put32(std::string &out, unsigned v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 // A picture with fine detail (every byte varies), or in blocks of one
 // colour per 16-pixel run (what run-length encoding is for).
@@ -37,24 +29,9 @@ unsigned char component(int x, int y, int c, bool blocky) {
     return static_cast<unsigned char>((x * 7 + y * 13 + c * 89 + ((x * y) >> 5)) & 0xFF);
 }
 
+// BMP headers of a kSide-square picture.
 std::string bmpHeader(unsigned bits, unsigned compression, unsigned colours, size_t dataBytes) {
-    std::string out = "BM";
-    const unsigned offset = 54 + colours * 4;
-    put32(out, unsigned(offset + dataBytes));
-    put32(out, 0);
-    put32(out, offset);
-    put32(out, 40);
-    put32(out, kSide);
-    put32(out, kSide);
-    put16(out, 1);
-    put16(out, bits);
-    put32(out, compression);
-    put32(out, unsigned(dataBytes));
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, colours);
-    put32(out, 0);
-    return out;
+    return imagefiles::bmpHeader(kSide, kSide, bits, compression, colours, dataBytes);
 }
 
 std::string bmp24() {

@@ -22,3 +22,5 @@ zel_add_bench(images_bench SOURCES images_bench.cpp
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 zel_add_bench(image_file_bench SOURCES image_file_bench.cpp
   LIBS ZelDLL PkgConfig::SDL2 PkgConfig::SDL2_IMAGE PkgConfig::STB)
+# It writes its files with the tests' image writers, without ImageMagick.
+target_compile_definitions(image_file_bench PRIVATE ZEL_IMAGEMAGICK_CONVERT="")
