@@ -78,6 +78,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mv "$WINEPREFIX.new" "$WINEPREFIX"
 fi
 wineserver -p
+# The prefix's services start here, once, and not inside the first test:
+# a service started by a test's process keeps that test's output pipe open
+# for as long as the server runs.
+wineboot </dev/null >/dev/null 2>&1
 
 start=$(date +%s)
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
