@@ -465,10 +465,11 @@ TEST(Docs, TheContextPathsAreWhatTheTraceReports) {
     const std::map<std::string, std::string> documented = documentedContextPaths(reference);
     ASSERT_EQ(documented.size(), 5u)
         << "the table of context paths was not found in docs/library.md";
-    // The names the backends' contextPath gives.
+    // The names the backends' and the window systems' contextPath give.
     std::set<std::string> named;
     for (const char *backend :
-         {"zel/src/platform/sdl/sdl_platform.cpp", "zel/src/platform/offscreen/offscreen_platform.cpp"}) {
+         {"zel/src/platform/x11/system.cpp", "zel/src/platform/win32/system.cpp",
+          "zel/src/platform/offscreen/offscreen_platform.cpp"}) {
         const std::string platform = source(backend);
         const size_t function = platform.find("const char *contextPath(");
         ASSERT_NE(function, std::string::npos) << backend;
