@@ -499,7 +499,7 @@ TEST(Docs, TheContextPathsAreWhatTheTraceReports) {
           {{"ZEL_GL", "sdl"}, {"SDL_VIDEO_X11_FORCE_EGL", "0"}}}},
     };
     const std::string headless = "headless (ZEL_HEADLESS=1)",
-                      wayland = "another window system (Wayland)";
+                      wayland = "another window system (Wayland, Windows)";
     for (const auto &row : documented)
         EXPECT_TRUE(x11Runs.count(row.first) || row.first == headless || row.first == wayland)
             << "the test does not know how to make \"" << row.first << "\"";
