@@ -61,10 +61,17 @@ shoot() {
     wait_for 60 "no window \"$title\" of $name" visible "$title"
     wait_for 60 "window \"$title\" of $name drew no frames" presented "$n" "$frames"
   done
+  # Windows that overlap are taken one at a time on top, once each has
+  # drawn itself again there.
   n=0
   for title in "$@"; do
     n=$((n + 1))
     window=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+    if [ $# -gt 1 ]; then
+      drawn=$(grep -c "^frame $n " "$work/run/trace.txt" || true)
+      xdotool windowraise "$window"
+      wait_for 30 "window \"$title\" of $name did not draw itself on top" presented "$n" $((drawn + 1))
+    fi
     import -window "$window" "$work/$name-$n.png"
   done
   kill "$program" 2>/dev/null || true
@@ -73,11 +80,11 @@ shoot() {
 }
 
 mkdir -p docs/pictures
-shoot template 3 "Basic Template"
+shoot template 1 "Basic Template"
 shoot images 60 "Images"
-shoot keymouse 3 "Key Mouse Demo"
-shoot bufferedfont 3 "Buffered Font"
-shoot multiwindow 3 "Zel 1" "Zel 2" "Zel 3" "Zel 4" "Zel 5" "Zel 6"
+shoot keymouse 1 "Key Mouse Demo"
+shoot bufferedfont 1 "Buffered Font"
+shoot multiwindow 1 "Zel 1" "Zel 2" "Zel 3" "Zel 4" "Zel 5" "Zel 6"
 for name in template images keymouse bufferedfont; do
   convert "$work/$name-1.png" -strip "docs/pictures/windows-$name.png"
 done
