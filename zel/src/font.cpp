@@ -10,7 +10,6 @@
 // Loads of one file share one face, glyph cache and line store within a
 // context (keyed by the file's device, inode, size and modification time,
 // so a file replaced on disk opens anew): a handle costs a small record.
-#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <sys/stat.h>
@@ -29,6 +28,7 @@
 #include "font_face.h"
 #include "font_lookup.h"
 #include "gl_format.h"
+#include "gl_functions.h"
 #include "harness/sink.h"
 #include "api_entry.h"
 #include "errors.h"
@@ -332,7 +332,7 @@ bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &op
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     GLint unpackBuffer = 0;
     glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
-    if (unpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    if (unpackBuffer) gl::bindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -358,7 +358,7 @@ bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &op
     for (GLenum cap : off) glDisable(cap);
     if (options.blend) {
         glEnable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
+        gl::blendEquation(GL_FUNC_ADD);
         // Premultiplied pixels: alpha formats composite exactly; formats
         // without alpha add their colour where the frame buffer lacks it.
         bool alpha = componentsOf(options.format) % 2 == 0;
@@ -383,7 +383,7 @@ bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &op
                      line.pixels.get() + size_t(y) * rowBytes);
     }
 
-    if (unpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+    if (unpackBuffer) gl::bindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
     glPopClientAttrib();
     glPopAttrib();
     return true;
