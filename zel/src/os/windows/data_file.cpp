@@ -210,6 +210,9 @@ struct ReplacingFile::State {
     bool commit(std::string &reason);
     void discard();
     bool drain();  // the buffer to the file
+    // Gives the finished file the target's place; closes it unless it
+    // fails before the rename (discard then removes it).
+    bool place(DWORD &error);
 
     HANDLE file = INVALID_HANDLE_VALUE;
     std::wstring target, temporary;
@@ -389,44 +392,116 @@ bool ReplacingFile::State::commit(std::string &reason) {
     // On the disk before it takes the target's place, so that a crash of
     // the system leaves the old file or the whole new one.
     if (!error && !FlushFileBuffers(file)) error = GetLastError();
-    FILE_DISPOSITION_INFO keep = {FALSE};
-    if (!error && deletePending) {
-        if (SetFileInformationByHandle(file, FileDispositionInfo, &keep, sizeof keep))
-            deletePending = false;
-        else
-            error = GetLastError();
-    }
-    if (error) {
+    if (error || !place(error)) {
         reason = reasonForError(error, kCannotWrite);
-        discard();
-        return false;
-    }
-    CloseHandle(file);
-    file = INVALID_HANDLE_VALUE;
-    bool placed = false;
-    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        // The target keeps its attributes, security and creation time.
-        placed = ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                              REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                              nullptr, nullptr);
-        error = placed ? 0 : GetLastError();
-        // The target went meanwhile (gone, or moved aside by a replace
-        // that could not finish): the new file takes its name.
-        if (!placed && error != ERROR_FILE_NOT_FOUND && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-            reason = reasonForError(error, kCannotWrite);
-            discard();
-            return false;
-        }
-    }
-    if (!placed &&
-        !MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        reason = reasonForError(GetLastError(), kCannotWrite);
         discard();
         return false;
     }
     temporary.clear();
     return true;
+}
+
+bool ReplacingFile::State::place(DWORD &error) {
+    // A replaced file's attributes (hidden, system, ...) and creation time
+    // go to the new one.
+    WIN32_FILE_ATTRIBUTE_DATA old;
+    if (GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &old)) {
+        FILE_BASIC_INFO basic = {};
+        basic.CreationTime.LowPart = old.ftCreationTime.dwLowDateTime;
+        basic.CreationTime.HighPart = LONG(old.ftCreationTime.dwHighDateTime);
+        basic.FileAttributes = old.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                       FILE_ATTRIBUTE_ARCHIVE |
+                                                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        if (!basic.FileAttributes) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+    }
+    // The open file takes the target's name in one step, which replaces
+    // the target atomically. ReplaceFileW is kept for a target held open
+    // on an older system: under Wine it moves the target aside first (a
+    // moment with no target) and leaves a file of its own when that fails.
+    std::wstring full = target;
+    if (full.compare(0, 4, L"\\\\?\\") == 0) {
+        full.erase(0, 4);
+    } else {
+        const DWORD length = GetFullPathNameW(target.c_str(), 0, nullptr, nullptr);
+        full.assign(length, L'\0');
+        const DWORD written = length ? GetFullPathNameW(target.c_str(), length, &full[0], nullptr) : 0;
+        if (written == 0 || written >= length) {
+            error = GetLastError();
+            return false;
+        }
+        full.resize(written);
+    }
+    full = (full.compare(0, 2, L"\\\\") == 0 ? L"\\??\\UNC" + full.substr(1) : L"\\??\\" + full);
+    const size_t bytes = sizeof(FILE_RENAME_INFO) + full.size() * sizeof(wchar_t);
+    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[bytes]());
+    if (!block) {
+        error = ERROR_NOT_ENOUGH_MEMORY;
+        return false;
+    }
+    auto *rename = reinterpret_cast<FILE_RENAME_INFO *>(block.get());
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = DWORD(full.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, full.data(), full.size() * sizeof(wchar_t));
+    // ReplaceIfExists, or in the newer form the flags, leads the record.
+    const auto renameAs = [&](FILE_INFO_BY_HANDLE_CLASS kind, DWORD flags) {
+        std::memcpy(block.get(), &flags, sizeof flags);
+        return SetFileInformationByHandle(file, kind, rename, DWORD(bytes)) != 0;
+    };
+    // The mark goes just before the rename: only a death between these
+    // calls (or in the fallbacks' moves) leaves the temporary file.
+    FILE_DISPOSITION_INFO keep = {FALSE};
+    if (deletePending) {
+        if (!SetFileInformationByHandle(file, FileDispositionInfo, &keep, sizeof keep)) {
+            error = GetLastError();
+            return false;
+        }
+        deletePending = false;
+    }
+    // POSIX semantics (Windows 10 and later) replace a target that other
+    // programs hold open; the plain rename replaces one nobody holds.
+    // (FileRenameInfoEx and its flags, which the headers declare for
+    // Windows 10 builds only.)
+    const auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+    const DWORD kReplaceIfExists = 0x1, kPosixSemantics = 0x2;
+    bool renamed = renameAs(kRenameInfoEx, kReplaceIfExists | kPosixSemantics) ||
+                   renameAs(FileRenameInfo, TRUE);
+    error = renamed ? 0 : GetLastError();
+    CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    if (renamed) return true;
+    if (error == ERROR_ACCESS_DENIED &&
+        GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        // A target another program holds open without sharing deletion
+        // cannot be replaced by any means (ReplaceFileW would try, and
+        // under Wine leave a file of its own).
+        HANDLE probe = CreateFileW(target.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) {
+            error = GetLastError();
+            return false;
+        }
+        CloseHandle(probe);
+        // A target held open (with deletion shared) on an older system:
+        // ReplaceFileW can replace it.
+        if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                         nullptr))
+            return true;
+        error = GetLastError();
+        // The target is gone and the new file was not moved in: it goes in
+        // now, as the target's whole new content.
+        if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return false;
+    } else if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED &&
+               error != ERROR_INVALID_FUNCTION) {
+        return false;
+    }
+    // A file system that cannot rename an open file: by its name.
+    if (MoveFileExW(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    error = GetLastError();
+    return false;
 }
 
 void ReplacingFile::State::discard() {
