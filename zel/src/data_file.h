@@ -129,15 +129,20 @@ class FileSizeSignalBlock {
 // fail with a reason instead of killing the process.
 //
 // Windows: the bytes go to a temporary ".NAME.XXXXXX" beside the target,
-// marked for deletion (delete-pending disposition) from its creation to
-// the commit, so that a process that dies or is ended while writing leaves
-// nothing behind. commit() flushes the file to the disk, takes the mark
-// away, closes it and puts it in place: ReplaceFileW over an existing
-// target (which keeps the target's attributes and security), MoveFileExW
-// with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH for a new one.
-// Only a death within those last three calls can leave the temporary
-// file. A target another program holds open without FILE_SHARE_DELETE
-// cannot be replaced: the commit fails and the target stays.
+// marked for deletion (delete-pending disposition) from its creation, so
+// that a process that dies or is ended while writing leaves nothing
+// behind. commit() flushes the file to the disk, gives it the attributes
+// (hidden, system, archive) and creation time of the file it replaces,
+// takes the mark away and renames the still open file over the target in
+// one step (POSIX semantics where the system has them, so that a target
+// other programs read meanwhile is replaced too). Only a death between
+// taking the mark away and the rename can leave the temporary file. A
+// target held open without FILE_SHARE_DELETE cannot be replaced ("in use
+// by another program"): it stays as it was. Fallbacks: ReplaceFileW for a
+// held target on systems without POSIX semantics, MoveFileExW
+// (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) where a file
+// system cannot rename an open file. The new file gets the directory's
+// inherited permissions, as a new file does.
 //
 // The target must be a regular file the process may write, or not exist:
 // a directory, FIFO, socket, pipe or device is refused without being
