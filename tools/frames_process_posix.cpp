@@ -19,7 +19,9 @@ std::vector<std::string> arguments(int argc, char **argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
-bool hasDirectory(const std::string &path) { return path.find('/') != std::string::npos; }
+bool hasDirectory(const std::string &path) {
+    return path.find('/') != std::string::npos;
+}
 
 bool absolutePath(const std::string &path, std::string &absolute) {
     if (!path.empty() && path[0] == '/') {
@@ -32,15 +34,21 @@ bool absolutePath(const std::string &path, std::string &absolute) {
     return true;
 }
 
-bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+bool exists(const std::string &path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 bool isDirectory(const std::string &path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-void removeFile(const std::string &path) { unlink(path.c_str()); }
-void removeDirectory(const std::string &path) { rmdir(path.c_str()); }
+void removeFile(const std::string &path) {
+    unlink(path.c_str());
+}
+void removeDirectory(const std::string &path) {
+    rmdir(path.c_str());
+}
 
 bool makeDirectories(const std::string &path) {
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {

@@ -1,6 +1,8 @@
 // zel-frames on Windows: CreateProcessW in a job object, so that a timeout
 // ends the program and every process it started.
 #include <windows.h>
+
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <cstdio>
@@ -15,16 +17,17 @@ std::wstring wide(const std::string &text) {
     if (text.empty()) return std::wstring();
     const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
     std::wstring out(size_t(length > 0 ? length : 0), L'\0');
-    if (length > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &out[0], length);
+    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &out[0], length);
     return out;
 }
 
 std::string narrow(const wchar_t *text, size_t length) {
     if (length == 0) return std::string();
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
     std::string out(size_t(size > 0 ? size : 0), '\0');
-    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text, int(length), &out[0], size, nullptr, nullptr);
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text, int(length), &out[0], size, nullptr, nullptr);
     return out;
 }
 
@@ -56,8 +59,10 @@ void appendArgument(std::wstring &line, const std::wstring &argument) {
             ++backslashes;
             continue;
         }
-        if (c == L'"') line.append(backslashes * 2 + 1, L'\\');
-        else line.append(backslashes, L'\\');
+        if (c == L'"')
+            line.append(backslashes * 2 + 1, L'\\');
+        else
+            line.append(backslashes, L'\\');
         backslashes = 0;
         line += c;
     }
@@ -71,11 +76,13 @@ std::wstring randomLetters() {
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     unsigned long long mix = (unsigned long long)GetCurrentProcessId() << 40 ^
-                             (unsigned long long)counter.QuadPart ^ (unsigned long long)++calls << 20;
+                             (unsigned long long)counter.QuadPart ^
+                             (unsigned long long)++calls << 20;
     mix = (mix ^ (mix >> 30)) * 0xbf58476d1ce4e5b9ull;
     mix = (mix ^ (mix >> 27)) * 0x94d049bb133111ebull;
     mix ^= mix >> 31;
-    static const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const wchar_t letters[] =
+        L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::wstring out;
     for (int i = 0; i < 6; ++i, mix /= 62) out += letters[mix % 62];
     return out;
@@ -88,7 +95,8 @@ std::vector<std::string> arguments(int argc, char **argv) {
     wchar_t **wideArguments = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!wideArguments) return std::vector<std::string>(argv, argv + argc);
     std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) out.push_back(narrow(wideArguments[i], wcslen(wideArguments[i])));
+    for (int i = 0; i < count; ++i)
+        out.push_back(narrow(wideArguments[i], wcslen(wideArguments[i])));
     LocalFree(wideArguments);
     return out;
 }
@@ -117,8 +125,12 @@ bool isDirectory(const std::string &path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void removeFile(const std::string &path) { DeleteFileW(wide(path).c_str()); }
-void removeDirectory(const std::string &path) { RemoveDirectoryW(wide(path).c_str()); }
+void removeFile(const std::string &path) {
+    DeleteFileW(wide(path).c_str());
+}
+void removeDirectory(const std::string &path) {
+    RemoveDirectoryW(wide(path).c_str());
+}
 
 bool makeDirectories(const std::string &path) {
     const std::wstring name = wide(path);
@@ -141,7 +153,8 @@ bool makeScratchDirectory(std::string &path, std::string &reason) {
         return false;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring name = std::wstring(temporary, length) + L"zel-frames." + randomLetters();
+        const std::wstring name =
+            std::wstring(temporary, length) + L"zel-frames." + randomLetters();
         if (CreateDirectoryW(name.c_str(), nullptr)) {
             path = narrow(name.data(), name.size());
             return true;
@@ -197,7 +210,8 @@ bool replaceFile(const std::string &path, const void *bytes, size_t size, std::s
     for (size_t done = 0; ok && done < size;) {
         DWORD wrote = 0;
         const size_t part = size - done > (1u << 30) ? (1u << 30) : size - done;
-        if (!WriteFile(file, static_cast<const char *>(bytes) + done, DWORD(part), &wrote, nullptr) ||
+        if (!WriteFile(file, static_cast<const char *>(bytes) + done, DWORD(part), &wrote,
+                       nullptr) ||
             wrote == 0) {
             reason = message(GetLastError());
             ok = false;
@@ -227,8 +241,9 @@ bool runProgram(const std::vector<std::string> &command, const std::string &work
     SetEnvironmentVariableW(L"ZEL_RECORD", nullptr);
 
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    HANDLE output = CreateFileW(wide(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE output =
+        CreateFileW(wide(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (output == INVALID_HANDLE_VALUE) {
         failure = "cannot write the program's log " + log + ": " + message(GetLastError());
         return false;

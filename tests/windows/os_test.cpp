@@ -25,7 +25,8 @@ std::wstring wide(const std::string &utf8) {
 }
 
 std::string narrow(const std::wstring &text) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(size_t(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
     out.resize(size_t(length - 1));
@@ -46,7 +47,8 @@ std::string contents(const std::string &path) {
 }
 
 void put(const std::string &path, const std::string &bytes) {
-    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE file =
+        CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
     DWORD wrote = 0;
     ASSERT_TRUE(WriteFile(file, bytes.data(), DWORD(bytes.size()), &wrote, nullptr));
@@ -225,8 +227,8 @@ TEST_F(OsFiles, ADeathDuringAWriteLeavesNothing) {
     SetEnvironmentVariableW(L"ZEL_OS_TEST_TARGET", wide(target).c_str());
     wchar_t self[MAX_PATH];
     ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-    std::wstring line = L"\"" + std::wstring(self) +
-                        L"\" --gtest_filter=OsFilesChild.EndsInTheMiddleOfAWrite";
+    std::wstring line =
+        L"\"" + std::wstring(self) + L"\" --gtest_filter=OsFilesChild.EndsInTheMiddleOfAWrite";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child = {};
@@ -294,7 +296,8 @@ TEST_F(OsFiles, TheReaderRefusesWhatIsNotARegularFileOrTooLargeWithTheReason) {
     EXPECT_EQ(zel::directoryEntry((directory_ + "folder").c_str()), zel::Entry::Present);
     for (const char *name : {"a/b.ttf", "a\\b.ttf", "C:b.ttf", "\\b.ttf"})
         EXPECT_TRUE(zel::hasDirectoryPart(name)) << name;
-    for (const char *name : {"arial.ttf", "", "a.b.c"}) EXPECT_FALSE(zel::hasDirectoryPart(name)) << name;
+    for (const char *name : {"arial.ttf", "", "a.b.c"})
+        EXPECT_FALSE(zel::hasDirectoryPart(name)) << name;
 }
 
 TEST_F(OsFiles, OutputFilesTakeUtf8NamesAndKeepBareLineEnds) {
@@ -349,15 +352,16 @@ TEST(FontLookup, TheProgramFontsAreFoundAndLiberationStandsInWhereTheyAreAbsent)
         const std::string path = zel::text::systemFontFor(font.name);
         ASSERT_FALSE(path.empty()) << font.name;
         if (fontsFolderHas(font.name))
-            EXPECT_EQ(CompareStringOrdinal(wide(baseName(path)).c_str(), -1, wide(font.name).c_str(),
-                                           -1, TRUE),
+            EXPECT_EQ(CompareStringOrdinal(wide(baseName(path)).c_str(), -1,
+                                           wide(font.name).c_str(), -1, TRUE),
                       CSTR_EQUAL)
                 << path;
         else
             EXPECT_EQ(baseName(path), font.standIn) << font.name;
         zel::DataFile file;
         std::string reason;
-        ASSERT_TRUE(zel::readDataFile(path.c_str(), 64 << 20, file, reason)) << path << ": " << reason;
+        ASSERT_TRUE(zel::readDataFile(path.c_str(), 64 << 20, file, reason))
+            << path << ": " << reason;
         EXPECT_GT(file.size, 10000u);
     }
     // A file the registry lists by its full path, by its own name.

@@ -133,7 +133,9 @@ class FileSource : public platform::ImageSource {
         return size < 0 ? kUnknownSize : size_t(size);
     }
     FileSource(ReadableFile file, std::string reason)
-        : ImageSource(sizeOf(file, reason)), file_(std::move(file)), sizeError_(std::move(reason)) {}
+        : ImageSource(sizeOf(file, reason)),
+          file_(std::move(file)),
+          sizeError_(std::move(reason)) {}
 
     ReadableFile file_;
     std::string sizeError_;

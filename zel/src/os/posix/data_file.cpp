@@ -447,13 +447,15 @@ void FileSizeSignalBlock::block() {
     sigset_t fileSize;
     sigemptyset(&fileSize);
     sigaddset(&fileSize, SIGXFSZ);
-    blocked_ = pthread_sigmask(SIG_BLOCK, &fileSize, reinterpret_cast<sigset_t *>(savedMask_)) == 0;
+    blocked_ =
+        pthread_sigmask(SIG_BLOCK, &fileSize, reinterpret_cast<sigset_t *>(savedMask_)) == 0;
 }
 
 void FileSizeSignalBlock::release() {
     if (!blocked_) return;
     blocked_ = false;
-    if (sigismember(reinterpret_cast<const sigset_t *>(savedMask_), SIGXFSZ)) return;  // the program blocks it itself
+    // The program blocks it itself.
+    if (sigismember(reinterpret_cast<const sigset_t *>(savedMask_), SIGXFSZ)) return;
     // A write past the limit left SIGXFSZ pending on this thread; it is
     // taken here, or unblocking would deliver it and end the process.
     sigset_t fileSize;

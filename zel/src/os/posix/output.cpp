@@ -13,8 +13,7 @@ namespace zel::os {
 std::FILE *openOutputFile(const char *path, std::string &reason) {
     // Opened without waiting: a named pipe that no process reads would hold
     // the open, and with it the program, for ever.
-    const int descriptor =
-        open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int descriptor = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         const int error = errno;
         struct stat status;

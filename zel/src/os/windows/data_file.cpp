@@ -21,29 +21,31 @@ const char kNotUtf8[] = "the name is not valid UTF-8";
 // "FALLBACK: the system's text".
 std::string reasonForError(DWORD error, const char *fallback) {
     switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_DELETE_PENDING: return "no such file";
-    case ERROR_ACCESS_DENIED: return "permission denied";
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return "in use by another program";
-    case ERROR_CANT_RESOLVE_FILENAME: return "too many symbolic links";
-    case ERROR_FILENAME_EXCED_RANGE: return "the name is too long";
-    case ERROR_DIRECTORY: return "a part of the path is not a directory";
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME: return "the name is not valid";
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return "no space left on the device";
-    case ERROR_WRITE_PROTECT: return "the file system is read-only";
-    case ERROR_CRC:
-    case ERROR_IO_DEVICE:
-    case ERROR_READ_FAULT:
-    case ERROR_WRITE_FAULT: return "input/output error";
-    default: return std::string(fallback) + ": " + os::systemMessage(error);
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_DELETE_PENDING: return "no such file";
+        case ERROR_ACCESS_DENIED: return "permission denied";
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return "in use by another program";
+        case ERROR_CANT_RESOLVE_FILENAME: return "too many symbolic links";
+        case ERROR_FILENAME_EXCED_RANGE: return "the name is too long";
+        case ERROR_DIRECTORY: return "a part of the path is not a directory";
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME: return "the name is not valid";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return "no space left on the device";
+        case ERROR_WRITE_PROTECT: return "the file system is read-only";
+        case ERROR_CRC:
+        case ERROR_IO_DEVICE:
+        case ERROR_READ_FAULT:
+        case ERROR_WRITE_FAULT: return "input/output error";
+        default: return std::string(fallback) + ": " + os::systemMessage(error);
     }
 }
 
-HANDLE handleOf(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE handleOf(intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -107,7 +109,7 @@ long long ReadableFile::size(std::string &reason) const {
 }
 
 bool ReadableFile::readAt(unsigned long long offset, void *into, size_t bytes,
-                      std::string &reason) const {
+                          std::string &reason) const {
     unsigned char *to = static_cast<unsigned char *>(into);
     for (size_t done = 0; done < bytes;) {
         const unsigned long long at = offset + done;
@@ -156,7 +158,7 @@ Entry directoryEntry(const char *path) {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Entry::Missing
-                                                                               : Entry::Present;
+                                                                              : Entry::Present;
     }
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return Entry::Present;
     // A symbolic link: opened, it leads to its file, or to nothing.
@@ -168,7 +170,7 @@ Entry directoryEntry(const char *path) {
     }
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Entry::DanglingLink
-                                                                           : Entry::Present;
+                                                                          : Entry::Present;
 }
 
 bool hasDirectoryPart(const char *path) {
@@ -186,7 +188,8 @@ namespace {
 // Six letters no other call of this process has had, mixed from the
 // process, the clock and a count: enough with CREATE_NEW's retries.
 std::wstring randomLetters() {
-    static const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const wchar_t letters[] =
+        L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static volatile LONG calls = 0;
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
@@ -409,9 +412,9 @@ bool ReplacingFile::State::place(DWORD &error) {
         FILE_BASIC_INFO basic = {};
         basic.CreationTime.LowPart = old.ftCreationTime.dwLowDateTime;
         basic.CreationTime.HighPart = LONG(old.ftCreationTime.dwHighDateTime);
-        basic.FileAttributes = old.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                                       FILE_ATTRIBUTE_ARCHIVE |
-                                                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        basic.FileAttributes =
+            old.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
         if (!basic.FileAttributes) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
         SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
     }
@@ -425,7 +428,8 @@ bool ReplacingFile::State::place(DWORD &error) {
     } else {
         const DWORD length = GetFullPathNameW(target.c_str(), 0, nullptr, nullptr);
         full.assign(length, L'\0');
-        const DWORD written = length ? GetFullPathNameW(target.c_str(), length, &full[0], nullptr) : 0;
+        const DWORD written =
+            length ? GetFullPathNameW(target.c_str(), length, &full[0], nullptr) : 0;
         if (written == 0 || written >= length) {
             error = GetLastError();
             return false;

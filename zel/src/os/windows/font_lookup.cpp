@@ -24,18 +24,12 @@ struct KnownFont {
     const wchar_t *face;  // family and style as the registry names it
 };
 const KnownFont kKnownFonts[] = {
-    {L"arial.ttf", L"Liberation Sans"},
-    {L"arialbd.ttf", L"Liberation Sans Bold"},
-    {L"ariali.ttf", L"Liberation Sans Italic"},
-    {L"arialbi.ttf", L"Liberation Sans Bold Italic"},
-    {L"times.ttf", L"Liberation Serif"},
-    {L"timesbd.ttf", L"Liberation Serif Bold"},
-    {L"timesi.ttf", L"Liberation Serif Italic"},
-    {L"timesbi.ttf", L"Liberation Serif Bold Italic"},
-    {L"cour.ttf", L"Liberation Mono"},
-    {L"courbd.ttf", L"Liberation Mono Bold"},
-    {L"couri.ttf", L"Liberation Mono Italic"},
-    {L"courbi.ttf", L"Liberation Mono Bold Italic"},
+    {L"arial.ttf", L"Liberation Sans"},          {L"arialbd.ttf", L"Liberation Sans Bold"},
+    {L"ariali.ttf", L"Liberation Sans Italic"},  {L"arialbi.ttf", L"Liberation Sans Bold Italic"},
+    {L"times.ttf", L"Liberation Serif"},         {L"timesbd.ttf", L"Liberation Serif Bold"},
+    {L"timesi.ttf", L"Liberation Serif Italic"}, {L"timesbi.ttf", L"Liberation Serif Bold Italic"},
+    {L"cour.ttf", L"Liberation Mono"},           {L"courbd.ttf", L"Liberation Mono Bold"},
+    {L"couri.ttf", L"Liberation Mono Italic"},   {L"courbi.ttf", L"Liberation Mono Bold Italic"},
 };
 
 bool sameText(const std::wstring &a, const std::wstring &b) {
@@ -100,16 +94,15 @@ std::vector<std::wstring> facesOf(std::wstring name) {
 
 void readFontList(HKEY root, const std::wstring &folder, std::vector<Registered> &out) {
     HKEY key;
-    if (RegOpenKeyExW(root, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(root, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
         return;
     std::vector<wchar_t> name(16384), data(32768);
     for (DWORD index = 0;; ++index) {
         DWORD nameLength = DWORD(name.size()), dataBytes = DWORD(data.size() * sizeof(wchar_t));
         DWORD type = 0;
-        const LSTATUS status =
-            RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type,
-                          reinterpret_cast<BYTE *>(data.data()), &dataBytes);
+        const LSTATUS status = RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type,
+                                             reinterpret_cast<BYTE *>(data.data()), &dataBytes);
         if (status == ERROR_NO_MORE_ITEMS) break;
         if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) continue;
         std::wstring file(data.data(), dataBytes / sizeof(wchar_t));
@@ -117,8 +110,8 @@ void readFontList(HKEY root, const std::wstring &folder, std::vector<Registered>
         if (file.empty()) continue;
         if (type == REG_EXPAND_SZ) {
             std::vector<wchar_t> expanded(32768);
-            const DWORD length = ExpandEnvironmentStringsW(file.c_str(), expanded.data(),
-                                                           DWORD(expanded.size()));
+            const DWORD length =
+                ExpandEnvironmentStringsW(file.c_str(), expanded.data(), DWORD(expanded.size()));
             if (length == 0 || length > expanded.size()) continue;
             file.assign(expanded.data(), length - 1);
         }

@@ -17,9 +17,9 @@ std::FILE *openOutputFile(const char *path, std::string &reason) {
     }
     // Opening never waits, a pipe's included (one without a free instance
     // is refused). Other programs may read the file while it is written.
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         reason = error == ERROR_PIPE_BUSY ? "it is a pipe that has no free instance"
@@ -27,7 +27,8 @@ std::FILE *openOutputFile(const char *path, std::string &reason) {
         return nullptr;
     }
     // Binary: lines end in "\n" alone, as they do on every other system.
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (descriptor < 0) {
         CloseHandle(handle);
         reason = "no free C library descriptor";

@@ -16,7 +16,8 @@ bool widePath(const char *utf8, std::wstring &wide) {
 
 std::string utf8Text(const wchar_t *wide, size_t length) {
     if (length == 0) return std::string();
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, int(length), nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide, int(length), nullptr, 0, nullptr, nullptr);
     if (size <= 0) return std::string();
     std::string text(size_t(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide, int(length), &text[0], size, nullptr, nullptr);
@@ -30,8 +31,8 @@ std::string systemMessage(DWORD error) {
         nullptr, error, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
     std::string text = buffer ? utf8Text(buffer, length) : std::string();
     if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' ||
-                             text.back() == ' '))
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' '))
         text.pop_back();
     return text.empty() ? "error " + std::to_string(error) : text;
 }

@@ -11,7 +11,9 @@ namespace zel::os {
 // are not UTF-8 (the call would otherwise name another file).
 bool widePath(const char *utf8, std::wstring &wide);
 std::string utf8Text(const wchar_t *wide, size_t length);
-inline std::string utf8Text(const std::wstring &wide) { return utf8Text(wide.data(), wide.size()); }
+inline std::string utf8Text(const std::wstring &wide) {
+    return utf8Text(wide.data(), wide.size());
+}
 
 // The system's text for a GetLastError code, without its final stop and
 // line end, or "error N" when it has none.
