@@ -11,13 +11,7 @@
 //
 // Exit status: 0 every frame matches (or was written), 1 a frame differs,
 // has no baseline or has another size, 2 the program could not be tested.
-#include <fcntl.h>
 #include <png.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "frames_process.h"
 #include "harness/script_language.h"
 
 namespace {
@@ -63,9 +58,9 @@ struct Scratch {
     std::vector<std::string> captures;  // in the scratch directory, when it is the work directory
     void remove() const {
         if (directory.empty()) return;
-        if (!log.empty()) unlink(log.c_str());
-        for (const std::string &capture : captures) unlink(capture.c_str());
-        rmdir(directory.c_str());
+        if (!log.empty()) frames::removeFile(log);
+        for (const std::string &capture : captures) frames::removeFile(capture);
+        frames::removeDirectory(directory);
     }
 } scratchFiles;
 
@@ -87,14 +82,14 @@ long long number(const char *option, const char *text, long long low, long long 
 }
 
 std::string absolute(const std::string &path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char here[4096];
-    if (!getcwd(here, sizeof here)) cannotTest("cannot read the working directory");
-    return std::string(here) + "/" + path;
+    std::string result;
+    if (!frames::absolutePath(path, result)) cannotTest("cannot read the working directory");
+    return result;
 }
 
-Options parseArguments(int argc, char **argv) {
+Options parseArguments(const std::vector<std::string> &argv) {
     Options options;
+    const int argc = int(argv.size());
     if (argc < 2) usage("no command");
     options.mode = argv[1];
     // Asked for, the usage is the answer: on standard output, and a success.
@@ -106,13 +101,13 @@ Options parseArguments(int argc, char **argv) {
         usage(("unknown command \"" + options.mode + "\"").c_str());
     int i = 2;
     for (; i < argc; i++) {
-        std::string arg = argv[i];
+        const std::string &arg = argv[size_t(i)];
         if (arg == "--") {
             i++;
             break;
         }
         if (i + 1 >= argc) usage((arg + " wants a value").c_str());
-        const char *value = argv[++i];
+        const char *value = argv[size_t(++i)].c_str();
         if (arg == "--script")
             options.script = value;
         else if (arg == "--baselines")
@@ -128,12 +123,12 @@ Options parseArguments(int argc, char **argv) {
         else
             usage(("unknown option " + arg).c_str());
     }
-    for (; i < argc; i++) options.command.push_back(argv[i]);
+    for (; i < argc; i++) options.command.push_back(argv[size_t(i)]);
     if (options.script.empty()) usage("--script is missing");
     if (options.baselines.empty()) usage("--baselines is missing");
     if (options.command.empty()) usage("no PROGRAM after --");
     // The program runs in the work directory: a path to it is taken from here.
-    if (options.command[0].find('/') != std::string::npos)
+    if (frames::hasDirectory(options.command[0]))
         options.command[0] = absolute(options.command[0]);
     options.script = absolute(options.script);
     return options;
@@ -191,79 +186,18 @@ std::string lastLines(const std::string &path, size_t count) {
     return text;
 }
 
-// Runs the program headless with the script in `workdir`, its standard
-// output and error going to `log`. Returns its exit status, or a message
-// when it could not run, timed out or was killed.
-bool runProgram(const Options &options, const std::string &workdir, const std::string &log,
-                std::string &failure) {
-    pid_t child = fork();
-    if (child < 0) {
-        failure = std::string("cannot start the program: ") + std::strerror(errno);
-        return false;
-    }
-    if (child == 0) {
-        setpgid(0, 0);  // its own group, so a timeout ends its helpers too
-        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || chdir(workdir.c_str()) != 0) _exit(126);
-        dup2(fd, STDOUT_FILENO);
-        dup2(fd, STDERR_FILENO);
-        int null = open("/dev/null", O_RDONLY);
-        if (null >= 0) dup2(null, STDIN_FILENO);
-        setenv("ZEL_HEADLESS", "1", 1);
-        setenv("ZEL_SCRIPT", options.script.c_str(), 1);
-        // A recording of scripted input would only echo the script.
-        unsetenv("ZEL_RECORD");
-        std::vector<char *> argv;
-        for (const std::string &arg : options.command) argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        std::fprintf(stderr, "zel-frames: cannot run %s: %s\n", argv[0], std::strerror(errno));
-        _exit(127);
-    }
-    setpgid(child, child);
-    struct timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    int status = 0;
-    for (;;) {
-        pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) break;
-        if (done < 0 && errno != EINTR) {
-            failure = std::string("lost the program: ") + std::strerror(errno);
-            return false;
-        }
-        struct timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec - start.tv_sec >= options.timeoutSeconds) {
-            kill(-child, SIGKILL);
-            waitpid(child, &status, 0);
-            failure = "the program did not end within " + std::to_string(options.timeoutSeconds) +
-                      " s (--timeout)";
-            return false;
-        }
-        struct timespec pause = {0, 10 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
-    }
-    if (WIFSIGNALED(status)) {
-        failure = std::string("the program was killed by signal ") + strsignal(WTERMSIG(status));
-        return false;
-    }
-    if (WEXITSTATUS(status) != 0) {
-        failure = "the program exited with status " + std::to_string(WEXITSTATUS(status));
-        return false;
-    }
-    return true;
-}
-
 struct Picture {
     int width = 0, height = 0;
     std::vector<unsigned char> rgba;
 };
 
 bool readPng(const std::string &path, Picture &picture, std::string &reason) {
+    std::vector<unsigned char> bytes;
+    if (!frames::readFile(path, bytes, reason)) return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         reason = image.message;
         return false;
     }
@@ -279,47 +213,27 @@ bool readPng(const std::string &path, Picture &picture, std::string &reason) {
     return true;
 }
 
-// Writes through a temporary file in the same directory and renames it into
-// place, so a failed write never leaves a baseline cut short.
+// Encodes in memory and replaces the file whole, so a failed write never
+// leaves a baseline cut short.
 bool writePng(const std::string &path, const Picture &picture, std::string &reason) {
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkstemp(&temporary[0]);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    FILE *file = fdopen(fd, "wb");
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(picture.width);
     image.height = png_uint_32(picture.height);
     image.format = PNG_FORMAT_RGBA;
-    bool ok = file && png_image_write_to_stdio(&image, file, 0, picture.rgba.data(), 0, nullptr);
-    if (!ok) reason = file ? image.message : std::strerror(errno);
-    if (file && std::fclose(file) != 0 && ok) {
-        reason = std::strerror(errno);
-        ok = false;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, picture.rgba.data(), 0, nullptr)) {
+        reason = image.message;
+        return false;
     }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        reason = std::strerror(errno);
-        ok = false;
+    std::vector<unsigned char> bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgba.data(), 0,
+                                   nullptr)) {
+        reason = image.message;
+        return false;
     }
-    if (!ok) unlink(temporary.c_str());
-    return ok;
-}
-
-bool makeDirectories(const std::string &path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) break;
-    }
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return frames::replaceFile(path, bytes.data(), size, reason);
 }
 
 struct Comparison {
@@ -348,21 +262,20 @@ Comparison compare(const Picture &actual, const Picture &baseline, int tolerance
     return result;
 }
 
-void removeFile(const std::string &path) { unlink(path.c_str()); }
+using frames::removeFile;
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    Options options = parseArguments(argc, argv);
+    Options options = parseArguments(frames::arguments(argc, argv));
     std::vector<std::string> frames = capturedFrames(options.script);
 
-    const char *tmp = std::getenv("TMPDIR");
-    std::string scratch = std::string(tmp && *tmp ? tmp : "/tmp") + "/zel-frames.XXXXXX";
-    if (!mkdtemp(&scratch[0])) cannotTest(std::string("cannot make a scratch directory: ") + std::strerror(errno));
+    std::string scratch, reason;
+    if (!frames::makeScratchDirectory(scratch, reason))
+        cannotTest("cannot make a scratch directory: " + reason);
     const bool ownWorkdir = options.workdir.empty();
     std::string workdir = ownWorkdir ? scratch : absolute(options.workdir);
-    struct stat info;
-    if (stat(workdir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (!frames::isDirectory(workdir))
         cannotTest("the work directory " + workdir + " does not exist");
 
     // Captures of an earlier run must not pass for this run's.
@@ -377,7 +290,8 @@ int main(int argc, char **argv) {
     if (ownWorkdir)
         for (const std::string &name : frames) scratchFiles.captures.push_back(workdir + "/" + name);
     std::string failure;
-    if (!runProgram(options, workdir, log, failure)) {
+    if (!frames::runProgram(options.command, workdir, options.script, log, options.timeoutSeconds,
+                            failure)) {
         cannotTest(failure + lastLines(log, 10));
     }
 
@@ -386,7 +300,7 @@ int main(int argc, char **argv) {
         std::string reason;
         if (!readPng(workdir + "/" + frames[i], pictures[i], reason)) {
             const std::string path = workdir + "/" + frames[i];
-            cannotTest((access(path.c_str(), F_OK) != 0
+            cannotTest((!frames::exists(path)
                             ? "the program wrote no " + frames[i]
                             : "the program wrote " + frames[i] + ", which cannot be read (" + reason + ")") +
                        lastLines(log, 10));
@@ -396,7 +310,7 @@ int main(int argc, char **argv) {
     const std::string baselines = absolute(options.baselines);
     int status = 0;
     if (options.mode == "update") {
-        if (!makeDirectories(baselines)) cannotTest("cannot make the directory " + baselines);
+        if (!frames::makeDirectories(baselines)) cannotTest("cannot make the directory " + baselines);
         for (size_t i = 0; i < frames.size(); i++) {
             std::string reason, path = baselines + "/" + frames[i];
             if (!writePng(path, pictures[i], reason)) cannotTest("cannot write " + path + ": " + reason);
@@ -409,7 +323,7 @@ int main(int argc, char **argv) {
             Picture baseline;
             std::string reason;
             const std::string path = baselines + "/" + name;
-            if (access(path.c_str(), F_OK) != 0) {
+            if (!frames::exists(path)) {
                 std::printf("%s: no baseline %s; run zel-frames update to make it\n", name.c_str(),
                             path.c_str());
                 status = kDiffers;

@@ -1067,6 +1067,19 @@ ZEL_API int32_t zelFontMode(ZelContext context, int32_t option, int32_t value);
  *     family "DejaVu Sans"), its upright face nearest to regular weight.
  *     Where several files qualify, the smallest path wins, so a name
  *     always finds the same file on the same system.
+ *  2. on Windows instead, where a name with "\" or a drive ("C:x.ttf") has
+ *     a directory too: a file of that name (case ignored) in the fonts
+ *     folder (FOLDERID_Fonts, else %WINDIR%\Fonts), else a file of that
+ *     name listed in the registry's font lists (HKLM, then HKCU,
+ *     SOFTWARE\Microsoft\Windows NT\CurrentVersion\Fonts; a value is a
+ *     file in the fonts folder or a full path), so arial.ttf is Arial
+ *     where Windows has it. Only then do the twelve names above map to the
+ *     Liberation faces the registry lists ("Liberation Sans Bold
+ *     (TrueType)" for arialbd.ttf; under Wine these are the host's
+ *     fonts), with no other stand-in. Any other name without a file: a
+ *     registered face named as the name without its extension, or that
+ *     name followed by Regular, Normal, Book or Roman. Where several files
+ *     qualify, the smallest path wins; the font lists are read once.
  * A TrueType or OpenType file, or a collection (.ttc), must hold every
  * table its directory lists: a file cut short, a directory of no tables or
  * of more than 1024, a collection of no fonts or of more than 4096, or a
@@ -1246,7 +1259,16 @@ ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
  * file gets mode 0666 less the umask, a replaced one keeps its mode. A file
  * larger than the process's file-size limit (RLIMIT_FSIZE) is refused
  * before anything is written, and the limit's SIGXFSZ never ends the
- * process. Each failure prints one line on standard error and returns 0:
+ * process.
+ * On Windows (paths are UTF-8 there too) the bytes go to a hidden-named
+ * ".NAME.XXXXXX" beside `path`, marked for deletion while it is written,
+ * so that a process ended during the write leaves nothing; it is flushed
+ * to the disk and renamed over `path` in one step, keeping the replaced
+ * file's attributes (hidden, system) and creation time. A directory, a
+ * device ("NUL", "COM1") or a pipe is refused, so is a read-only file, and
+ * a file another program holds open without sharing deletion ("in use by
+ * another program"). Windows has no file-size limit or SIGXFSZ.
+ * Each failure prints one line on standard error and returns 0:
  *     zel: image "PATH" could not be saved: REASON
  * (REASON: "is a directory", "not a regular file", "permission denied",
  * "no such directory", "no space left on the device", "N bytes, more than

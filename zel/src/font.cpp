@@ -10,25 +10,21 @@
 // Loads of one file share one face, glyph cache and line store within a
 // context (keyed by the file's device, inode, size and modification time,
 // so a file replaced on disk opens anew): a handle costs a small record.
-#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 
 #include "data_file.h"
 #include "font_face.h"
 #include "font_lookup.h"
 #include "gl_format.h"
+#include "gl_functions.h"
 #include "harness/sink.h"
 #include "api_entry.h"
 #include "errors.h"
@@ -74,20 +70,6 @@ struct FontFile {
     std::set<std::pair<bool, int>> failuresReported;  // (a hinting failure, FreeType's error)
 };
 
-// What tells a file's versions apart: the same name replaced or rewritten
-// on disk is another file.
-struct FileKey {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    time_t modifiedSeconds;
-    long modifiedNanoseconds;
-    bool operator<(const FileKey &o) const {
-        return std::tie(device, inode, size, modifiedSeconds, modifiedNanoseconds) <
-               std::tie(o.device, o.inode, o.size, o.modifiedSeconds, o.modifiedNanoseconds);
-    }
-};
-
 struct Font {
     ZelFont handle = 0;
     std::string path;
@@ -99,7 +81,7 @@ struct Font {
 struct FontStore {
     FontOptions options;
     std::map<ZelFont, std::unique_ptr<Font>> fonts;
-    std::map<FileKey, std::weak_ptr<FontFile>> files;
+    std::map<FileIdentity, std::weak_ptr<FontFile>> files;
     ZelFont nextHandle = 1;
     // Pixel blocks of zelDrawBufferedFont, until zelFreeBufferedFont.
     std::map<unsigned char *, std::unique_ptr<unsigned char[]>> blocks;
@@ -332,7 +314,7 @@ bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &op
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     GLint unpackBuffer = 0;
     glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
-    if (unpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    if (unpackBuffer) gl::bindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -358,7 +340,7 @@ bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &op
     for (GLenum cap : off) glDisable(cap);
     if (options.blend) {
         glEnable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
+        gl::blendEquation(GL_FUNC_ADD);
         // Premultiplied pixels: alpha formats composite exactly; formats
         // without alpha add their colour where the frame buffer lacks it.
         bool alpha = componentsOf(options.format) % 2 == 0;
@@ -383,7 +365,7 @@ bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &op
                      line.pixels.get() + size_t(y) * rowBytes);
     }
 
-    if (unpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+    if (unpackBuffer) gl::bindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
     glPopClientAttrib();
     glPopAttrib();
     return true;
@@ -454,51 +436,43 @@ int32_t fontMode(const Call &call, ZelContext context, int32_t option, int32_t v
 
 // Opens the font file a load names, for reading: the working directory's
 // entry of that name when there is one (readable or not: it is the font),
-// else the system's font for the name. -1 with a reason when there is none
-// or it cannot be opened.
-int openFontFile(const char *fileName, std::string &path, std::string &reason) {
+// else the system's font for the name. Not open, with a reason, when there
+// is none or it cannot be opened.
+ReadableFile openFontFile(const char *fileName, std::string &path, std::string &reason) {
     // A name with a directory is that file alone, relative to the working
     // directory or absolute; the system's fonts are not searched.
-    if (std::strchr(fileName, '/')) {
+    if (hasDirectoryPart(fileName)) {
         path = fileName;
         return openDataFile(fileName, reason);
     }
-    struct stat entry;
     // Only a name that is not there at all falls through to the system's
     // fonts; a link to nothing or a file that cannot be read fails.
-    if (*fileName && (lstat(fileName, &entry) == 0 || errno != ENOENT)) {
+    const Entry entry = *fileName ? directoryEntry(fileName) : Entry::Missing;
+    if (entry != Entry::Missing) {
         path = fileName;
-        int fd = openDataFile(fileName, reason);
-        if (fd < 0 && errno == ENOENT && S_ISLNK(entry.st_mode))
+        ReadableFile file = openDataFile(fileName, reason);
+        if (!file.isOpen() && entry == Entry::DanglingLink)
             reason = "a symbolic link to a file that does not exist";
-        return fd;
+        return file;
     }
     path = *fileName ? text::systemFontFor(fileName) : std::string();
     if (path.empty()) {
         reason = "not in the working directory nor among the system's fonts";
-        return -1;
+        return ReadableFile();
     }
     return openDataFile(path.c_str(), reason);
 }
 
-// The context's face for the file open on `fd`, shared with earlier loads
-// of the same file or opened now; `fd` is the callee's in every case.
-std::shared_ptr<FontFile> fontFileFor(FontStore &store, int fd, std::string &reason) {
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
-        reason = std::string("cannot be read: ") + std::strerror(errno);
-        close(fd);
-        return nullptr;
-    }
-    FileKey key{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+// The context's face for the open file, shared with earlier loads of the
+// same file or opened now.
+std::shared_ptr<FontFile> fontFileFor(FontStore &store, ReadableFile opened, std::string &reason) {
+    FileIdentity key;
+    if (!opened.identity(key, reason)) return nullptr;
     auto known = store.files.find(key);
     if (known != store.files.end()) {
-        if (std::shared_ptr<FontFile> shared = known->second.lock()) {
-            close(fd);
-            return shared;
-        }
+        if (std::shared_ptr<FontFile> shared = known->second.lock()) return shared;
     }
-    std::unique_ptr<text::Face> face = text::Face::openDescriptor(fd, info.st_size, reason);
+    std::unique_ptr<text::Face> face = text::Face::openFile(std::move(opened), key.size, reason);
     if (!face) return nullptr;
     auto file = std::make_shared<FontFile>();
     file->face = std::move(face);
@@ -520,8 +494,8 @@ ZelFont loadFont(const Call &call, ZelContext context, const char *fileName, int
     if (mode != 1) {
         reason = "mode " + std::to_string(mode) + " is not supported (pass 1)";
     } else {
-        int fd = openFontFile(fileName, path, reason);
-        if (fd >= 0) file = fontFileFor(store, fd, reason);
+        ReadableFile opened = openFontFile(fileName, path, reason);
+        if (opened.isOpen()) file = fontFileFor(store, std::move(opened), reason);
     }
     if (!file) {
         sayError(context, ZEL_ERROR_FONT_NOT_LOADED, "font \"%s\" could not be loaded: %s",

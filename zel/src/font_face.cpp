@@ -5,10 +5,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_BITMAP_H
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #ifdef __SSE2__
@@ -373,38 +371,24 @@ std::unique_ptr<Face> Face::openWith(void *openArgs, std::string &reason) {
 }
 
 std::unique_ptr<Face> Face::open(const std::string &path, std::string &reason) {
-    int fd = openDataFile(path.c_str(), reason);
-    if (fd < 0) return nullptr;
-    off_t size = lseek(fd, 0, SEEK_END);
-    if (size < 0) {
-        close(fd);
-        reason = "its size cannot be read";
-        return nullptr;
-    }
-    return openDescriptor(fd, size, reason);
+    ReadableFile file = openDataFile(path.c_str(), reason);
+    if (!file.isOpen()) return nullptr;
+    const long long size = file.size(reason);
+    if (size < 0) return nullptr;
+    return openFile(std::move(file), size, reason);
 }
 
-std::unique_ptr<Face> Face::openDescriptor(int fd, long long size, std::string &reason) {
+std::unique_ptr<Face> Face::openFile(ReadableFile file, long long size, std::string &reason) {
     // The font is read whole: a file that changes or shrinks on disk later
     // cannot reach the face (FreeType's own mapping of the file would fault).
-    std::vector<unsigned char> bytes;
-    bool ok = size <= kMaxFontFileBytes;
-    if (!ok) reason = "larger than " + std::to_string(kMaxFontFileBytes) + " bytes";
-    if (ok) bytes.resize(size_t(size));
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            reason = got < 0 ? std::string("cannot be read: ") + std::strerror(errno)
-                             : "the file shrank while it was read";
-            ok = false;
-        } else {
-            done += size_t(got);
-        }
+    if (size > kMaxFontFileBytes) {
+        reason = "larger than " + std::to_string(kMaxFontFileBytes) + " bytes";
+        return nullptr;
     }
-    close(fd);
-    if (!ok) return nullptr;
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    const bool read = file.readAt(0, bytes.data(), bytes.size(), reason);
+    file.close();
+    if (!read) return nullptr;
     return openBytes(std::move(bytes), reason);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bounds.h"
+#include "data_file.h"
 
 namespace zel::text {
 
@@ -119,10 +120,10 @@ class Face {
     // Opens the font file at `path` (a regular file only, never blocking on
     // a FIFO); null with a reason when it cannot be read as a font.
     static std::unique_ptr<Face> open(const std::string &path, std::string &reason);
-    // Opens the font in the regular file open on `fd`, `size` bytes long
-    // (read whole into memory; at most kMaxFontFileBytes). The descriptor is
+    // Opens the font in the open regular file `file`, `size` bytes long
+    // (read whole into memory; at most kMaxFontFileBytes). The file is
     // closed before the call returns, whatever happens.
-    static std::unique_ptr<Face> openDescriptor(int fd, long long size, std::string &reason);
+    static std::unique_ptr<Face> openFile(ReadableFile file, long long size, std::string &reason);
     // Opens a font held in memory; the face keeps its own copy of the bytes.
     static std::unique_ptr<Face> openBytes(const unsigned char *data, size_t size,
                                            std::string &reason);

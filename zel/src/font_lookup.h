@@ -1,4 +1,6 @@
-// Finding a font file among the system's fonts (fontconfig).
+// Finding a font file among the system's fonts: fontconfig on Linux
+// (os/posix/font_lookup.cpp), the fonts folder and the registry's font
+// lists on Windows (os/windows/font_lookup.cpp).
 #pragma once
 
 #include <string>
@@ -11,7 +13,8 @@ namespace zel::text {
 std::string systemFontFor(const std::string &fileName);
 
 // The system's sans-serif face for the library's own labels: Liberation
-// Sans when installed, else fontconfig's "sans-serif". Empty when none.
+// Sans when installed, else fontconfig's "sans-serif" (Linux) or the first
+// of Arial, Segoe UI, Tahoma and Verdana (Windows). Empty when none.
 std::string systemSansFont();
 
 }  // namespace zel::text

@@ -2,8 +2,9 @@
 // queries (GL_RED_BITS, GL_STENCIL_BITS) do not exist in a core profile, and
 // the version-3 queries do not exist before 3.0, so each is asked only of
 // the contexts that know it.
-#define GL_GLEXT_PROTOTYPES 1
 #include "gl_format.h"
+
+#include "gl_functions.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -31,10 +32,10 @@ bool atLeast(int major, int minor, int wantMajor, int wantMinor) {
 // none (a query of a missing attachment is an error).
 int attachmentSize(GLenum attachment, GLenum size) {
     GLint type = GL_NONE, value = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+    gl::getFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
     if (type == GL_NONE) return 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &value);
+    gl::getFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &value);
     return value;
 }
 
@@ -91,7 +92,7 @@ ContextFormat currentContextFormat() {
         format.debug = (flags & GL_CONTEXT_FLAG_DEBUG_BIT) != 0;
         GLint encoding = GL_LINEAR;
         if (attachmentSize(colour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) > 0)
-            glGetFramebufferAttachmentParameteriv(
+            gl::getFramebufferAttachmentParameteriv(
                 GL_FRAMEBUFFER, colour, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
         format.srgb = encoding == GL_SRGB;
     }

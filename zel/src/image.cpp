@@ -2,12 +2,8 @@
 // TGA writing, screenshots of the back buffer, and the pixel blocks the
 // library owns until zelFreeImage.
 #include <GL/gl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,15 +93,14 @@ bool sizeAllowed(long long width, long long height) {
 // few at a time, and the other kinds whole.
 class FileSource : public platform::ImageSource {
    public:
-    explicit FileSource(int fd) : FileSource(fd, sizeOf(fd)) {}
-    ~FileSource() override { close(fd_); }
+    explicit FileSource(ReadableFile file) : FileSource(std::move(file), std::string()) {}
     FileSource(const FileSource &) = delete;
     FileSource &operator=(const FileSource &) = delete;
 
     // False, with the reason, for a file the library does not read.
     bool sized(std::string &reason) const {
         if (size() == kUnknownSize) {
-            reason = reasonForErrno(sizeError_, "cannot be read");
+            reason = sizeError_;
             return false;
         }
         if (size() > size_t(kMaxImageFileBytes)) {
@@ -126,32 +121,24 @@ class FileSource : public platform::ImageSource {
             }
             capacity_ = n;
         }
-        for (size_t done = 0; done < n;) {
-            ssize_t got = pread(fd_, buffer_.get() + done, n - done, off_t(at + done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                reason = got < 0 ? reasonForErrno(errno, "cannot be read")
-                                 : "the file shrank while it was read";
-                return nullptr;
-            }
-            done += size_t(got);
-        }
+        if (!file_.readAt(at, buffer_.get(), n, reason)) return nullptr;
         return buffer_.get();
     }
 
    private:
     static constexpr size_t kUnknownSize = ~size_t(0);
-    // The file's size, or kUnknownSize and the errno of the failed fstat.
-    static std::pair<size_t, int> sizeOf(int fd) {
-        struct stat info;
-        if (fstat(fd, &info) == 0) return {size_t(info.st_size), 0};
-        return {kUnknownSize, errno};
+    // The file's size, or kUnknownSize and the reason it could not be read.
+    static size_t sizeOf(const ReadableFile &file, std::string &reason) {
+        const long long size = file.size(reason);
+        return size < 0 ? kUnknownSize : size_t(size);
     }
-    FileSource(int fd, std::pair<size_t, int> size)
-        : ImageSource(size.first), fd_(fd), sizeError_(size.second) {}
+    FileSource(ReadableFile file, std::string reason)
+        : ImageSource(sizeOf(file, reason)),
+          file_(std::move(file)),
+          sizeError_(std::move(reason)) {}
 
-    int fd_;
-    int sizeError_;
+    ReadableFile file_;
+    std::string sizeError_;
     std::unique_ptr<unsigned char[]> buffer_;
     size_t capacity_ = 0;
 };
@@ -310,12 +297,12 @@ int32_t zelLoadImage(ZelContext context, ZelImage *image, int32_t format, const 
             return 0;
         }
         std::string reason;
-        const int fd = openDataFile(path, reason);
-        if (fd < 0) {
+        ReadableFile opened = openDataFile(path, reason);
+        if (!opened.isOpen()) {
             loadFailed(context, path, reason);
             return 0;
         }
-        FileSource file(fd);
+        FileSource file(std::move(opened));
         if (!file.sized(reason)) {
             loadFailed(context, path, reason);
             return 0;

@@ -1,10 +1,7 @@
 // The call trace (ZEL_TRACE), input recording (ZEL_RECORD), the frames kept
 // for capture, and the PNG writer behind `capture`.
 #include <GL/gl.h>
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +11,7 @@
 
 #include "../data_file.h"
 #include "../internal.h"
+#include "../os/output.h"
 #include "../platform/platform.h"
 #include "../utf8.h"
 #include "player.h"
@@ -47,46 +45,17 @@ void closeFiles() {
 FILE *openOutput(const char *variable) {
     const char *path = std::getenv(variable);
     if (!path || !*path) return nullptr;
-    // Opened without waiting: a named pipe that no process reads would hold
-    // the open, and with it the program, for ever.
-    const int descriptor =
-        open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        const int error = errno;
-        struct stat status;
-        const bool unreadPipe =
-            error == ENXIO && stat(path, &status) == 0 && S_ISFIFO(status.st_mode);
-        std::fprintf(stderr, "zel: %s=%s cannot be written: %s\n", variable,
-                     shownName(path).c_str(),
-                     unreadPipe ? "it is a named pipe that no process reads"
-                                : std::strerror(error));
-        return nullptr;
-    }
-    // Once open, a write waits for a slow reader as it would on any pipe.
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    FILE *file = fdopen(descriptor, "w");
+    std::string reason;
+    FILE *file = os::openOutputFile(path, reason);
     if (!file) {
         std::fprintf(stderr, "zel: %s=%s cannot be written: %s\n", variable,
-                     shownName(path).c_str(), std::strerror(errno));
-        close(descriptor);
+                     shownName(path).c_str(), reason.c_str());
         return nullptr;
     }
-    // Line-buffered, so that a run that dies still leaves its last lines.
+    // Line-buffered, so that a line reaches the file whole (endLine
+    // flushes each one).
     std::setvbuf(file, nullptr, _IOLBF, 0);
     return file;
-}
-
-// A descriptor 0, 1 or 2 the program was started without (2>&-) would be
-// the next one opened: the X connection or the trace would then take what
-// is written to standard error. Each one closed gets /dev/null.
-void openStandardDescriptors() {
-    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free descriptor: this one, the ones below being open.
-        const int opened = open("/dev/null", O_RDWR);
-        if (opened > 2) close(opened);
-    }
 }
 
 // ZEL_GL takes two values; another is said once, so that a misspelt choice
@@ -103,7 +72,10 @@ void checkGlChoice() {
 // (a full disk, /dev/full, an I/O error) is said once on standard error and
 // closed: what it holds is all it gets, and the run goes on without it.
 void endLine(FILE *&file, const char *variable) {
-    if (std::fputc('\n', file) != EOF && !std::ferror(file)) return;
+    // The flush passes the line on where the C library has no line
+    // buffering (Windows'), so that a run that dies still leaves its last
+    // lines; a line-buffered stream has nothing left to flush.
+    if (std::fputc('\n', file) != EOF && std::fflush(file) == 0 && !std::ferror(file)) return;
     const int error = errno;
     const char *path = std::getenv(variable);
     std::fprintf(stderr, "zel: %s=%s cannot be written: %s; nothing more goes to it\n",
@@ -185,7 +157,7 @@ void keepFrame(Window *window) {
 void startFromEnvironment() {
     if (started) return;
     started = true;
-    openStandardDescriptors();
+    os::openStandardStreams();
     checkGlChoice();
     {
         const std::lock_guard<std::mutex> lock(traceLock);

@@ -56,6 +56,9 @@ const char *contextPath(NativeWindow *window);
 bool makeCurrent(NativeWindow *window);
 // The window whose OpenGL context is current (null for none).
 NativeWindow *current();
+// An OpenGL function of the current context's driver by name; null when it
+// has none.
+void *glFunction(const char *name);
 void swapBuffers(NativeWindow *window);
 void clientSize(NativeWindow *window, int &width, int &height);
 // Asks the window system for a new client size; the change comes back as

@@ -291,6 +291,8 @@ namespace zel::platform {
 
 NativeWindow *current() { return sdl::currentWindow; }
 
+void *glFunction(const char *name) { return SDL_GL_GetProcAddress(name); }
+
 bool makeCurrent(NativeWindow *native) {
     if (!native) return false;
     if (sdl::currentWindow == native) return true;

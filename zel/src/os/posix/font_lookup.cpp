@@ -1,7 +1,7 @@
 // System font lookup on fontconfig. Every rule picks one file
 // deterministically: among several candidates the smallest path wins, so a
 // name finds the same file on every run of the same system.
-#include "font_lookup.h"
+#include "../../font_lookup.h"
 
 #include <fontconfig/fontconfig.h>
 
