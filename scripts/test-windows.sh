@@ -38,5 +38,7 @@ trap 'exit 129' HUP
 wine_session_start "$build"
 
 start=$(date +%s)
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
 echo "test-windows: the Windows tests took $(( $(date +%s) - start )) s"
+exit "$status"
