@@ -97,26 +97,29 @@ wait_for 60 "the Images window did not appear" find_window
 wait_for 30 "the window manager does not manage the window" \
   sh -c "xprop -id $window _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_CLOSE"
 
-# The number of the client area's pixels near a colour.
+# The client area taken once, and the number of its pixels near a colour;
+# each check below reads one picture.
 shot=$scratch/window.png
-pixels() {
-  import -window "$window" "$shot" 2>/dev/null || { echo 0; return; }
-  convert "$shot" -alpha off -fuzz 12% -fill black +opaque "$1" -fill white -opaque "$1" \
+snap() { import -window "$window" "$shot" 2>/dev/null; }
+count() {
+  convert "$2" -alpha off -fuzz 12% -fill black +opaque "$1" -fill white -opaque "$1" \
     -format '%[fx:round(mean*w*h)]' info:
 }
 # Scene 1: a face of another texture on show (the turning cube may show
 # as few as two faces, one of them magenta).
-scene1() {
+shows_scene1() {
   for colour in '#ff0000' '#0000ff' '#ffff00' '#00ffff' '#ffffff'; do
-    [ "$(pixels "$colour")" -lt 1000 ] || return 0
+    [ "$(count "$colour" "$1")" -lt 1000 ] || return 0
   done
   return 1
 }
+scene1() { snap && shows_scene1 "$shot"; }
 # Scene 2: magenta and none of the others.
 scene2() {
-  [ "$(pixels '#ff00ff')" -gt 1000 ] || return 1
+  snap || return 1
+  [ "$(count '#ff00ff' "$shot")" -gt 1000 ] || return 1
   for colour in '#ff0000' '#0000ff' '#ffff00' '#00ffff' '#ffffff'; do
-    [ "$(pixels "$colour")" -lt 20 ] || return 1
+    [ "$(count "$colour" "$shot")" -lt 20 ] || return 1
   done
 }
 wait_for 30 "scene 1 is not on the screen" scene1
@@ -127,13 +130,15 @@ colour_at() {
   import -window root -crop "1x1+$((left + $1))+$((top + $2))" "$scratch/point.png" 2>/dev/null &&
     convert "$scratch/point.png" -format '%[pixel:p{0,0}]' info:
 }
-# A submenu panel shows its background at a point: the submenu is open.
+# A menu panel shows its background at a point (the menu is open), or its
+# highlight (the item there is lit).
 panel_at() { [ "$(colour_at "$1" "$2")" = "srgb(248,248,247)" ]; }
+lit_at() { [ "$(colour_at "$1" "$2")" = "srgb(53,132,228)" ]; }
 
 # The pop-up opens at the pointer, its items 24 pixels high from 5 below
-# it; a submenu opens beside its item, level with it, once the pointer
-# rests on the item. Its panel is 40 pixels left of sub_x, its check marks
-# 10 pixels in from its left edge.
+# it, its panel from x = 20; a submenu opens beside its item, level with
+# it, once the pointer rests on the item or Return opens it. Its panel
+# starts 40 pixels left of sub_x, its check marks 10 pixels in from there.
 open_menu() {
   opened=$(traced_count "menu opened 1 20 20")
   xdotool mousemove --window "$window" 20 20 click 3
@@ -150,9 +155,16 @@ xdotool mousemove --window "$window" $sub_x $((scene_y + 24)) click 1
 wait_for 15 "Scene 2 was not chosen" traced "handler menu 1 3 11"
 wait_for 30 "scene 2 is not on the screen" scene2
 
-# The keys: Down to Scene, Return opens it on Scene 1, Return chooses it.
+# The keys, each once its menu shows the one before: Down lights Control,
+# Down Scene, Return opens the submenu on Scene 1, Return chooses it.
 open_menu
-xdotool key Down Down Return
+wait_for 15 "the menu is not on the screen" panel_at 30 $control_y
+xdotool key Down
+wait_for 15 "Down did not light Control" lit_at 30 $control_y
+xdotool key Down
+wait_for 15 "Down did not light Scene" lit_at 30 $scene_y
+xdotool key Return
+wait_for 15 "Return did not open Scene on Scene 1" lit_at $((sub_x + 80)) $scene_y
 xdotool key Return
 wait_for 15 "the keys did not choose Scene 1" traced "handler menu 1 3 10"
 wait_for 30 "scene 1 is not back on the screen" scene1
@@ -167,13 +179,13 @@ wait_for 15 "no screen1.tga was written" test -s "$work/screen1.tga"
 size=$(convert "$work/screen1.tga" -format '%wx%h' info:)
 [ "$size" = 300x300 ] || fail "screen1.tga is $size, not 300x300"
 convert "$work/screen1.tga" "$scratch/screen1.png"
-shown=
-for colour in '#ff0000' '#0000ff' '#ffff00' '#00ffff' '#ffffff'; do
-  n=$(convert "$scratch/screen1.png" -alpha off -fuzz 12% -fill black +opaque "$colour" \
-        -fill white -opaque "$colour" -format '%[fx:round(mean*w*h)]' info:)
-  [ "$n" -lt 1000 ] || shown=1
+# One frame may show little more than one face: the file shows the cube
+# in the textures' colours.
+cube=0
+for colour in '#ff0000' '#0000ff' '#ffff00' '#00ffff' '#ffffff' '#ff00ff'; do
+  cube=$((cube + $(count "$colour" "$scratch/screen1.png")))
 done
-[ -n "$shown" ] || fail "screen1.tga does not show scene 1"
+[ "$cube" -gt 5000 ] || fail "screen1.tga does not show the cube ($cube pixels of it)"
 
 # The window manager closes the window: the program ends with 0 and has
 # said nothing.
