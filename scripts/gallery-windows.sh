@@ -15,6 +15,7 @@ done
 . ./scripts/wine-session.sh
 work=$(mktemp -d)
 program=
+# shellcheck disable=SC2317 # run by the traps below
 finish() {
   status=$?
   trap - EXIT INT TERM HUP

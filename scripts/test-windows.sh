@@ -16,7 +16,7 @@ build=$root/build-windows
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # Stale: no ZIP yet, or a file the build reads changed since it was made.
-zip=$(ls "$build"/zel-*-win64.zip 2>/dev/null | head -n 1 || true)
+zip=$(find "$build" -maxdepth 1 -name "zel-*-win64.zip" 2>/dev/null | head -n 1)
 if [ -z "$zip" ] || [ ! -f "$build/CTestTestfile.cmake" ] ||
    [ -n "$(find CMakeLists.txt cmake zel tools template images keymouse bufferedfont \
              multiwindow examples tests/windows third_party scripts/build-windows.sh \
@@ -25,6 +25,7 @@ if [ -z "$zip" ] || [ ! -f "$build/CTestTestfile.cmake" ] ||
 fi
 
 . ./scripts/wine-session.sh
+# shellcheck disable=SC2317 # run by the traps below
 finish() {
   status=$?
   trap - EXIT INT TERM HUP

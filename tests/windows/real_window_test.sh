@@ -25,7 +25,8 @@ for tool in Xvfb openbox xdotool xwininfo wmctrl import convert; do
 done
 
 scratch=$(mktemp -d)
-xvfb= manager= program= passed=
+xvfb='' manager='' program='' passed=''
+# shellcheck disable=SC2317 # run by the traps below
 finish() {
   status=$?
   trap - EXIT INT TERM HUP
@@ -90,6 +91,7 @@ traced() { grep -qxF "$1" "$work/trace.txt" 2>/dev/null; }
 traced_count() { grep -cxF "$1" "$work/trace.txt" 2>/dev/null || true; }
 window=
 find_window() {
+  kill -0 "$program" 2>/dev/null || fail "the program ended before its window appeared"
   window=$(xdotool search --onlyvisible --name '^Images$' 2>/dev/null | head -n 1)
   [ -n "$window" ]
 }
