@@ -51,6 +51,12 @@ fail() {
   exit 1
 }
 
+# act COMMAND...: one input to the running program; a failure says which.
+act() {
+  kill -0 "$program" 2>/dev/null || fail "the program ended before: $*"
+  "$@" || fail "$* failed"
+}
+
 # wait_for SECONDS WHAT COMMAND...: polls COMMAND every 0.1 s until it
 # succeeds; fails the test with WHAT when it never does.
 wait_for() {
@@ -143,7 +149,7 @@ lit_at() { [ "$(colour_at "$1" "$2")" = "srgb(53,132,228)" ]; }
 # starts 40 pixels left of sub_x, its check marks 10 pixels in from there.
 open_menu() {
   opened=$(traced_count "menu opened 1 20 20")
-  xdotool mousemove --window "$window" 20 20 click 3
+  act xdotool mousemove --window "$window" 20 20 click 3
   wait_for 15 "a right click did not open the menu" \
     sh -c "[ \$(grep -cxF 'menu opened 1 20 20' '$work/trace.txt') -gt $opened ]"
 }
@@ -151,9 +157,9 @@ control_y=37 scene_y=61 sub_x=200
 
 # The mouse: Scene, then its second entry.
 open_menu
-xdotool mousemove --window "$window" 60 $scene_y
+act xdotool mousemove --window "$window" 60 $scene_y
 wait_for 15 "the Scene submenu did not open" panel_at $((sub_x - 30)) $((scene_y + 24))
-xdotool mousemove --window "$window" $sub_x $((scene_y + 24)) click 1
+act xdotool mousemove --window "$window" $sub_x $((scene_y + 24)) click 1
 wait_for 15 "Scene 2 was not chosen" traced "handler menu 1 3 11"
 wait_for 30 "scene 2 is not on the screen" scene2
 
@@ -161,21 +167,21 @@ wait_for 30 "scene 2 is not on the screen" scene2
 # Down Scene, Return opens the submenu on Scene 1, Return chooses it.
 open_menu
 wait_for 15 "the menu is not on the screen" panel_at 30 $control_y
-xdotool key Down
+act xdotool key Down
 wait_for 15 "Down did not light Control" lit_at 30 $control_y
-xdotool key Down
+act xdotool key Down
 wait_for 15 "Down did not light Scene" lit_at 30 $scene_y
-xdotool key Return
+act xdotool key Return
 wait_for 15 "Return did not open Scene on Scene 1" lit_at $((sub_x + 80)) $scene_y
-xdotool key Return
+act xdotool key Return
 wait_for 15 "the keys did not choose Scene 1" traced "handler menu 1 3 10"
 wait_for 30 "scene 1 is not back on the screen" scene1
 
 # Control/Screenshot writes the next frame to screen1.tga: scene 1 again.
 open_menu
-xdotool mousemove --window "$window" 60 $control_y
+act xdotool mousemove --window "$window" 60 $control_y
 wait_for 15 "the Control submenu did not open" panel_at $((sub_x - 30)) $control_y
-xdotool mousemove --window "$window" $sub_x $control_y click 1
+act xdotool mousemove --window "$window" $sub_x $control_y click 1
 wait_for 15 "Screenshot was not chosen" traced "handler menu 1 2 1"
 wait_for 15 "no screen1.tga was written" test -s "$work/screen1.tga"
 size=$(convert "$work/screen1.tga" -format '%wx%h' info:)
@@ -191,7 +197,7 @@ done
 
 # The window manager closes the window: the program ends with 0 and has
 # said nothing.
-wmctrl -i -c "$window"
+act wmctrl -i -c "$window"
 ended() { ! kill -0 "$program" 2>/dev/null; }
 wait_for 30 "the program did not end when its window was closed" ended
 status=0
