@@ -465,10 +465,11 @@ TEST(Docs, TheContextPathsAreWhatTheTraceReports) {
     const std::map<std::string, std::string> documented = documentedContextPaths(reference);
     ASSERT_EQ(documented.size(), 5u)
         << "the table of context paths was not found in docs/library.md";
-    // The names the backends' contextPath gives.
+    // The names the backends' and the window systems' contextPath give.
     std::set<std::string> named;
     for (const char *backend :
-         {"zel/src/platform/sdl/sdl_platform.cpp", "zel/src/platform/offscreen/offscreen_platform.cpp"}) {
+         {"zel/src/platform/x11/system.cpp", "zel/src/platform/win32/system.cpp",
+          "zel/src/platform/offscreen/offscreen_platform.cpp"}) {
         const std::string platform = source(backend);
         const size_t function = platform.find("const char *contextPath(");
         ASSERT_NE(function, std::string::npos) << backend;
@@ -498,7 +499,7 @@ TEST(Docs, TheContextPathsAreWhatTheTraceReports) {
           {{"ZEL_GL", "sdl"}, {"SDL_VIDEO_X11_FORCE_EGL", "0"}}}},
     };
     const std::string headless = "headless (ZEL_HEADLESS=1)",
-                      wayland = "another window system (Wayland)";
+                      wayland = "another window system (Wayland, Windows)";
     for (const auto &row : documented)
         EXPECT_TRUE(x11Runs.count(row.first) || row.first == headless || row.first == wayland)
             << "the test does not know how to make \"" << row.first << "\"";

@@ -228,9 +228,11 @@ ZEL_API int32_t zelErrorCallback(ZelContext context, ZelErrorHandler handler);
  *  - X11 with ZEL_GL=sdl where EGL cannot be loaded or
  *    SDL_VIDEO_X11_FORCE_EGL=0 is set: SDL, through its GLX (context
  *    sdl-glx).
- *  - headless (ZEL_HEADLESS=1): SDL's offscreen driver, through EGL
- *    (context offscreen).
- *  - another window system (Wayland): SDL (context sdl).
+ *  - headless (ZEL_HEADLESS=1): SDL's offscreen driver, through EGL; on
+ *    Windows, which has no EGL, hidden windows of SDL's Windows driver,
+ *    through WGL, read back as shown ones (context offscreen).
+ *  - another window system (Wayland, Windows): SDL; on Windows through WGL
+ *    (context sdl).
  *
  * Many windows: the contexts of a program's windows share nothing. State set
  * in one window (clear colour, enables, matrices, viewport) and objects made

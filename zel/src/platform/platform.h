@@ -1,9 +1,10 @@
 // The one narrow seam between the library and the window system. Only the
-// files in this folder talk to SDL's video or to X11; the rest of the
+// files in this folder talk to SDL's video, X11 or Win32; the rest of the
 // library sees opaque handles and plain values, and hears back through the
 // event interface (events.h). Behind the seam are the backends (backend.h):
-// sdl/ (what SDL does on every window system), x11/ (what only X11 has) and
-// offscreen/ (the headless backend, ZEL_HEADLESS=1).
+// sdl/ (what SDL does on every window system, with what each window system
+// adds through system.h: x11/ on Linux, win32/ on Windows) and offscreen/
+// (the headless backend, ZEL_HEADLESS=1).
 #pragma once
 
 #include <cstdint>

@@ -43,15 +43,28 @@ void reportState(NativeWindow *native) {
 // The longest sleep of an offscreen loop between two looks at SDL's queue.
 constexpr int kWaitSliceMs = 50;
 
+#ifdef _WIN32
+// SDL's offscreen driver draws through EGL, which Windows lacks: there the
+// offscreen windows are hidden windows of SDL's Windows driver, drawn into
+// and read back as shown ones are, on an offscreen desktop of their own.
+constexpr const char *kDriver = "windows";
+constexpr Uint32 kWindowFlags = SDL_WINDOW_HIDDEN;
+constexpr int kDesktopWidth = 1024, kDesktopHeight = 768;
+#else
+constexpr const char *kDriver = "offscreen";
+constexpr Uint32 kWindowFlags = 0;
+#endif
+
 bool start(std::string &reason) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, kDriver);
     if (!sdl::startVideo(reason, "")) return false;
+    sdl::keepStatesInBackend(true);
     sdl::videoReady();
     return true;
 }
 
 NativeWindow *createWindow(const WindowSettings &settings, Window *owner, std::string &reason) {
-    NativeWindow *native = sdl::makeWindow(settings, owner, 0, reason);
+    NativeWindow *native = sdl::makeWindow(settings, owner, kWindowFlags, reason);
     if (!native) return nullptr;
     try {
         statesOf[native] = States();
@@ -99,6 +112,12 @@ void setClientSize(NativeWindow *native, int width, int height) {
 
 // The screen of the offscreen driver, as a desktop would fill it.
 void screenSize(NativeWindow *native, int &width, int &height) {
+#ifdef _WIN32
+    (void)native;
+    width = kDesktopWidth;
+    height = kDesktopHeight;
+    return;
+#endif
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(native->window);
     if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.w > 0 &&
@@ -159,7 +178,12 @@ void setFullscreen(NativeWindow *native, bool on) {
 }
 
 bool setFullscreenOn(NativeWindow *native, int index) {
-    if (index < 0 || index >= SDL_GetNumVideoDisplays()) return false;
+#ifdef _WIN32
+    const int count = 1;  // the offscreen desktop
+#else
+    const int count = SDL_GetNumVideoDisplays();
+#endif
+    if (index < 0 || index >= count) return false;
     offscreen::setFullscreen(native, true);
     return true;
 }
@@ -170,7 +194,16 @@ bool clientPosition(NativeWindow *, int &, int &) { return false; }
 void setVisible(NativeWindow *, bool) {}
 
 bool monitors(std::vector<Monitor> &list, std::string &reason) {
+#ifdef _WIN32
+    // The offscreen desktop, not the screens the hidden windows are on.
+    (void)reason;
+    Monitor desktop;
+    desktop.width = desktop.workWidth = kDesktopWidth;
+    desktop.height = desktop.workHeight = kDesktopHeight;
+    list.push_back(desktop);
+#else
     if (!sdl::listMonitors(list, reason)) return false;
+#endif
     for (Monitor &monitor : list) {
         monitor.contentScale = 1;
         monitor.name = "offscreen";

@@ -1,10 +1,11 @@
-// The window system's clipboard: on X11 the CLIPBOARD selection, served by
-// the library (x11_platform.h); on other drivers through SDL.
+// The window system's clipboard: served by the window system's part where
+// it keeps one of its own (system.h; on X11 the CLIPBOARD selection), else
+// through SDL.
 #include <SDL.h>
 
 #include <cstring>
 
-#include "../x11/x11_platform.h"
+#include "../system.h"
 #include "sdl_platform.h"
 
 namespace zel::platform::sdl {
@@ -13,17 +14,12 @@ namespace {
 
 bool systemClipboardReachable() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
-bool onX11() {
-    const char *driver = SDL_GetCurrentVideoDriver();
-    return driver && std::strcmp(driver, "x11") == 0;
-}
-
 }  // namespace
 
 ClipboardResult setClipboardOnDisplay(const std::string &text, std::string &reason) {
     if (!systemClipboardReachable()) return ClipboardResult::Unreachable;
-    if (onX11())
-        return x11::offerClipboard(text, reason) ? ClipboardResult::Done : ClipboardResult::Failed;
+    if (system::ownsClipboard())
+        return system::offerClipboard(text, reason) ? ClipboardResult::Done : ClipboardResult::Failed;
     if (SDL_SetClipboardText(text.c_str()) == 0) return ClipboardResult::Done;
     reason = SDL_GetError();
     return ClipboardResult::Failed;
@@ -31,8 +27,8 @@ ClipboardResult setClipboardOnDisplay(const std::string &text, std::string &reas
 
 ClipboardResult clipboardOnDisplay(std::string &text, std::string &reason) {
     if (!systemClipboardReachable()) return ClipboardResult::Unreachable;
-    if (onX11())
-        return x11::readClipboard(text, reason) ? ClipboardResult::Done : ClipboardResult::Failed;
+    if (system::ownsClipboard())
+        return system::readClipboard(text, reason) ? ClipboardResult::Done : ClipboardResult::Failed;
     // SDL returns "" both for an empty clipboard and on failure, always a
     // string of its own to free.
     char *got = SDL_GetClipboardText();

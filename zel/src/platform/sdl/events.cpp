@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "../events.h"
-#include "../x11/x11_platform.h"
+#include "../system.h"
 #include "sdl_platform.h"
 #include "zel.h"
 
@@ -11,8 +11,8 @@ namespace zel::platform::sdl {
 
 namespace {
 
-// While pads are watched the X11 wait, which sleeps on the X connection
-// alone, looks at them at least this often.
+// While pads are watched the window system part's own wait, which sleeps
+// on its connection alone, looks at them at least this often.
 constexpr int kGamepadWatchMs = 10;
 
 Window *ownerOf(Uint32 sdlWindowId) {
@@ -30,13 +30,11 @@ Window *pointerTarget(Uint32 sdlWindowId, int &dx, int &dy) {
     return parent ? parent->owner : nullptr;
 }
 
-// The window's state as SDL's flags tell it. The offscreen driver keeps
-// none (the offscreen backend reports its own states), so nothing is read
-// there.
+// The window's state as SDL's flags tell it. Offscreen windows have none
+// (the offscreen backend reports its own states), so nothing is read there.
 void noteWindowState(Uint32 sdlWindowId) {
-    const char *driver = SDL_GetCurrentVideoDriver();
     NativeWindow *native = nativeOf(sdlWindowId);
-    if (!native || !native->owner || (driver && SDL_strcmp(driver, "offscreen") == 0)) return;
+    if (!native || !native->owner || statesKeptInBackend()) return;
     const Uint32 flags = SDL_GetWindowFlags(native->window);
     int state = ZEL_WINDOW_NORMAL;
     if (flags & SDL_WINDOW_MINIMIZED)
@@ -50,7 +48,7 @@ void noteWindowState(Uint32 sdlWindowId) {
 
 void dispatch(const SDL_Event &event) {
     if (event.type != SDL_TEXTINPUT) deliverPending(0);
-    const bool seen = x11::takeKeyPressSeen(event.type == SDL_KEYDOWN);
+    const bool seen = system::takeKeyPressSeen(event.type == SDL_KEYDOWN);
     switch (event.type) {
     case SDL_WINDOWEVENT: {
         NativeWindow *native = nativeOf(event.window.windowID);
@@ -118,10 +116,7 @@ void dispatch(const SDL_Event &event) {
     }
     case SDL_SYSWMEVENT:
         if (!event.syswm.msg) break;
-        if (event.syswm.msg->subsystem == SDL_SYSWM_X11)
-            x11::noteEvent(&event.syswm.msg->msg.x11.event);
-        if (event.syswm.msg->subsystem == SDL_SYSWM_X11)
-            x11::watchKeyEvent(&event.syswm.msg->msg.x11.event);
+        system::systemEvent(*event.syswm.msg);
         popupSystemEvent(*event.syswm.msg);
         break;
     case SDL_KEYDOWN:
@@ -146,14 +141,7 @@ void dispatch(const SDL_Event &event) {
     }
 }
 
-// The OpenGL driver stays loaded for the life of the process once a window
-// has been made. SDL would unload it with the last window; keeping it makes
-// a later window quick to open, and lets leak checkers (ASan, Valgrind) name
-// the library behind memory the driver keeps on purpose, so that it can be
-// suppressed by library.
-// Called once the first window exists, it pins the libraries that path
-
-// The X connection was quiet to the end of the loop's last wait (see
+// The window system's connection was quiet to the end of the loop's last wait (see
 // pumpNeeded), and when SDL's pump last ran.
 bool quietSinceWait = false;
 Uint64 lastPumpMs = 0;
@@ -161,17 +149,16 @@ Uint64 lastPumpMs = 0;
 // it keeps off) is done in its pump: it runs at least this often.
 constexpr Uint64 kPumpAtLeastMs = 100;
 
-// SDL's pump reads the X connection up to three times when nothing came
+// On X11, SDL's pump reads the X connection up to three times when nothing came
 // (Xlib's XCheckIfEvent tries its queue, a read, then a flush). A turn right
 // after a wait that timed out on a quiet connection, with nothing in Xlib's
 // queue either (the OpenGL driver may have read events into it), has
 // nothing to pump.
 bool pumpNeeded() {
-    Display *display = eventDisplay();
     const bool quiet = quietSinceWait;
     quietSinceWait = false;
-    if (!display || !quiet || popupsOpen() || gamepadsStarted()) return true;
-    return x11::eventsQueued(display) || SDL_GetTicks64() - lastPumpMs >= kPumpAtLeastMs;
+    if (!system::waitsItself() || !quiet || popupsOpen() || gamepadsStarted()) return true;
+    return system::eventsQueued() || SDL_GetTicks64() - lastPumpMs >= kPumpAtLeastMs;
 }
 
 }  // namespace
@@ -182,15 +169,9 @@ void waitOnDisplay(int timeoutMs) {
     if (popupsOpen() && (timeoutMs < 0 || timeoutMs > kPopupWatchMs)) timeoutMs = kPopupWatchMs;
     timeoutMs = boundedWait(timeoutMs);
     if (timeoutMs == kNoWait) return;
-    if (Display *display = eventDisplay()) {
-        // On X11 the loop waits on the X connection itself; the next turn
-        // polls. SDL's own wait wakes up by sending a message to the newest
-        // window over a second connection; when the program destroys that
-        // window just after (a close request does exactly that), a busy
-        // server may take the destroy first and answer the message with
-        // BadWindow, an error that ends the process with status 1 when SDL
-        // closes that connection at exit. Polling sends no such message.
-        quietSinceWait = x11::waitOnConnection(display, timeoutMs);
+    if (system::waitsItself()) {
+        // The next turn polls (system.h says why).
+        quietSinceWait = system::waitForEvents(timeoutMs);
         return;
     }
     SDL_Event event;
@@ -231,7 +212,7 @@ bool pollEvents() {
     deliverPending(0);
     // Windows another client destroyed; each handler may destroy windows,
     // so they are taken one at a time.
-    while (NativeWindow *gone = x11::takeGoneWindow()) {
+    while (NativeWindow *gone = system::takeGoneWindow()) {
         inputWindowGone(gone->owner);
         any = true;
     }

@@ -5,7 +5,6 @@
 #include "sdl_platform.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +12,7 @@
 #include <vector>
 
 #include "../events.h"
-#include "../x11/x11_platform.h"
+#include "../system.h"
 
 namespace zel::platform {
 
@@ -105,7 +104,7 @@ void destroyPopup(PopupWindow *popup) {
     if (!popup) return;
     openPopups.erase(std::remove(openPopups.begin(), openPopups.end(), popup), openPopups.end());
     if (openPopups.empty()) {
-        x11::ungrabPointer();
+        system::ungrabPointer();
     }
     SDL_SetWindowData(popup->window, "zelpopup", nullptr);
     SDL_DestroyWindow(popup->window);
@@ -153,15 +152,13 @@ bool popupsOpen() {
 void holdPointer() {
     if (openPopups.empty() || !grabLost) return;
     grabLost = false;
-    Display *display = nullptr;
-    unsigned long parent = 0;
-    if (x11WindowOf(openPopups.front()->parent->window, display, parent)) x11::grabPointer(display);
+    system::grabPointer(openPopups.front()->parent);
 }
 
 void popupSystemEvent(const SDL_SysWMmsg &message) {
-    if (openPopups.empty() || message.subsystem != SDL_SYSWM_X11) return;
+    if (openPopups.empty()) return;
     int button = 0, x = 0, y = 0;
-    if (!x11::grabEvent(&message.msg.x11.event, grabLost, button, x, y)) return;
+    if (!system::pressOutside(message, grabLost, button, x, y)) return;
     NativeWindow *parent = openPopups.front()->parent;
     if (insideWindow(parent->window, x, y)) return;
     for (PopupWindow *popup : openPopups)

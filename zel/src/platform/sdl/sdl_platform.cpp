@@ -4,62 +4,22 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
-#include <dlfcn.h>
-
 #include <bitset>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
 #include "../events.h"
-#include "../x11/x11_platform.h"
+#include "../system.h"
 #include "sdl_platform.h"
 
-// Last: the X11 headers define short names (Below, None, ...) as macros.
-#include <SDL_syswm.h>
-
 namespace zel::platform::sdl {
-
 
 namespace {
 
 bool videoUp = false;
-bool x11Video = false;  // SDL's video driver is x11
-bool useGlx = false;  // windows get GLX contexts made by the library
+bool statesInBackend = false;
 NativeWindow *currentWindow = nullptr;
-// The X connection SDL draws and reads events through, once a window is open
-// on X11; null on other window systems and on the offscreen driver (see
-// waitOnDisplay).
-Display *xDisplay = nullptr;
-
-void pinDriverLibraries() {
-    static bool pinned = false;
-    if (pinned) return;
-    pinned = true;
-    const char *libraries[] = {"libGL.so.1", "libGLX.so.0", "libEGL.so.1", "libEGL_mesa.so.0",
-                               "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
-    for (const char *library : libraries)
-        dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE | RTLD_NOLOAD);
-}
-
-}  // namespace
-
-bool x11WindowOf(SDL_Window *window, Display *&display, ::Window &xWindow) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    display = info.info.x11.display;
-    xWindow = info.info.x11.window;
-    return true;
-}
-
-void writeTitle(SDL_Window *window, const char *title) {
-    Display *display = nullptr;
-    ::Window xWindow = 0;
-    if (x11WindowOf(window, display, xWindow)) x11::writeTitle(display, xWindow, title);
-}
-
-namespace {
 
 }  // namespace
 
@@ -68,98 +28,25 @@ NativeWindow *nativeOf(Uint32 sdlWindowId) {
     return window ? static_cast<NativeWindow *>(SDL_GetWindowData(window, "zel")) : nullptr;
 }
 
-// A window manager forgets a window's states when the window is hidden
-// (withdrawn), the layer among them, and reads them again when it is shown:
-// a window kept below or above is marked again before it is mapped.
-void showWindow(NativeWindow *native) {
-    if (!native) return;
-    const WindowLayer kept = native->settings.layer;
-    const char *layer = kept == WindowLayer::KeptBelow   ? "_NET_WM_STATE_BELOW"
-                        : kept == WindowLayer::KeptAbove ? "_NET_WM_STATE_ABOVE"
-                                                         : nullptr;
-    const bool hidden = SDL_GetWindowFlags(native->window) & SDL_WINDOW_HIDDEN;
-    if (!hidden || !layer) {
-        SDL_ShowWindow(native->window);
-        return;
-    }
-    Display *display = nullptr;
-    ::Window xWindow = 0;
-    if (x11WindowOf(native->window, display, xWindow)) x11::markLayer(display, xWindow, layer);
-    SDL_ShowWindow(native->window);
-    if (x11WindowOf(native->window, display, xWindow)) x11::requestState(display, xWindow, layer);
-}
 void restoreCurrentContext() {
     if (!currentWindow) return;
-    if (currentWindow->glx) {
-        if (!glx::isCurrent(currentWindow->glx)) glx::makeCurrent(currentWindow->glx);
+    if (currentWindow->context) {
+        if (!system::isCurrent(currentWindow->context)) system::makeCurrent(currentWindow->context);
     } else if (SDL_GL_GetCurrentContext() != currentWindow->gl) {
         SDL_GL_MakeCurrent(currentWindow->window, currentWindow->gl);
     }
 }
 
-
 namespace {
 
-// SDL on a display: X11 (with the library's GLX contexts and its X event
-// watch) or another window system SDL drives.
+// SDL on a display, with the window system's own part (system.h) around it.
 bool startOnDisplay(std::string &reason) {
-    const char *display = std::getenv("DISPLAY");
-    const char *wayland = std::getenv("WAYLAND_DISPLAY");
-    const char *driver = std::getenv("SDL_VIDEODRIVER");
-    if ((!display || !*display) && (!wayland || !*wayland) && (!driver || !*driver)) {
-        // Nothing to connect to: say so plainly instead of letting every
-        // video driver try (and print its own complaints).
-        reason = "no display could be opened (DISPLAY is not set); "
-                 "run with ZEL_HEADLESS=1 to draw offscreen";
-        return false;
-    }
-    // Only ZEL_HEADLESS gives offscreen windows: the drivers SDL may try are
-    // named, so that a display that cannot be reached is a failure, not a
-    // fall back to invisible windows. With no Wayland display named, SDL is
-    // kept from trying Wayland (whose client library would print a line of
-    // its own on X11). SDL_VIDEODRIVER in the environment still decides.
-    struct ProbeRelease {
-        ~ProbeRelease() { x11::dropProbe(); }
-    } probeRelease;
-    if (!driver || !*driver) {
-        const bool x11 = display && *display, onWayland = wayland && *wayland;
-        if (x11 && !onWayland && !x11::reachable(display, reason)) return false;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, onWayland ? (x11 ? "wayland,x11" : "wayland") : "x11");
-    } else if (std::strcmp(driver, "x11") == 0 && display && *display &&
-               !x11::reachable(display, reason)) {
-        return false;
-    }
-    // When SDL makes the OpenGL contexts on X11 (ZEL_GL=sdl, or no usable
-    // GLX of the library's own), it makes them through EGL: SDL's GLX set-up
-    // makes and throws away a context of its own before the window's, a
-    // third of the start-up with Mesa. A machine without a working EGL falls
-    // back to SDL's GLX (makeWindow). SDL_VIDEO_X11_FORCE_EGL in the
-    // environment still decides.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    // On X11 the library makes the OpenGL contexts itself, through GLX
-    // (x11_platform.h); its set-up runs while SDL starts.
-    const bool x11Possible = display && *display;
-    if (x11Possible) glx::beginStart();
+    if (!system::prepareVideo(reason)) return false;
     if (!startVideo(reason, "; run with ZEL_HEADLESS=1 to draw offscreen")) {
-        if (x11Possible) glx::stop();
+        system::videoFailed();
         return false;
     }
-    const char *video = SDL_GetCurrentVideoDriver();
-    x11Video = video && std::strcmp(video, "x11") == 0;
-    useGlx = false;
-    if (x11Possible) {
-        useGlx = glx::finishStart() && x11Video;
-        if (!useGlx) glx::stop();
-    }
-    // On X11 every X event also comes as a system event: for the key
-    // presses (the key watch), for the DestroyNotify SDL reports nothing of,
-    // and for the pop-up menus, which watch the pointer.
-    x11::startKeyWatch(x11Video);
-    if (x11Video) {
-        x11::installErrorHandlers();
-        x11::noteGlxErrorBase(useGlx ? glx::errorBase() : -1);
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    }
+    system::videoStarted();
     videoReady();
     return true;
 }
@@ -190,14 +77,9 @@ void videoReady() {
 
 void stop() {
     resetKeyboard();
-    x11::startKeyWatch(false);
     currentWindow = nullptr;
-    xDisplay = nullptr;
-    videoUp = x11Video = false;
-    if (useGlx) glx::stop();
-    useGlx = false;
-    x11::stopClipboard();  // before its connections' errors lose their handler
-    x11::removeErrorHandlers();
+    videoUp = statesInBackend = false;
+    system::stop();
     releaseCursors();
     stopGamepads();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -237,7 +119,8 @@ NativeWindow *makeWindow(const WindowSettings &settings, Window *owner, Uint32 e
     const GLRequest &gl = settings.gl;
     setGLAttributes(gl);
 
-    Uint32 flags = (useGlx ? 0 : SDL_WINDOW_OPENGL) | extraFlags;
+    const bool ownContext = system::ownsContexts();
+    Uint32 flags = (ownContext ? 0 : SDL_WINDOW_OPENGL) | extraFlags;
     if (settings.frame == WindowFrame::Resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (settings.frame == WindowFrame::Borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (settings.layer == WindowLayer::KeptAbove) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -250,8 +133,8 @@ NativeWindow *makeWindow(const WindowSettings &settings, Window *owner, Uint32 e
         NativeWindow *native = new NativeWindow;
         ~Unmade() {
             if (!native) return;
-            if (native->xWindow) x11::forgetWindow(native->xWindow);
-            if (native->glx) glx::destroy(native->glx);
+            system::windowUnmade(native);
+            if (native->context) system::destroyContext(native->context);
             if (native->gl) SDL_GL_DeleteContext(native->gl);
             if (native->window) SDL_DestroyWindow(native->window);
             delete native;
@@ -260,43 +143,28 @@ NativeWindow *makeWindow(const WindowSettings &settings, Window *owner, Uint32 e
     NativeWindow *native = unmade.native;
     native->owner = owner;
     native->settings = settings;
-    if (useGlx) {
-        // The window is made on the visual GLX chose for its frame buffer;
-        // pop-ups keep SDL's own.
-        const unsigned long visual = glx::visualFor(gl, reason);
-        if (!visual) {
-            reason = "no OpenGL frame buffer with " + gl.frameBufferName() + " (" + reason + ")";
-            return nullptr;
-        }
-        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
+    if (!system::beforeWindow(gl, reason)) {
+        reason = "no OpenGL frame buffer with " + gl.frameBufferName() + " (" + reason + ")";
+        return nullptr;
     }
     const char *title = settings.title.c_str();
     native->window = SDL_CreateWindow(title, x, y, settings.width, settings.height, flags);
-    if (useGlx) SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
-    if (!native->window && !useGlx && x11Video &&
-        SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)) {
-        // No usable EGL: the same window through GLX.
-        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+    system::afterWindowAttempt();
+    if (!native->window && system::retryWindow())
         native->window = SDL_CreateWindow(title, x, y, settings.width, settings.height, flags);
-    }
     if (!native->window) {
         reason = SDL_GetError();
         if (!gl.defaultFrameBuffer())
             reason = "no OpenGL frame buffer with " + gl.frameBufferName() + " (" + reason + ")";
         return nullptr;
     }
-    writeTitle(native->window, title);
+    system::writeTitle(native->window, title);
     // The driver is loaded with the window: pinned now, before a context is
     // asked for, so that it stays also when the driver refuses the context.
-    pinDriverLibraries();
-    if (useGlx) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11)
-            native->glx = glx::create(info.info.x11.window, gl, settings.swapInterval, reason);
-        else
-            reason = "the window is not an X11 window";
-        if (!native->glx) {
+    system::pinDriver();
+    if (ownContext) {
+        native->context = system::createContext(native, gl, settings.swapInterval, reason);
+        if (!native->context) {
             reason = "no OpenGL context: " + reason;
             return nullptr;
         }
@@ -310,18 +178,9 @@ NativeWindow *makeWindow(const WindowSettings &settings, Window *owner, Uint32 e
         }
     }
     SDL_SetWindowData(native->window, "zel", native);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(native->window, &info) && info.subsystem == SDL_SYSWM_X11) {
-        if (!xDisplay) {
-            xDisplay = info.info.x11.display;
-            x11::noteEventDisplay(xDisplay);
-        }
-        native->xWindow = info.info.x11.window;
-        x11::watchWindow(native, native->xWindow);
-    }
+    system::windowMade(native);
     currentWindow = native;
-    if (!native->glx) SDL_GL_MakeCurrent(native->window, native->gl);
+    if (!native->context) SDL_GL_MakeCurrent(native->window, native->gl);
     unmade.native = nullptr;
     return native;
 }
@@ -335,16 +194,11 @@ NativeWindow *createOnDisplay(const WindowSettings &settings, Window *owner, std
     NativeWindow *native =
         makeWindow(settings, owner, markBelow || place ? SDL_WINDOW_HIDDEN : 0, reason);
     if (!native) return nullptr;
-    Display *display = nullptr;
-    ::Window xWindow = 0;
-    if ((markBelow || place) && x11WindowOf(native->window, display, xWindow)) {
-        // SDL has a flag for the layer above other windows but none for the
-        // layer below; other window systems keep the normal layer.
-        if (markBelow) x11::markLayer(display, xWindow, "_NET_WM_STATE_BELOW");
-        if (place) x11::placeClientArea(display, xWindow);
+    if (markBelow || place) {
+        system::beforeFirstShow(native);
+        SDL_ShowWindow(native->window);
     }
-    if (markBelow || place) SDL_ShowWindow(native->window);
-    if (!native->glx) SDL_GL_SetSwapInterval(settings.swapInterval);
+    if (!native->context) SDL_GL_SetSwapInterval(settings.swapInterval);
     return native;
 }
 
@@ -354,40 +208,32 @@ void destroyWindow(NativeWindow *native) {
     forgetKeysOf(native->owner);
     forgetPointerOf(native);
     if (currentWindow == native) {
-        if (!native->glx) SDL_GL_MakeCurrent(native->window, nullptr);
+        if (!native->context) SDL_GL_MakeCurrent(native->window, nullptr);
         currentWindow = nullptr;
     }
     SDL_SetWindowData(native->window, "zel", nullptr);
-    if (native->glx)
-        glx::destroy(native->glx);
+    if (native->context)
+        system::destroyContext(native->context);
     else
         SDL_GL_DeleteContext(native->gl);
-    if (native->xWindow && xDisplay) x11::prepareDestroy(xDisplay, native->xWindow);
+    system::beforeDestroy(native);
     SDL_DestroyWindow(native->window);
-    if (native->xWindow && xDisplay) {
-        // The errors the destruction causes (all of them, when another
-        // client destroyed the window first) arrive here, while the window
-        // is still known; SDL would otherwise meet them with Xlib's default
-        // handler when it closes the connection.
-        x11::sync(xDisplay);
-        x11::forgetWindow(native->xWindow);
-    }
+    system::afterDestroy(native);
     delete native;
 }
 
 const char *contextPath(NativeWindow *native) {
-    if (native->glx) return "glx";
-    if (!xDisplay) return "sdl";
-    return SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) ? "sdl-egl" : "sdl-glx";
+    return system::contextPath(native);
 }
 
 void setCurrent(NativeWindow *native) { currentWindow = native; }
 bool videoStarted() { return videoUp; }
-Display *eventDisplay() { return xDisplay; }
+void keepStatesInBackend(bool on) { statesInBackend = on; }
+bool statesKeptInBackend() { return statesInBackend; }
 
 void swapBuffers(NativeWindow *native) {
-    if (native->glx)
-        glx::swap(native->glx);
+    if (native->context)
+        system::swap(native->context);
     else
         SDL_GL_SwapWindow(native->window);
 }
@@ -433,7 +279,7 @@ const Backend &backend() {
         capturePointerOnDisplay,
         setClipboardOnDisplay,
         clipboardOnDisplay,
-        x11::mouseCapabilities,
+        system::mouseCapabilities,
     };
     return table;
 }
@@ -448,7 +294,7 @@ NativeWindow *current() { return sdl::currentWindow; }
 bool makeCurrent(NativeWindow *native) {
     if (!native) return false;
     if (sdl::currentWindow == native) return true;
-    if (native->glx ? !glx::makeCurrent(native->glx)
+    if (native->context ? !system::makeCurrent(native->context)
                     : SDL_GL_MakeCurrent(native->window, native->gl) != 0)
         return false;
     sdl::setCurrent(native);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <string>
 
@@ -12,18 +11,20 @@
 
 namespace zel::platform {
 
-namespace glx {
+namespace system {
 struct Context;
 }
 
 struct NativeWindow {
     SDL_Window *window = nullptr;
-    SDL_GLContext gl = nullptr;   // SDL's OpenGL path (offscreen, Wayland, ZEL_GL=sdl)
-    glx::Context *glx = nullptr;  // GLX on X11
+    SDL_GLContext gl = nullptr;         // SDL's OpenGL context, when SDL made it
+    system::Context *context = nullptr; // else the window system part's (system.h)
     Window *owner = nullptr;
     WindowSettings settings;
     int cursorShape = ZEL_CURSOR_ARROW;  // shown while the pointer is over it
-    unsigned long xWindow = 0;           // its X window on X11, else 0
+    // The window system's own name of the window while its part watches it
+    // (the X window on X11), else 0.
+    unsigned long systemWindow = 0;
 };
 
 namespace sdl {
@@ -52,9 +53,10 @@ void swapBuffers(NativeWindow *native);
 void setCurrent(NativeWindow *native);  // SDL made its context current
 NativeWindow *nativeOf(Uint32 sdlWindowId);
 bool videoStarted();
-// The X connection SDL reads events through, once a window is open on X11;
-// null on other window systems.
-Display *eventDisplay();
+// The offscreen backend plays the window states out itself: the window
+// system's flags are not read for them (events.cpp). Until stop.
+void keepStatesInBackend(bool on);
+bool statesKeptInBackend();
 
 // The wait before the next turn (events.cpp): kNoWait when events are
 // queued already, else `timeoutMs` (-1: no limit) cut short while pads are
@@ -85,14 +87,6 @@ int keyStateOnDisplay(int keyStateCode);
 ClipboardResult setClipboardOnDisplay(const std::string &text, std::string &reason);
 ClipboardResult clipboardOnDisplay(std::string &text, std::string &reason);
 
-// ---- X11 under SDL (sdl_platform.cpp)
-// The X connection and window behind an SDL window; false on other window
-// systems.
-bool x11WindowOf(SDL_Window *window, Display *&display, unsigned long &xWindow);
-// The title's X11 properties, whatever the locale (nothing elsewhere).
-void writeTitle(SDL_Window *window, const char *title);
-// A window manager forgets a hidden window's layer: marked again on showing.
-void showWindow(NativeWindow *native);
 // The program's OpenGL context current again, whatever SDL made current.
 void restoreCurrentContext();
 

@@ -4,34 +4,13 @@
 
 #include <cstring>
 
-#include "../x11/x11_platform.h"
+#include "../system.h"
 #include "sdl_platform.h"
 
 namespace zel::platform::sdl {
 
-namespace {
-
-bool onX11() {
-    const char *video = SDL_GetCurrentVideoDriver();
-    return video && std::strcmp(video, "x11") == 0;
-}
-
-}  // namespace
-
 void setClientPositionOnDisplay(NativeWindow *window, int x, int y) {
-    SDL_Window *sdl = window->window;
-    Display *display = nullptr;
-    unsigned long xWindow = 0;
-    if (x11WindowOf(sdl, display, xWindow)) {
-        // The window has StaticGravity (it was placed so when made), and the
-        // window manager puts its client area where it is moved. SDL's own
-        // move subtracts the frame first, as for a window whose frame goes
-        // at the position asked for. The ConfigureNotify that follows tells
-        // SDL the new place.
-        x11::moveClientArea(display, xWindow, x, y);
-        return;
-    }
-    SDL_SetWindowPosition(sdl, x, y);
+    if (!system::moveClientArea(window, x, y)) SDL_SetWindowPosition(window->window, x, y);
 }
 
 bool clientPositionOnDisplay(NativeWindow *window, int &x, int &y) {
@@ -41,16 +20,14 @@ bool clientPositionOnDisplay(NativeWindow *window, int &x, int &y) {
 
 void setVisibleOnDisplay(NativeWindow *window, bool visible) {
     if (visible)
-        showWindow(window);
+        system::showWindow(window);
     else
         SDL_HideWindow(window->window);
 }
 
 bool listMonitors(std::vector<Monitor> &list, std::string &reason) {
     const int count = SDL_GetNumVideoDisplays();
-    // Xft.dpi is read on a connection of its own, so that it works before
-    // any window is open and sees the database as it is now.
-    const double dpi = onX11() ? x11::xftDpi() : 0;
+    const double dpi = system::desktopDpi();
     for (int index = 0; index < count; ++index) {
         SDL_Rect bounds, usable;
         if (SDL_GetDisplayBounds(index, &bounds) != 0) continue;
@@ -98,7 +75,7 @@ namespace zel::platform {
 void setTitle(NativeWindow *window, const char *title) {
     if (!window) return;
     SDL_SetWindowTitle(window->window, title);
-    sdl::writeTitle(window->window, title);
+    system::writeTitle(window->window, title);
 }
 
 void framebufferSize(NativeWindow *window, int &width, int &height) {

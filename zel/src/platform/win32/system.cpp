@@ -1,0 +1,182 @@
+// The window system's part on Windows (system.h). SDL's Windows driver does
+// most of what the X11 part does by hand: it makes the OpenGL contexts
+// through WGL, serves the clipboard, writes titles as wide strings, and
+// places a window's client area at the position asked for. What remains:
+// keys held since before a window had the focus, the pop-up menus' close on
+// a press in another program, the mouse from the system's metrics, the
+// desktop's font resolution and the OpenGL driver kept loaded.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <windows.h>
+
+#include <bitset>
+
+#include "../sdl/sdl_platform.h"
+#include "../system.h"
+
+namespace zel::platform {
+
+namespace system {
+struct Context {};
+}  // namespace system
+
+namespace {
+
+bool active = false;  // from prepareVideo to stop, on a display
+
+// Key presses the program saw happen. Every key-down reaches SDL as a
+// WM_KEYDOWN (WM_SYSKEYDOWN with Alt), which SDL hands on as a system event
+// just before its key-down. The message's bit 30 says the key was down
+// before it: the auto-repeat of a key pressed while the window had the
+// focus, or of a key held since before the focus came, which SDL, having
+// seen no press, takes for a fresh one. Keys are told apart by scan code
+// and the extended bit, as left and right modifiers share a virtual key.
+struct KeyWatch {
+    std::bitset<512> seenDown;  // pressed while a window of ours had the focus
+    bool pressRead = false;     // the event before was a WM_KEYDOWN ...
+    bool pressUnseen = false;   // ... repeating a key held since before
+};
+KeyWatch keys;
+
+unsigned keyOf(LPARAM lParam) { return unsigned(lParam >> 16) & 0x1FF; }
+
+}  // namespace
+
+namespace system {
+
+bool prepareVideo(std::string &) {
+    active = true;
+    return true;
+}
+
+void videoFailed() { active = false; }
+
+void videoStarted() {
+    keys = KeyWatch();
+    // The key messages and the program's loss of activation (see
+    // pressOutside) come as system events.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void stop() {
+    active = false;
+    keys = KeyWatch();
+}
+
+const char *contextPath(const NativeWindow *) { return "sdl"; }
+
+bool ownsContexts() { return false; }
+bool beforeWindow(const GLRequest &, std::string &) { return true; }
+void afterWindowAttempt() {}
+bool retryWindow() { return false; }
+
+// SDL sets the title with SetWindowTextW from UTF-8.
+void writeTitle(SDL_Window *, const char *) {}
+
+// SDL unloads opengl32.dll (and the driver behind it) with the last
+// window; pinned, it stays for the life of the process, as on Linux.
+void pinDriver() {
+    static bool pinned = false;
+    if (pinned) return;
+    pinned = true;
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, L"opengl32.dll", &module);
+}
+
+Context *createContext(NativeWindow *, const GLRequest &, int, std::string &reason) {
+    reason = "the window system makes no contexts of its own here";
+    return nullptr;
+}
+void destroyContext(Context *) {}
+bool makeCurrent(Context *) { return false; }
+bool isCurrent(const Context *) { return false; }
+void swap(Context *) {}
+
+void windowMade(NativeWindow *) {}
+void windowUnmade(NativeWindow *) {}
+void beforeDestroy(NativeWindow *) {}
+void afterDestroy(NativeWindow *) {}
+
+// Windows keeps no layer below the others; SDL places the client area.
+void beforeFirstShow(NativeWindow *) {}
+void showWindow(NativeWindow *native) { SDL_ShowWindow(native->window); }
+bool moveClientArea(NativeWindow *, int, int) { return false; }
+
+// The logical resolution the desktop's fonts are drawn at (96 unless the
+// user scaled them).
+double desktopDpi() {
+    HDC screen = GetDC(nullptr);
+    if (!screen) return 0;
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 0;
+}
+
+void systemEvent(const SDL_SysWMmsg &message) {
+    if (!active || message.subsystem != SDL_SYSWM_WINDOWS) return;
+    const UINT kind = message.msg.win.msg;
+    const LPARAM lParam = message.msg.win.lParam;
+    switch (kind) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        const unsigned key = keyOf(lParam);
+        const bool repeated = (lParam >> 30) & 1;
+        keys.pressRead = true;
+        keys.pressUnseen = repeated && !keys.seenDown[key];
+        if (!keys.pressUnseen) keys.seenDown[key] = true;
+        break;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: keys.seenDown[keyOf(lParam)] = false; break;
+    case WM_KILLFOCUS: keys.seenDown.reset(); break;
+    default: break;
+    }
+}
+
+bool takeKeyPressSeen(bool keyDown) {
+    // SDL reports a key-down of its own, with no message before it, for a
+    // modifier it finds held when the focus comes: no press either.
+    const bool seen = !active || (keyDown && keys.pressRead && !keys.pressUnseen);
+    keys.pressRead = false;
+    return seen;
+}
+
+NativeWindow *takeGoneWindow() { return nullptr; }  // no other process destroys our windows
+
+bool waitsItself() { return false; }
+bool waitForEvents(int) { return false; }
+bool eventsQueued() { return false; }
+
+// An open pop-up needs no hold of the pointer: a press in the program's own
+// windows comes as usual, and a press anywhere else takes the activation
+// from the program, which closes the menu (pressOutside).
+void grabPointer(NativeWindow *) {}
+void ungrabPointer() {}
+
+bool pressOutside(const SDL_SysWMmsg &message, bool &grabLost, int &button, int &screenX,
+                  int &screenY) {
+    grabLost = false;
+    if (message.subsystem != SDL_SYSWM_WINDOWS) return false;
+    if (message.msg.win.msg != WM_ACTIVATEAPP || message.msg.win.wParam) return false;
+    // A press no window of the program can hold.
+    button = 1;
+    screenX = screenY = -0x10000;
+    return true;
+}
+
+bool ownsClipboard() { return false; }
+bool offerClipboard(const std::string &, std::string &) { return false; }
+bool readClipboard(std::string &, std::string &) { return false; }
+
+MouseCaps mouseCapabilities() {
+    MouseCaps caps;
+    caps.present = GetSystemMetrics(SM_MOUSEPRESENT) != 0;
+    if (!caps.present) return caps;
+    caps.buttons = GetSystemMetrics(SM_CMOUSEBUTTONS);
+    caps.wheel = GetSystemMetrics(SM_MOUSEWHEELPRESENT) != 0;
+    return caps;
+}
+
+}  // namespace system
+}  // namespace zel::platform
