@@ -9,9 +9,10 @@ set(CMAKE_C_COMPILER ${ZEL_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${ZEL_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${ZEL_MINGW_TRIPLE}-windres)
 
-# Libraries and headers come from the MinGW tree only; programs (awk, the
-# host's tools) from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${ZEL_MINGW_TRIPLE})
+# Libraries, headers and packages come from the MinGW tree and from the
+# roots a user adds with -DCMAKE_FIND_ROOT_PATH=<prefix> (an unpacked Zel,
+# say); programs (awk, the host's tools) from the host.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${ZEL_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
