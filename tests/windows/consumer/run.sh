@@ -1,5 +1,6 @@
 #!/bin/sh
-# run.sh ZIP: unpacks the Windows ZIP into a fresh prefix, builds the user's
+# run.sh ZIP: unpacks the Windows ZIP into a fresh prefix, checks what
+# ZelDLL.dll exports and what every binary imports, builds the user's
 # program here against it twice (the CMake package, and zel.pc with
 # pkg-config), runs both under Wine and checks their output lines exactly.
 #
@@ -31,6 +32,27 @@ echo "consumer: unpacking $(basename "$zip")"
 prefix="$work/prefix"
 mkdir "$prefix"
 (cd "$prefix" && cmake -E tar xf "$zip")
+
+# The DLL exports exactly zel.h's ZEL_API functions, and no binary of the
+# ZIP needs a DLL but the system's and ZelDLL.dll.
+echo "consumer: checking the exports and imports"
+grep -o 'ZEL_API[^(]*[^A-Za-z0-9_]zel[A-Za-z0-9_]*(' "$prefix/include/zel.h" |
+  sed 's/.*[^A-Za-z0-9_]\(zel[A-Za-z0-9_]*\)($/\1/' | sort >"$work/api"
+$triple-objdump -p "$prefix/bin/ZelDLL.dll" |
+  sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p' | sort >"$work/exports"
+if [ ! -s "$work/api" ] || ! cmp -s "$work/api" "$work/exports"; then
+  echo "consumer: ZelDLL.dll's exports differ from zel.h's functions (< zel.h, > the DLL):" >&2
+  diff "$work/api" "$work/exports" >&2 || true
+  exit 1
+fi
+for binary in "$prefix"/bin/*.dll "$prefix"/bin/*.exe; do
+  foreign=$($triple-objdump -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+    grep -Eiv '^(ZelDLL|KERNEL32|USER32|GDI32|ADVAPI32|SHELL32|OLE32|OLEAUT32|IMM32|SETUPAPI|VERSION|WINMM|OPENGL32|GLU32|msvcrt)\.dll$' || true)
+  if [ -n "$foreign" ]; then
+    echo "consumer: $(basename "$binary") needs DLLs the ZIP does not hold:" $foreign >&2
+    exit 1
+  fi
+done
 
 echo "consumer: building with find_package(Zel)"
 cmake -S "$here" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
