@@ -87,8 +87,21 @@
 
 #include <stdint.h>
 
-/* Marks the functions the shared library exports. */
-#if defined(__GNUC__)
+/* Marks the functions the shared library exports, and nothing else is
+ * exported. On Windows ZelDLL.dll exports exactly these functions
+ * (__declspec(dllexport) while the library itself is built, which defines
+ * ZEL_BUILDING_LIBRARY), and a program sees them as __declspec(dllimport),
+ * so it links the import library libZelDLL.dll.a and calls through the DLL's
+ * table. The DLL holds SDL2, FreeType, libpng and zlib inside and exports
+ * none of them. Elsewhere the library is built with hidden visibility and
+ * these functions are the default-visible ones. */
+#if defined(_WIN32)
+#if defined(ZEL_BUILDING_LIBRARY)
+#define ZEL_API __declspec(dllexport)
+#else
+#define ZEL_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
 #define ZEL_API __attribute__((visibility("default")))
 #else
 #define ZEL_API

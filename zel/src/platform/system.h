@@ -118,6 +118,8 @@ bool eventsQueued();
 // system event while a pop-up is open, pressOutside sets grabLost when the
 // hold may have been dropped and is true for a press of button 1 to 3, with
 // its place on the screen.
+// popupMade: a pop-up's window, made hidden, before it is first shown.
+void popupMade(SDL_Window *popup);
 void grabPointer(NativeWindow *parent);
 void ungrabPointer();
 bool pressOutside(const SDL_SysWMmsg &message, bool &grabLost, int &button, int &screenX,

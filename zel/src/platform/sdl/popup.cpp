@@ -80,6 +80,7 @@ PopupWindow *createPopupWindow(NativeWindow *parent, int x, int y, int width, in
     popup->x = x;
     popup->y = y;
     SDL_SetWindowData(window, "zelpopup", popup);
+    system::popupMade(window);
     SDL_ShowWindow(window);
     if (openPopups.empty()) grabLost = true;
     openPopups.push_back(popup);

@@ -148,9 +148,20 @@ bool waitsItself() { return false; }
 bool waitForEvents(int) { return false; }
 bool eventsQueued() { return false; }
 
-// An open pop-up needs no hold of the pointer: a press in the program's own
-// windows comes as usual, and a press anywhere else takes the activation
-// from the program, which closes the menu (pressOutside).
+// A pop-up never takes the activation, neither when it is shown nor when it
+// is clicked, as a menu of the system's own: the program's window stays the
+// active one, so that a press in another program takes the activation from
+// the program, which closes the menu (pressOutside). The pointer needs no
+// hold: a press in the program's own windows comes as usual.
+void popupMade(SDL_Window *popup) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(popup, &info) || info.subsystem != SDL_SYSWM_WINDOWS) return;
+    HWND window = info.info.win.window;
+    SetWindowLongPtrW(window, GWL_EXSTYLE,
+                      GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
+}
+
 void grabPointer(NativeWindow *) {}
 void ungrabPointer() {}
 

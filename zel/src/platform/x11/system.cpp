@@ -307,6 +307,8 @@ bool waitsItself() { return xDisplay != nullptr; }
 bool waitForEvents(int timeoutMs) { return xDisplay && x11::waitOnConnection(xDisplay, timeoutMs); }
 bool eventsQueued() { return xDisplay && x11::eventsQueued(xDisplay); }
 
+void popupMade(SDL_Window *) {}  // SDL marks it a pop-up menu for the window manager
+
 void grabPointer(NativeWindow *parent) {
     Display *display = nullptr;
     ::Window xWindow = 0;
