@@ -54,3 +54,8 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   echo "clang++ not found: the fuzz targets were not run"
 fi
+
+# The Windows build: cross-built with MinGW-w64, its tests under Wine on a
+# private Xvfb.
+./scripts/build-windows.sh
+./scripts/test-windows.sh

@@ -180,7 +180,8 @@ TEST_F(Calls, FontModesOtherThan1FailWithTheLineThatSaysWhy) {
 
 TEST_F(Calls, AFontNameWithADirectoryIsThatFileAlone) {
     // Relative to the working directory, and absolute.
-    std::string relative = std::filesystem::relative(write("mine.ttf", readFile(kSystemFont)));
+    std::string relative =
+        std::filesystem::relative(write("mine.ttf", readFile(kSystemFont))).generic_string();
     ASSERT_NE(relative.find('/'), std::string::npos);
     EXPECT_NE(zelLoadFont(context, relative.c_str(), 1, nullptr, nullptr), 0u);
     EXPECT_NE(zelLoadFont(context, kSystemFont, 1, nullptr, nullptr), 0u);
