@@ -63,6 +63,11 @@ void writeTitle(SDL_Window *window, const char *title);
 // window made later opens quickly, and leak checkers can name the driver);
 // for the offscreen backend's windows too.
 void pinDriver();
+// Whether the frame buffer of the context SDL just made (current) has what
+// `request` asked for; false with a reason when it falls short (a window
+// system whose SDL path settles for less than was asked). For every window,
+// the offscreen backend's too.
+bool frameBufferServes(const GLRequest &request, std::string &reason);
 // The part's context for the window, current on return; null with a
 // reason.
 Context *createContext(NativeWindow *native, const GLRequest &request, int swapInterval,
@@ -99,6 +104,13 @@ void systemEvent(const SDL_SysWMmsg &message);
 // key held since before the window had the focus is none); true for every
 // key-up.
 bool takeKeyPressSeen(bool keyDown);
+// Where the button event SDL reports next for `window` happened, in its
+// client coordinates, when the window system's own message says so: SDL on
+// Windows gives a button the place of the last motion, which belongs to
+// another window when the pointer has not moved since a window under it
+// went (a menu closed by a key). False, with (x, y) untouched, when SDL's
+// place holds.
+bool takeButtonPlace(SDL_Window *window, int &x, int &y);
 // A window of the program another client destroyed, not yet handed out
 // (each once); null when none.
 NativeWindow *takeGoneWindow();

@@ -176,6 +176,10 @@ NativeWindow *makeWindow(const WindowSettings &settings, Window *owner, Uint32 e
                      SDL_GetError() + (gl.defaultContext() ? "" : ")");
             return nullptr;
         }
+        if (!system::frameBufferServes(gl, reason)) {
+            reason = "no OpenGL frame buffer with " + gl.frameBufferName() + " (" + reason + ")";
+            return nullptr;
+        }
     }
     SDL_SetWindowData(native->window, "zel", native);
     system::windowMade(native);

@@ -39,6 +39,14 @@ struct KeyWatch {
 };
 KeyWatch keys;
 
+// The last button message's window and client place, until SDL's button
+// event for it is handled or the pointer moves.
+struct ButtonPlace {
+    HWND window = nullptr;
+    int x = 0, y = 0;
+};
+ButtonPlace buttonPlace;
+
 unsigned keyOf(LPARAM lParam) { return unsigned(lParam >> 16) & 0x1FF; }
 
 }  // namespace
@@ -82,6 +90,22 @@ void pinDriver() {
     pinned = true;
     HMODULE module = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, L"opengl32.dll", &module);
+}
+
+// SDL's WGL path falls back to the closest pixel format, with fewer samples
+// or stencil bits or no sRGB, when the driver has none with what was asked:
+// such a window is refused here, as the other window systems refuse it.
+// (SDL keeps the sRGB capability of the format it chose.)
+bool frameBufferServes(const GLRequest &request, std::string &reason) {
+    int samples = 0, stencil = 0, srgb = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+    SDL_GL_GetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, &srgb);
+    if (samples >= request.samples && stencil >= request.stencil && (srgb || !request.srgb))
+        return true;
+    reason = "the closest has " + std::to_string(samples) + " samples, " +
+             std::to_string(stencil) + " stencil bits" + (srgb ? " and sRGB" : "");
+    return false;
 }
 
 Context *createContext(NativeWindow *, const GLRequest &, int, std::string &reason) {
@@ -130,6 +154,22 @@ void systemEvent(const SDL_SysWMmsg &message) {
     case WM_KEYUP:
     case WM_SYSKEYUP: keys.seenDown[keyOf(lParam)] = false; break;
     case WM_KILLFOCUS: keys.seenDown.reset(); break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+        // The client place, as signed 16-bit words (a captured pointer may
+        // be left of or above the window).
+        buttonPlace.window = message.msg.win.hwnd;
+        buttonPlace.x = short(LOWORD(lParam));
+        buttonPlace.y = short(HIWORD(lParam));
+        break;
+    case WM_MOUSEMOVE: buttonPlace.window = nullptr; break;
     default: break;
     }
 }
@@ -140,6 +180,20 @@ bool takeKeyPressSeen(bool keyDown) {
     const bool seen = !active || (keyDown && keys.pressRead && !keys.pressUnseen);
     keys.pressRead = false;
     return seen;
+}
+
+bool takeButtonPlace(SDL_Window *window, int &x, int &y) {
+    const ButtonPlace place = buttonPlace;
+    buttonPlace.window = nullptr;
+    if (!place.window) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WINDOWS ||
+        info.info.win.window != place.window)
+        return false;
+    x = place.x;
+    y = place.y;
+    return true;
 }
 
 NativeWindow *takeGoneWindow() { return nullptr; }  // no other process destroys our windows

@@ -186,6 +186,9 @@ void pinDriver() {
         dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE | RTLD_NOLOAD);
 }
 
+// SDL's EGL and GLX paths make no window whose frame buffer falls short.
+bool frameBufferServes(const GLRequest &, std::string &) { return true; }
+
 Context *createContext(NativeWindow *native, const GLRequest &request, int swapInterval,
                        std::string &reason) {
     Display *display = nullptr;
@@ -293,6 +296,9 @@ void systemEvent(const SDL_SysWMmsg &message) {
 }
 
 bool takeKeyPressSeen(bool keyDown) { return x11::takeKeyPressSeen(keyDown); }
+
+// SDL moves the pointer to an X button event's own place first.
+bool takeButtonPlace(SDL_Window *, int &, int &) { return false; }
 
 NativeWindow *takeGoneWindow() { return x11::takeGoneWindow(); }
 
