@@ -99,9 +99,12 @@ void dispatch(const SDL_Event &event) {
         // SDL numbers left, middle and right 1, 2 and 3, as the library does.
         int dx = 0, dy = 0;
         Window *window = pointerTarget(event.button.windowID, dx, dy);
+        int x = event.button.x, y = event.button.y;
+        if (SDL_Window *sdlWindow = SDL_GetWindowFromID(event.button.windowID))
+            system::takeButtonPlace(sdlWindow, x, y);
         if (event.button.button >= SDL_BUTTON_LEFT && event.button.button <= SDL_BUTTON_RIGHT)
             inputPointerButton(window, event.button.button, event.type == SDL_MOUSEBUTTONDOWN,
-                               event.button.x + dx, event.button.y + dy, event.button.clicks);
+                               x + dx, y + dy, event.button.clicks);
         break;
     }
     case SDL_MOUSEWHEEL: {
