@@ -14,7 +14,7 @@ say() {
 
 ./scripts/setup.sh
 jobs=${ZEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
-build=build-windows
+build="build-windows"
 # Ninja runs CMake's many configuration checks faster than Make; an existing
 # build directory keeps the generator it was made with.
 generator=

@@ -31,17 +31,11 @@ trap 'exit 129' HUP
 wine_session_start "$build"
 export WINEPATH="Z:$build/zel"
 
-# wait_for SECONDS WHAT COMMAND...: polls every 0.1 s, bounded.
-wait_for() {
-  limit=$(( $1 * 10 )) what=$2
-  shift 2
-  tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt "$limit" ] || { echo "gallery-windows: $what" >&2; exit 1; }
-    sleep 0.1
-  done
+fail() {
+  echo "gallery-windows: $*" >&2
+  exit 1
 }
+. tests/windows/x_desktop.sh  # wait_for
 # At least `count` frames of window `id` presented.
 presented() { [ "$(grep -c "^frame $1 " "$work/run/trace.txt" 2>/dev/null || true)" -ge "$2" ]; }
 visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by test-windows.sh and gallery-windows.sh: a private Xvfb and the
 # Windows build's Wine prefix with its server kept running.
 #   wine_session_start BUILD   sets DISPLAY, WINEPREFIX, WINEDEBUG and

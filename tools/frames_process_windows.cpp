@@ -8,39 +8,18 @@
 #include <cstdio>
 
 #include "frames_process.h"
+#include "os/windows/text.h"
 
 namespace frames {
 
 namespace {
 
+// The system's text forms are the library's own (os/windows/text.h). A
+// name that is not UTF-8 becomes the empty name, which no call finds.
 std::wstring wide(const std::string &text) {
-    if (text.empty()) return std::wstring();
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(size_t(length > 0 ? length : 0), L'\0');
-    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &out[0], length);
+    std::wstring out;
+    if (!zel::os::widePath(text.c_str(), out)) out.clear();
     return out;
-}
-
-std::string narrow(const wchar_t *text, size_t length) {
-    if (length == 0) return std::string();
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text, int(length), &out[0], size, nullptr, nullptr);
-    return out;
-}
-
-std::string message(DWORD error) {
-    wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
-    std::string text = buffer ? narrow(buffer, length) : std::string();
-    if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
-        text.pop_back();
-    return text.empty() ? "error " + std::to_string(error) : text;
 }
 
 // One argument as CommandLineToArgvW and the C library read it back:
@@ -96,7 +75,7 @@ std::vector<std::string> arguments(int argc, char **argv) {
     if (!wideArguments) return std::vector<std::string>(argv, argv + argc);
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i)
-        out.push_back(narrow(wideArguments[i], wcslen(wideArguments[i])));
+        out.push_back(zel::os::utf8Text(wideArguments[i], wcslen(wideArguments[i])));
     LocalFree(wideArguments);
     return out;
 }
@@ -112,7 +91,7 @@ bool absolutePath(const std::string &path, std::string &absolute) {
     std::wstring full(length, L'\0');
     const DWORD written = GetFullPathNameW(name.c_str(), length, &full[0], nullptr);
     if (written == 0 || written >= length) return false;
-    absolute = narrow(full.data(), written);
+    absolute = zel::os::utf8Text(full.data(), written);
     return true;
 }
 
@@ -156,12 +135,12 @@ bool makeScratchDirectory(std::string &path, std::string &reason) {
         const std::wstring name =
             std::wstring(temporary, length) + L"zel-frames." + randomLetters();
         if (CreateDirectoryW(name.c_str(), nullptr)) {
-            path = narrow(name.data(), name.size());
+            path = zel::os::utf8Text(name.data(), name.size());
             return true;
         }
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
-    reason = message(GetLastError());
+    reason = zel::os::systemMessage(GetLastError());
     return false;
 }
 
@@ -170,7 +149,7 @@ bool readFile(const std::string &path, std::vector<unsigned char> &bytes, std::s
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        reason = message(GetLastError());
+        reason = zel::os::systemMessage(GetLastError());
         return false;
     }
     bytes.clear();
@@ -180,7 +159,7 @@ bool readFile(const std::string &path, std::vector<unsigned char> &bytes, std::s
     DWORD got = 0;
     while (ok) {
         if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-            reason = message(GetLastError());
+            reason = zel::os::systemMessage(GetLastError());
             ok = false;
         } else if (got == 0) {
             break;
@@ -203,7 +182,7 @@ bool replaceFile(const std::string &path, const void *bytes, size_t size, std::s
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (file == INVALID_HANDLE_VALUE) {
-        reason = message(GetLastError());
+        reason = zel::os::systemMessage(GetLastError());
         return false;
     }
     bool ok = true;
@@ -213,18 +192,18 @@ bool replaceFile(const std::string &path, const void *bytes, size_t size, std::s
         if (!WriteFile(file, static_cast<const char *>(bytes) + done, DWORD(part), &wrote,
                        nullptr) ||
             wrote == 0) {
-            reason = message(GetLastError());
+            reason = zel::os::systemMessage(GetLastError());
             ok = false;
         }
         done += wrote;
     }
     if (!CloseHandle(file) && ok) {
-        reason = message(GetLastError());
+        reason = zel::os::systemMessage(GetLastError());
         ok = false;
     }
     if (ok && !MoveFileExW(temporary.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        reason = message(GetLastError());
+        reason = zel::os::systemMessage(GetLastError());
         ok = false;
     }
     if (!ok) DeleteFileW(temporary.c_str());
@@ -245,7 +224,7 @@ bool runProgram(const std::vector<std::string> &command, const std::string &work
         CreateFileW(wide(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (output == INVALID_HANDLE_VALUE) {
-        failure = "cannot write the program's log " + log + ": " + message(GetLastError());
+        failure = "cannot write the program's log " + log + ": " + zel::os::systemMessage(GetLastError());
         return false;
     }
     HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
@@ -267,7 +246,7 @@ bool runProgram(const std::vector<std::string> &command, const std::string &work
     CloseHandle(output);
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
     if (!started) {
-        failure = "cannot run " + command[0] + ": " + message(startError);
+        failure = "cannot run " + command[0] + ": " + zel::os::systemMessage(startError);
         return false;
     }
     // Closing the job (here, or by the end of zel-frames) ends what is left.
@@ -291,7 +270,7 @@ bool runProgram(const std::vector<std::string> &command, const std::string &work
         WaitForSingleObject(process.hProcess, 10000);
         failure = waited == WAIT_TIMEOUT ? "the program did not end within " +
                                                std::to_string(timeoutSeconds) + " s (--timeout)"
-                                         : "lost the program: " + message(GetLastError());
+                                         : "lost the program: " + zel::os::systemMessage(GetLastError());
     } else {
         DWORD status = 0;
         GetExitCodeProcess(process.hProcess, &status);

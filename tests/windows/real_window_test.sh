@@ -57,28 +57,9 @@ act() {
   "$@" || fail "$* failed"
 }
 
-# wait_for SECONDS WHAT COMMAND...: polls COMMAND every 0.1 s until it
-# succeeds; fails the test with WHAT when it never does.
-wait_for() {
-  limit=$(( $1 * 10 )) what=$2
-  shift 2
-  tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt "$limit" ] || fail "$what"
-    sleep 0.1
-  done
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
-  >"$scratch/xvfb.log" 2>&1 &
-xvfb=$!
-wait_for 10 "Xvfb did not start" test -s "$scratch/display"
-DISPLAY=:$(head -n 1 "$scratch/display")
-export DISPLAY
-openbox >"$scratch/openbox.log" 2>&1 &
-manager=$!
-wait_for 15 "openbox did not take the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+# shellcheck source=tests/windows/x_desktop.sh
+. "$(dirname "$0")/x_desktop.sh"
+x_desktop_start "$scratch"
 
 work=$scratch/work
 mkdir -p "$work/textures"
