@@ -7,7 +7,10 @@
 // triangle is a vertex buffer drawn through a vertex array object with a
 // pair of GLSL 330 shaders. core_triangle.zel captures its frames for the
 // frame test (frames/core_triangle).
-#define GL_GLEXT_PROTOTYPES 1 // OpenGL 3 functions straight from libGL
+//
+// OpenGL 3's functions come from zelGetProcAddress, once the window's
+// context exists: Windows' opengl32.dll exports OpenGL 1.1's alone, so this
+// is the way that works everywhere.
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -20,6 +23,31 @@ static int32_t windowY = 100;
 static int32_t windowWidth = 240;
 static int32_t windowHeight = 200;
 static int32_t windowId = 0;
+
+// The OpenGL 3 functions the triangle needs, called as gl.CreateShader(...).
+static struct {
+    PFNGLCREATESHADERPROC CreateShader;
+    PFNGLSHADERSOURCEPROC ShaderSource;
+    PFNGLCOMPILESHADERPROC CompileShader;
+    PFNGLGETSHADERIVPROC GetShaderiv;
+    PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog;
+    PFNGLDELETESHADERPROC DeleteShader;
+    PFNGLCREATEPROGRAMPROC CreateProgram;
+    PFNGLATTACHSHADERPROC AttachShader;
+    PFNGLLINKPROGRAMPROC LinkProgram;
+    PFNGLGETPROGRAMIVPROC GetProgramiv;
+    PFNGLUSEPROGRAMPROC UseProgram;
+    PFNGLDELETEPROGRAMPROC DeleteProgram;
+    PFNGLGENVERTEXARRAYSPROC GenVertexArrays;
+    PFNGLBINDVERTEXARRAYPROC BindVertexArray;
+    PFNGLDELETEVERTEXARRAYSPROC DeleteVertexArrays;
+    PFNGLGENBUFFERSPROC GenBuffers;
+    PFNGLBINDBUFFERPROC BindBuffer;
+    PFNGLBUFFERDATAPROC BufferData;
+    PFNGLDELETEBUFFERSPROC DeleteBuffers;
+    PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer;
+    PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray;
+} gl;
 
 static GLuint program = 0;
 static GLuint vertexArray = 0;
@@ -50,20 +78,62 @@ static const char *fragmentShaderSource =
     "    fragmentColour = vec4(cornerColour, 1.0);\n"
     "}\n";
 
+// One function of the current context's driver; null (said on standard
+// error, counted in `missing`) when it has none.
+static int missing = 0;
+static ZelGLFunction find(ZelContext context, const char *name)
+{
+    ZelGLFunction function = NULL;
+    if (!zelGetProcAddress(context, name, &function)) {
+        fprintf(stderr, "core_triangle: the driver has no %s\n", name);
+        missing++;
+    }
+    return function;
+}
+
+// Finds every function of `gl`; 0 when one is missing.
+static int findFunctions(ZelContext context)
+{
+    missing = 0;
+    gl.CreateShader = (PFNGLCREATESHADERPROC)find(context, "glCreateShader");
+    gl.ShaderSource = (PFNGLSHADERSOURCEPROC)find(context, "glShaderSource");
+    gl.CompileShader = (PFNGLCOMPILESHADERPROC)find(context, "glCompileShader");
+    gl.GetShaderiv = (PFNGLGETSHADERIVPROC)find(context, "glGetShaderiv");
+    gl.GetShaderInfoLog = (PFNGLGETSHADERINFOLOGPROC)find(context, "glGetShaderInfoLog");
+    gl.DeleteShader = (PFNGLDELETESHADERPROC)find(context, "glDeleteShader");
+    gl.CreateProgram = (PFNGLCREATEPROGRAMPROC)find(context, "glCreateProgram");
+    gl.AttachShader = (PFNGLATTACHSHADERPROC)find(context, "glAttachShader");
+    gl.LinkProgram = (PFNGLLINKPROGRAMPROC)find(context, "glLinkProgram");
+    gl.GetProgramiv = (PFNGLGETPROGRAMIVPROC)find(context, "glGetProgramiv");
+    gl.UseProgram = (PFNGLUSEPROGRAMPROC)find(context, "glUseProgram");
+    gl.DeleteProgram = (PFNGLDELETEPROGRAMPROC)find(context, "glDeleteProgram");
+    gl.GenVertexArrays = (PFNGLGENVERTEXARRAYSPROC)find(context, "glGenVertexArrays");
+    gl.BindVertexArray = (PFNGLBINDVERTEXARRAYPROC)find(context, "glBindVertexArray");
+    gl.DeleteVertexArrays = (PFNGLDELETEVERTEXARRAYSPROC)find(context, "glDeleteVertexArrays");
+    gl.GenBuffers = (PFNGLGENBUFFERSPROC)find(context, "glGenBuffers");
+    gl.BindBuffer = (PFNGLBINDBUFFERPROC)find(context, "glBindBuffer");
+    gl.BufferData = (PFNGLBUFFERDATAPROC)find(context, "glBufferData");
+    gl.DeleteBuffers = (PFNGLDELETEBUFFERSPROC)find(context, "glDeleteBuffers");
+    gl.VertexAttribPointer = (PFNGLVERTEXATTRIBPOINTERPROC)find(context, "glVertexAttribPointer");
+    gl.EnableVertexAttribArray =
+        (PFNGLENABLEVERTEXATTRIBARRAYPROC)find(context, "glEnableVertexAttribArray");
+    return missing == 0;
+}
+
 // Compiles one shader; 0 (with the compiler's log on standard error) when
 // it does not compile.
 static GLuint compileShader(GLenum type, const char *source)
 {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, NULL);
-    glCompileShader(shader);
+    GLuint shader = gl.CreateShader(type);
+    gl.ShaderSource(shader, 1, &source, NULL);
+    gl.CompileShader(shader);
     GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (!compiled) {
         char log[1024] = "";
-        glGetShaderInfoLog(shader, sizeof log, NULL, log);
+        gl.GetShaderInfoLog(shader, sizeof log, NULL, log);
         fprintf(stderr, "core_triangle: shader does not compile: %s\n", log);
-        glDeleteShader(shader);
+        gl.DeleteShader(shader);
         return 0;
     }
     return shader;
@@ -76,45 +146,45 @@ static int makeTriangle(void)
     GLuint vertexShader = compileShader(GL_VERTEX_SHADER, vertexShaderSource);
     GLuint fragmentShader = compileShader(GL_FRAGMENT_SHADER, fragmentShaderSource);
     if (!vertexShader || !fragmentShader) return 0;
-    program = glCreateProgram();
-    glAttachShader(program, vertexShader);
-    glAttachShader(program, fragmentShader);
-    glLinkProgram(program);
-    glDeleteShader(vertexShader); // the program keeps what it needs
-    glDeleteShader(fragmentShader);
+    program = gl.CreateProgram();
+    gl.AttachShader(program, vertexShader);
+    gl.AttachShader(program, fragmentShader);
+    gl.LinkProgram(program);
+    gl.DeleteShader(vertexShader); // the program keeps what it needs
+    gl.DeleteShader(fragmentShader);
     GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
         fprintf(stderr, "core_triangle: the shaders do not link\n");
         return 0;
     }
 
     // A core profile draws only from a vertex array object.
-    glGenVertexArrays(1, &vertexArray);
-    glBindVertexArray(vertexArray);
-    glGenBuffers(1, &vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    gl.GenVertexArrays(1, &vertexArray);
+    gl.BindVertexArray(vertexArray);
+    gl.GenBuffers(1, &vertexBuffer);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    gl.BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
     const GLsizei stride = 5 * sizeof(GLfloat);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, (const void *)0);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (const void *)(2 * sizeof(GLfloat)));
-    glEnableVertexAttribArray(1);
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, (const void *)0);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (const void *)(2 * sizeof(GLfloat)));
+    gl.EnableVertexAttribArray(1);
     return 1;
 }
 
 static void freeTriangle(void)
 {
-    glDeleteBuffers(1, &vertexBuffer);
-    glDeleteVertexArrays(1, &vertexArray);
-    glDeleteProgram(program);
+    gl.DeleteBuffers(1, &vertexBuffer);
+    gl.DeleteVertexArrays(1, &vertexArray);
+    gl.DeleteProgram(program);
 }
 
 static void onCreate(ZelContext context, int32_t window, int32_t flag)
 {
     if (flag == 1) {
         glClearColor(0.15f, 0.15f, 0.15f, 1.0f);
-        if (!makeTriangle()) zelDestroyWindow(context, window);
+        if (!findFunctions(context) || !makeTriangle()) zelDestroyWindow(context, window);
     } else if (flag == 0) {
         freeTriangle();
         zelDestroyWindow(context, window); // the loop ends with the last window
@@ -124,8 +194,8 @@ static void onCreate(ZelContext context, int32_t window, int32_t flag)
 static void onDisplay(ZelContext context, int32_t window)
 {
     glClear(GL_COLOR_BUFFER_BIT);
-    glUseProgram(program);
-    glBindVertexArray(vertexArray);
+    gl.UseProgram(program);
+    gl.BindVertexArray(vertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     zelSwapWindowBuffers(context, window);
 }

@@ -264,6 +264,11 @@ TEST_F(OutOfMemory, EveryPublicFunctionFailsCleanlyOrNeedsNoMemory) {
          [](T &t) { return secondWindow = zelCreateWindow(t.context, "third"); }},
         {"zelInitWindowProperty", Without::Unharmed, 1,
          [](T &t) { return zelInitWindowProperty(t.context, ZEL_PROPERTY_SIZE, 64, 48); }},
+        {"zelGetProcAddress", Without::Unharmed, 1,
+         [](T &t) {
+             ZelGLFunction function = nullptr;
+             return zelGetProcAddress(t.context, "glCreateShader", &function);
+         }},
         {"zelPostWindowRedisplay", Without::Unharmed, 1,
          [](T &t) { return zelPostWindowRedisplay(t.context, t.window); }},
         {"zelSwapWindowBuffers", Without::Unharmed, 1,

@@ -261,6 +261,33 @@ class GLContexts : public ::testing::Test {
         }
     }
 
+    // OpenGL functions by name: none before a window's context is current;
+    // then the driver's own for that context (glGetIntegerv found by name
+    // reads the window's viewport, a function past OpenGL 1.1 is found),
+    // and a null name or address is a bad call.
+    void checkFunctionsByName() {
+        ASSERT_EQ(zelInitContext(&context), 1);
+        ZelGLFunction function = reinterpret_cast<ZelGLFunction>(&checkFunctionsByNameMarker);
+        EXPECT_EQ(zelGetProcAddress(context, "glGetIntegerv", &function), 0);
+        EXPECT_EQ(function, nullptr) << "no window's context is current";
+        ASSERT_EQ(zelInitWindowProperty(context, ZEL_PROPERTY_SIZE, 64, 48), 1);
+        ASSERT_NE(zelCreateWindow(context, "functions"), 0);
+        ASSERT_EQ(zelGetProcAddress(context, "glGetIntegerv", &function), 1);
+        ASSERT_NE(function, nullptr);
+        GLint viewport[4] = {-1, -1, -1, -1};
+        reinterpret_cast<void (*)(GLenum, GLint *)>(function)(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], 64);
+        EXPECT_EQ(viewport[3], 48);
+        function = nullptr;
+        EXPECT_EQ(zelGetProcAddress(context, "glCreateShader", &function), 1);
+        EXPECT_NE(function, nullptr);
+        EXPECT_EQ(zelGetProcAddress(context, nullptr, &function), 0);
+        EXPECT_EQ(function, nullptr);
+        EXPECT_EQ(zelGetProcAddress(context, "glGetIntegerv", nullptr), 0);
+        zelFreeContext(&context);
+    }
+    static void checkFunctionsByNameMarker() {}
+
     ZelContext context = 0;
     size_t seen = 0;
 };
@@ -292,6 +319,15 @@ TEST_F(GLContexts, EachRequestGivesWhatItAsksForHeadless) {
 TEST_F(GLContexts, ImpossibleRequestsMakeNoWindowAndSayWhyHeadless) {
     setenv("ZEL_HEADLESS", "1", 1);
     checkImpossibleRequests();
+}
+
+TEST_F(GLContexts, FunctionsAreFoundByNameForTheCurrentWindowHeadless) {
+    setenv("ZEL_HEADLESS", "1", 1);
+    checkFunctionsByName();
+}
+
+TEST_F(GLContextsOnX, FunctionsAreFoundByNameForTheCurrentWindowThroughGlx) {
+    checkFunctionsByName();
 }
 
 TEST_F(GLContextsOnX, EachRequestGivesWhatItAsksForThroughGlx) {

@@ -34,7 +34,7 @@ std::vector<std::string> exportedFunctions() {
 // What the probe prints after the second thread's calls, when none of them
 // had an effect.
 const std::vector<std::string> kAfter = {
-    "after: context 1 fresh 0 time -1",
+    "after: context 1 fresh 0 time -1 function none",
     "after: window 1 is 120x90, clipboard \"mine\"",
     "after: image 4x4 freed 1, foreign.tga absent",
     "after: next window 2, menu 2, font 2",

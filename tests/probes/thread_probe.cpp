@@ -33,6 +33,7 @@ std::atomic<bool> foreignDone{false};
 std::vector<std::pair<std::string, long long>> foreignResults;
 ZelContext foreignFresh = 0, foreignCopy = 0;
 double foreignTime = -1;
+ZelGLFunction foreignFunction = nullptr;
 int framesAfterForeign = 0;
 bool checked = false;
 std::atomic<int> foreignHandlerCalls{0};
@@ -64,6 +65,8 @@ void callEverythingFromHere() {
         {"zelCreateWindow", [&] { return zelCreateWindow(c, "Foreign"); }},
         {"zelInitWindowProperty",
          [&] { return zelInitWindowProperty(c, ZEL_PROPERTY_SIZE, 9, 9); }},
+        {"zelGetProcAddress",
+         [&] { return zelGetProcAddress(c, "glCreateShader", &foreignFunction); }},
         {"zelDestroyWindow", [&] { return zelDestroyWindow(c, 1); }},
         {"zelSwapWindowBuffers", [&] { return zelSwapWindowBuffers(c, 1); }},
         {"zelPostWindowRedisplay", [&] { return zelPostWindowRedisplay(c, 1); }},
@@ -172,7 +175,8 @@ void onIdle(ZelContext c) {
         zelGetWindowSize(c, 1, &width, &height);
         char clip[16] = "";
         zelGetClipboardText(c, clip, sizeof clip);
-        std::printf("after: context %u fresh %u time %g\n", foreignCopy, foreignFresh, foreignTime);
+        std::printf("after: context %u fresh %u time %g function %s\n", foreignCopy, foreignFresh,
+                    foreignTime, foreignFunction ? "set" : "none");
         std::printf("after: window 1 is %dx%d, clipboard \"%s\"\n", int(width), int(height), clip);
         const int32_t imageWidth = loaded.width, imageHeight = loaded.height;
         const int32_t freed = zelFreeImage(c, &loaded);

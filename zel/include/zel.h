@@ -368,6 +368,28 @@ ZEL_API int32_t zelCreateWindow(ZelContext context, const char *title);
 ZEL_API int32_t zelInitWindowProperty(ZelContext context, uint32_t code,
                               int32_t value1, int32_t value2);
 
+/* An OpenGL function, as the driver gives its address. */
+typedef void (*ZelGLFunction)(void);
+
+/* Sets *function to the OpenGL function `name` ("glCreateShader", an
+ * extension's "glDebugMessageCallbackARB", ...) of the driver behind the
+ * OpenGL context current on this thread: the context of the window being
+ * made, drawn or handled. Returns 1, or 0 with *function null when the
+ * driver knows no such name (said nowhere: a program may look for what it
+ * can do without), when no window's context is current, or when `name` is
+ * null (both said as a bad call is). Cast the address to the function's own
+ * type (PFNGLCREATESHADERPROC in GL/glext.h). As with the drivers' own
+ * calls, an address is no promise that the context has the function (GLX
+ * and EGL give one for any name that starts with "gl"): call only what the
+ * context's version or extensions have.
+ *
+ * Windows' opengl32.dll exports OpenGL 1.1's functions alone: every later
+ * one is found here. On Linux libGL exports them all as well. On Windows an
+ * address may belong to the pixel format of the context current when it was
+ * asked for: look a function up with the window's context current, as
+ * examples/core_triangle.cpp does in its creation handler. */
+ZEL_API int32_t zelGetProcAddress(ZelContext context, const char *name, ZelGLFunction *function);
+
 /* Closes the window: it disappears at once and gets no further events; its
  * id is not reused. Allowed inside any handler, also the window's own. */
 ZEL_API int32_t zelDestroyWindow(ZelContext context, int32_t windowId);

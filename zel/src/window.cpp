@@ -302,6 +302,24 @@ int32_t zelInitWindowProperty(ZelContext context, uint32_t code, int32_t value1,
     });
 }
 
+int32_t zelGetProcAddress(ZelContext context, const char *name, ZelGLFunction *function) {
+    return contextEntry(__func__, 0, context, traced(" \"%s\"", name ? name : ""),
+                        function, "unknown context or null address",
+                        [&](const Call &call, Context *) {
+        *function = nullptr;
+        if (!name) {
+            call.ignored(ZEL_ERROR_NULL_ARGUMENT, "null name");
+            return 0;
+        }
+        if (!platform::current()) {
+            call.ignored(ZEL_ERROR_WRONG_STATE, "no window's OpenGL context is current");
+            return 0;
+        }
+        *function = reinterpret_cast<ZelGLFunction>(platform::glFunction(name));
+        return *function ? 1 : 0;
+    });
+}
+
 int32_t zelDestroyWindow(ZelContext context, int32_t windowId) {
     return windowEntry(__func__, 0, context, windowId, traced(),
                        [&](const Call &, Window *window) {

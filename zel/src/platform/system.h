@@ -73,6 +73,9 @@ bool frameBufferServes(const GLRequest &request, std::string &reason);
 Context *createContext(NativeWindow *native, const GLRequest &request, int swapInterval,
                        std::string &reason);
 void destroyContext(Context *context);
+// An OpenGL function of the driver behind the part's contexts by name; null
+// when it has none.
+void *contextFunction(const char *name);
 bool makeCurrent(Context *context);  // null: none is current
 bool isCurrent(const Context *context);
 void swap(Context *context);

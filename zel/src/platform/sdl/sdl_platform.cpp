@@ -295,7 +295,11 @@ namespace zel::platform {
 
 NativeWindow *current() { return sdl::currentWindow; }
 
-void *glFunction(const char *name) { return SDL_GL_GetProcAddress(name); }
+void *glFunction(const char *name) {
+    NativeWindow *native = sdl::currentWindow;
+    if (native && native->context) return system::contextFunction(name);
+    return SDL_GL_GetProcAddress(name);
+}
 
 bool makeCurrent(NativeWindow *native) {
     if (!native) return false;

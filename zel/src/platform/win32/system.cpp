@@ -113,6 +113,7 @@ Context *createContext(NativeWindow *, const GLRequest &, int, std::string &reas
     return nullptr;
 }
 void destroyContext(Context *) {}
+void *contextFunction(const char *) { return nullptr; }
 bool makeCurrent(Context *) { return false; }
 bool isCurrent(const Context *) { return false; }
 void swap(Context *) {}

@@ -3,6 +3,7 @@
 // and the CLIPBOARD owner, on the X connection SDL opened and on
 // connections of the library's own (x11_platform.h).
 #include <GL/gl.h>
+#include <GL/glx.h>
 #include <SDL.h>
 
 #include <dlfcn.h>
@@ -200,6 +201,11 @@ Context *createContext(NativeWindow *native, const GLRequest &request, int swapI
     glx::Context *made = glx::create(xWindow, request, swapInterval, reason);
     if (!made) return nullptr;
     return new Context{made};
+}
+
+void *contextFunction(const char *name) {
+    return reinterpret_cast<void *>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte *>(name)));
 }
 
 void destroyContext(Context *context) {
