@@ -13,6 +13,8 @@
 # The textures are solid colours, so that each scene is told by its pixels:
 # scene 1 shows faces of the others, scene 2 only texture 5's magenta.
 set -eu
+# shellcheck source=tests/windows/x_desktop.sh
+. "$(dirname "$0")/x_desktop.sh"
 if [ $# -lt 1 ]; then
   echo "usage: real_window_test.sh COMMAND..." >&2
   exit 2
@@ -30,10 +32,7 @@ xvfb='' manager='' program='' passed=''
 finish() {
   status=$?
   trap - EXIT INT TERM HUP
-  for pid in $program $manager $xvfb; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  x_desktop_stop
   # A failed run keeps its screenshots and trace for a look.
   if [ -n "$passed" ]; then rm -rf "$scratch"; else echo "real_window_test: kept $scratch" >&2; fi
   exit "$status"
@@ -57,8 +56,6 @@ act() {
   "$@" || fail "$* failed"
 }
 
-# shellcheck source=tests/windows/x_desktop.sh
-. "$(dirname "$0")/x_desktop.sh"
 x_desktop_start "$scratch"
 
 work=$scratch/work

@@ -9,6 +9,8 @@
 #
 #   window_system_test.sh WINE_RUN INPUT_PROBE HELD_KEY_PROBE IMAGES SAMPLE_DIR
 set -eu
+# shellcheck source=tests/windows/x_desktop.sh
+. "$(dirname "$0")/x_desktop.sh"
 if [ $# -ne 5 ]; then
   echo "usage: window_system_test.sh WINE_RUN INPUT_PROBE HELD_KEY_PROBE IMAGES SAMPLE_DIR" >&2
   exit 2
@@ -34,10 +36,7 @@ finish() {
   status=$?
   trap - EXIT INT TERM HUP
   stop_program
-  for pid in $manager $xvfb; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  x_desktop_stop
   if [ -n "$passed" ]; then rm -rf "$scratch"; else echo "window_system_test: kept $scratch" >&2; fi
   exit "$status"
 }
@@ -54,14 +53,16 @@ fail() {
   exit 1
 }
 
-# shellcheck source=tests/windows/x_desktop.sh
-. "$(dirname "$0")/x_desktop.sh"
 x_desktop_start "$scratch"
 
 window=
+# find_window TITLE: a shown window of that title; fails the test at once
+# when the program ended before showing it.
 find_window() {
   window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-  [ -n "$window" ]
+  [ -n "$window" ] && return 0
+  [ -z "$program" ] || kill -0 "$program" 2>/dev/null || fail "the program ended before it showed \"$1\""
+  return 1
 }
 # The window's client area as "LEFT TOP WIDTH HEIGHT".
 place_of() {

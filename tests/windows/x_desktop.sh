@@ -8,6 +8,8 @@
 #   x_desktop_start DIR               Xvfb (1024 x 768) and openbox, their
 #                                     logs in DIR; sets DISPLAY and the pids
 #                                     xvfb and manager (set as each starts)
+#   x_desktop_stop                    ends the processes whose pids are in
+#                                     program, manager and xvfb (for a trap)
 
 wait_for() {
   limit=$(( $1 * 10 )) what=$2
@@ -31,4 +33,12 @@ x_desktop_start() {
   manager=$!
   wait_for 15 "openbox did not take the screen" \
     sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
+
+x_desktop_stop() {
+  for pid in $program $manager $xvfb; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  program='' manager='' xvfb=''
 }

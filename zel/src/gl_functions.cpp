@@ -16,19 +16,29 @@ namespace zel::gl {
 
 namespace {
 
-// Each pointer is looked up once, with the first context that asks. The
-// driver's entry points are the same for every context of the process's
-// pixel formats (one driver serves all the library's windows), which is
-// what makes the one lookup enough.
+// Each pointer is looked up once, with the first context that asks; a
+// function the driver lacks is not asked for again (text is drawn every
+// frame). The driver's entry points are the same for every context of the
+// process's pixel formats (one driver serves all the library's windows),
+// which is what makes the one lookup enough.
 template <typename Function>
-Function lookUp(Function &cached, const char *name) {
-    if (!cached) cached = reinterpret_cast<Function>(platform::glFunction(name));
-    return cached;
+struct Found {
+    Function function = nullptr;
+    bool looked = false;
+};
+
+template <typename Function>
+Function lookUp(Found<Function> &found, const char *name) {
+    if (!found.looked && platform::current()) {
+        found.function = reinterpret_cast<Function>(platform::glFunction(name));
+        found.looked = true;
+    }
+    return found.function;
 }
 
-PFNGLBLENDEQUATIONPROC blendEquationFunction = nullptr;
-PFNGLBINDBUFFERPROC bindBufferFunction = nullptr;
-PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC attachmentParameterFunction = nullptr;
+Found<PFNGLBLENDEQUATIONPROC> blendEquationFunction;
+Found<PFNGLBINDBUFFERPROC> bindBufferFunction;
+Found<PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC> attachmentParameterFunction;
 
 }  // namespace
 

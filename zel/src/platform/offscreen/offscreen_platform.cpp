@@ -116,8 +116,7 @@ void screenSize(NativeWindow *native, int &width, int &height) {
     (void)native;
     width = kDesktopWidth;
     height = kDesktopHeight;
-    return;
-#endif
+#else
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(native->window);
     if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.w > 0 &&
@@ -127,6 +126,7 @@ void screenSize(NativeWindow *native, int &width, int &height) {
     } else {
         clientSize(native, width, height);
     }
+#endif
 }
 
 // The window states are played out on the window's size alone: maximize
