@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "compositor.h"
 #include "run.h"
 #include "xserver.h"
 
@@ -270,4 +271,32 @@ TEST(Messages, LongNamesAreCutOnACharacterBoundary) {
         EXPECT_EQ(run.err, c.err) << c.variable;
         EXPECT_EQ(lines(run.err).size(), 1u) << c.variable;
     }
+}
+
+// A desktop that offers both an X server and a Wayland compositor (a
+// Wayland session with its X server beside it) gets X11: the trace's
+// format line names the context the library made through GLX.
+TEST(DisplayChoice, BothOfferedTakesX11) {
+    if (!xserverInstalled() || !compositorInstalled())
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    XServer server = startXServer(false);
+    Compositor compositor = startCompositor();
+    ASSERT_FALSE(server.display.empty());
+    ASSERT_FALSE(compositor.display.empty()) << "weston did not start";
+    RunOptions options;
+    options.headless = false;
+    options.timeoutSeconds = 20;
+    options.unset = {"ZEL_HEADLESS", "SDL_VIDEODRIVER"};
+    options.environment["DISPLAY"] = server.display;
+    options.environment["WAYLAND_DISPLAY"] = compositor.display;
+    options.environment["XDG_RUNTIME_DIR"] = compositor.runtimeDir;
+    RunResult run = runProgram(programPath("template"), "frames 2\nclose 1\n", options);
+    stopCompositor(compositor);
+    stopXServer(server);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::string format;
+    for (const std::string &line : run.trace)
+        if (line.rfind("format 1 ", 0) == 0) format = line;
+    EXPECT_NE(format.find(" context glx "), std::string::npos) << format;
 }

@@ -274,6 +274,11 @@ int32_t zelMainLoop(ZelContext context) {
                 if (found->breakRequested) break;
                 idle = nothingOwed(found);
             }
+            // The last window may have gone in this turn (a close request
+            // answered, a handler's own destroy, another client's): no
+            // window system is bound to send an event that would end a
+            // wait, so the loop ends before it.
+            if (!anyLiveWindow(found)) break;
             clock.wait(found, idle);
         }
         call.trace("returns");

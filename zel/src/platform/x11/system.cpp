@@ -71,16 +71,23 @@ bool prepareVideo(std::string &reason) {
     // named, so that a display that cannot be reached is a failure, not a
     // fall back to invisible windows. With no Wayland display named, SDL is
     // kept from trying Wayland (whose client library would print a line of
-    // its own on X11). SDL_VIDEODRIVER in the environment still decides.
-    // The probe's connection is held until SDL has its own (videoStarted or
-    // videoFailed), so that the first window costs no second connection.
+    // its own on X11). A desktop that offers both (a Wayland session with
+    // its X server beside it) gets X11, as SDL's own order has it: Wayland
+    // is taken only when the X server cannot be reached. SDL_VIDEODRIVER in
+    // the environment still decides. The probe's connection is held until
+    // SDL has its own (videoStarted or videoFailed), so that the first
+    // window costs no second connection.
     if (!driver || !*driver) {
-        const bool x11 = display && *display, onWayland = wayland && *wayland;
-        if (x11 && !onWayland && !x11::reachable(display, reason)) {
+        bool x11 = display && *display;
+        const bool onWayland = wayland && *wayland;
+        if (x11 && !x11::reachable(display, reason)) {
             x11::dropProbe();
-            return false;
+            if (!onWayland) return false;
+            reason.clear();
+            x11 = false;
         }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, onWayland ? (x11 ? "wayland,x11" : "wayland") : "x11");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+        if (!x11) display = nullptr;  // no GLX set-up for a Wayland start
     } else if (std::strcmp(driver, "x11") == 0 && display && *display &&
                !x11::reachable(display, reason)) {
         x11::dropProbe();

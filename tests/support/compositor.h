@@ -1,0 +1,22 @@
+// Test support: a private Wayland compositor (weston's headless backend),
+// for the tests that look at what a program does where Wayland is offered.
+#pragma once
+
+#include <string>
+
+namespace zeltest {
+
+struct Compositor {
+    std::string runtimeDir;  // XDG_RUNTIME_DIR of its clients, made here
+    std::string display;     // WAYLAND_DISPLAY, empty when it did not start
+    int pid = -1;
+};
+
+// Whether weston is on the PATH: a test that skips without one asks this.
+bool compositorInstalled();
+// Starts weston headless in a runtime directory of its own and waits until
+// its socket takes connections.
+Compositor startCompositor();
+void stopCompositor(Compositor &compositor);
+
+}  // namespace zeltest
