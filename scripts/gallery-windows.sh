@@ -35,7 +35,7 @@ fail() {
   echo "gallery-windows: $*" >&2
   exit 1
 }
-. tests/windows/x_desktop.sh  # wait_for
+. tests/scenarios/x_desktop.sh  # wait_for
 # At least `count` frames of window `id` presented.
 presented() { [ "$(grep -c "^frame $1 " "$work/run/trace.txt" 2>/dev/null || true)" -ge "$2" ]; }
 visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }

@@ -19,7 +19,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 zip=$(find "$build" -maxdepth 1 -name "zel-*-win64.zip" 2>/dev/null | head -n 1)
 if [ -z "$zip" ] || [ ! -f "$build/CTestTestfile.cmake" ] ||
    [ -n "$(find CMakeLists.txt cmake zel tools template images keymouse bufferedfont \
-             multiwindow examples tests/windows third_party scripts/build-windows.sh \
+             multiwindow examples tests/windows tests/scenarios tests/probes third_party scripts/build-windows.sh \
              -newer "$zip" -type f 2>/dev/null | head -n 1)" ]; then
   ./scripts/build-windows.sh
 fi

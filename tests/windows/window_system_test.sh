@@ -9,8 +9,8 @@
 #
 #   window_system_test.sh WINE_RUN INPUT_PROBE HELD_KEY_PROBE IMAGES SAMPLE_DIR
 set -eu
-# shellcheck source=tests/windows/x_desktop.sh
-. "$(dirname "$0")/x_desktop.sh"
+# shellcheck source=tests/scenarios/x_desktop.sh
+. "$(dirname "$0")/../scenarios/x_desktop.sh"
 if [ $# -ne 5 ]; then
   echo "usage: window_system_test.sh WINE_RUN INPUT_PROBE HELD_KEY_PROBE IMAGES SAMPLE_DIR" >&2
   exit 2
