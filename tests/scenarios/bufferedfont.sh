@@ -1,4 +1,4 @@
-# shellcheck shell=sh
+# shellcheck shell=sh disable=SC2154 # the variables of run.sh and verbs.sh
 # bufferedfont: the window shows the text block and the three fonts of its
 # frame test; made larger by the window manager, it shows the same picture
 # in its bottom-left corner and black elsewhere; the window manager closes
@@ -15,9 +15,10 @@ wait_traced "the window manager's new size did not reach the reshape handler" \
   "handler reshape 1 520 300"
 corner=$scratch/corner.png
 pinned() {
-  snap "$buffered" && [ "$(convert "$shot" -format '%wx%h' info:)" = 520x300 ] || return 1
-  convert "$shot" -crop 400x200+0+100 +repage "$corner" &&
-    off=$(compare -metric AE -fuzz 6% "$corner" "$frames/bufferedfont.png" null: 2>&1) || true
+  snap "$buffered" || return 1
+  [ "$(convert "$shot" -format '%wx%h' info:)" = 520x300 ] || return 1
+  convert "$shot" -crop 400x200+0+100 +repage "$corner" || return 1
+  off=$(compare -metric AE -fuzz 6% "$corner" "$frames/bufferedfont.png" null: 2>&1) || true
   [ "$off" -le 80 ] 2>/dev/null || return 1
   # Nothing above the text nor right of it.
   [ "$(convert "$shot" -crop 520x100+0+0 +repage -format '%[fx:maxima]' info:)" = 0 ] &&

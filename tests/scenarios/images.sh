@@ -1,4 +1,4 @@
-# shellcheck shell=sh
+# shellcheck shell=sh disable=SC2154 # the variables of run.sh and verbs.sh
 # images: a right click opens the pop-up menu, the mouse chooses
 # Scene/Scene 2, the keys (Down Down Return Return) choose Scene/Scene 1
 # again, the mouse chooses Control/Screenshot, and the window manager

@@ -1,4 +1,4 @@
-# shellcheck shell=sh
+# shellcheck shell=sh disable=SC2154 # the variables of run.sh and verbs.sh
 # keymouse: the console says what the pointer devices can do; the pointer,
 # a held button and keys (a letter typed with the right Shift held) reach
 # its lines, which turn green while the button is held; the window manager

@@ -1,4 +1,4 @@
-# shellcheck shell=sh
+# shellcheck shell=sh disable=SC2154 # the variables of run.sh and verbs.sh
 # multiwindow: six windows, "Zel 1" to "Zel 6", each showing its grey and
 # its number as in its frame test; the window manager closes them one by
 # one, the topmost first (so that the one checked is never covered by

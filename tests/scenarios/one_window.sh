@@ -1,4 +1,4 @@
-# shellcheck shell=sh
+# shellcheck shell=sh disable=SC2154 # the variables of run.sh and verbs.sh
 # One window and no timer (tests/probes/one_window_probe.cpp): nothing but
 # the window system wakes the loop. The program must end when its window
 # goes, closed by the window manager, and in a second run destroyed by the

@@ -1,4 +1,4 @@
-# shellcheck shell=sh
+# shellcheck shell=sh disable=SC2154 # the variables of run.sh and verbs.sh
 # template: the window shows the white triangle and square of its frame
 # test; the window manager makes it wider, and the square stays square;
 # the window manager closes it, and the program ends with 0, having said
@@ -17,7 +17,8 @@ act xdotool windowsize "$template" 400 300
 wait_traced "the window manager's new size did not reach the reshape handler" \
   "handler reshape 1 400 300"
 square_stays_square() {
-  snap "$template" && [ "$(convert "$shot" -format '%wx%h' info:)" = 400x300 ] || return 1
+  snap "$template" || return 1
+  [ "$(convert "$shot" -format '%wx%h' info:)" = 400x300 ] || return 1
   square=$(extent 200 0 200 300) triangle=$(extent 0 0 200 300)
   width=${square%x*} height=${square#*x}
   [ "$width" -gt 60 ] && [ $((width - height)) -le 2 ] && [ $((height - width)) -le 2 ] &&

@@ -1,4 +1,4 @@
-# shellcheck shell=sh disable=SC2034 # xvfb, manager and the results are the scenarios'
+# shellcheck shell=sh disable=SC2034,SC2154 # xvfb, manager and the results are the scenarios'; name is run.sh's
 # The verbs the real-window scenarios are written in, sourced by run.sh.
 # Both homes so far (x11, wine) are an X desktop of the test's own
 # (x_desktop.sh) driven by xdotool and read by ImageMagick's import; a
