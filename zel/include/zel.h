@@ -582,8 +582,11 @@ ZEL_API int32_t zelDisplayCallback(ZelContext context, ZelDisplayHandler handler
 ZEL_API int32_t zelReshapeCallback(ZelContext context, ZelReshapeHandler handler);
 
 /* Runs the event loop on the calling thread until no window of the context
- * is left or zelBreakMainLoop is called. Handlers run one at a time with
- * their window's OpenGL context current. While nothing happens the loop
+ * is left or zelBreakMainLoop is called. It returns as soon as the last
+ * window has gone, however it went (the program's handler destroyed it on
+ * a close request or of its own accord, or another program destroyed it),
+ * without waiting for a further event or timer. Handlers run one at a time
+ * with their window's OpenGL context current. While nothing happens the loop
  * sleeps in the window system's wait call (no CPU use). Returns 1 when it
  * ran, 0 at once when the context is unknown or has no window (for example
  * without a display). One loop at a time, so that handlers never overlap: a
