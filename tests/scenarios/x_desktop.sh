@@ -23,7 +23,7 @@ wait_for() {
 }
 
 x_desktop_start() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1/display" \
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$1/display" \
     >"$1/xvfb.log" 2>&1 &
   xvfb=$!
   wait_for 10 "Xvfb did not start" test -s "$1/display"

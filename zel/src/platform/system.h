@@ -139,6 +139,10 @@ void grabPointer(NativeWindow *parent);
 void ungrabPointer();
 bool pressOutside(const SDL_SysWMmsg &message, bool &grabLost, int &button, int &screenX,
                   int &screenY);
+// Where the pointer is now, in the client coordinates of `window`, asked of
+// the window system; false when the part cannot tell (SDL's event then
+// holds).
+bool pointerInWindow(SDL_Window *window, int &x, int &y);
 
 // ---- Clipboard
 // Whether the part serves the clipboard itself (X11's CLIPBOARD owner);

@@ -88,10 +88,17 @@ void dispatch(const SDL_Event &event) {
         int dx = 0, dy = 0;
         Window *window = pointerTarget(event.motion.windowID, dx, dy);
         // A captured pointer reports movements, not places.
-        if (SDL_GetRelativeMouseMode())
+        if (SDL_GetRelativeMouseMode()) {
             inputPointerDelta(window, event.motion.xrel, event.motion.yrel);
-        else
-            inputPointerMotion(window, event.motion.x + dx, event.motion.y + dy);
+            break;
+        }
+        // A pop-up's motion is told by where the pointer is: when the
+        // pointer focus passes to a pop-up shown under it, SDL may report
+        // the move with the coordinates the pointer had in the window
+        // before, and the menu would light an item the pointer is not on.
+        int x = event.motion.x + dx, y = event.motion.y + dy;
+        popupPointerPlace(event.motion.windowID, x, y);
+        inputPointerMotion(window, x, y);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:

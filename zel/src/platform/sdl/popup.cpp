@@ -139,6 +139,14 @@ NativeWindow *popupOwner(Uint32 sdlWindowId, int &dx, int &dy) {
     return popup->parent;
 }
 
+bool popupPointerPlace(Uint32 sdlWindowId, int &x, int &y) {
+    SDL_Window *window = SDL_GetWindowFromID(sdlWindowId);
+    auto *popup =
+        window ? static_cast<PopupWindow *>(SDL_GetWindowData(window, "zelpopup")) : nullptr;
+    if (!popup) return false;
+    return system::pointerInWindow(popup->parent->window, x, y);
+}
+
 void popupExposed(Uint32 sdlWindowId) {
     SDL_Window *window = SDL_GetWindowFromID(sdlWindowId);
     auto *popup =

@@ -124,6 +124,9 @@ void resetKeyboard();               // with the window system
 // the pop-up's coordinates into the owner's client coordinates; null when
 // the id is no pop-up.
 NativeWindow *popupOwner(Uint32 sdlWindowId, int &dx, int &dy);
+// Where the pointer is now, in the client coordinates of the pop-up's owner;
+// false when the id is no pop-up or the window system cannot tell.
+bool popupPointerPlace(Uint32 sdlWindowId, int &x, int &y);
 // Draws the pop-up again (it was uncovered).
 void popupExposed(Uint32 sdlWindowId);
 

@@ -220,6 +220,18 @@ void popupMade(SDL_Window *popup) {
 void grabPointer(NativeWindow *) {}
 void ungrabPointer() {}
 
+bool pointerInWindow(SDL_Window *window, int &x, int &y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    POINT point;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WINDOWS ||
+        !GetCursorPos(&point) || !ScreenToClient(info.info.win.window, &point))
+        return false;
+    x = point.x;
+    y = point.y;
+    return true;
+}
+
 bool pressOutside(const SDL_SysWMmsg &message, bool &grabLost, int &button, int &screenX,
                   int &screenY) {
     grabLost = false;

@@ -342,6 +342,20 @@ bool pressOutside(const SDL_SysWMmsg &message, bool &grabLost, int &button, int 
     return x11::grabEvent(&message.msg.x11.event, grabLost, button, screenX, screenY);
 }
 
+bool pointerInWindow(SDL_Window *window, int &x, int &y) {
+    Display *display = nullptr;
+    ::Window xWindow = 0, root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+    if (!x11WindowOf(window, display, xWindow) ||
+        !XQueryPointer(display, xWindow, &root, &child, &rootX, &rootY, &windowX, &windowY,
+                       &buttons))
+        return false;
+    x = windowX;
+    y = windowY;
+    return true;
+}
+
 bool ownsClipboard() {
     const char *driver = SDL_GetCurrentVideoDriver();
     return driver && std::strcmp(driver, "x11") == 0;
