@@ -115,6 +115,31 @@ cmake -S "$here" -B "$work/build" \
   { cat "$work/configure.log" >&2; exit 1; }
 cmake --build "$work/build" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
 
+# The import library the CMake package names: MinGW's for MinGW, and
+# ZelDLL.lib for MSVC in any configuration, asked of clang-cl (clang
+# called by that name takes MSVC's command line) with a generator of
+# several configurations.
+echo "consumer: checking the import library the CMake package names"
+clang=$(command -v clang) || { echo "consumer: clang is missing (Debian: clang)" >&2; exit 1; }
+mkdir "$work/bin"
+ln -s "$(readlink -f "$clang")" "$work/bin/clang-cl"
+cmake -S "$here/import_library" -B "$work/implib-mingw" \
+  -DCMAKE_TOOLCHAIN_FILE="$prefix/share/zel/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log" >&2; exit 1; }
+cmake -S "$here/import_library" -B "$work/implib-msvc" -G "Ninja Multi-Config" \
+  -DCMAKE_CONFIGURATION_TYPES="Debug;Release" -DCMAKE_TOOLCHAIN_FILE="$here/import_library/clang-cl.cmake" \
+  -DCMAKE_C_COMPILER="$work/bin/clang-cl" -DCMAKE_PREFIX_PATH="$prefix" >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log" >&2; exit 1; }
+for case in "mingw Release libZelDLL.dll.a" "msvc Debug ZelDLL.lib" "msvc Release ZelDLL.lib"; do
+  # shellcheck disable=SC2086 # the case is three words
+  set -- $case
+  if [ "$(cat "$work/implib-$1/import-library-$2.txt")" != "$prefix/lib/$3" ]; then
+    echo "consumer: with $1 in $2 the package links $(cat "$work/implib-$1/import-library-$2.txt"), not lib/$3" >&2
+    exit 1
+  fi
+done
+
 echo "consumer: building with pkg-config"
 flags=$(PKG_CONFIG_PATH='' PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" pkg-config --cflags --libs zel)
 # shellcheck disable=SC2086 # the flags are words
