@@ -7,7 +7,23 @@ foreach(example colour_squares gamepad_tester text_input file_drop core_triangle
   target_link_libraries(${example} PRIVATE ZelDLL ${ZEL_GL_LIBRARIES})
   install(PROGRAMS $<TARGET_FILE:${example}> DESTINATION ${CMAKE_INSTALL_BINDIR}
     RENAME zel-${example}${CMAKE_EXECUTABLE_SUFFIX} COMPONENT programs)
+  set_property(GLOBAL APPEND PROPERTY ZEL_RENAMED_PROGRAMS zel-${example}${CMAKE_EXECUTABLE_SUFFIX})
 endforeach()
+
+# install(PROGRAMS), which gives the programs their zel- names, does not
+# strip as install(TARGETS) does: an install that strips (the ZIP's)
+# strips them once they are in place.
+get_property(zel_renamed_programs GLOBAL PROPERTY ZEL_RENAMED_PROGRAMS)
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program ${zel_renamed_programs})
+      set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+      execute_process(COMMAND \"${CMAKE_STRIP}\" \"\${path}\" RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"stripping \${path} failed\")
+      endif()
+    endforeach()
+  endif()" COMPONENT programs)
 
 # The toolchain file, for a user who cross-builds against the unpacked ZIP
 # from Linux as this build does.

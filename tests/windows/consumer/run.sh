@@ -2,10 +2,10 @@
 # run.sh ZIP: unpacks the Windows ZIP into a fresh prefix, checks what
 # ZelDLL.dll exports, that ZelDLL.def and the MSVC import library ZelDLL.lib
 # name those exports and nothing else, that the programs and examples are
-# there and what every binary imports. Builds the user's program here
-# against it three ways (the CMake package with the ZIP's toolchain file and
-# -DCMAKE_PREFIX_PATH, zel.pc with pkg-config, and ZelDLL.lib), runs each
-# under Wine and checks their output lines exactly.
+# there, and what every binary imports and that it is stripped. Builds the
+# user's program here against it three ways (the CMake package with the
+# ZIP's toolchain file and -DCMAKE_PREFIX_PATH, zel.pc with pkg-config, and
+# ZelDLL.lib), runs each under Wine and checks their output lines exactly.
 #
 # With DISPLAY set the program opens its window there (headless when
 # ZEL_HEADLESS=1 is set too); without it the run is headless, on a private
@@ -102,6 +102,11 @@ for binary in "$prefix"/bin/*.dll "$prefix"/bin/*.exe; do
     grep -Eiv '^(ZelDLL|KERNEL32|USER32|GDI32|ADVAPI32|SHELL32|OLE32|OLEAUT32|IMM32|SETUPAPI|VERSION|WINMM|OPENGL32|GLU32|msvcrt)\.dll$' || true)
   if [ -n "$foreign" ]; then
     echo "consumer: $(basename "$binary") needs DLLs the ZIP does not hold:" "$foreign" >&2
+    exit 1
+  fi
+  # The ZIP's binaries are stripped.
+  if $triple-objdump -h "$binary" | grep -q '[[:space:]]\.debug_'; then
+    echo "consumer: $(basename "$binary") keeps its debug sections" >&2
     exit 1
   fi
 done
