@@ -1,6 +1,9 @@
 # Cross-building for 64-bit Windows with Debian's MinGW-w64 (the posix
-# thread model, which C++11 threads need):
+# thread model, which C++11 threads need): Zel itself, or a program against
+# an unpacked Zel ZIP at PREFIX, which holds this file in share/zel/cmake:
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=PREFIX/share/zel/cmake/mingw-w64-x86_64.cmake \
+#         -DCMAKE_PREFIX_PATH=PREFIX
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -10,9 +13,25 @@ set(CMAKE_CXX_COMPILER ${ZEL_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${ZEL_MINGW_TRIPLE}-windres)
 
 # Libraries, headers and packages come from the MinGW tree and from the
-# roots a user adds with -DCMAKE_FIND_ROOT_PATH=<prefix> (an unpacked Zel,
-# say); programs (awk, the host's tools) from the host.
+# prefixes a user names with CMAKE_PREFIX_PATH (-D or the environment) or
+# CMAKE_FIND_ROOT_PATH; never from the host's /usr, whose Linux packages
+# would not link. Each prefix becomes a find root of its own: CMake
+# searches a path inside a root as it is, so the prefix is searched, while
+# the system prefixes stay re-rooted in these trees. Programs (awk, the
+# host's tools) come from the host.
 list(APPEND CMAKE_FIND_ROOT_PATH /usr/${ZEL_MINGW_TRIPLE})
+set(zel_user_prefixes ${CMAKE_PREFIX_PATH})
+if(DEFINED ENV{CMAKE_PREFIX_PATH})
+  string(REPLACE ":" ";" zel_env_prefixes "$ENV{CMAKE_PREFIX_PATH}")
+  list(APPEND zel_user_prefixes ${zel_env_prefixes})
+endif()
+# A relative prefix is taken from the source directory, as find_package
+# takes it.
+foreach(prefix IN LISTS zel_user_prefixes)
+  get_filename_component(prefix "${prefix}" ABSOLUTE)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${prefix}")
+endforeach()
+list(REMOVE_DUPLICATES CMAKE_FIND_ROOT_PATH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
