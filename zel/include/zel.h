@@ -1241,9 +1241,10 @@ typedef struct ZelImage {
  * without masks whose fourth bytes are not all opaque), else 3.
  *
  * Returns 1 with the record filled. Returns 0 with the record left alone
- * when the file is missing or unreadable, is not a regular file (a FIFO or
- * a device is refused without waiting on it), is larger than the largest
- * picture the limits allow could need (135331840 bytes), is not of the
+ * when the file is missing or unreadable, is empty ("the file is empty"),
+ * is not a regular file (a FIFO or a device is refused without waiting on
+ * it), is larger than the largest picture the limits allow could need
+ * (135331840 bytes), is not of the
  * named format (a PNG or BMP file given with ZEL_IMAGE_TGA is not read), is
  * cut short, has a header that disagrees with its length, exceeds the
  * limits above, has pixel data said to start inside its headers or
