@@ -73,6 +73,8 @@
  *                    of the library's own GLX contexts (docs/library.md);
  *                    ZEL_GL=glx is the default; another value is said once
  *                    on standard error and ignored
+ * On Windows the variables are read in UTF-16 and taken as UTF-8, as every
+ * path is, so a file name in any alphabet works, not only the code page's.
  * A named pipe as ZEL_TRACE or ZEL_RECORD that no process reads is refused
  * at once with one line. Standard input, output and error closed at start
  * get /dev/null before the library opens anything. A name echoed in a
@@ -1300,10 +1302,13 @@ ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
  * ".NAME.XXXXXX" beside `path`, marked for deletion while it is written,
  * so that a process ended during the write leaves nothing; it is flushed
  * to the disk and renamed over `path` in one step, keeping the replaced
- * file's attributes (hidden, system) and creation time. A directory, a
- * device ("NUL", "COM1") or a pipe is refused, so is a read-only file, and
- * a file another program holds open without sharing deletion ("in use by
- * another program"). Windows has no file-size limit or SIGXFSZ.
+ * file's attributes (hidden, system) and creation time. A file another
+ * program holds open sharing deletion (as viewers and editors often do)
+ * is replaced too, by a whole or a relative `path`; that program goes on
+ * reading the old content. A directory, a device ("NUL", "COM1") or a pipe
+ * is refused, so is a read-only file, and a file another program holds
+ * open without sharing deletion ("in use by another program"; the file
+ * stays as it was). Windows has no file-size limit or SIGXFSZ.
  * Each failure prints one line on standard error and returns 0:
  *     zel: image "PATH" could not be saved: REASON
  * (REASON: "is a directory", "not a regular file", "permission denied",
