@@ -432,6 +432,14 @@ TEST_F(Images, RefusesMalformedFilesAndLeavesTheRecordAlone) {
             std::string file = write("bad", c.second);
             EXPECT_EQ(zelLoadImage(context, &image, cases.first, file.c_str(), 0), 0)
                 << (cases.first == ZEL_IMAGE_BMP ? "BMP: " : "TGA: ") << c.first;
+            // The message a program reads ends in a reason.
+            char message[ZEL_ERROR_MAX_MESSAGE + 1];
+            EXPECT_EQ(zelGetError(context, message, sizeof message), ZEL_ERROR_IMAGE_NOT_LOADED);
+            const std::string said = message,
+                              prefix = "image \"" + file + "\" could not be loaded: ";
+            EXPECT_EQ(said.compare(0, prefix.size(), prefix), 0) << said;
+            EXPECT_GT(said.size(), prefix.size())
+                << (cases.first == ZEL_IMAGE_BMP ? "BMP: " : "TGA: ") << c.first;
             EXPECT_EQ(image.width, 7);
             EXPECT_EQ(image.data, nullptr);
         }
@@ -732,6 +740,8 @@ TEST_F(Images, AFailedLoadSaysWhyInOneLine) {
     write("index.tga", badIndex + std::string("\x00\x00\xff\x00\xff\x00\x01\x07", 8));
     write("locked.bmp", goodBmp);
     chmod(path("locked.bmp").c_str(), 0);
+    write("empty.bmp", "");
+    write("empty.tga", "");
     const struct {
         std::string file;
         int format;
@@ -747,6 +757,8 @@ TEST_F(Images, AFailedLoadSaysWhyInOneLine) {
         {path("bmp.tga"), ZEL_IMAGE_TGA, "not a TGA file the library reads", false},
         {path("index.tga"), ZEL_IMAGE_TGA, "a pixel names a colour outside the palette", false},
         {path("locked.bmp"), ZEL_IMAGE_BMP, "permission denied", true},
+        {path("empty.bmp"), ZEL_IMAGE_BMP, "the file is empty", false},
+        {path("empty.tga"), ZEL_IMAGE_TGA, "the file is empty", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);

@@ -55,6 +55,11 @@ void put(const std::string &path, const std::string &bytes) {
     CloseHandle(file);
 }
 
+std::string baseName(const std::string &path) {
+    const size_t split = path.find_last_of("\\/");
+    return split == std::string::npos ? path : path.substr(split + 1);
+}
+
 // A fresh directory with a name no code page holds, removed with what it has.
 class OsFiles : public ::testing::Test {
    protected:
@@ -208,6 +213,53 @@ TEST_F(OsFiles, FailedOrAbandonedWritesLeaveTheTargetAsItWasAndNothingNew) {
     EXPECT_EQ(contents(directory_ + "kept.tga"), "old bytes");
 }
 
+// Many programs (viewers, indexers, editors) keep a file open letting
+// others delete it: the save replaces it all the same, and the holder goes
+// on reading the old content. A holder that does not share deletion blocks
+// the replacement, which then says so and leaves everything as it was.
+TEST_F(OsFiles, ATargetOthersHoldOpenIsReplacedWhereTheirSharingAllowsIt) {
+    const struct {
+        const char *holder;
+        DWORD sharing;
+        bool replaced;
+    } holders[] = {
+        {"read, write and delete", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+        {"read and delete", FILE_SHARE_READ | FILE_SHARE_DELETE, true},
+        {"read and write", FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+        {"read", FILE_SHARE_READ, false},
+        {"nothing", 0, false},
+    };
+    // The name as a program gives it: whole, or relative to the working directory.
+    const std::string name = u8"\u0444\u043e\u0442\u043e.png", target = directory_ + name;
+    wchar_t working[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, working), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(wide(directory_).c_str()));
+    for (const std::string &path : {target, name, ".\\" + name})
+        for (const auto &h : holders) {
+            put(target, "old bytes");
+            HANDLE holder = CreateFileW(wide(target).c_str(), GENERIC_READ, h.sharing, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(holder, INVALID_HANDLE_VALUE) << h.holder;
+            const std::string bytes = pattern(100000, 5);
+            std::string reason;
+            const bool replaced = replace(path, bytes, reason);
+            // What the holder reads is the file it opened.
+            char first[9] = {};
+            DWORD got = 0;
+            EXPECT_TRUE(ReadFile(holder, first, sizeof first, &got, nullptr)) << h.holder;
+            EXPECT_EQ(std::string(first, got), "old bytes") << h.holder;
+            CloseHandle(holder);
+            EXPECT_EQ(replaced, h.replaced) << path << ", " << h.holder << ": " << reason;
+            if (!h.replaced) {
+                EXPECT_EQ(reason, "in use by another program") << path << ", " << h.holder;
+            }
+            EXPECT_TRUE(contents(target) == (h.replaced ? bytes : "old bytes"))
+                << path << ", " << h.holder;
+            EXPECT_EQ(entries(), std::vector<std::string>{name}) << path << ", " << h.holder;
+        }
+    SetCurrentDirectoryW(working);
+}
+
 // Run in a process of its own by the test below: it ends itself at once
 // in the middle of a write, as a crash or the task manager would end it.
 TEST(OsFilesChild, EndsInTheMiddleOfAWrite) {
@@ -322,11 +374,6 @@ TEST_F(OsFiles, OutputFilesTakeUtf8NamesAndKeepBareLineEnds) {
     ASSERT_NE(file, nullptr) << reason;
     EXPECT_GT(std::fputs("nothing\n", file), -1);
     std::fclose(file);
-}
-
-std::string baseName(const std::string &path) {
-    const size_t split = path.find_last_of("\\/");
-    return split == std::string::npos ? path : path.substr(split + 1);
 }
 
 bool fontsFolderHas(const char *name) {

@@ -73,6 +73,8 @@
  *                    of the library's own GLX contexts (docs/library.md);
  *                    ZEL_GL=glx is the default; another value is said once
  *                    on standard error and ignored
+ * On Windows the variables are read in UTF-16 and taken as UTF-8, as every
+ * path is, so a file name in any alphabet works, not only the code page's.
  * A named pipe as ZEL_TRACE or ZEL_RECORD that no process reads is refused
  * at once with one line. Standard input, output and error closed at start
  * get /dev/null before the library opens anything. A name echoed in a
@@ -1244,9 +1246,10 @@ typedef struct ZelImage {
  * without masks whose fourth bytes are not all opaque), else 3.
  *
  * Returns 1 with the record filled. Returns 0 with the record left alone
- * when the file is missing or unreadable, is not a regular file (a FIFO or
- * a device is refused without waiting on it), is larger than the largest
- * picture the limits allow could need (135331840 bytes), is not of the
+ * when the file is missing or unreadable, is empty ("the file is empty"),
+ * is not a regular file (a FIFO or a device is refused without waiting on
+ * it), is larger than the largest picture the limits allow could need
+ * (135331840 bytes), is not of the
  * named format (a PNG or BMP file given with ZEL_IMAGE_TGA is not read), is
  * cut short, has a header that disagrees with its length, exceeds the
  * limits above, has pixel data said to start inside its headers or
@@ -1302,10 +1305,13 @@ ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
  * ".NAME.XXXXXX" beside `path`, marked for deletion while it is written,
  * so that a process ended during the write leaves nothing; it is flushed
  * to the disk and renamed over `path` in one step, keeping the replaced
- * file's attributes (hidden, system) and creation time. A directory, a
- * device ("NUL", "COM1") or a pipe is refused, so is a read-only file, and
- * a file another program holds open without sharing deletion ("in use by
- * another program"). Windows has no file-size limit or SIGXFSZ.
+ * file's attributes (hidden, system) and creation time. A file another
+ * program holds open sharing deletion (as viewers and editors often do)
+ * is replaced too, by a whole or a relative `path`; that program goes on
+ * reading the old content. A directory, a device ("NUL", "COM1") or a pipe
+ * is refused, so is a read-only file, and a file another program holds
+ * open without sharing deletion ("in use by another program"; the file
+ * stays as it was). Windows has no file-size limit or SIGXFSZ.
  * Each failure prints one line on standard error and returns 0:
  *     zel: image "PATH" could not be saved: REASON
  * (REASON: "is a directory", "not a regular file", "permission denied",

@@ -111,10 +111,11 @@ class FileSource : public platform::ImageSource {
     }
 
     const unsigned char *view(size_t at, size_t n, std::string &reason) override {
-        if (n > capacity_) {
+        // Never null when it succeeds, for no bytes either.
+        if (n > capacity_ || !buffer_) {
             buffer_.reset();  // the old block goes before the larger one comes
             capacity_ = 0;
-            buffer_.reset(new (std::nothrow) unsigned char[n]);
+            buffer_.reset(new (std::nothrow) unsigned char[n ? n : 1]);
             if (!buffer_) {
                 reason = "not enough memory to read it";
                 return nullptr;

@@ -11,6 +11,7 @@
 #include "../data_file.h"
 #include "platform/events.h"
 #include "../internal.h"
+#include "../os/environment.h"
 #include "../platform/platform.h"
 #include "../utf8.h"
 #include "../event_source.h"
@@ -344,8 +345,8 @@ const EventSource source{startSource, nullptr, waitSource};
 const EventSource *scriptSource() { return player.active ? &source : nullptr; }
 
 void startScript() {
-    const char *path = std::getenv("ZEL_SCRIPT");
-    if (path && *path) loadScript(path);
+    const std::string path = os::environment("ZEL_SCRIPT");
+    if (!path.empty()) loadScript(path);
 }
 
 bool scripted() { return player.active; }

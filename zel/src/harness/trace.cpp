@@ -11,6 +11,7 @@
 
 #include "../data_file.h"
 #include "../internal.h"
+#include "../os/environment.h"
 #include "../os/output.h"
 #include "../platform/platform.h"
 #include "../utf8.h"
@@ -43,10 +44,10 @@ void closeFiles() {
 }
 
 FILE *openOutput(const char *variable) {
-    const char *path = std::getenv(variable);
-    if (!path || !*path) return nullptr;
+    const std::string path = os::environment(variable);
+    if (path.empty()) return nullptr;
     std::string reason;
-    FILE *file = os::openOutputFile(path, reason);
+    FILE *file = os::openOutputFile(path.c_str(), reason);
     if (!file) {
         std::fprintf(stderr, "zel: %s=%s cannot be written: %s\n", variable,
                      shownName(path).c_str(), reason.c_str());
@@ -61,9 +62,8 @@ FILE *openOutput(const char *variable) {
 // ZEL_GL takes two values; another is said once, so that a misspelt choice
 // is not taken for the default in silence.
 void checkGlChoice() {
-    const char *value = std::getenv("ZEL_GL");
-    if (!value || !*value || std::strcmp(value, "glx") == 0 || std::strcmp(value, "sdl") == 0)
-        return;
+    const std::string value = os::environment("ZEL_GL");
+    if (value.empty() || value == "glx" || value == "sdl") return;
     std::fprintf(stderr, "zel: ZEL_GL=%s is not known and is ignored; the accepted values are "
                  "glx (the default) and sdl\n", shownName(value).c_str());
 }
@@ -77,9 +77,8 @@ void endLine(FILE *&file, const char *variable) {
     // lines; a line-buffered stream has nothing left to flush.
     if (std::fputc('\n', file) != EOF && std::fflush(file) == 0 && !std::ferror(file)) return;
     const int error = errno;
-    const char *path = std::getenv(variable);
-    std::fprintf(stderr, "zel: %s=%s cannot be written: %s; nothing more goes to it\n",
-                 variable, shownName(path).c_str(), std::strerror(error));
+    std::fprintf(stderr, "zel: %s=%s cannot be written: %s; nothing more goes to it\n", variable,
+                 shownName(os::environment(variable)).c_str(), std::strerror(error));
     std::fclose(file);
     file = nullptr;
 }
@@ -162,8 +161,7 @@ void startFromEnvironment() {
     {
         const std::lock_guard<std::mutex> lock(traceLock);
         traceFile = openOutput("ZEL_TRACE");
-        const char *errors = std::getenv("ZEL_TRACE_ERRORS");
-        errorLines = traceFile && errors && std::strcmp(errors, "1") == 0;
+        errorLines = traceFile && os::environment("ZEL_TRACE_ERRORS") == "1";
     }
     recordFile = openOutput("ZEL_RECORD");
     if (recordFile) {

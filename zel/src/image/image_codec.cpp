@@ -42,6 +42,9 @@ uint32_t le32(const unsigned char *p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
+// Said of a file of no bytes, which is of no format at all.
+const char kEmptyFile[] = "the file is empty";
+
 bool withinLimits(long long width, long long height, std::string &reason) {
     if (width < 1 || height < 1) {
         reason = "the header gives an empty picture";
@@ -420,6 +423,10 @@ constexpr size_t kBmpHeaderBytes = 14 + 124;
 bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason, DecodePath path) {
     image = DecodedImage();
     const size_t size = source.size();
+    if (size == 0) {
+        reason = kEmptyFile;
+        return false;
+    }
     // The checks below read the headers only (lengths, not palette bytes):
     // a copy of the file's start serves them.
     unsigned char bytes[kBmpHeaderBytes] = {};
@@ -536,6 +543,10 @@ bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason, De
 bool decodeTga(ImageSource &source, DecodedImage &image, std::string &reason, DecodePath path) {
     image = DecodedImage();
     const size_t size = source.size();
+    if (size == 0) {
+        reason = kEmptyFile;
+        return false;
+    }
     if (size < 18) {
         reason = "not a TGA file";
         return false;

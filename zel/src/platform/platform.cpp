@@ -1,8 +1,6 @@
 // The seam: the backend is picked when the window system starts, and the
 // calls in which backends differ go to its table (backend.h).
-#include <cstdlib>
-#include <cstring>
-
+#include "../os/environment.h"
 #include "backend.h"
 #include "offscreen/offscreen_platform.h"
 #include "sdl/sdl_platform.h"
@@ -17,8 +15,8 @@ int users = 0;
 const Backend *backend = &sdl::backend();
 
 bool wantsHeadless() {
-    const char *value = std::getenv("ZEL_HEADLESS");
-    return value && *value && std::strcmp(value, "0") != 0;
+    const std::string value = os::environment("ZEL_HEADLESS");
+    return !value.empty() && value != "0";
 }
 
 }  // namespace

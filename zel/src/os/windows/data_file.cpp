@@ -328,6 +328,21 @@ bool ReplacingFile::State::open(const char *path, std::string &reason) {
         }
         if (!resolved.empty()) target = resolved;
     }
+    // Whole from here on: the calls that put the file in place take it so
+    // (Wine's ReplaceFileW fails on a relative name with ERROR_DIRECTORY),
+    // and a change of the working directory before the commit cannot move it.
+    if (target.compare(0, 4, L"\\\\?\\") != 0) {
+        const DWORD length = GetFullPathNameW(target.c_str(), 0, nullptr, nullptr);
+        std::wstring full(length, L'\0');
+        const DWORD written =
+            length ? GetFullPathNameW(target.c_str(), length, &full[0], nullptr) : 0;
+        if (written == 0 || written >= length) {
+            reason = reasonForError(GetLastError(), kCannotWrite);
+            return false;
+        }
+        full.resize(written);
+        target = full;
+    }
     // Beside the target (a move never copies between volumes), hidden by
     // its dot from a listing's first glance, short enough for any name.
     size_t split = target.find_last_of(L"\\/");
@@ -420,22 +435,13 @@ bool ReplacingFile::State::place(DWORD &error) {
     }
     // The open file takes the target's name in one step, which replaces
     // the target atomically. ReplaceFileW is kept for a target held open
-    // on an older system: under Wine it moves the target aside first (a
-    // moment with no target) and leaves a file of its own when that fails.
+    // where that rename cannot replace it (before Windows 10, and Wine 8,
+    // which knows no POSIX semantics): under Wine it moves the target aside
+    // first (a moment with no target) and leaves a file of its own when
+    // that fails.
+    // The target is a whole name (open), given here in the NT form.
     std::wstring full = target;
-    if (full.compare(0, 4, L"\\\\?\\") == 0) {
-        full.erase(0, 4);
-    } else {
-        const DWORD length = GetFullPathNameW(target.c_str(), 0, nullptr, nullptr);
-        full.assign(length, L'\0');
-        const DWORD written =
-            length ? GetFullPathNameW(target.c_str(), length, &full[0], nullptr) : 0;
-        if (written == 0 || written >= length) {
-            error = GetLastError();
-            return false;
-        }
-        full.resize(written);
-    }
+    if (full.compare(0, 4, L"\\\\?\\") == 0) full.erase(0, 4);
     full = (full.compare(0, 2, L"\\\\") == 0 ? L"\\??\\UNC" + full.substr(1) : L"\\??\\" + full);
     const size_t bytes = sizeof(FILE_RENAME_INFO) + full.size() * sizeof(wchar_t);
     std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[bytes]());

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "../../os/environment.h"
+
 namespace zel::platform::glx {
 
 struct Context {
@@ -39,8 +41,7 @@ bool wanted = true;
 
 // ZEL_GL=sdl leaves the OpenGL context to SDL (EGL on X11), for comparison.
 bool sdlPathAsked() {
-    const char *value = std::getenv("ZEL_GL");
-    return value && std::strcmp(value, "sdl") == 0;
+    return os::environment("ZEL_GL") == "sdl";
 }
 
 bool hasExtension(const char *name) {

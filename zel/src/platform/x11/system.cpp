@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../../os/environment.h"
 #include "../sdl/sdl_platform.h"
 #include "../system.h"
 #include "x11_platform.h"
@@ -57,10 +58,10 @@ const char *layerState(WindowLayer layer) {
 namespace system {
 
 bool prepareVideo(std::string &reason) {
-    const char *display = std::getenv("DISPLAY");
-    const char *wayland = std::getenv("WAYLAND_DISPLAY");
-    const char *driver = std::getenv("SDL_VIDEODRIVER");
-    if ((!display || !*display) && (!wayland || !*wayland) && (!driver || !*driver)) {
+    const std::string display = os::environment("DISPLAY");
+    const std::string wayland = os::environment("WAYLAND_DISPLAY");
+    const std::string driver = os::environment("SDL_VIDEODRIVER");
+    if (display.empty() && wayland.empty() && driver.empty()) {
         // Nothing to connect to: say so plainly instead of letting every
         // video driver try (and print its own complaints).
         reason = "no display could be opened (DISPLAY is not set); "
@@ -77,19 +78,17 @@ bool prepareVideo(std::string &reason) {
     // the environment still decides. The probe's connection is held until
     // SDL has its own (videoStarted or videoFailed), so that the first
     // window costs no second connection.
-    if (!driver || !*driver) {
-        bool x11 = display && *display;
-        const bool onWayland = wayland && *wayland;
-        if (x11 && !x11::reachable(display, reason)) {
+    bool x11 = !display.empty();
+    if (driver.empty()) {
+        const bool onWayland = !wayland.empty();
+        if (x11 && !x11::reachable(display.c_str(), reason)) {
             x11::dropProbe();
             if (!onWayland) return false;
             reason.clear();
-            x11 = false;
+            x11 = false;  // no GLX set-up for a Wayland start
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
-        if (!x11) display = nullptr;  // no GLX set-up for a Wayland start
-    } else if (std::strcmp(driver, "x11") == 0 && display && *display &&
-               !x11::reachable(display, reason)) {
+    } else if (driver == "x11" && x11 && !x11::reachable(display.c_str(), reason)) {
         x11::dropProbe();
         return false;
     }
@@ -102,7 +101,7 @@ bool prepareVideo(std::string &reason) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // On X11 the library makes the OpenGL contexts itself, through GLX
     // (x11_platform.h); its set-up runs while SDL starts.
-    useGlx = display && *display;
+    useGlx = x11;
     if (useGlx) glx::beginStart();
     active = true;
     return true;
