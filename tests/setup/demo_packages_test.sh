@@ -94,7 +94,7 @@ for demo in $demos; do
 done
 # Files of the system only, each by the paths dpkg may know it by: itself,
 # its target and, the merged /usr's aliases, with /usr and without.
-sort -u "$scratch/used" | grep -Ev "^($scratch|$build|$source|/proc|/sys|/dev|/tmp|/var|$HOME)" |
+sort -u "$scratch/used" | grep -Ev "^($scratch|$build|$source|/proc|/sys|/dev|/tmp|/var|${HOME:-/nonexistent})" |
   while read -r file; do
     [ -f "$file" ] || continue
     real=$(readlink -f "$file")
