@@ -12,7 +12,7 @@ say() {
   printf 'build-windows: %s (%ss)\n' "$1" $(($(date +%s) - started))
 }
 
-./scripts/setup.sh
+./scripts/setup.sh windows-build
 jobs=${ZEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 build="build-windows"
 # Ninja runs CMake's many configuration checks faster than Make; an existing

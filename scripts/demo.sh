@@ -6,14 +6,14 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-./scripts/setup.sh
+./scripts/setup.sh demo
 demos="template images keymouse bufferedfont multiwindow"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # The configuration's chatter goes to a log, shown when it fails; the build
-# shows its progress. Only what the demos need is built: the tests and the
-# benchmarks stay configured (the same build serves scripts/test.sh) but
-# are not compiled.
+# shows its progress. Only what the demos need is built. The build is the
+# one scripts/test.sh uses: the tests and the benchmarks are configured when
+# their packages are installed (ZEL_BUILD_TESTS=AUTO), but not compiled here.
 mkdir -p build
 echo "Configuring the build in build/ (its log: build/configure.log)"
 if ! cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >build/configure.log 2>&1; then

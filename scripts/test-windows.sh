@@ -12,6 +12,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
+./scripts/setup.sh windows-tests
 build=$root/build-windows
 jobs=$(nproc 2>/dev/null || echo 2)
 

@@ -55,15 +55,27 @@ printf 'frames 1\ncapture 1 shot.png\n' > "$scratch/script.zel"
 
 fail() { echo "$*" >&2; exit 1; }
 
+# Every install lays the library out as Debian does: in the multiarch
+# directory, with the pkg-config file and the CMake package under it.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+
 # check NAME PREFIX: builds and runs the program against the library installed
-# under PREFIX.
+# under PREFIX, found where Debian puts it, with pkg-config and find_package.
 check() {
   name=$1
   prefix=$2
-  libdir=$(dirname "$(find "$prefix" -name 'libZelDLL.so' | head -n 1)")
+  libdir="$prefix/lib/$multiarch"
+  for file in libZelDLL.so pkgconfig/zel.pc cmake/Zel/ZelConfig.cmake; do
+    [ -e "$libdir/$file" ] || fail "$name: no $file in $libdir (there are: $(cd "$prefix" && find . -name 'libZelDLL.so*'))"
+  done
+  [ "$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --variable=libdir zel | xargs readlink -f)" = \
+    "$(readlink -f "$libdir")" ] || fail "$name: zel.pc names another libdir"
+  # shellcheck disable=SC2046 # pkg-config's flags are words
   PKG_CONFIG_PATH="$libdir/pkgconfig" cc -Wall -Wextra -Werror "$scratch/hello.c" \
     $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs zel) -o "$scratch/hello_pc_$name"
   cmake -S "$scratch" -B "$scratch/build_$name" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  [ "$(sed -n 's/^Zel_DIR:PATH=//p' "$scratch/build_$name/CMakeCache.txt")" = "$libdir/cmake/Zel" ] ||
+    fail "$name: find_package(Zel) took $(sed -n 's/^Zel_DIR:PATH=//p' "$scratch/build_$name/CMakeCache.txt")"
   cmake --build "$scratch/build_$name" >/dev/null
 
   for program in "$scratch/hello_pc_$name" "$scratch/build_$name/hello_cmake"; do
@@ -139,7 +151,7 @@ for package in "$scratch"/packages/*.deb; do dpkg-deb -x "$package" "$scratch/ro
 # Each package holds what Debian's split puts in it, and nothing else: the
 # shared object alone in libzel1, the files to build with in libzel-dev, the
 # demos with their data in zel-demos.
-libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+libdir=lib/$multiarch
 config=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" | tr '[:upper:]' '[:lower:]')
 deb() { echo "$scratch"/packages/"$1"_*.deb; }
 contents() { dpkg-deb -c "$(deb "$1")" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort; }
@@ -166,7 +178,7 @@ expect_contents zel-demos usr/bin/zel-bufferedfont usr/bin/zel-images usr/bin/ze
 
 # Dependencies: the names of a field, one a line, without versions, each
 # alternative on its own line.
-field() { dpkg-deb -f "$(deb "$1")" "$2" | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | sed '/^$/d'; }
+field() { dpkg-deb -f "$(deb "$1")" "$2" | sed 's/[,|]/\n/g; s/([^)]*)//g; s/ //g' | sed '/^$/d'; }
 has() { field "$1" "$2" | grep -qx "$3" || fail "$1 does not name $3 in $2: $(field "$1" "$2" | tr '\n' ' ')"; }
 has libzel-dev Depends libzel1
 has zel-demos Depends libzel1
