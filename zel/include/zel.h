@@ -758,7 +758,10 @@ typedef struct ZelMouseInfo {
  * is one; buttonCount is the largest number of buttons of one device, wheel
  * steps (the buttons labelled as wheel, or buttons 4 to 7 when unlabelled)
  * not counted; wheelPresent is 1 when a device has a scroll axis or wheel
- * buttons. Without a window system (ZEL_HEADLESS) there is no mouse unless
+ * buttons. On Wayland a mouse is present when the compositor's seat has a
+ * pointer; the protocol tells neither its buttons nor a wheel, so such a
+ * pointer reports 3 buttons and a wheel, as most have.
+ * Without a window system (ZEL_HEADLESS) there is no mouse unless
  * the script declares one (`mouse` in docs/harness.md). Returns 1. */
 ZEL_API int32_t zelMouseCapabilities(ZelContext context, ZelMouseInfo *info);
 
