@@ -3,6 +3,7 @@
 // output that is an X window, so that the screen's pixels are the
 // compositor's frames).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -53,6 +54,23 @@ class OnWayland : public ::testing::Test {
 XServer *OnWayland::server = nullptr;
 Compositor *OnWayland::compositor = nullptr;
 
+// The pixels of the compositor's output that are exactly `colour`.
+int screenPixels(const XServer &server, const std::string &dir, Rgb colour) {
+    const std::string path = dir + "/screen.png";
+    int status = 0;
+    runOnDisplay(server, "import -window root '" + path + "'", &status);
+    const Picture picture = loadPng(path);
+    unlink(path.c_str());
+    if (status != 0 || !picture.valid()) return -1;
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgb at = picture.at(x, y);
+            count += at.r == colour.r && at.g == colour.g && at.b == colour.b;
+        }
+    return count;
+}
+
 }  // namespace
 
 // The seat's pointer is a mouse; the protocol names neither its buttons nor
@@ -64,4 +82,20 @@ TEST_F(OnWayland, TheSeatsPointerIsTheMouse) {
     EXPECT_EQ(traceLines(run, "video started "), std::vector<std::string>{"video started wayland"});
     EXPECT_EQ(lines(run.out),
               (std::vector<std::string>{"Mouse supports a wheel.", "Mouse supports 3 buttons."}));
+}
+
+// template draws its one frame (white lines on black) when the window is
+// made; the compositor configures the window after that frame, and the
+// window must be drawn again for its content to show.
+TEST_F(OnWayland, TheFirstFrameShowsOnceTheWindowIsConfigured) {
+    RunningProgram running = startProgram(programPath("template"), "", options());
+    int white = 0;
+    const bool shown = waitUntil(
+        [&] {
+            white = screenPixels(*server, running.result.dir, Rgb{255, 255, 255});
+            return white > 2000;
+        },
+        10000);
+    stopProgram(running);
+    EXPECT_TRUE(shown) << "white pixels on the screen: " << white;
 }

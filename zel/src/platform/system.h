@@ -142,6 +142,10 @@ class SystemPart {
     // it went (a menu closed by a key). False, with (x, y) untouched, when
     // SDL's place holds.
     virtual bool takeButtonPlace(SDL_Window *, int &, int &) { return false; }
+    // Whether the window event tells that the compositor configured the
+    // window (Wayland: a configure that only the window's next frame
+    // applies, with its decoration); the window is then drawn again.
+    virtual bool configuredBy(const SDL_WindowEvent &) { return false; }
     // A window of the program another client destroyed, not yet handed out
     // (each once); null when none.
     virtual NativeWindow *takeGoneWindow() { return nullptr; }
@@ -279,6 +283,9 @@ inline bool takeKeyPressSeen(bool keyDown) {
 }
 inline bool takeButtonPlace(SDL_Window *window, int &x, int &y) {
     return activePart().takeButtonPlace(window, x, y);
+}
+inline bool configuredBy(const SDL_WindowEvent &event) {
+    return activePart().configuredBy(event);
 }
 inline NativeWindow *takeGoneWindow() {
     return activePart().takeGoneWindow();

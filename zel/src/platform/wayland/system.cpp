@@ -29,6 +29,22 @@ class WaylandPart final : public SystemPart {
             info.subsystem == SDL_SYSWM_WAYLAND)
             display = info.info.wl.display;
     }
+    // SDL's driver reports each configure of a window as a move to 0,0, and
+    // one that changes its activation as a focus change: the frame the
+    // program drew before (its only one, for a program that draws once) was
+    // committed before the configure, and the compositor shows the window,
+    // and the decoration drawn for the configure, only with the next frame.
+    bool configuredBy(const SDL_WindowEvent &event) override {
+        switch (event.event) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_FOCUS_LOST: return true;
+            default: return false;
+        }
+    }
     MouseCaps mouseCapabilities() override { return wayland::seatMouse(display); }
 };
 
