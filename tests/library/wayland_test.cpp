@@ -99,3 +99,46 @@ TEST_F(OnWayland, TheFirstFrameShowsOnceTheWindowIsConfigured) {
     stopProgram(running);
     EXPECT_TRUE(shown) << "white pixels on the screen: " << white;
 }
+
+// The compositor places windows and tells no client where: the creation is
+// traced as placed by the window system, zelSetWindowPosition is refused
+// (one line in the debug build), zelGetWindowPosition gives 0, 0 and fails,
+// and the position handler hears none of the moves SDL makes up.
+TEST_F(OnWayland, PositionsAreTheCompositors) {
+    RunOptions watch = options();
+    watch.environment["PROBE_WATCH"] = "1";
+    RunResult run = runProgram(std::string(ZEL_BINARY_DIR) + "/tests/window_control_probe",
+                               "frames 2\nkey 2 q down\nkey 2 p down\nkey 2 q down\nframes 2\n"
+                               "close 1\nclose 2\n",
+                               watch);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> places;
+    for (const std::string &line : lines(run.out))
+        if (line.rfind("place ", 0) == 0 || line.rfind("did ", 0) == 0 ||
+            line.rfind("position ", 0) == 0)
+            places.push_back(line);
+    EXPECT_EQ(places,
+              (std::vector<std::string>{"place 1 0 0 240 160 framebuffer 240 160", "did p 0",
+                                        "place 1 0 0 240 160 framebuffer 240 160"}))
+        << run.out;
+    const std::string refusal =
+        "zelSetWindowPosition ignored: the compositor places the windows; "
+        "a program cannot here (Wayland)";
+    std::vector<std::string> said;
+    for (const std::string &line : lines(run.err))
+        if (line.rfind("zel: ", 0) == 0) said.push_back(line);
+#ifdef NDEBUG
+    EXPECT_EQ(said, std::vector<std::string>{}) << run.err;
+#else
+    EXPECT_EQ(said, std::vector<std::string>{"zel: " + refusal}) << run.err;
+#endif
+    EXPECT_EQ(traceLines(run, "ignored "),
+              std::vector<std::string>{"ignored zelSetWindowPosition: the compositor places the "
+                                       "windows; a program cannot here (Wayland)"});
+    const std::vector<std::string> made = traceLines(run, "window 1 ");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NE(made.front().find(" position chosen size 240 160 "), std::string::npos)
+        << made.front();
+    EXPECT_EQ(traceLines(run, "handler position"), std::vector<std::string>{});
+}

@@ -284,6 +284,7 @@ const Backend &backend() {
         setClipboardOnDisplay,
         clipboardOnDisplay,
         system::mouseCapabilities,
+        system::placesWindows,
     };
     return table;
 }

@@ -45,6 +45,8 @@ class WaylandPart final : public SystemPart {
             default: return false;
         }
     }
+    // The compositor places windows and tells no client where.
+    bool placesWindows() override { return false; }
     MouseCaps mouseCapabilities() override { return wayland::seatMouse(display); }
 };
 
