@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,11 @@
 using namespace zeltest;
 
 namespace {
+
+std::string readText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class OnWayland : public ::testing::Test {
    protected:
@@ -46,6 +54,19 @@ class OnWayland : public ::testing::Test {
         options.unset = {"ZEL_HEADLESS", "SDL_VIDEODRIVER", "DISPLAY"};
         options.environment["WAYLAND_DISPLAY"] = compositor->display;
         options.environment["XDG_RUNTIME_DIR"] = compositor->runtimeDir;
+        // Under the sanitizers: SDL 2.26's Wayland driver keeps what its
+        // listeners allocate (called through libffi, which the fast unwinder
+        // does not see past, so the leaks show in SDL alone) and libdecor 0.1
+        // the frame of a window SDL destroyed, both until the process ends.
+        // The Wayland runs' leak check leaves out SDL's own allocations
+        // besides what tests/lsan.supp leaves out.
+        if (std::getenv("LSAN_OPTIONS")) {
+            options.files["lsan.supp"] =
+                readText(std::string(ZEL_SOURCE_DIR) + "/tests/lsan.supp") +
+                "leak:libSDL2-2.0.so\nleak:libdecor-0.so\n"
+                "leak:libdecor-cairo.so\n";
+            options.environment["LSAN_OPTIONS"] = "suppressions=lsan.supp:print_suppressions=0";
+        }
         return options;
     }
     static XServer *server;
