@@ -1,4 +1,7 @@
-# shellcheck shell=sh disable=SC2154 # the variables of run.sh and verbs.sh
+# shellcheck shell=sh disable=SC2154,SC2034,SC2086,SC2046,SC2030,SC2031
+# (the variables of run.sh and verbs.sh, set here for them; set -- splits
+# the scene graph's numbers on purpose; the environment's subshells are
+# meant)
 # Linux programs on native Wayland: SDL's Wayland driver, forced, under
 # weston's desktop shell nested in the test's Xvfb (weston's x11 backend:
 # its output is an X window at the Xvfb's origin, the size of the screen).
@@ -16,7 +19,7 @@
 # composited frames, read from the Xvfb: a cursor theme of transparent
 # cursors keeps the pointer out of them, as X11's screenshots have no
 # pointer. Any protocol error in weston's log or the program's is a fault.
-home_tools='Xvfb weston weston-debug xdotool import convert compare'
+home_tools='Xvfb weston weston-debug xdotool xwininfo import convert compare'
 wayland_socket=zel-wayland runtime=''
 
 home_console() { cat; }
@@ -29,10 +32,12 @@ home_mouse() { printf '%s\n' "Mouse supports a wheel." "Mouse supports 3 buttons
 # ask for is a link to it.
 transparent_cursors() {
   mkdir -p "$1"
-  printf 'Xcur\020\0\0\0\0\0\001\0\001\0\0\0' >"$1/left_ptr"
-  printf '\002\0\375\377\030\0\0\0\034\0\0\0' >>"$1/left_ptr"
-  printf '\044\0\0\0\002\0\375\377\030\0\0\0\001\0\0\0' >>"$1/left_ptr"
-  printf '\001\0\0\0\001\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >>"$1/left_ptr"
+  {
+    printf 'Xcur\020\0\0\0\0\0\001\0\001\0\0\0'
+    printf '\002\0\375\377\030\0\0\0\034\0\0\0'
+    printf '\044\0\0\0\002\0\375\377\030\0\0\0\001\0\0\0'
+    printf '\001\0\0\0\001\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
+  } >"$1/left_ptr"
   for cursor in default arrow top_left_arrow xterm text ibeam watch wait progress \
     left_ptr_watch crosshair cross hand hand1 hand2 pointer fleur move all-scroll grab \
     grabbing not-allowed no-drop dnd-move dnd-copy dnd-none top_side bottom_side \
@@ -62,6 +67,12 @@ desktop_start() {
   ) >"$1/weston-console.log" 2>&1 &
   manager=$!
   wait_for 20 "weston did not show its desktop" desktop_shown
+  # The keys reach weston through the X server's focus, which is the
+  # pointer's window until someone gives it: weston's output has it, as
+  # an X window manager would give it.
+  output=$(xwininfo -root -children | awk '/"Weston Compositor/ { print $1; exit }')
+  [ -n "$output" ] || fail "weston's output window is not on the X screen"
+  xdotool windowfocus --sync "$output" || fail "weston's output window did not take the keys"
   steps_to 1023 767
   move_pointer 0 0
 }
@@ -179,18 +190,20 @@ close_by_manager() {
   act xdotool click 1
 }
 
-# activate WINDOW: a click on the title bar's left end, until weston has
-# given it the keys (the decoration draws an active window's title bar
-# darker).
+# activate WINDOW: unless it has the keys (weston gives them to a new
+# window), a click on the title bar's left end, until weston has given it
+# the keys (the cairo decoration draws an active window's title
+# bar in its near-black, an inactive one's grey).
 bar_active() {
   bar=$(title_bar "$1")
   [ -n "$bar" ] || return 1
   set -- $bar
-  [ "$(import -window root -crop "1x1+$(($1 + 2))+$(($2 + 2))" +repage - 2>/dev/null |
-    convert - -format '%[fx:round(255*maxima)]' info:)" -lt 24 ]
+  [ "$(import -window root -crop "1x1+$(($1 + 2))+$(($2 + 2))" +repage miff:- 2>/dev/null |
+    convert miff:- -format '%[pixel:p{0,0}]' info:)" = "srgb(8,7,6)" ]
 }
 activate() {
   running || fail "the program ended before its window was activated"
+  bar_active "$1" && return
   bar=$(title_bar "$1")
   [ -n "$bar" ] || fail "window $1 has no decoration to activate it by"
   set -- $bar
