@@ -212,14 +212,30 @@ activate() {
   wait_for 15 "weston did not activate window" bar_active "$window"
 }
 
-# resize_window WINDOW WIDTH HEIGHT: the decoration's bottom-right corner
-# dragged by the difference; weston's resize keeps the top-left corner.
+# resize_window WINDOW WIDTH HEIGHT: a corner of the decoration dragged by
+# the difference, the corner with room on the output for it (weston puts
+# windows anywhere); weston's resize keeps the opposite corner in place.
 resize_window() {
   running || fail "the program ended before its window was resized"
+  bar=$(title_bar "$1")
+  [ -n "$bar" ] || fail "window $1 has no decoration to resize it by"
   place "$1"
-  move_pointer $((right + 2)) $((bottom + 2))
+  wider=$(($2 - (right - left))) taller=$(($3 - (bottom - top)))
+  if [ $((right + 2 + wider)) -lt 1024 ]; then
+    from_x=$((right + 2)) to_x=$((right + 2 + wider))
+  else
+    from_x=$((left - 3)) to_x=$((left - 3 - wider))
+  fi
+  if [ $((bottom + 2 + taller)) -lt 768 ]; then
+    from_y=$((bottom + 2)) to_y=$((bottom + 2 + taller))
+  else
+    set -- $bar
+    from_y=$(($2 - 3)) to_y=$(($2 - 3 - taller))
+  fi
+  if [ "$to_x" -lt 0 ] || [ "$to_y" -lt 0 ]; then fail "the output has no room to resize the window"; fi
+  move_pointer "$from_x" "$from_y"
   act xdotool mousedown 1
-  move_pointer $((left + $2 + 2)) $((top + $3 + 2))
+  move_pointer "$to_x" "$to_y"
   act xdotool mouseup 1
 }
 
