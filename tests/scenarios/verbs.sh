@@ -71,10 +71,10 @@ scenario_begin() {
   desktop_start "$scratch"
 }
 
-# check_faults: fails on a fault the home's logs show.
+# check_faults [STEP]: fails on a fault the home's logs show, before STEP.
 check_faults() {
   faults=$(home_faults)
-  [ -z "$faults" ] || fail "$faults"
+  [ -z "$faults" ] || fail "the logs show a fault${1:+ before: $1}: $faults"
 }
 
 scenario_passed() {
@@ -94,7 +94,7 @@ ended() { ! running; }
 # act COMMAND...: one input to the running program; a failure says which.
 act() {
   running || fail "the program ended before: $*"
-  check_faults
+  check_faults "$*"
   "$@" || fail "$* failed"
 }
 
@@ -186,7 +186,7 @@ window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 # expect_end WHAT: the program ends, with status 0.
 expect_end() {
   wait_for 30 "$1" ended
-  check_faults
+  check_faults "the end"
   status=0
   wait "$program" || status=$?
   program=

@@ -155,7 +155,7 @@ snap() {
 
 pointer_to() {
   running || fail "the program ended before the pointer went to $2,$3"
-  check_faults
+  check_faults "the pointer to $2,$3 of window $1"
   place "$1"
   move_pointer $((left + $2)) $((top + $3))
 }
