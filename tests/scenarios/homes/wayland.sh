@@ -115,13 +115,17 @@ weston_pointer() {
   scene | awk '/role wl_pointer-cursor/ { getline; gsub(/->/, " "); gsub(/[^0-9-]+/, " "); split($0, c, " "); print c[1], c[2]; exit }'
 }
 
-# steps_to X Y: the X pointer to that point in four steps; move_pointer
-# X Y: the same, until weston's pointer is there too.
+# steps_to X Y: the X pointer to that point in steps, across and then
+# down or up, as a hand goes along a menu's item into its submenu (a
+# slant could pass over the next item and open its submenu instead);
+# move_pointer X Y: the same, until weston's pointer is there too.
 steps_to() {
   eval "$(xdotool getmouselocation --shell)"
-  for step in 1 2 3 4; do
-    xdotool mousemove $((X + ($1 - X) * step / 4)) $((Y + ($2 - Y) * step / 4)) ||
-      fail "xdotool could not move the pointer"
+  for step in 1 2; do
+    xdotool mousemove $((X + ($1 - X) * step / 2)) "$Y" || fail "xdotool could not move the pointer"
+  done
+  for step in 1 2; do
+    xdotool mousemove "$1" $((Y + ($2 - Y) * step / 2)) || fail "xdotool could not move the pointer"
   done
 }
 pointer_is() { [ "$(weston_pointer)" = "$1 $2" ]; }
