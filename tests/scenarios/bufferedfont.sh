@@ -10,7 +10,7 @@ buffered=$window
 wait_for 20 "the window does not show the text of the frame test" \
   looks_like "$buffered" "$frames/bufferedfont.png"
 
-act xdotool windowsize "$buffered" 520 300
+resize_window "$buffered" 520 300
 wait_traced "the window manager's new size did not reach the reshape handler" \
   "handler reshape 1 520 300"
 corner=$scratch/corner.png

@@ -21,11 +21,11 @@ wait_for 20 "the pointer's line is not at the pointer" trace_shows 'zelDrawFont 
 lines_in() { snap "$keymouse" && [ "$(count "$1" "$shot")" -gt 150 ]; }
 none_in() { snap "$keymouse" && [ "$(count "$1" "$shot")" -lt 5 ]; }
 wait_for 20 "the lines are not white" lines_in '#ffffff'
-act xdotool mousemove --window "$keymouse" 150 90 mousedown 1
+press_at "$keymouse" 150 90
 wait_for 20 "the press is not in the mouse line" drew "mouse: down:150x90 up:0x0"
 wait_for 20 "the lines are not green while the button is held" lines_in '#00ff00'
 none_in '#ffffff' || fail "white lines while the button is held"
-act xdotool mousemove --window "$keymouse" 170 100 mouseup 1
+release_at "$keymouse" 170 100
 wait_for 20 "the release is not in the mouse line" drew "mouse: down:150x90 up:170x100"
 wait_for 20 "the lines are not white again after the release" lines_in '#ffffff'
 

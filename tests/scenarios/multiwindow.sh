@@ -10,13 +10,9 @@ for number in 1 2 3 4 5 6; do wait_window "Zel $number"; done
 
 # The program's windows still shown, bottom first, as the window manager
 # stacks them; and the number in a window's title.
-stacked() {
-  for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//; s/,/ /g'); do
-    xprop -id "$id" WM_NAME 2>/dev/null | grep -q '"Zel [1-6]"$' && printf '%d\n' "$id"
-  done
-}
-number_of() { xprop -id "$1" WM_NAME | sed -n 's/.*"Zel \([1-6]\)"$/\1/p'; }
-gone() { ! xdotool search --onlyvisible --name "^Zel $1\$" >/dev/null 2>&1; }
+stacked() { windows_stacked 'Zel [1-6]'; }
+number_of() { title_of "$1" | sed -n 's/^Zel \([1-6]\)$/\1/p'; }
+gone() { window_gone "Zel $1"; }
 
 closed=0
 while [ "$closed" -lt 6 ]; do

@@ -7,7 +7,9 @@
 #   HOME      x11:  COMMAND is a Linux program, run on a private Xvfb under
 #                   openbox;
 #             wine: COMMAND is a Windows program under Wine (wine-run.sh
-#                   and the .exe), on the same kind of desktop.
+#                   and the .exe), on the same kind of desktop;
+#             wayland: COMMAND is a Linux program on SDL's Wayland driver
+#                   under weston's desktop shell nested in a private Xvfb.
 #   SCENARIO  template, images, keymouse, bufferedfont, multiwindow, or
 #             one_window (COMMAND: the one-window probe, no timer).
 #

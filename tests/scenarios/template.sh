@@ -13,7 +13,7 @@ wait_for 20 "the window does not show the template's frame" looks_like "$templat
 extent() {
   convert "$shot" -crop "$3x$4+$1+$2" +repage -threshold 50% -trim -format '%wx%h' info:
 }
-act xdotool windowsize "$template" 400 300
+resize_window "$template" 400 300
 wait_traced "the window manager's new size did not reach the reshape handler" \
   "handler reshape 1 400 300"
 square_stays_square() {

@@ -1,10 +1,15 @@
 # shellcheck shell=sh disable=SC2034,SC2154 # xvfb, manager and the results are the scenarios'; name is run.sh's
 # The verbs the real-window scenarios are written in, sourced by run.sh.
-# Both homes so far (x11, wine) are an X desktop of the test's own
-# (x_desktop.sh) driven by xdotool and read by ImageMagick's import; a
-# home file (homes/*.sh) says how its programs differ as seen from outside
-# (home_console: the filter that makes the console's lines, home_mouse:
-# the console lines of the pointer devices keymouse reports).
+# Every home runs on an X server of the test's own (x_desktop.sh), driven
+# by xdotool and read by ImageMagick's import. The verbs here are those of
+# an X desktop with a window manager (x11, wine); a home file (homes/*.sh),
+# sourced after this one, says how its programs differ as seen from
+# outside (home_console: the filter that makes the console's lines,
+# home_mouse: the console lines of the pointer devices keymouse reports)
+# and may redefine any verb: the desktop (desktop_start, home_tools), the
+# program's environment (home_environment), how a window is found, placed,
+# pictured, pointed at, resized, activated and closed, and the faults its
+# logs show (home_faults).
 #
 # The program runs in $work with its call trace in $work/trace.txt; a
 # verb that drives it first checks that it still runs, and a failed step
@@ -31,9 +36,17 @@ fail() {
   exit 1
 }
 
+# The desktop a home runs its programs on, the tools it needs, what the
+# program's environment adds, and the faults its logs show beyond the
+# program's own (none here: a message that is not a line).
+home_tools='Xvfb openbox xdotool xwininfo xprop wmctrl import convert'
+desktop_start() { x_desktop_start "$1"; }
+home_environment() { :; }
+home_faults() { :; }
+
 # scenario_begin COMMAND...: the tools, a scratch folder, the desktop.
 scenario_begin() {
-  for tool in Xvfb openbox xdotool xwininfo xprop wmctrl import convert; do
+  for tool in $home_tools; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "$name: $tool is not installed" >&2
       exit 2
@@ -55,17 +68,24 @@ scenario_begin() {
   trap 'exit 130' INT
   trap 'exit 143' TERM
   trap 'exit 129' HUP
-  x_desktop_start "$scratch"
+  desktop_start "$scratch"
+}
+
+# check_faults [STEP]: fails on a fault the home's logs show, before STEP.
+check_faults() {
+  faults=$(home_faults)
+  [ -z "$faults" ] || fail "the logs show a fault${1:+ before: $1}: $faults"
 }
 
 scenario_passed() {
+  check_faults
   passed=1
   echo "$name: passed"
 }
 
 # start_program: the command in $work, its console in files.
 start_program() {
-  (cd "$work" && export ZEL_TRACE=trace.txt && eval "exec $command_line" >stdout.txt 2>stderr.txt) &
+  (cd "$work" && export ZEL_TRACE=trace.txt && home_environment && eval "exec $command_line" >stdout.txt 2>stderr.txt) &
   program=$!
 }
 running() { kill -0 "$program" 2>/dev/null; }
@@ -74,6 +94,7 @@ ended() { ! running; }
 # act COMMAND...: one input to the running program; a failure says which.
 act() {
   running || fail "the program ended before: $*"
+  check_faults "$*"
   "$@" || fail "$* failed"
 }
 
@@ -134,18 +155,38 @@ colour_at() {
     convert "$scratch/point.png" -format '%[pixel:p{0,0}]' info:
 }
 
-# The pointer and the keys, at client coordinates of WINDOW.
+# The pointer and the keys, at client coordinates of WINDOW: a move, a
+# click (button 1 unless told), a button pressed or released there.
 pointer_to() { act xdotool mousemove --window "$1" "$2" "$3"; }
 click() { act xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
+press_at() { act xdotool mousemove --window "$1" "$2" "$3" mousedown "${4:-1}"; }
+release_at() { act xdotool mousemove --window "$1" "$2" "$3" mouseup "${4:-1}"; }
 keys() { act xdotool key "$@"; }
+
+# resize_window WINDOW WIDTH HEIGHT: the window manager gives the client
+# area that size, as a person dragging its frame would.
+resize_window() { act xdotool windowsize "$1" "$2" "$3"; }
 
 # close_by_manager WINDOW: the window manager's close, as its close button
 # does.
 close_by_manager() { act wmctrl -i -c "$1"; }
 
+# The program's windows of a title that matches the basic regular
+# expression PATTERN, still shown, bottom first, as the window manager
+# stacks them (windows_stacked); a window's title (title_of); no shown
+# window has the title TITLE (window_gone).
+windows_stacked() {
+  for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//; s/,/ /g'); do
+    xprop -id "$id" WM_NAME 2>/dev/null | grep -q "\"$1\"\$" && printf '%d\n' "$id"
+  done
+}
+title_of() { xprop -id "$1" WM_NAME | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
+window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
 # expect_end WHAT: the program ends, with status 0.
 expect_end() {
   wait_for 30 "$1" ended
+  check_faults "the end"
   status=0
   wait "$program" || status=$?
   program=

@@ -8,6 +8,7 @@
 #   x_desktop_start DIR               Xvfb (1024 x 768) and openbox, their
 #                                     logs in DIR; sets DISPLAY and the pids
 #                                     xvfb and manager (set as each starts)
+#   xvfb_start DIR                    the Xvfb alone (DISPLAY and xvfb)
 #   x_desktop_stop                    ends the processes whose pids are in
 #                                     program, manager and xvfb (for a trap)
 
@@ -22,13 +23,17 @@ wait_for() {
   done
 }
 
-x_desktop_start() {
+xvfb_start() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$1/display" \
     >"$1/xvfb.log" 2>&1 &
   xvfb=$!
   wait_for 10 "Xvfb did not start" test -s "$1/display"
   DISPLAY=:$(head -n 1 "$1/display")
   export DISPLAY
+}
+
+x_desktop_start() {
+  xvfb_start "$1"
   openbox >"$1/openbox.log" 2>&1 &
   manager=$!
   wait_for 15 "openbox did not take the screen" \
