@@ -781,18 +781,22 @@ TEST(TextLines, ALargeLineDrawnAgainIsKeptReady) {
 // Fonts whose metrics are legal but extreme: a tiny units-per-em scales
 // every outline a hundredfold, a huge ascender claims rows no letter uses.
 // Every line and block stays within the width limit and three ems (plus a
-// little) of height, and the letters still show.
+// little) of height, and the letters still show where FreeType draws them.
 TEST_F(Text, ExtremeFontMetricsKeepLinesAndBlocksBounded) {
     ScratchDirectory scratch;
     struct Case {
         const char *name;
         std::string font;
+        bool inkAt400;
     } cases[] = {
-        {"tiny-em.ttf", patchedFont(kSerif, {{"head", 18, 16}})},
+        // At 400 pixels a tiny em's letters reach further than FreeType
+        // draws, or start beyond the square a glyph may cover: none shows.
+        {"tiny-em.ttf", patchedFont(kSerif, {{"head", 18, 16}}), false},
         {"huge-ascender.ttf",
-         patchedFont(kSerif, {{"hhea", 4, 32767}, {"OS/2", 68, 32767}, {"OS/2", 74, 65535}})},
+         patchedFont(kSerif, {{"hhea", 4, 32767}, {"OS/2", 68, 32767}, {"OS/2", 74, 65535}}), true},
         {"huge-descender.ttf",
-         patchedFont(kSerif, {{"hhea", 6, 0x8000}, {"OS/2", 70, 0x8000}, {"OS/2", 76, 65535}})},
+         patchedFont(kSerif, {{"hhea", 6, 0x8000}, {"OS/2", 70, 0x8000}, {"OS/2", 76, 65535}}),
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -812,7 +816,10 @@ TEST_F(Text, ExtremeFontMetricsKeepLinesAndBlocksBounded) {
             size_t inked = 0;
             for (size_t i = 0; i < size_t(block.width) * size_t(block.height); ++i)
                 inked += block.pixels[i] != 0;
-            EXPECT_GT(inked, size_t(size));
+            if (size == 30 || c.inkAt400)
+                EXPECT_GT(inked, size_t(size));
+            else
+                EXPECT_EQ(inked, 0u);
             zelFreeBufferedFont(context, &block);
             glClear(GL_COLOR_BUFFER_BIT);
             glColor3f(1, 1, 1);
@@ -827,47 +834,63 @@ TEST_F(Text, ExtremeFontMetricsKeepLinesAndBlocksBounded) {
 
 // A units-per-em of 16 makes an "A" at 300 pixels some 25000 pixels a side:
 // it was made as wide as a line (16384 pixels) and rasterised again for each
-// strip of the line, seconds a letter. Each glyph is cut to its square of
-// 3 * size + 32 pixels before it is rasterised, both calls draw what is left
-// and return 1, and the cut is said once per font file.
-TEST_F(Text, AGlyphOfATinyEmIsCutToItsSquareAndSaidOnce) {
+// strip of the line, seconds a letter (and under Wine, beyond the 32767
+// pixels FreeType draws, no end). Each glyph is cut to its square of
+// 3 * size + 32 pixels before it is rasterised, or left out when it reaches
+// further than FreeType draws; both calls draw what is left and return 1,
+// and say so once per font file.
+TEST_F(Text, AGlyphOfATinyEmIsCutToItsSquareOrLeftOutAndSaidOnce) {
     ScratchDirectory scratch;
-    for (int size : {300, 500, 1000}) {
-        SCOPED_TRACE(size);
-        const int side = 3 * size + 32;
-        const std::string name = "tiny-em-" + std::to_string(size) + ".ttf";
-        writeFile(name, patchedFont(kSans, {{"head", 18, 16}}));
+    const struct Case {
+        uint16_t unitsPerEm;
+        int size;
+        bool drawn;  // else left out: the "A" reaches 88000 pixels at 1000
+    } cases[] = {{16, 300, true}, {16, 500, false}, {16, 1000, false}, {512, 1000, true}};
+    for (const Case &c : cases) {
+        const std::string name =
+            "em-" + std::to_string(c.unitsPerEm) + "-at-" + std::to_string(c.size) + ".ttf";
+        SCOPED_TRACE(name);
+        const int side = 3 * c.size + 32;
+        writeFile(name, patchedFont(kSans, {{"head", 18, c.unitsPerEm}}));
         ZelFont font = load(name.c_str());
         ASSERT_NE(font, 0u);
-        zelFontMode(context, 20, size);
+        zelFontMode(context, 20, c.size);
         zelFontMode(context, 26, GL_LUMINANCE);
         zelGetError(context, nullptr, 0);
         ZelFontBuffer block = {};
         ASSERT_EQ(zelDrawBufferedFont(context, font, "A", &block), 1);
-        // The letter's corner from its origin to the square's right edge,
-        // and every row the square allows (the letter reaches above it, the
-        // font's descender below it).
-        EXPECT_EQ(block.width, 2 * size + 16);
-        EXPECT_EQ(block.height, side);
+        // From the letter's origin to the right edge of its square (its ink
+        // and advance reach further), and the rows of its square its ink
+        // or the font's descender reach.
+        EXPECT_EQ(block.width, 2 * c.size + 16);
+        EXPECT_LE(block.height, side);
+        EXPECT_GT(block.height, 2 * c.size);
         size_t inked = 0;
         for (size_t i = 0; i < size_t(block.width) * size_t(block.height); ++i)
             inked += block.pixels[i] != 0;
-        EXPECT_GT(inked, size_t(size) * size_t(size));
+        if (c.drawn)
+            EXPECT_GT(inked, size_t(c.size) * size_t(c.size));
+        else
+            EXPECT_EQ(inked, 0u);
         zelFreeBufferedFont(context, &block);
         char message[ZEL_ERROR_MAX_MESSAGE + 1] = "";
         EXPECT_EQ(zelGetError(context, message, sizeof message), ZEL_ERROR_FONT_GLYPH);
-        EXPECT_EQ(std::string(message), "font \"" + name + "\": the glyph of 'A' at " +
-                                            std::to_string(size) + " px reaches beyond the " +
-                                            std::to_string(side) + " x " + std::to_string(side) +
-                                            " pixels a glyph may cover; it is cut to them");
+        const std::string said =
+            "font \"" + name + "\": the glyph of 'A' at " + std::to_string(c.size) + " px ";
+        EXPECT_EQ(std::string(message),
+                  said + (c.drawn ? "reaches beyond the " + std::to_string(side) + " x " +
+                                        std::to_string(side) +
+                                        " pixels a glyph may cover; it is cut to them"
+                                  : "reaches further than FreeType draws (32767 pixels from its "
+                                    "origin); it is left out"));
         glClear(GL_COLOR_BUFFER_BIT);
         glColor3f(1, 1, 1);
-        // The letter's left foot starts a quarter of an em right of its
-        // origin: the pen starts that far left of the window's edge.
+        // The letter's left foot starts a little right of its origin: the
+        // pen starts that far left of the window's edge.
         glRasterPos2i(5, 5);
-        glBitmap(0, 0, 0, 0, float(-size / 4), 0, nullptr);
+        glBitmap(0, 0, 0, 0, float(-c.size * 16 / c.unitsPerEm / 4), 0, nullptr);
         EXPECT_EQ(zelDrawFont(context, font, "AA", 1), 1);
-        EXPECT_GT(inkOf(frame(), kWidth, kHeight).count, 0);
+        EXPECT_EQ(inkOf(frame(), kWidth, kHeight).count > 0, c.drawn);
         EXPECT_EQ(zelGetError(context, nullptr, 0), 0);  // said once
     }
 }
@@ -883,7 +906,8 @@ TEST_F(Text, ALineOfGlyphsThatDoNotAdvanceIsCutAtTheCoverageLimit) {
         int size;
     } cases[] = {
         {"flat.ttf", withoutAdvances(readFile(kSans)), 300},
-        {"flat-tiny-em.ttf", withoutAdvances(patchedFont(kSans, {{"head", 18, 16}})), 1000},
+        // Each letter four times its size and cut to its square.
+        {"flat-small-em.ttf", withoutAdvances(patchedFont(kSans, {{"head", 18, 512}})), 1000},
     };
     std::string text;
     for (int i = 0; i < 20000; ++i) text += "AVWM@#";

@@ -68,7 +68,7 @@ struct FontFile {
     size_t lineBytes = 0;  // pixels held by `lines`
     uint64_t useClock = 0;
     std::set<std::pair<bool, int>> failuresReported;  // (a hinting failure, FreeType's error)
-    bool glyphCutReported = false, lineCutReported = false;
+    bool glyphCutReported = false, glyphLeftOutReported = false, lineCutReported = false;
 };
 
 struct Font {
@@ -398,6 +398,14 @@ bool glyphsMade(const Call &call, const Font &font, const text::GlyphFailure &fa
                  "glyph may cover; it is cut to them",
                  font.path.c_str(), characterName(failure.cutCode).c_str(), pixelSize,
                  limits.left + limits.right, limits.below + limits.above);
+    }
+    if (failure.leftOutCode && !font.file->glyphLeftOutReported) {
+        font.file->glyphLeftOutReported = true;
+        sayError(call.handle, ZEL_ERROR_FONT_GLYPH,
+                 "font \"%s\": the glyph of %s at %d px reaches further than FreeType draws "
+                 "(%ld pixels from its origin); it is left out",
+                 font.path.c_str(), characterName(failure.leftOutCode).c_str(), pixelSize,
+                 text::kMaxOutlineReach);
     }
     if (failure.lineCut && !font.file->lineCutReported) {
         font.file->lineCutReported = true;

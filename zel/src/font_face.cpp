@@ -533,12 +533,20 @@ void Face::rasterise(const RasterOptions &options, unsigned char code, Glyph &ou
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         // An outline reaching beyond the limits is rasterised into a bitmap
         // of the part within them, never at its whole size: the control box
-        // bounds the ink before FreeType is asked for any pixels.
+        // bounds the ink before FreeType is asked for any pixels. One
+        // reaching beyond what FreeType draws is left out, as FreeType's own
+        // rendering would refuse it.
         FT_BBox box;
         FT_Outline_Get_CBox(&slot->outline, &box);
         long x0 = box.xMin >> 6, x1 = (box.xMax + 63) >> 6;
         long y0 = box.yMin >> 6, y1 = (box.yMax + 63) >> 6;
         if (x0 < -limits.left || x1 > limits.right || y0 < -limits.below || y1 > limits.above) {
+            if (x0 < -kMaxOutlineReach - 1 || x1 > kMaxOutlineReach || y0 < -kMaxOutlineReach - 1 ||
+                y1 > kMaxOutlineReach) {
+                out.leftOut = true;
+                out.cut = false;
+                return;
+            }
             out.cut = true;
             x0 = std::max(x0, long(-limits.left));
             x1 = std::min(x1, long(limits.right));
@@ -636,6 +644,7 @@ void Face::layoutLine(const std::string &text, const RasterOptions &options, boo
         }
         previous = g.index;
         if (g.cut && !out.failure.cutCode) out.failure.cutCode = code;
+        if (g.leftOut && !out.failure.leftOutCode) out.failure.leftOutCode = code;
         long x = roundPixels(pen) + g.left;
         if (g.width > 0 && g.height > 0) {
             covered += (long long)g.width * g.height;

@@ -47,18 +47,25 @@ struct Glyph {
     int error = 0;         // FreeType's error when the glyph could not be made (no ink)
     int hintingError = 0;  // FreeType's error of the hinting, when drawn unhinted for it
     bool cut = false;      // its ink or advance reached beyond the ink limits, and was cut
+    bool leftOut = false;  // its outline reached beyond what FreeType draws: no ink
 };
+
+// FreeType draws no glyph that reaches further than this from its origin,
+// in pixels (its rasteriser's sums need not fit beyond; on Windows, where
+// a long is 32 bits, an outline reaching further may never finish).
+constexpr long kMaxOutlineReach = 0x7FFF;
 
 // What went wrong in composing a line: the first glyph that could not be
 // made (`error`, for character `code`; the line lacks it), the first
 // hinting that failed (those glyphs are drawn unhinted), the first glyph cut
-// to the ink limits (`cutCode`), and whether the line's glyphs reached the
-// coverage limit (the text is cut there). 0: none.
+// to the ink limits (`cutCode`) and left out for its reach (`leftOutCode`),
+// and whether the line's glyphs reached the coverage limit (the text is cut
+// there). 0: none.
 struct GlyphFailure {
     int error = 0;
     unsigned char code = 0;
     int hintingError = 0;
-    unsigned char cutCode = 0;
+    unsigned char cutCode = 0, leftOutCode = 0;
     bool lineCut = false;
 };
 
