@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         int pixelSize;
         bool monochrome, unhinted;
         int bold;
-    } runs[] = {{1, false, false, 0}, {16, false, false, 0}, {24, true, false, 2},
-                {60, false, true, 4}};
+    } runs[] = {
+        {1, false, false, 0}, {16, false, false, 0}, {24, true, false, 2}, {60, false, true, 4}};
     for (const Run &run : runs) {
         zel::text::RasterOptions options;
         options.pixelSize = run.pixelSize;
@@ -38,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             for (unsigned char c : line.coverage) sum = sum + c;
         }
     }
-    if (face->glyphCacheBytes() > zel::text::Face::kGlyphCacheBytes) std::abort();
+    // Only the glyph used last may hold the cache above its bound.
+    if (face->glyphCacheBytes() > zel::text::Face::kGlyphCacheBytes && face->glyphsCached() > 1)
+        std::abort();
     return 0;
 }

@@ -25,7 +25,7 @@ def glyph(contours):  # contours of on-curve points
             last = p[axis]
     return out + b'\0' * (-len(out) % 2)
 
-def font(upem, ascender, descender, kern):
+def font(upem, ascender, descender, kern, advancing=True):
     glyphs = [b'', glyph([[(100, 0), (100, 700), (500, 700), (500, 0)]]),
               glyph([[(50, 700), (300, 0), (550, 700)], [(250, 500), (350, 500), (300, 300)]])]
     glyf, loca = b'', []
@@ -42,7 +42,9 @@ def font(upem, ascender, descender, kern):
                                  0, 0, 600, 1, 0, 0, 0, 0, 0, 0, 0, 3)
     tables['maxp'] = struct.pack('>IHHHHHHHHHHHHHH', 0x10000, 3, 8, 2, 0, 0, 2, 0, 0, 0, 0, 0,
                                  0, 0, 0)
-    tables['hmtx'] = struct.pack('>HhHhHh', 500, 0, 650, 100, 650, 50)
+    # Glyphs that do not advance pile up on one spot, however long the text.
+    advances = (500, 650, 650) if advancing else (0, 0, 0)
+    tables['hmtx'] = struct.pack('>HhHhHh', advances[0], 0, advances[1], 100, advances[2], 50)
     # cmap format 4: 'A' and 'a' to glyph 1, 'V' to glyph 2.
     segments = [(0x41, 0x41, 1), (0x56, 0x56, 2), (0x61, 0x61, 1), (0xFFFF, 0xFFFF, 0)]
     n = len(segments)
@@ -68,7 +70,8 @@ def font(upem, ascender, descender, kern):
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'corpus', 'font')
 os.makedirs(here, exist_ok=True)
 seeds = {'plain.ttf': font(1000, 800, -200, True), 'tiny-em.ttf': font(16, 800, -200, False),
-         'huge-ascender.ttf': font(1000, 32767, -32768, True)}
+         'huge-ascender.ttf': font(1000, 32767, -32768, True),
+         'tiny-em-no-advance.ttf': font(16, 800, -200, True, advancing=False)}
 for name, data in seeds.items():
     with open(os.path.join(here, name), 'wb') as out:
         out.write(data)

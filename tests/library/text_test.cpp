@@ -170,6 +170,14 @@ TableSpan tableOf(const std::string &font, const char *tag) {
     return {};
 }
 
+// A TrueType font whose glyphs do not advance the pen.
+std::string withoutAdvances(std::string font) {
+    const size_t hmtx = tableOf(font, "hmtx").offset;
+    const unsigned metrics = u16At(font, tableOf(font, "hhea").offset + 34);
+    for (unsigned i = 0; i < metrics; ++i) font[hmtx + 4 * i] = font[hmtx + 4 * i + 1] = 0;
+    return font;
+}
+
 // The font as the only member of a collection: a TTC header before it, its
 // tables' offsets (counted from the file's start) moved past the header.
 std::string asCollection(std::string font) {
@@ -321,13 +329,14 @@ TEST_F(Text, ColouredLuminanceTextIsItsCoverageScaledByTheColour) {
         coverageAlpha.push_back(rgba[i * 4]);
     }
     zelFontMode(context, 23, 1);
-    const float colours[][4] = {{0, 1, 0, 1}, {1, 0, 1, 1}, {1, 1, 1, 1},       {0, 0, 0, 1},
-                                {1, 1, 0, 0}, {0, 1, 1, 0}, {0.5f, 0.25f, 1, 1}, {1, 0.7f, 0, 0.6f}};
+    const float colours[][4] = {{0, 1, 0, 1},        {1, 0, 1, 1},      {1, 1, 1, 1},
+                                {0, 0, 0, 1},        {1, 1, 0, 0},      {0, 1, 1, 0},
+                                {0.5f, 0.25f, 1, 1}, {1, 0.7f, 0, 0.6f}};
     for (GLenum format : {GLenum(GL_LUMINANCE), GLenum(GL_LUMINANCE_ALPHA)}) {
         for (const float *colour : colours) {
-            SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << format << std::dec
-                                            << " colour " << colour[0] << " " << colour[1] << " "
-                                            << colour[2] << " " << colour[3]);
+            SCOPED_TRACE(testing::Message()
+                         << "format 0x" << std::hex << format << std::dec << " colour " << colour[0]
+                         << " " << colour[1] << " " << colour[2] << " " << colour[3]);
             // What OpenGL makes of the coverage with the colour as the scale.
             glClearColor(0.2f, 0.4f, 0.6f, 1);
             glClear(GL_COLOR_BUFFER_BIT);
@@ -772,18 +781,22 @@ TEST(TextLines, ALargeLineDrawnAgainIsKeptReady) {
 // Fonts whose metrics are legal but extreme: a tiny units-per-em scales
 // every outline a hundredfold, a huge ascender claims rows no letter uses.
 // Every line and block stays within the width limit and three ems (plus a
-// little) of height, and the letters still show.
+// little) of height, and the letters still show where FreeType draws them.
 TEST_F(Text, ExtremeFontMetricsKeepLinesAndBlocksBounded) {
     ScratchDirectory scratch;
     struct Case {
         const char *name;
         std::string font;
+        bool inkAt400;
     } cases[] = {
-        {"tiny-em.ttf", patchedFont(kSerif, {{"head", 18, 16}})},
+        // At 400 pixels a tiny em's letters reach further than FreeType
+        // draws, or start beyond the square a glyph may cover: none shows.
+        {"tiny-em.ttf", patchedFont(kSerif, {{"head", 18, 16}}), false},
         {"huge-ascender.ttf",
-         patchedFont(kSerif, {{"hhea", 4, 32767}, {"OS/2", 68, 32767}, {"OS/2", 74, 65535}})},
+         patchedFont(kSerif, {{"hhea", 4, 32767}, {"OS/2", 68, 32767}, {"OS/2", 74, 65535}}), true},
         {"huge-descender.ttf",
-         patchedFont(kSerif, {{"hhea", 6, 0x8000}, {"OS/2", 70, 0x8000}, {"OS/2", 76, 65535}})},
+         patchedFont(kSerif, {{"hhea", 6, 0x8000}, {"OS/2", 70, 0x8000}, {"OS/2", 76, 65535}}),
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -803,7 +816,10 @@ TEST_F(Text, ExtremeFontMetricsKeepLinesAndBlocksBounded) {
             size_t inked = 0;
             for (size_t i = 0; i < size_t(block.width) * size_t(block.height); ++i)
                 inked += block.pixels[i] != 0;
-            EXPECT_GT(inked, size_t(size));
+            if (size == 30 || c.inkAt400)
+                EXPECT_GT(inked, size_t(size));
+            else
+                EXPECT_EQ(inked, 0u);
             zelFreeBufferedFont(context, &block);
             glClear(GL_COLOR_BUFFER_BIT);
             glColor3f(1, 1, 1);
@@ -813,6 +829,112 @@ TEST_F(Text, ExtremeFontMetricsKeepLinesAndBlocksBounded) {
                 EXPECT_GT(inkOf(frame(), kWidth, kHeight).count, 0);
             }
         }
+    }
+}
+
+// A units-per-em of 16 makes an "A" at 300 pixels some 25000 pixels a side:
+// it was made as wide as a line (16384 pixels) and rasterised again for each
+// strip of the line, seconds a letter (and under Wine, beyond the 32767
+// pixels FreeType draws, no end). Each glyph is cut to its square of
+// 3 * size + 32 pixels before it is rasterised, or left out when it reaches
+// further than FreeType draws; both calls draw what is left and return 1,
+// and say so once per font file.
+TEST_F(Text, AGlyphOfATinyEmIsCutToItsSquareOrLeftOutAndSaidOnce) {
+    ScratchDirectory scratch;
+    const struct Case {
+        uint16_t unitsPerEm;
+        int size;
+        bool drawn;  // else left out: the "A" reaches 88000 pixels at 1000
+    } cases[] = {{16, 300, true}, {16, 500, false}, {16, 1000, false}, {512, 1000, true}};
+    for (const Case &c : cases) {
+        const std::string name =
+            "em-" + std::to_string(c.unitsPerEm) + "-at-" + std::to_string(c.size) + ".ttf";
+        SCOPED_TRACE(name);
+        const int side = 3 * c.size + 32;
+        writeFile(name, patchedFont(kSans, {{"head", 18, c.unitsPerEm}}));
+        ZelFont font = load(name.c_str());
+        ASSERT_NE(font, 0u);
+        zelFontMode(context, 20, c.size);
+        zelFontMode(context, 26, GL_LUMINANCE);
+        zelGetError(context, nullptr, 0);
+        ZelFontBuffer block = {};
+        ASSERT_EQ(zelDrawBufferedFont(context, font, "A", &block), 1);
+        // From the letter's origin to the right edge of its square (its ink
+        // and advance reach further), and the rows of its square its ink
+        // or the font's descender reach.
+        EXPECT_EQ(block.width, 2 * c.size + 16);
+        EXPECT_LE(block.height, side);
+        EXPECT_GT(block.height, 2 * c.size);
+        size_t inked = 0;
+        for (size_t i = 0; i < size_t(block.width) * size_t(block.height); ++i)
+            inked += block.pixels[i] != 0;
+        if (c.drawn)
+            EXPECT_GT(inked, size_t(c.size) * size_t(c.size));
+        else
+            EXPECT_EQ(inked, 0u);
+        zelFreeBufferedFont(context, &block);
+        char message[ZEL_ERROR_MAX_MESSAGE + 1] = "";
+        EXPECT_EQ(zelGetError(context, message, sizeof message), ZEL_ERROR_FONT_GLYPH);
+        const std::string said =
+            "font \"" + name + "\": the glyph of 'A' at " + std::to_string(c.size) + " px ";
+        EXPECT_EQ(std::string(message),
+                  said + (c.drawn ? "reaches beyond the " + std::to_string(side) + " x " +
+                                        std::to_string(side) +
+                                        " pixels a glyph may cover; it is cut to them"
+                                  : "reaches further than FreeType draws (32767 pixels from its "
+                                    "origin); it is left out"));
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(1, 1, 1);
+        // The letter's left foot starts a little right of its origin: the
+        // pen starts that far left of the window's edge.
+        glRasterPos2i(5, 5);
+        glBitmap(0, 0, 0, 0, float(-c.size * 16 / c.unitsPerEm / 4), 0, nullptr);
+        EXPECT_EQ(zelDrawFont(context, font, "AA", 1), 1);
+        EXPECT_EQ(inkOf(frame(), kWidth, kHeight).count > 0, c.drawn);
+        EXPECT_EQ(zelGetError(context, nullptr, 0), 0);  // said once
+    }
+}
+
+// A font whose glyphs do not advance piles any number of them on one spot:
+// the glyphs of a line cover at most as many pixels as the largest line
+// holds, then the text is cut, said once per font file.
+TEST_F(Text, ALineOfGlyphsThatDoNotAdvanceIsCutAtTheCoverageLimit) {
+    ScratchDirectory scratch;
+    struct Case {
+        const char *name;
+        std::string font;
+        int size;
+    } cases[] = {
+        {"flat.ttf", withoutAdvances(readFile(kSans)), 300},
+        // Each letter four times its size and cut to its square.
+        {"flat-small-em.ttf", withoutAdvances(patchedFont(kSans, {{"head", 18, 512}})), 1000},
+    };
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "AVWM@#";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.name, c.font);
+        ZelFont font = load(c.name);
+        ASSERT_NE(font, 0u);
+        zelFontMode(context, 20, c.size);
+        zelFontMode(context, 26, GL_LUMINANCE);
+        zelGetError(context, nullptr, 0);
+        ZelFontBuffer block = {};
+        ASSERT_EQ(zelDrawBufferedFont(context, font, text.c_str(), &block), 1);
+        EXPECT_LE(block.width, 3 * c.size + 32);
+        EXPECT_LE(block.height, 3 * c.size + 32);
+        EXPECT_NE(block.pixels, nullptr);
+        zelFreeBufferedFont(context, &block);
+        char message[ZEL_ERROR_MAX_MESSAGE + 1] = "";
+        EXPECT_EQ(zelGetError(context, message, sizeof message), ZEL_ERROR_FONT_GLYPH);
+        const long long limit = 16384LL * (3 * c.size + 32);
+        EXPECT_EQ(std::string(message),
+                  "font \"" + std::string(c.name) + "\": the glyphs of a line at " +
+                      std::to_string(c.size) + " px would cover more than " +
+                      std::to_string(limit) + " pixels; the text is cut there");
+        glRasterPos2i(5, 5);
+        EXPECT_EQ(zelDrawFont(context, font, text.c_str(), 1), 1);
+        EXPECT_EQ(zelGetError(context, nullptr, 0), 0);  // said once
     }
 }
 

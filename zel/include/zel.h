@@ -1049,18 +1049,32 @@ ZEL_API int32_t zelFpsGet(ZelContext context);
  *
  * Glyphs are rasterised with FreeType once per font and set of rendering
  * options (pixel size, options 1, 11 and 27) and cached, up to 8 MiB of
- * glyphs per font file (the least recently used go first); the last 64
+ * glyphs per font file (the least recently used go first; the glyph used
+ * last stays even when it alone is larger); the last 64
  * distinct lines drawn with each font, 8 MiB of pixels at most in all, are
  * kept ready to draw as well, whatever their size (a line larger than
  * 8 MiB is made at every draw), so a line drawn again every frame costs one
  * glDrawPixels (one for each 4 MiB of its rows).
  *
- * Bounds whatever the font: a line, drawn or buffered, is at most 16384
- * pixels wide (longer text is cut) and at most 3 * size + 32 rows high at
- * pixel size `size`: ink reaches at most size + 16 pixels left of the pen's
- * start and below the baseline and 2 * size + 16 above it; a glyph reaching
- * further (a font with a tiny units-per-em) is cut there, and a font's
- * claimed ascender and descender count only within those rows.
+ * Bounds whatever the font, at pixel size `size`: a glyph covers at most
+ * 3 * size + 32 pixels a side: its ink is cut at size + 16 pixels left of
+ * and below its origin and 2 * size + 16 right of and above it (cut from
+ * the outline's control box before it is rasterised; one reaching more
+ * than 32767 pixels from its origin, further than FreeType draws, is left
+ * out), and its advance and kerning count only that far. A line, drawn or buffered, is at most 16384
+ * pixels wide (longer text is cut) and 3 * size + 32 rows high; a font's
+ * claimed ascender and descender count only within those rows. The glyphs
+ * of one line cover at most 16384 * (3 * size + 32) pixels in all; a glyph
+ * that would pass that ends the line (only a font whose glyphs do not
+ * advance comes near it). A font with extreme metrics (a units-per-em of
+ * 16 makes every letter a hundred times its size) still draws, each glyph
+ * cut to its square or left out, and the call returns 1 (a block of a text
+ * whose glyphs are all left out and take no room is empty, and returns 0);
+ * a cut glyph, a glyph left out and a cut line each print one line
+ * (ZEL_ERROR_FONT_GLYPH), once per font file:
+ *     zel: font "PATH": the glyph of 'A' at 300 px reaches beyond the 932 x 932 pixels a glyph may cover; it is cut to them
+ *     zel: font "PATH": the glyph of 'A' at 500 px reaches further than FreeType draws (32767 pixels from its origin); it is left out
+ *     zel: font "PATH": the glyphs of a line at 16 px would cover more than 1310720 pixels; the text is cut there
  *
  * What a handle costs: a font file is read whole into memory (at most
  * 64 MiB) once per context; every later load of the same file (the same

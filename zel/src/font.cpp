@@ -20,16 +20,16 @@
 #include <string>
 #include <unordered_map>
 
+#include "api_entry.h"
+#include "bounds.h"
 #include "data_file.h"
+#include "errors.h"
 #include "font_face.h"
 #include "font_lookup.h"
 #include "gl_format.h"
 #include "gl_functions.h"
 #include "harness/sink.h"
-#include "api_entry.h"
-#include "errors.h"
 #include "internal.h"
-#include "bounds.h"
 #include "utf8.h"
 
 namespace zel {
@@ -68,6 +68,7 @@ struct FontFile {
     size_t lineBytes = 0;  // pixels held by `lines`
     uint64_t useClock = 0;
     std::set<std::pair<bool, int>> failuresReported;  // (a hinting failure, FreeType's error)
+    bool glyphCutReported = false, glyphLeftOutReported = false, lineCutReported = false;
 };
 
 struct Font {
@@ -244,10 +245,6 @@ const ConvertedLine &lineFor(FontFile &font, ZelFont handle, const FontOptions &
     uint64_t before = font.face->glyphsRasterised();
     text::LineLayout layout;
     font.face->layoutLine(text, options.raster, options.kerning, false, layout);
-    uint64_t made = font.face->glyphsRasterised() - before;
-    if (made)
-        harness::traceLine("font %u rasterised %llu glyphs at %dpx", handle,
-                           static_cast<unsigned long long>(made), options.raster.pixelSize);
     // The line is made first, then the least recently drawn lines make
     // room for it; a line larger than the whole store is made for this
     // draw alone.
@@ -255,6 +252,12 @@ const ConvertedLine &lineFor(FontFile &font, ZelFont handle, const FontOptions &
     std::unique_ptr<unsigned char[]> pixels(bytes ? new unsigned char[bytes] : nullptr);
     const text::PixelTable &table = pixelTable(options.format, tint, tinted);
     font.face->drawLine(layout, table, pixels.get());
+    // Glyphs made to place the line and again to draw it, if the cache let
+    // them go in between.
+    uint64_t made = font.face->glyphsRasterised() - before;
+    if (made)
+        harness::traceLine("font %u rasterised %llu glyphs at %dpx", handle,
+                           static_cast<unsigned long long>(made), options.raster.pixelSize);
     bool keep = bytes <= kLineBytesKept;
     while (keep && !font.lines.empty() &&
            (font.lines.size() >= kLinesKept || font.lineBytes + bytes > kLineBytesKept)) {
@@ -371,26 +374,57 @@ bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &op
     return true;
 }
 
+// A character as the lines about its glyph name it: 'A', or U+00E9.
+std::string characterName(unsigned char code) {
+    char name[16];
+    if (code < 127)
+        std::snprintf(name, sizeof name, "'%c'", code);
+    else
+        std::snprintf(name, sizeof name, "U+%04X", code);
+    return name;
+}
+
 // Says what went wrong in a line's glyphs, once per font file and cause
 // (text drawn every frame says it once); false when a glyph is missing,
-// and then neither drawing call draws the text.
-bool glyphsMade(const Call &call, const Font &font, const text::GlyphFailure &failure) {
+// and then neither drawing call draws the text. A glyph cut to the ink
+// limits, or a line cut at the coverage limit, is said and drawn.
+bool glyphsMade(const Call &call, const Font &font, const text::GlyphFailure &failure,
+                int pixelSize) {
+    if (failure.cutCode && !font.file->glyphCutReported) {
+        font.file->glyphCutReported = true;
+        const text::InkLimits limits = text::inkLimits(pixelSize);
+        sayError(call.handle, ZEL_ERROR_FONT_GLYPH,
+                 "font \"%s\": the glyph of %s at %d px reaches beyond the %d x %d pixels a "
+                 "glyph may cover; it is cut to them",
+                 font.path.c_str(), characterName(failure.cutCode).c_str(), pixelSize,
+                 limits.left + limits.right, limits.below + limits.above);
+    }
+    if (failure.leftOutCode && !font.file->glyphLeftOutReported) {
+        font.file->glyphLeftOutReported = true;
+        sayError(call.handle, ZEL_ERROR_FONT_GLYPH,
+                 "font \"%s\": the glyph of %s at %d px reaches further than FreeType draws "
+                 "(%ld pixels from its origin); it is left out",
+                 font.path.c_str(), characterName(failure.leftOutCode).c_str(), pixelSize,
+                 text::kMaxOutlineReach);
+    }
+    if (failure.lineCut && !font.file->lineCutReported) {
+        font.file->lineCutReported = true;
+        sayError(call.handle, ZEL_ERROR_FONT_GLYPH,
+                 "font \"%s\": the glyphs of a line at %d px would cover more than %lld pixels; "
+                 "the text is cut there",
+                 font.path.c_str(), pixelSize, text::lineCoverageLimit(pixelSize));
+    }
     if (failure.hintingError &&
         font.file->failuresReported.insert({true, failure.hintingError}).second)
         sayError(call.handle, ZEL_ERROR_FONT_GLYPH,
                  "font \"%s\": its hinting fails (%s); its glyphs are drawn unhinted",
                  font.path.c_str(), text::failureText(failure.hintingError).c_str());
     if (!failure.error) return true;
-    if (font.file->failuresReported.insert({false, failure.error}).second) {
-        char character[16];
-        if (failure.code < 127)
-            std::snprintf(character, sizeof character, "'%c'", failure.code);
-        else
-            std::snprintf(character, sizeof character, "U+%04X", failure.code);
+    if (font.file->failuresReported.insert({false, failure.error}).second)
         sayError(call.handle, ZEL_ERROR_FONT_GLYPH,
                  "font \"%s\": the glyph of %s cannot be made (%s); text with it is not drawn",
-                 font.path.c_str(), character, text::failureText(failure.error).c_str());
-    }
+                 font.path.c_str(), characterName(failure.code).c_str(),
+                 text::failureText(failure.error).c_str());
     return false;
 }
 
@@ -405,8 +439,8 @@ int32_t fontMode(const Call &call, ZelContext context, int32_t option, int32_t v
         case 20:
             if (value < 1 || value > ZEL_FONT_MAX_PIXEL_SIZE) {
                 call.ignored(ZEL_ERROR_INVALID_VALUE,
-                             "the pixel size (option 20) lies outside 1 to "
-                             ZEL_BOUND_TEXT(ZEL_FONT_MAX_PIXEL_SIZE));
+                             "the pixel size (option 20) lies outside 1 to " ZEL_BOUND_TEXT(
+                                 ZEL_FONT_MAX_PIXEL_SIZE));
                 return 0;
             }
             options.raster.pixelSize = value;
@@ -424,8 +458,8 @@ int32_t fontMode(const Call &call, ZelContext context, int32_t option, int32_t v
         case 27:
             if (value < 0 || value > ZEL_FONT_MAX_BOLD) {
                 call.ignored(ZEL_ERROR_INVALID_VALUE,
-                             "the emboldening (option 27) lies outside 0 to "
-                             ZEL_BOUND_TEXT(ZEL_FONT_MAX_BOLD));
+                             "the emboldening (option 27) lies outside 0 to " ZEL_BOUND_TEXT(
+                                 ZEL_FONT_MAX_BOLD));
                 return 0;
             }
             options.raster.bold = value;
@@ -509,8 +543,7 @@ ZelFont loadFont(const Call &call, ZelContext context, const char *fileName, int
     font->file = std::move(file);
     ZelFont handle = font->handle;
     store.fonts[handle] = std::move(font);
-    call.trace("%u \"%s\" = %u %s", context, traceText(fileName).c_str(),
-                       handle, path.c_str());
+    call.trace("%u \"%s\" = %u %s", context, traceText(fileName).c_str(), handle, path.c_str());
     return handle;
 }
 
@@ -526,8 +559,7 @@ int32_t drawFont(const Call &call, ZelContext context, ZelFont font, const char 
     if (coreProfileCurrent(found)) {
         // No raster position, pixel transfer or attribute stack in a core
         // profile: every call of the drawing would be an OpenGL error.
-        call.trace("%u %u core \"%s\"", context, font,
-                           traceText(text).c_str());
+        call.trace("%u %u core \"%s\"", context, font, traceText(text).c_str());
         call.ignored(ZEL_ERROR_WRONG_STATE, "a core-profile OpenGL context has no raster position");
         return 0;
     }
@@ -540,10 +572,9 @@ int32_t drawFont(const Call &call, ZelContext context, ZelFont font, const char 
     if (harness::tracing()) {
         if (valid)
             call.trace("%u %u %g %g \"%s\"", context, font, double(position[0]),
-                               double(position[1]), traceText(text).c_str());
+                       double(position[1]), traceText(text).c_str());
         else
-            call.trace("%u %u invalid \"%s\"", context, font,
-                               traceText(text).c_str());
+            call.trace("%u %u invalid \"%s\"", context, font, traceText(text).c_str());
     }
     Font *drawn = fontFor(found, font);
     // Handle 0 (a font that did not load) and an invalid raster position
@@ -557,15 +588,14 @@ int32_t drawFont(const Call &call, ZelContext context, ZelFont font, const char 
     ConvertedLine scratch;
     const ConvertedLine &line = lineFor(*drawn->file, drawn->handle, options, text, colourBytes,
                                         tintedAsRgba(options.format, colour), scratch);
-    if (!glyphsMade(call, *drawn, line.failure)) return 0;
+    if (!glyphsMade(call, *drawn, line.failure, options.raster.pixelSize)) return 0;
     if (line.width == 0) return 1;
     return drawLine(call, line, options, colour) ? 1 : 0;
 }
 
 int32_t drawBufferedFont(const Call &call, ZelContext context, ZelFont font, const char *text,
                          ZelFontBuffer *buffer) {
-    call.trace("%u %u \"%s\"", context, font,
-                       text ? traceText(text).c_str() : "");
+    call.trace("%u %u \"%s\"", context, font, text ? traceText(text).c_str() : "");
     Context *found = contextForHandle(context);
     if (!found || !buffer) {
         call.ignored(found ? ZEL_ERROR_NULL_ARGUMENT : ZEL_ERROR_UNKNOWN_CONTEXT,
@@ -585,7 +615,7 @@ int32_t drawBufferedFont(const Call &call, ZelContext context, ZelFont font, con
                           toByte(colour[3])};
     text::LineLayout layout;
     drawn->file->face->layoutLine(text, options.raster, options.kerning, true, layout);
-    if (!glyphsMade(call, *drawn, layout.failure)) return 0;
+    if (!glyphsMade(call, *drawn, layout.failure, options.raster.pixelSize)) return 0;
     if (layout.width == 0 || layout.height == 0) return 0;
     size_t bytes =
         size_t(layout.width) * size_t(layout.height) * size_t(componentsOf(options.format));

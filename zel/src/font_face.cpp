@@ -162,9 +162,11 @@ long roundPixels(long value) {
 void copyClipped(const FT_Bitmap &bitmap, long left, long top, const InkLimits &limits,
                  Glyph &out) {
     long x0 = std::max(left, long(-limits.left));
-    long x1 = std::min(left + long(bitmap.width), long(kMaxLineWidth));
+    long x1 = std::min(left + long(bitmap.width), long(limits.right));
     long y0 = std::max(top - long(bitmap.rows), long(-limits.below));
     long y1 = std::min(top, long(limits.above));
+    if (x0 != left || x1 != left + long(bitmap.width) || y0 != top - long(bitmap.rows) || y1 != top)
+        out.cut = true;
     if (x0 >= x1 || y0 >= y1 || !bitmap.buffer) return;
     out.width = int(x1 - x0);
     out.height = int(y1 - y0);
@@ -485,7 +487,7 @@ const Glyph &Face::glyph(const RasterOptions &options, unsigned char code) {
 }
 
 void Face::trimGlyphCache() {
-    while (glyphBytes > kGlyphCacheBytes && !recentGlyphs.empty()) {
+    while (glyphBytes > kGlyphCacheBytes && recentGlyphs.size() > 1) {
         auto oldest = glyphs.find(recentGlyphs.back());
         glyphBytes -= oldest->second.bytes;
         glyphs.erase(oldest);
@@ -525,18 +527,29 @@ void Face::rasterise(const RasterOptions &options, unsigned char code, Glyph &ou
         FT_Outline_EmboldenXY(&slot->outline, strength, strength);
         advance += strength;
     }
-    out.advance = int(std::clamp<long>(advance, INT_MIN / 2, INT_MAX / 2));
     InkLimits limits = inkLimits(options.pixelSize);
+    out.advance = int(std::clamp<long>(advance, -64L * limits.left, 64L * limits.right));
+    out.cut = out.advance != advance;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         // An outline reaching beyond the limits is rasterised into a bitmap
-        // of the part within them, never at its whole size.
+        // of the part within them, never at its whole size: the control box
+        // bounds the ink before FreeType is asked for any pixels. One
+        // reaching beyond what FreeType draws is left out, as FreeType's own
+        // rendering would refuse it.
         FT_BBox box;
         FT_Outline_Get_CBox(&slot->outline, &box);
         long x0 = box.xMin >> 6, x1 = (box.xMax + 63) >> 6;
         long y0 = box.yMin >> 6, y1 = (box.yMax + 63) >> 6;
-        if (x0 < -limits.left || x1 > kMaxLineWidth || y0 < -limits.below || y1 > limits.above) {
+        if (x0 < -limits.left || x1 > limits.right || y0 < -limits.below || y1 > limits.above) {
+            if (x0 < -kMaxOutlineReach - 1 || x1 > kMaxOutlineReach || y0 < -kMaxOutlineReach - 1 ||
+                y1 > kMaxOutlineReach) {
+                out.leftOut = true;
+                out.cut = false;
+                return;
+            }
+            out.cut = true;
             x0 = std::max(x0, long(-limits.left));
-            x1 = std::min(x1, long(kMaxLineWidth));
+            x1 = std::min(x1, long(limits.right));
             y0 = std::max(y0, long(-limits.below));
             y1 = std::min(y1, long(limits.above));
             if (x0 >= x1 || y0 >= y1) return;
@@ -611,6 +624,8 @@ void Face::layoutLine(const std::string &text, const RasterOptions &options, boo
     long pen = 0;  // 1/64 pixel
     unsigned previous = 0;
     long minX = LONG_MAX, maxX = LONG_MIN, minY = LONG_MAX, maxY = LONG_MIN;
+    long long covered = 0;  // pixels of the placed glyphs' bitmaps
+    const long long coverageLimit = lineCoverageLimit(options.pixelSize);
     const uint64_t evictionsBefore = evictions;
     for (unsigned char code : text) {
         // Control characters of ASCII and Latin-1 draw nothing.
@@ -625,11 +640,19 @@ void Face::layoutLine(const std::string &text, const RasterOptions &options, boo
             FT_Vector delta{0, 0};
             if (setPixelSize(options.pixelSize) &&
                 FT_Get_Kerning(f, previous, g.index, FT_KERNING_DEFAULT, &delta) == 0)
-                pen += std::clamp<long>(delta.x, INT_MIN / 2, INT_MAX / 2);
+                pen += std::clamp<long>(delta.x, -64L * limits.left, 64L * limits.right);
         }
         previous = g.index;
+        if (g.cut && !out.failure.cutCode) out.failure.cutCode = code;
+        if (g.leftOut && !out.failure.leftOutCode) out.failure.leftOutCode = code;
         long x = roundPixels(pen) + g.left;
         if (g.width > 0 && g.height > 0) {
+            covered += (long long)g.width * g.height;
+            if (covered > coverageLimit) {
+                out.failure.lineCut = true;
+                trimGlyphCache();
+                break;
+            }
             placed.push_back({code, x, g.width, g.height, g.top, &g});
             minX = std::min(minX, x);
             maxX = std::max(maxX, x + g.width);
@@ -751,10 +774,12 @@ void Face::drawInBands(const LineLayout &layout, const PixelTable &table, unsign
 // it reaches, so that the cache never has to hold a whole line of glyphs.
 void Face::drawInStrips(const LineLayout &layout, const PixelTable &table, unsigned char *out) {
     const int width = layout.width, height = layout.height, bytes = table.bytes;
-    int stripWidth = std::clamp(kStripBytes / height, 64, width);
-    std::vector<unsigned char> strip(size_t(stripWidth) * size_t(height));
     int widest = 0;
     for (const LineLayout::Placed &p : layout.placed) widest = std::max(widest, p.width);
+    // At least as wide as the widest glyph, so that each glyph is fetched
+    // (and made again, if the cache let it go) for two strips at most.
+    int stripWidth = std::clamp(std::max(kStripBytes / height, widest), 64, width);
+    std::vector<unsigned char> strip(size_t(stripWidth) * size_t(height));
     size_t first = 0;  // the first glyph that may reach the strip
     for (int x0 = 0; x0 < width; x0 += stripWidth) {
         int x1 = std::min(width, x0 + stripWidth), columns = x1 - x0;

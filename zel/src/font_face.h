@@ -46,31 +46,55 @@ struct Glyph {
     static constexpr int kRowPadding = 15;
     int error = 0;         // FreeType's error when the glyph could not be made (no ink)
     int hintingError = 0;  // FreeType's error of the hinting, when drawn unhinted for it
+    bool cut = false;      // its ink or advance reached beyond the ink limits, and was cut
+    bool leftOut = false;  // its outline reached beyond what FreeType draws: no ink
 };
 
+// FreeType draws no glyph that reaches further than this from its origin,
+// in pixels (its rasteriser's sums need not fit beyond; on Windows, where
+// a long is 32 bits, an outline reaching further may never finish).
+constexpr long kMaxOutlineReach = 0x7FFF;
+
 // What went wrong in composing a line: the first glyph that could not be
-// made (`error`, for character `code`; the line lacks it), and the first
-// hinting that failed (those glyphs are drawn unhinted). 0: none.
+// made (`error`, for character `code`; the line lacks it), the first
+// hinting that failed (those glyphs are drawn unhinted), the first glyph cut
+// to the ink limits (`cutCode`) and left out for its reach (`leftOutCode`),
+// and whether the line's glyphs reached the coverage limit (the text is cut
+// there). 0: none.
 struct GlyphFailure {
     int error = 0;
     unsigned char code = 0;
     int hintingError = 0;
+    unsigned char cutCode = 0, leftOutCode = 0;
+    bool lineCut = false;
 };
 
 // FreeType's words for one of its error codes ("invalid argument").
 std::string failureText(int error);
 
-// How far from the pen's start ink may reach at a pixel size, in pixels:
-// an em and a bit to the left and below the baseline, two ems and a bit
-// above it. A glyph's ink beyond is cut, and a font's claimed ascender and
-// descender count only within them, so that a font with extreme metrics
-// (a tiny units-per-em, a huge ascender) cannot make a line or a glyph
-// enormous: a line is at most kMaxLineWidth wide and 3 * size + 32 high.
+// How far ink may reach at a pixel size, in pixels: from a glyph's origin,
+// an em and a bit to the left and below, two ems and a bit to the right
+// and above (a glyph's advance and a kerning move stay within the same
+// reach); from a line's pen start, as far below and above. A glyph's ink
+// beyond is cut before it is rasterised, and a font's claimed ascender
+// and descender count only within them, so that a font with extreme
+// metrics (a tiny units-per-em, a huge ascender or advance) cannot make a
+// glyph or a line enormous: a glyph's bitmap is at most 3 * size + 32
+// pixels a side, a line at most kMaxLineWidth wide and 3 * size + 32 high.
 struct InkLimits {
-    int left, below, above;
+    int left, below, above, right;
 };
 inline InkLimits inkLimits(int pixelSize) {
-    return {pixelSize + 16, pixelSize + 16, 2 * pixelSize + 16};
+    return {pixelSize + 16, pixelSize + 16, 2 * pixelSize + 16, 2 * pixelSize + 16};
+}
+
+// The most pixels the glyph bitmaps of one line may cover in all: as many
+// as the largest line holds. A glyph that would pass it ends the line (only
+// a font whose glyphs do not advance reaches it), so that text of any
+// length costs at most that much rasterising and composing.
+inline long long lineCoverageLimit(int pixelSize) {
+    const InkLimits limits = inkLimits(pixelSize);
+    return (long long)kMaxLineWidth * (limits.above + limits.below);
 }
 
 // A line composed from glyphs: coverage 0..255, rows bottom first. The pen
@@ -146,11 +170,15 @@ class Face {
 
     // Glyphs rasterised since the face was opened (the cache's misses).
     uint64_t glyphsRasterised() const { return rasterised; }
-    // Bytes the glyph cache holds, with the bookkeeping of each glyph.
+    // Bytes the glyph cache holds, with the bookkeeping of each glyph, and
+    // the number of glyphs.
     size_t glyphCacheBytes() const { return glyphBytes; }
+    size_t glyphsCached() const { return glyphs.size(); }
 
     // The glyph cache keeps at most this many bytes (least recently used
-    // glyphs go first); one line's glyphs may pass it while it is composed.
+    // glyphs go first), or the one glyph used last when it alone is larger
+    // (a glyph at the largest sizes may be), so that a glyph is not made
+    // again for every strip of the line it is drawn in.
     static constexpr size_t kGlyphCacheBytes = 8 * 1024 * 1024;
 
    private:
