@@ -54,17 +54,13 @@ class OnWayland : public ::testing::Test {
         options.unset = {"ZEL_HEADLESS", "SDL_VIDEODRIVER", "DISPLAY"};
         options.environment["WAYLAND_DISPLAY"] = compositor->display;
         options.environment["XDG_RUNTIME_DIR"] = compositor->runtimeDir;
-        // Under the sanitizers: SDL 2.26's Wayland driver keeps what its
-        // listeners allocate (called through libffi, which the fast unwinder
-        // does not see past, so the leaks show in SDL alone) and libdecor 0.1
-        // the frame of a window SDL destroyed, both until the process ends.
-        // The Wayland runs' leak check leaves out SDL's own allocations
-        // besides what tests/lsan.supp leaves out.
+        // Under the sanitizers the Wayland runs' leak check leaves out what
+        // tests/lsan-wayland.supp names (SDL's Wayland driver and libdecor
+        // keep allocations until the process ends) besides tests/lsan.supp.
         if (std::getenv("LSAN_OPTIONS")) {
             options.files["lsan.supp"] =
                 readText(std::string(ZEL_SOURCE_DIR) + "/tests/lsan.supp") +
-                "leak:libSDL2-2.0.so\nleak:libdecor-0.so\n"
-                "leak:libdecor-cairo.so\n";
+                readText(std::string(ZEL_SOURCE_DIR) + "/tests/lsan-wayland.supp");
             options.environment["LSAN_OPTIONS"] = "suppressions=lsan.supp:print_suppressions=0";
         }
         return options;

@@ -254,6 +254,12 @@ home_environment() {
   unset DISPLAY
   export SDL_VIDEODRIVER=wayland WAYLAND_DISPLAY="$wayland_socket" XDG_RUNTIME_DIR="$runtime"
   cursor_environment
+  # Under the sanitizers, the leaks SDL's Wayland driver and libdecor keep
+  # until the process ends are left out besides the usual ones.
+  if [ -n "${LSAN_OPTIONS:-}" ]; then
+    cat "$scenarios/../lsan.supp" "$scenarios/../lsan-wayland.supp" >"$scratch/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$scratch/lsan.supp:print_suppressions=0"
+  fi
 }
 
 # A protocol error in weston's log or in the program's messages.
