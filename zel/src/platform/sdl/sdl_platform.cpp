@@ -79,6 +79,7 @@ void stop() {
     resetKeyboard();
     currentWindow = nullptr;
     videoUp = statesInBackend = false;
+    stopPopups();
     system::stop();
     releaseCursors();
     stopGamepads();
