@@ -8,6 +8,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -36,6 +37,12 @@ struct Popup {
     int width = 0, height = 0;
     bool drawn = false;
     std::vector<Buffer *> buffers;  // attached, not yet released
+    // A pop-up of a window: the window's surface, where the pop-up was
+    // asked to be in its surface coordinates, and whether its place was
+    // checked by the pointer.
+    wl_surface *windowSurface = nullptr;
+    int wantX = 0, wantY = 0;
+    bool checked = false;
 };
 
 namespace {
@@ -52,17 +59,55 @@ struct Seat {
     wl_pointer *pointer = nullptr;
     wl_keyboard *keyboard = nullptr;
     bool failed = false;  // could not start: pop-ups are refused
-    // The serial of the last press of a button or a key, which a grab needs.
+    // The serial of the last press of a button, which a grab needs (menus
+    // open at a press; weston keeps a key's serial from a grab while one of
+    // the pop-ups holds the keyboard), else of the last key press.
     uint32_t pressSerial = 0;
+    uint32_t keySerial = 0;
     Popup *pointerFocus = nullptr;
     Popup *keyboardFocus = nullptr;
     int pointerX = 0, pointerY = 0;
+    // Where the pointer was last on a surface that is no pop-up.
+    wl_surface *windowSurface = nullptr;
+    int windowX = 0, windowY = 0;
     double wheel = 0;  // axis travel not yet a whole notch
 };
 
 Seat seat;
 std::vector<Popup *> popups;
 std::deque<std::pair<unsigned, PopupEvent>> events;  // by pop-up id
+// A pop-up's place is given in the window geometry of its parent, which
+// a decoration of libdecor's extends beyond the window's surface (above
+// it, by the title bar); the client cannot ask where. The origin of each
+// window's geometry in its surface coordinates, as the pointer showed it
+// (see checkPlace).
+struct GeometryOrigin {
+    wl_surface *surface;
+    int x, y;
+};
+std::vector<GeometryOrigin> geometryOrigins;
+// A difference larger than a decoration is the compositor keeping the
+// pop-up on the output, not the geometry.
+constexpr int kLargestDecoration = 64;
+
+GeometryOrigin &originOf(wl_surface *surface) {
+    for (GeometryOrigin &origin : geometryOrigins)
+        if (origin.surface == surface) return origin;
+    geometryOrigins.push_back({surface, 0, 0});
+    return geometryOrigins.back();
+}
+
+void place(xdg_positioner *positioner, int x, int y, int width, int height) {
+    xdg_positioner_set_size(positioner, width, height);
+    xdg_positioner_set_anchor_rect(positioner, x, y, 1, 1);
+    xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
+    xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
+    xdg_positioner_set_constraint_adjustment(positioner,
+                                             XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_X |
+                                                 XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_Y |
+                                                 XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X |
+                                                 XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
+}
 unsigned nextId = 1;
 
 // A wheel notch is 10 units of axis travel on the common compositors.
@@ -166,19 +211,61 @@ void popupRepositioned(void *, xdg_popup *, uint32_t) {}
 const xdg_popup_listener popupListener = {popupConfigure, popupDone, popupRepositioned};
 
 // ---- The pointer
+// A window's pop-up shown under the pointer, which has not moved since it
+// was on the window, tells where the pop-up is on the window's surface.
+// When that is not where it was asked to be (the parent's geometry starts
+// above or left of its surface), the geometry's origin is known for good
+// and the pop-up goes where it belongs: true then.
+bool checkPlace(Popup *popup, int localX, int localY) {
+    if (popup->checked || !popup->windowSurface) return false;
+    popup->checked = true;
+    if (seat.windowSurface != popup->windowSurface) return false;
+    const int offX = seat.windowX - localX - popup->wantX;
+    const int offY = seat.windowY - localY - popup->wantY;
+    if ((offX == 0 && offY == 0) || std::abs(offX) > kLargestDecoration ||
+        std::abs(offY) > kLargestDecoration ||
+        xdg_popup_get_version(popup->popup) < XDG_POPUP_REPOSITION_SINCE_VERSION)
+        return false;
+    GeometryOrigin &origin = originOf(popup->windowSurface);
+    origin.x += offX;
+    origin.y += offY;
+    xdg_positioner *positioner = xdg_wm_base_create_positioner(seat.wmBase);
+    place(positioner, popup->wantX - origin.x, popup->wantY - origin.y, popup->width,
+          popup->height);
+    xdg_popup_reposition(popup->popup, positioner, 0);
+    xdg_positioner_destroy(positioner);
+    wl_display_flush(seat.display);
+    return true;
+}
+
 void pointerEnter(void *, wl_pointer *, uint32_t, wl_surface *surface, wl_fixed_t x, wl_fixed_t y) {
     seat.pointerFocus = ofSurface(surface);
-    if (!seat.pointerFocus) return;
+    if (!seat.pointerFocus) {
+        seat.windowSurface = surface;
+        seat.windowX = wl_fixed_to_int(x);
+        seat.windowY = wl_fixed_to_int(y);
+        return;
+    }
     PopupEvent event;
     event.x = seat.pointerX = wl_fixed_to_int(x);
     event.y = seat.pointerY = wl_fixed_to_int(y);
-    push(PopupEvent::Motion, seat.pointerFocus, event);
+    Popup *popup = seat.pointerFocus;
+    if (checkPlace(popup, event.x, event.y)) {
+        // Where the pointer is on the pop-up in its place.
+        event.x = seat.pointerX = seat.windowX - popup->wantX;
+        event.y = seat.pointerY = seat.windowY - popup->wantY;
+    }
+    push(PopupEvent::Motion, popup, event);
 }
 void pointerLeave(void *, wl_pointer *, uint32_t, wl_surface *) {
     seat.pointerFocus = nullptr;
 }
 void pointerMotion(void *, wl_pointer *, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-    if (!seat.pointerFocus) return;
+    if (!seat.pointerFocus) {
+        seat.windowX = wl_fixed_to_int(x);
+        seat.windowY = wl_fixed_to_int(y);
+        return;
+    }
     PopupEvent event;
     event.x = seat.pointerX = wl_fixed_to_int(x);
     event.y = seat.pointerY = wl_fixed_to_int(y);
@@ -257,7 +344,7 @@ void keyboardLeave(void *, wl_keyboard *, uint32_t, wl_surface *) {
 }
 void keyboardKey(void *, wl_keyboard *, uint32_t serial, uint32_t, uint32_t code, uint32_t state) {
     const bool pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
-    if (pressed) seat.pressSerial = serial;
+    if (pressed) seat.keySerial = serial;
     if (!seat.keyboardFocus) return;
     for (const KeyCode &known : kMenuKeys) {
         if (known.code != code) continue;
@@ -308,7 +395,7 @@ void registryGlobal(void *, wl_registry *registry, uint32_t name, const char *in
     } else if (!seat.shm && std::strcmp(interface, wl_shm_interface.name) == 0) {
         seat.shm = static_cast<wl_shm *>(bind(&wl_shm_interface, 1));
     } else if (!seat.wmBase && std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
-        seat.wmBase = static_cast<xdg_wm_base *>(bind(&xdg_wm_base_interface, 2));
+        seat.wmBase = static_cast<xdg_wm_base *>(bind(&xdg_wm_base_interface, 3));
         xdg_wm_base_add_listener(seat.wmBase, &wmListener, nullptr);
     } else if (!seat.seat && std::strcmp(interface, wl_seat_interface.name) == 0) {
         // The first seat: the one SDL's input follows too.
@@ -386,11 +473,15 @@ Popup *createPopup(SDL_Window *parent, Popup *parentPopup, int x, int y, int wid
         return nullptr;
     }
     xdg_surface *parentSurface = nullptr;
+    wl_surface *windowSurface = nullptr;
     if (parentPopup) {
         parentSurface = parentPopup->xdgSurface;
     } else {
         SDL_SysWMinfo info;
-        if (displayOf(parent, info)) parentSurface = info.info.wl.xdg_surface;
+        if (displayOf(parent, info)) {
+            parentSurface = info.info.wl.xdg_surface;
+            windowSurface = info.info.wl.surface;
+        }
     }
     if (!parentSurface || width < 1 || height < 1) {
         SDL_SetError("the window has no Wayland shell surface for a pop-up");
@@ -400,27 +491,30 @@ Popup *createPopup(SDL_Window *parent, Popup *parentPopup, int x, int y, int wid
     auto *popup = new Popup;
     popup->id = nextId++;
     popup->owner = owner;
+    popup->windowSurface = windowSurface;
+    popup->wantX = x;
+    popup->wantY = y;
+    popup->width = width;
+    popup->height = height;
+    int anchorX = x, anchorY = y;
+    if (windowSurface) {
+        const GeometryOrigin &origin = originOf(windowSurface);
+        anchorX -= origin.x;
+        anchorY -= origin.y;
+    }
     popup->surface = wl_compositor_create_surface(seat.compositor);
     popup->xdgSurface = xdg_wm_base_get_xdg_surface(seat.wmBase, popup->surface);
     xdg_surface_add_listener(popup->xdgSurface, &surfaceListener, popup);
     // The corner at (x, y), below and right of it where there is room, else
     // flipped or slid onto the output by the compositor.
     xdg_positioner *positioner = xdg_wm_base_create_positioner(seat.wmBase);
-    xdg_positioner_set_size(positioner, width, height);
-    xdg_positioner_set_anchor_rect(positioner, x, y, 1, 1);
-    xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
-    xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
-    xdg_positioner_set_constraint_adjustment(positioner,
-                                             XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_X |
-                                                 XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_Y |
-                                                 XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X |
-                                                 XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
+    place(positioner, anchorX, anchorY, width, height);
     popup->popup = xdg_surface_get_popup(popup->xdgSurface, parentSurface, positioner);
     xdg_positioner_destroy(positioner);
     xdg_popup_add_listener(popup->popup, &popupListener, popup);
     // Without a serial the compositor refuses the grab and dismisses the
     // pop-up at once: the menu then closes.
-    xdg_popup_grab(popup->popup, seat.seat, seat.pressSerial);
+    xdg_popup_grab(popup->popup, seat.seat, seat.pressSerial ? seat.pressSerial : seat.keySerial);
     wl_surface_commit(popup->surface);
     wl_display_flush(seat.display);
     popups.push_back(popup);
@@ -455,6 +549,7 @@ void destroyPopup(Popup *popup) {
 void stop() {
     while (!popups.empty()) destroyPopup(popups.back());
     events.clear();
+    geometryOrigins.clear();
     if (seat.pointer) wl_pointer_destroy(seat.pointer);
     if (seat.keyboard) wl_keyboard_destroy(seat.keyboard);
     if (seat.seat) wl_seat_destroy(seat.seat);
