@@ -465,14 +465,19 @@ TEST(Docs, TheContextPathsAreWhatTheTraceReports) {
     const std::map<std::string, std::string> documented = documentedContextPaths(reference);
     ASSERT_EQ(documented.size(), 5u)
         << "the table of context paths was not found in docs/library.md";
-    // The names the backends' and the window systems' contextPath give.
+    // The names the backends' and the window systems' contextPath give: the
+    // X11 part's, the default part's (every other window system's) and the
+    // offscreen backend's.
     std::set<std::string> named;
-    for (const char *backend :
-         {"zel/src/platform/x11/system.cpp", "zel/src/platform/win32/system.cpp",
-          "zel/src/platform/offscreen/offscreen_platform.cpp"}) {
+    for (const char *backend : {"zel/src/platform/x11/system.cpp", "zel/src/platform/system.cpp",
+                                "zel/src/platform/offscreen/offscreen_platform.cpp"}) {
         const std::string platform = source(backend);
-        const size_t function = platform.find("const char *contextPath(");
-        ASSERT_NE(function, std::string::npos) << backend;
+        std::smatch definition;
+        ASSERT_TRUE(
+            std::regex_search(platform, definition,
+                              std::regex(R"re(const char \*(\w+::)?contextPath\([^)]*\) \{)re")))
+            << backend;
+        const size_t function = size_t(definition.position(0));
         const size_t end = platform.find("\n}", function);
         for (const std::string &name :
              matches(platform.substr(function, end - function), R"re("([a-z-]+)")re"))

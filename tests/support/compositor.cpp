@@ -27,13 +27,8 @@ bool acceptsConnections(const std::string &path) {
     return connected;
 }
 
-}  // namespace
-
-bool compositorInstalled() {
-    return std::system("command -v weston >/dev/null 2>&1") == 0;
-}
-
-Compositor startCompositor() {
+// weston headless, or on the X server `xDisplay` when one is named.
+Compositor startWeston(const std::string &xDisplay) {
     Compositor compositor;
     char dir[] = "/tmp/zelwayland.XXXXXX";  // mkdtemp makes it 0700, as clients require
     if (!mkdtemp(dir)) return compositor;
@@ -43,12 +38,17 @@ Compositor startCompositor() {
     if (pid == 0) {
         setenv("XDG_RUNTIME_DIR", dir, 1);
         unsetenv("WAYLAND_DISPLAY");
-        unsetenv("DISPLAY");
+        if (xDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", xDisplay.c_str(), 1);
         const std::string log = std::string(dir) + "/weston.log";
         if (!freopen("/dev/null", "w", stdout) || !freopen(log.c_str(), "w", stderr)) _exit(126);
         const std::string socket = "--socket=" + name;
-        execlp("weston", "weston", "--backend=headless-backend.so", socket.c_str(), "--idle-time=0",
-               static_cast<char *>(nullptr));
+        const char *backend =
+            xDisplay.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so";
+        execlp("weston", "weston", backend, socket.c_str(), "--idle-time=0", "--width=1024",
+               "--height=768", static_cast<char *>(nullptr));
         _exit(127);
     }
     if (pid < 0) return compositor;
@@ -67,6 +67,20 @@ Compositor startCompositor() {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return compositor;
+}
+
+}  // namespace
+
+bool compositorInstalled() {
+    return std::system("command -v weston >/dev/null 2>&1") == 0;
+}
+
+Compositor startCompositor() {
+    return startWeston("");
+}
+
+Compositor startNestedCompositor(const std::string &xDisplay) {
+    return startWeston(xDisplay);
 }
 
 void stopCompositor(Compositor &compositor) {

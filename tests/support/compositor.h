@@ -17,6 +17,11 @@ bool compositorInstalled();
 // Starts weston headless in a runtime directory of its own and waits until
 // its socket takes connections.
 Compositor startCompositor();
+// Starts weston with its X11 backend on the X server `xDisplay` (an Xvfb of
+// the test's): its output is an X window, and it has a seat with a pointer
+// and a keyboard, which the headless backend lacks (SDL's Wayland driver
+// then ends the process when it starts).
+Compositor startNestedCompositor(const std::string &xDisplay);
 void stopCompositor(Compositor &compositor);
 
 }  // namespace zeltest

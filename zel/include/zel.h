@@ -476,7 +476,13 @@ ZEL_API int32_t zelWindowStateCallback(ZelContext context, ZelWindowStateHandler
  * through the path of a scripted `resize`; the position is the one last
  * created with or set (0, 0 for a window placed by the window system) and
  * is not changed by maximize or full screen; hiding and showing are
- * traced ("visible WINDOW 0|1"). */
+ * traced ("visible WINDOW 0|1").
+ * On Wayland the compositor places every window and tells no program
+ * where: a window is placed by it whatever position it was made with (the
+ * trace says "position chosen"); zelSetWindowPosition moves nothing and
+ * returns 0 (ZEL_ERROR_WINDOW_SYSTEM, with one line on standard error in
+ * the library's debug build); zelGetWindowPosition fills 0, 0 and returns
+ * 0 (ZEL_ERROR_WINDOW_SYSTEM). */
 ZEL_API int32_t zelSetWindowTitle(ZelContext context, int32_t windowId, const char *title);
 ZEL_API int32_t zelSetWindowSize(ZelContext context, int32_t windowId, int32_t width,
                                  int32_t height);
@@ -499,7 +505,9 @@ ZEL_API int32_t zelHideWindow(ZelContext context, int32_t windowId);
  * Each new position is reported once: no call for the place the window was
  * made at, none for a move to where it already is. A move comes after the
  * window's creation event. Headless the window system keeps no position,
- * so zelSetWindowPosition reports the new one before it returns. */
+ * so zelSetWindowPosition reports the new one before it returns. On
+ * Wayland, where no program learns its window's place, it is never
+ * called. */
 typedef void (*ZelWindowPositionHandler)(ZelContext context, int32_t windowId, int32_t x,
                                          int32_t y);
 ZEL_API int32_t zelWindowPositionCallback(ZelContext context, ZelWindowPositionHandler handler);
@@ -758,7 +766,10 @@ typedef struct ZelMouseInfo {
  * is one; buttonCount is the largest number of buttons of one device, wheel
  * steps (the buttons labelled as wheel, or buttons 4 to 7 when unlabelled)
  * not counted; wheelPresent is 1 when a device has a scroll axis or wheel
- * buttons. Without a window system (ZEL_HEADLESS) there is no mouse unless
+ * buttons. On Wayland a mouse is present when the compositor's seat has a
+ * pointer; the protocol tells neither its buttons nor a wheel, so such a
+ * pointer reports 3 buttons and a wheel, as most have.
+ * Without a window system (ZEL_HEADLESS) there is no mouse unless
  * the script declares one (`mouse` in docs/harness.md). Returns 1. */
 ZEL_API int32_t zelMouseCapabilities(ZelContext context, ZelMouseInfo *info);
 

@@ -97,7 +97,8 @@ int32_t openWindow(const Call &call, Context *context, const char *title,
     window->reportedY = window->keptY;
     platform::clientPosition(window->native, window->reportedX, window->reportedY);
     char position[32] = "chosen";
-    if (config.positioned) std::snprintf(position, sizeof position, "%d %d", config.x, config.y);
+    if (config.positioned && platform::placesWindows())
+        std::snprintf(position, sizeof position, "%d %d", config.x, config.y);
     harness::traceLine(
         "window %d \"%s\" position %s size %d %d frame %s layer %s swap %d", window->id,
         config.title.c_str(), position, config.width, config.height,

@@ -110,25 +110,41 @@ int32_t zelSetWindowSize(ZelContext context, int32_t windowId, int32_t width, in
 }
 
 int32_t zelSetWindowPosition(ZelContext context, int32_t windowId, int32_t x, int32_t y) {
-    return windowEntry(__func__, 0, context, windowId, traced(" %d %d", x, y),
-                       [&](const Call &, Window *window) {
-        window->keptX = x;
-        window->keptY = y;
-        platform::setClientPosition(window->native, x, y);
-        // Where the window system keeps no position (headless) the move is
-        // made here; elsewhere it is heard back as an event.
-        int left = 0, top = 0;
-        if (!platform::clientPosition(window->native, left, top)) inputWindowPosition(window, x, y);
-        return 1;
-    });
+    return windowEntry(
+        __func__, 0, context, windowId, traced(" %d %d", x, y),
+        [&](const Call &call, Window *window) {
+            if (!platform::placesWindows()) {
+                call.ignored(ZEL_ERROR_WINDOW_SYSTEM,
+                             "the compositor places the windows; a program cannot here (Wayland)");
+                return 0;
+            }
+            window->keptX = x;
+            window->keptY = y;
+            platform::setClientPosition(window->native, x, y);
+            // Where the window system keeps no position (headless) the move is
+            // made here; elsewhere it is heard back as an event.
+            int left = 0, top = 0;
+            if (!platform::clientPosition(window->native, left, top))
+                inputWindowPosition(window, x, y);
+            return 1;
+        });
 }
 
 int32_t zelGetWindowPosition(ZelContext context, int32_t windowId, int32_t *x, int32_t *y) {
-    return windowQuery(__func__, context, windowId, x, y, [](Window *window, int &left, int &top) {
-        left = window->keptX;
-        top = window->keptY;
-        if (!window->hidden) platform::clientPosition(window->native, left, top);
-    });
+    bool placed = true;
+    const int32_t filled =
+        windowQuery(__func__, context, windowId, x, y, [&](Window *window, int &left, int &top) {
+            // Where the compositor tells no client its window's place, there
+            // is none to give.
+            placed = platform::placesWindows();
+            left = placed ? window->keptX : 0;
+            top = placed ? window->keptY : 0;
+            if (placed && !window->hidden) platform::clientPosition(window->native, left, top);
+        });
+    if (!filled || placed) return filled;
+    reportError(context, ZEL_ERROR_WINDOW_SYSTEM,
+                "the compositor tells no program where its windows are (Wayland)");
+    return 0;
 }
 
 int32_t zelGetWindowSize(ZelContext context, int32_t windowId, int32_t *width, int32_t *height) {

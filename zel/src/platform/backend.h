@@ -44,6 +44,7 @@ struct Backend {
     ClipboardResult (*setSystemClipboard)(const std::string &text, std::string &reason);
     ClipboardResult (*systemClipboard)(std::string &text, std::string &reason);
     MouseCaps (*mouseCapabilities)();
+    bool (*placesWindows)();
 };
 
 }  // namespace zel::platform

@@ -116,5 +116,8 @@ ClipboardResult systemClipboard(std::string &text, std::string &reason) {
     return backend->systemClipboard(text, reason);
 }
 MouseCaps mouseCapabilities() { return backend->mouseCapabilities(); }
+bool placesWindows() {
+    return backend->placesWindows();
+}
 
 }  // namespace zel::platform

@@ -75,6 +75,10 @@ void setFullscreen(NativeWindow *window, bool on);
 void setTitle(NativeWindow *window, const char *title);
 void setClientPosition(NativeWindow *window, int x, int y);
 bool clientPosition(NativeWindow *window, int &x, int &y);
+// Whether a program can place its windows and read their places; false
+// where the compositor alone places them (Wayland), where neither call
+// above means anything.
+bool placesWindows();
 void framebufferSize(NativeWindow *window, int &width, int &height);
 void setVisible(NativeWindow *window, bool visible);
 // The monitors, read anew at each call; false with a reason when no window

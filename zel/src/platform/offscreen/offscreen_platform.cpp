@@ -191,6 +191,10 @@ bool setFullscreenOn(NativeWindow *native, int index) {
 // No window system keeps a position or shows a window.
 void setClientPosition(NativeWindow *, int, int) {}
 bool clientPosition(NativeWindow *, int &, int &) { return false; }
+// The position asked for is kept as the window's.
+bool placesWindows() {
+    return true;
+}
 void setVisible(NativeWindow *, bool) {}
 
 bool monitors(std::vector<Monitor> &list, std::string &reason) {
@@ -269,32 +273,13 @@ MouseCaps mouseCapabilities() { return MouseCaps(); }
 
 const Backend &backend() {
     static const Backend table = {
-        start,
-        createWindow,
-        destroyWindow,
-        contextPath,
-        swapBuffers,
-        setClientSize,
-        maximize,
-        iconify,
-        restore,
-        setFullscreen,
-        setFullscreenOn,
-        setClientPosition,
-        clientPosition,
-        setVisible,
-        monitors,
-        false,
-        createPopup,
-        screenArea,
-        waitEvents,
-        keyStateFromSystem,
-        setCursorShape,
-        warpPointer,
-        capturePointer,
-        setSystemClipboard,
-        systemClipboard,
-        mouseCapabilities,
+        start,           createWindow,      destroyWindow,   contextPath,
+        swapBuffers,     setClientSize,     maximize,        iconify,
+        restore,         setFullscreen,     setFullscreenOn, setClientPosition,
+        clientPosition,  setVisible,        monitors,        false,
+        createPopup,     screenArea,        waitEvents,      keyStateFromSystem,
+        setCursorShape,  warpPointer,       capturePointer,  setSystemClipboard,
+        systemClipboard, mouseCapabilities, placesWindows,
     };
     return table;
 }

@@ -57,6 +57,7 @@ void dispatch(const SDL_Event &event) {
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) popupExposed(event.window.windowID);
             return;
         }
+        if (system::configuredBy(event.window)) inputWindowDamage(window);
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             inputWindowSize(window, event.window.data1, event.window.data2);
@@ -69,7 +70,9 @@ void dispatch(const SDL_Event &event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN: noteWindowState(event.window.windowID); break;
         case SDL_WINDOWEVENT_MOVED:
-            inputWindowPosition(window, event.window.data1, event.window.data2);
+            // Where the compositor places windows, SDL's moves are made up.
+            if (system::placesWindows())
+                inputWindowPosition(window, event.window.data1, event.window.data2);
             break;
         case SDL_WINDOWEVENT_EXPOSED: inputWindowDamage(window); break;
         case SDL_WINDOWEVENT_CLOSE: inputWindowClose(window); break;

@@ -285,6 +285,7 @@ const Backend &backend() {
         setClipboardOnDisplay,
         clipboardOnDisplay,
         system::mouseCapabilities,
+        system::placesWindows,
     };
     return table;
 }

@@ -1,19 +1,21 @@
 // The window system's part on Windows (system.h). SDL's Windows driver does
 // most of what the X11 part does by hand: it makes the OpenGL contexts
 // through WGL, serves the clipboard, writes titles as wide strings, and
-// places a window's client area at the position asked for. What remains:
+// places a window's client area at the position asked for (Windows keeps no
+// layer below the others). What remains:
 // keys held since before a window had the focus, the pop-up menus' close on
 // a press in another program, the mouse from the system's metrics, the
 // desktop's font resolution and the OpenGL driver kept loaded.
+#include "../system.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
-
 #include <windows.h>
 
 #include <bitset>
+#include <cstring>
 
 #include "../sdl/sdl_platform.h"
-#include "../system.h"
 
 namespace zel::platform {
 
@@ -53,38 +55,63 @@ unsigned keyOf(LPARAM lParam) { return unsigned(lParam >> 16) & 0x1FF; }
 
 namespace system {
 
-bool prepareVideo(std::string &) {
+class Win32Part final : public SystemPart {
+   public:
+    SystemPart &partFor(const char *driver) override;
+    bool prepareVideo(std::string &reason) override;
+    void videoFailed() override;
+    void videoStarted() override;
+    void stop() override;
+    void pinDriver() override;
+    bool frameBufferServes(const GLRequest &request, std::string &reason) override;
+    double desktopDpi() override;
+    void systemEvent(const SDL_SysWMmsg &) override;
+    bool takeKeyPressSeen(bool) override;
+    bool takeButtonPlace(SDL_Window *, int &, int &) override;
+    void popupMade(SDL_Window *) override;
+    bool pointerInWindow(SDL_Window *, int &, int &) override;
+    bool pressOutside(const SDL_SysWMmsg &, bool &, int &, int &, int &) override;
+    MouseCaps mouseCapabilities() override;
+};
+
+SystemPart &win32Part() {
+    static Win32Part part;
+    return part;
+}
+
+// On Windows SDL has one driver, and this part starts it.
+SystemPart &startingPart() {
+    return win32Part();
+}
+
+SystemPart &Win32Part::partFor(const char *driver) {
+    return driver && std::strcmp(driver, "windows") == 0 ? *this : defaultPart();
+}
+
+bool Win32Part::prepareVideo(std::string &) {
     active = true;
     return true;
 }
 
-void videoFailed() { active = false; }
+void Win32Part::videoFailed() {
+    active = false;
+}
 
-void videoStarted() {
+void Win32Part::videoStarted() {
     keys = KeyWatch();
     // The key messages and the program's loss of activation (see
     // pressOutside) come as system events.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-void stop() {
+void Win32Part::stop() {
     active = false;
     keys = KeyWatch();
 }
 
-const char *contextPath(const NativeWindow *) { return "sdl"; }
-
-bool ownsContexts() { return false; }
-bool beforeWindow(const GLRequest &, std::string &) { return true; }
-void afterWindowAttempt() {}
-bool retryWindow() { return false; }
-
-// SDL sets the title with SetWindowTextW from UTF-8.
-void writeTitle(SDL_Window *, const char *) {}
-
 // SDL unloads opengl32.dll (and the driver behind it) with the last
 // window; pinned, it stays for the life of the process, as on Linux.
-void pinDriver() {
+void Win32Part::pinDriver() {
     static bool pinned = false;
     if (pinned) return;
     pinned = true;
@@ -96,7 +123,7 @@ void pinDriver() {
 // or stencil bits or no sRGB, when the driver has none with what was asked:
 // such a window is refused here, as the other window systems refuse it.
 // (SDL keeps the sRGB capability of the format it chose.)
-bool frameBufferServes(const GLRequest &request, std::string &reason) {
+bool Win32Part::frameBufferServes(const GLRequest &request, std::string &reason) {
     int samples = 0, stencil = 0, srgb = 0;
     SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
     SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
@@ -108,29 +135,9 @@ bool frameBufferServes(const GLRequest &request, std::string &reason) {
     return false;
 }
 
-Context *createContext(NativeWindow *, const GLRequest &, int, std::string &reason) {
-    reason = "the window system makes no contexts of its own here";
-    return nullptr;
-}
-void destroyContext(Context *) {}
-void *contextFunction(const char *) { return nullptr; }
-bool makeCurrent(Context *) { return false; }
-bool isCurrent(const Context *) { return false; }
-void swap(Context *) {}
-
-void windowMade(NativeWindow *) {}
-void windowUnmade(NativeWindow *) {}
-void beforeDestroy(NativeWindow *) {}
-void afterDestroy(NativeWindow *) {}
-
-// Windows keeps no layer below the others; SDL places the client area.
-void beforeFirstShow(NativeWindow *) {}
-void showWindow(NativeWindow *native) { SDL_ShowWindow(native->window); }
-bool moveClientArea(NativeWindow *, int, int) { return false; }
-
 // The logical resolution the desktop's fonts are drawn at (96 unless the
 // user scaled them).
-double desktopDpi() {
+double Win32Part::desktopDpi() {
     HDC screen = GetDC(nullptr);
     if (!screen) return 0;
     const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
@@ -138,7 +145,7 @@ double desktopDpi() {
     return dpi > 0 ? dpi : 0;
 }
 
-void systemEvent(const SDL_SysWMmsg &message) {
+void Win32Part::systemEvent(const SDL_SysWMmsg &message) {
     if (!active || message.subsystem != SDL_SYSWM_WINDOWS) return;
     const UINT kind = message.msg.win.msg;
     const LPARAM lParam = message.msg.win.lParam;
@@ -175,7 +182,7 @@ void systemEvent(const SDL_SysWMmsg &message) {
     }
 }
 
-bool takeKeyPressSeen(bool keyDown) {
+bool Win32Part::takeKeyPressSeen(bool keyDown) {
     // SDL reports a key-down of its own, with no message before it, for a
     // modifier it finds held when the focus comes: no press either.
     const bool seen = !active || (keyDown && keys.pressRead && !keys.pressUnseen);
@@ -183,7 +190,7 @@ bool takeKeyPressSeen(bool keyDown) {
     return seen;
 }
 
-bool takeButtonPlace(SDL_Window *window, int &x, int &y) {
+bool Win32Part::takeButtonPlace(SDL_Window *window, int &x, int &y) {
     const ButtonPlace place = buttonPlace;
     buttonPlace.window = nullptr;
     if (!place.window) return false;
@@ -197,18 +204,12 @@ bool takeButtonPlace(SDL_Window *window, int &x, int &y) {
     return true;
 }
 
-NativeWindow *takeGoneWindow() { return nullptr; }  // no other process destroys our windows
-
-bool waitsItself() { return false; }
-bool waitForEvents(int) { return false; }
-bool eventsQueued() { return false; }
-
 // A pop-up never takes the activation, neither when it is shown nor when it
 // is clicked, as a menu of the system's own: the program's window stays the
 // active one, so that a press in another program takes the activation from
 // the program, which closes the menu (pressOutside). The pointer needs no
 // hold: a press in the program's own windows comes as usual.
-void popupMade(SDL_Window *popup) {
+void Win32Part::popupMade(SDL_Window *popup) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(popup, &info) || info.subsystem != SDL_SYSWM_WINDOWS) return;
@@ -217,10 +218,7 @@ void popupMade(SDL_Window *popup) {
                       GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
 }
 
-void grabPointer(NativeWindow *) {}
-void ungrabPointer() {}
-
-bool pointerInWindow(SDL_Window *window, int &x, int &y) {
+bool Win32Part::pointerInWindow(SDL_Window *window, int &x, int &y) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     POINT point;
@@ -232,8 +230,8 @@ bool pointerInWindow(SDL_Window *window, int &x, int &y) {
     return true;
 }
 
-bool pressOutside(const SDL_SysWMmsg &message, bool &grabLost, int &button, int &screenX,
-                  int &screenY) {
+bool Win32Part::pressOutside(const SDL_SysWMmsg &message, bool &grabLost, int &button, int &screenX,
+                             int &screenY) {
     grabLost = false;
     if (message.subsystem != SDL_SYSWM_WINDOWS) return false;
     if (message.msg.win.msg != WM_ACTIVATEAPP || message.msg.win.wParam) return false;
@@ -243,11 +241,7 @@ bool pressOutside(const SDL_SysWMmsg &message, bool &grabLost, int &button, int 
     return true;
 }
 
-bool ownsClipboard() { return false; }
-bool offerClipboard(const std::string &, std::string &) { return false; }
-bool readClipboard(std::string &, std::string &) { return false; }
-
-MouseCaps mouseCapabilities() {
+MouseCaps Win32Part::mouseCapabilities() {
     MouseCaps caps;
     caps.present = GetSystemMetrics(SM_MOUSEPRESENT) != 0;
     if (!caps.present) return caps;

@@ -57,7 +57,73 @@ const char *layerState(WindowLayer layer) {
 
 namespace system {
 
-bool prepareVideo(std::string &reason) {
+class X11Part final : public SystemPart {
+   public:
+    SystemPart &partFor(const char *driver) override;
+    bool prepareVideo(std::string &reason) override;
+    void videoFailed() override;
+    void videoStarted() override;
+    void stop() override;
+    const char *contextPath(const NativeWindow *native) override;
+    bool ownsContexts() override;
+    bool beforeWindow(const GLRequest &request, std::string &reason) override;
+    void afterWindowAttempt() override;
+    bool retryWindow() override;
+    void writeTitle(SDL_Window *window, const char *title) override;
+    void pinDriver() override;
+    bool frameBufferServes(const GLRequest &request, std::string &reason) override;
+    Context *createContext(NativeWindow *native, const GLRequest &request, int swapInterval,
+                           std::string &reason) override;
+    void *contextFunction(const char *) override;
+    void destroyContext(Context *) override;
+    bool makeCurrent(Context *) override;
+    bool isCurrent(const Context *) override;
+    void swap(Context *) override;
+    void windowMade(NativeWindow *) override;
+    void windowUnmade(NativeWindow *) override;
+    void beforeDestroy(NativeWindow *) override;
+    void afterDestroy(NativeWindow *) override;
+    void beforeFirstShow(NativeWindow *) override;
+    void showWindow(NativeWindow *native) override;
+    bool moveClientArea(NativeWindow *, int, int) override;
+    double desktopDpi() override;
+    void systemEvent(const SDL_SysWMmsg &) override;
+    bool takeKeyPressSeen(bool) override;
+    bool takeButtonPlace(SDL_Window *, int &, int &) override;
+    NativeWindow *takeGoneWindow() override;
+    bool waitsItself() override;
+    bool waitForEvents(int) override;
+    bool eventsQueued() override;
+    void popupMade(SDL_Window *) override;
+    void grabPointer(NativeWindow *) override;
+    void ungrabPointer() override;
+    bool pressOutside(const SDL_SysWMmsg &, bool &, int &, int &, int &) override;
+    bool pointerInWindow(SDL_Window *, int &, int &) override;
+    bool ownsClipboard() override;
+    bool offerClipboard(const std::string &text, std::string &reason) override;
+    bool readClipboard(std::string &text, std::string &reason) override;
+    MouseCaps mouseCapabilities() override;
+};
+
+SystemPart &x11Part() {
+    static X11Part part;
+    return part;
+}
+
+// On Linux the X11 part starts SDL's video: it names x11 or wayland to SDL
+// (prepareVideo), and the part of the driver SDL started takes over.
+SystemPart &startingPart() {
+    return x11Part();
+}
+
+SystemPart &X11Part::partFor(const char *driver) {
+    if (!driver) return defaultPart();
+    if (std::strcmp(driver, "x11") == 0) return *this;
+    if (std::strcmp(driver, "wayland") == 0) return waylandPart();
+    return defaultPart();
+}
+
+bool X11Part::prepareVideo(std::string &reason) {
     const std::string display = os::environment("DISPLAY");
     const std::string wayland = os::environment("WAYLAND_DISPLAY");
     const std::string driver = os::environment("SDL_VIDEODRIVER");
@@ -107,13 +173,13 @@ bool prepareVideo(std::string &reason) {
     return true;
 }
 
-void videoFailed() {
+void X11Part::videoFailed() {
     if (useGlx) glx::stop();
     useGlx = active = false;
     x11::dropProbe();
 }
 
-void videoStarted() {
+void X11Part::videoStarted() {
     const char *video = SDL_GetCurrentVideoDriver();
     x11Video = video && std::strcmp(video, "x11") == 0;
     if (useGlx) {
@@ -132,7 +198,7 @@ void videoStarted() {
     }
 }
 
-void stop() {
+void X11Part::stop() {
     if (!active) return;
     x11::startKeyWatch(false);
     xDisplay = nullptr;
@@ -142,15 +208,17 @@ void stop() {
     x11::removeErrorHandlers();
 }
 
-const char *contextPath(const NativeWindow *native) {
+const char *X11Part::contextPath(const NativeWindow *native) {
     if (native->context) return "glx";
     if (!xDisplay) return "sdl";
     return SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) ? "sdl-egl" : "sdl-glx";
 }
 
-bool ownsContexts() { return useGlx; }
+bool X11Part::ownsContexts() {
+    return useGlx;
+}
 
-bool beforeWindow(const GLRequest &request, std::string &reason) {
+bool X11Part::beforeWindow(const GLRequest &request, std::string &reason) {
     if (!useGlx) return true;
     // The window is made on the visual GLX chose for its frame buffer;
     // pop-ups keep SDL's own.
@@ -160,11 +228,11 @@ bool beforeWindow(const GLRequest &request, std::string &reason) {
     return true;
 }
 
-void afterWindowAttempt() {
+void X11Part::afterWindowAttempt() {
     if (useGlx) SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
 }
 
-bool retryWindow() {
+bool X11Part::retryWindow() {
     // No usable EGL: the same window through GLX.
     if (useGlx || !x11Video || !SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE))
         return false;
@@ -172,7 +240,7 @@ bool retryWindow() {
     return true;
 }
 
-void writeTitle(SDL_Window *window, const char *title) {
+void X11Part::writeTitle(SDL_Window *window, const char *title) {
     Display *display = nullptr;
     ::Window xWindow = 0;
     if (x11WindowOf(window, display, xWindow)) x11::writeTitle(display, xWindow, title);
@@ -183,7 +251,7 @@ void writeTitle(SDL_Window *window, const char *title) {
 // a later window quick to open, and lets leak checkers (ASan, Valgrind) name
 // the library behind memory the driver keeps on purpose, so that it can be
 // suppressed by library. The offscreen backend's windows pin it too.
-void pinDriver() {
+void X11Part::pinDriver() {
     static bool pinned = false;
     if (pinned) return;
     pinned = true;
@@ -194,10 +262,12 @@ void pinDriver() {
 }
 
 // SDL's EGL and GLX paths make no window whose frame buffer falls short.
-bool frameBufferServes(const GLRequest &, std::string &) { return true; }
+bool X11Part::frameBufferServes(const GLRequest &, std::string &) {
+    return true;
+}
 
-Context *createContext(NativeWindow *native, const GLRequest &request, int swapInterval,
-                       std::string &reason) {
+Context *X11Part::createContext(NativeWindow *native, const GLRequest &request, int swapInterval,
+                                std::string &reason) {
     Display *display = nullptr;
     ::Window xWindow = 0;
     if (!x11WindowOf(native->window, display, xWindow)) {
@@ -209,24 +279,28 @@ Context *createContext(NativeWindow *native, const GLRequest &request, int swapI
     return new Context{made};
 }
 
-void *contextFunction(const char *name) {
+void *X11Part::contextFunction(const char *name) {
     return reinterpret_cast<void *>(
         glXGetProcAddressARB(reinterpret_cast<const GLubyte *>(name)));
 }
 
-void destroyContext(Context *context) {
+void X11Part::destroyContext(Context *context) {
     if (!context) return;
     glx::destroy(context->glx);
     delete context;
 }
 
-bool makeCurrent(Context *context) { return glx::makeCurrent(context ? context->glx : nullptr); }
-bool isCurrent(const Context *context) { return context && glx::isCurrent(context->glx); }
-void swap(Context *context) {
+bool X11Part::makeCurrent(Context *context) {
+    return glx::makeCurrent(context ? context->glx : nullptr);
+}
+bool X11Part::isCurrent(const Context *context) {
+    return context && glx::isCurrent(context->glx);
+}
+void X11Part::swap(Context *context) {
     if (context) glx::swap(context->glx);
 }
 
-void windowMade(NativeWindow *native) {
+void X11Part::windowMade(NativeWindow *native) {
     Display *display = nullptr;
     ::Window xWindow = 0;
     if (!active || !x11WindowOf(native->window, display, xWindow)) return;
@@ -238,15 +312,15 @@ void windowMade(NativeWindow *native) {
     x11::watchWindow(native, xWindow);
 }
 
-void windowUnmade(NativeWindow *native) {
+void X11Part::windowUnmade(NativeWindow *native) {
     if (native->systemWindow) x11::forgetWindow(native->systemWindow);
 }
 
-void beforeDestroy(NativeWindow *native) {
+void X11Part::beforeDestroy(NativeWindow *native) {
     if (native->systemWindow && xDisplay) x11::prepareDestroy(xDisplay, native->systemWindow);
 }
 
-void afterDestroy(NativeWindow *native) {
+void X11Part::afterDestroy(NativeWindow *native) {
     if (!native->systemWindow || !xDisplay) return;
     // The errors the destruction causes (all of them, when another client
     // destroyed the window first) arrive here, while the window is still
@@ -256,7 +330,7 @@ void afterDestroy(NativeWindow *native) {
     x11::forgetWindow(native->systemWindow);
 }
 
-void beforeFirstShow(NativeWindow *native) {
+void X11Part::beforeFirstShow(NativeWindow *native) {
     Display *display = nullptr;
     ::Window xWindow = 0;
     if (!x11WindowOf(native->window, display, xWindow)) return;
@@ -270,7 +344,7 @@ void beforeFirstShow(NativeWindow *native) {
 // A window manager forgets a window's states when the window is hidden
 // (withdrawn), the layer among them, and reads them again when it is shown:
 // a window kept below or above is marked again before it is mapped.
-void showWindow(NativeWindow *native) {
+void X11Part::showWindow(NativeWindow *native) {
     const char *layer = layerState(native->settings.layer);
     const bool hidden = SDL_GetWindowFlags(native->window) & SDL_WINDOW_HIDDEN;
     Display *display = nullptr;
@@ -284,7 +358,7 @@ void showWindow(NativeWindow *native) {
     x11::requestState(display, xWindow, layer);
 }
 
-bool moveClientArea(NativeWindow *native, int x, int y) {
+bool X11Part::moveClientArea(NativeWindow *native, int x, int y) {
     Display *display = nullptr;
     ::Window xWindow = 0;
     if (!x11WindowOf(native->window, display, xWindow)) return false;
@@ -299,20 +373,28 @@ bool moveClientArea(NativeWindow *native, int x, int y) {
 
 // Xft.dpi is read on a connection of its own, so that it works before any
 // window is open and sees the database as it is now.
-double desktopDpi() { return x11Video ? x11::xftDpi() : 0; }
+double X11Part::desktopDpi() {
+    return x11Video ? x11::xftDpi() : 0;
+}
 
-void systemEvent(const SDL_SysWMmsg &message) {
+void X11Part::systemEvent(const SDL_SysWMmsg &message) {
     if (message.subsystem != SDL_SYSWM_X11) return;
     x11::noteEvent(&message.msg.x11.event);
     x11::watchKeyEvent(&message.msg.x11.event);
 }
 
-bool takeKeyPressSeen(bool keyDown) { return x11::takeKeyPressSeen(keyDown); }
+bool X11Part::takeKeyPressSeen(bool keyDown) {
+    return x11::takeKeyPressSeen(keyDown);
+}
 
 // SDL moves the pointer to an X button event's own place first.
-bool takeButtonPlace(SDL_Window *, int &, int &) { return false; }
+bool X11Part::takeButtonPlace(SDL_Window *, int &, int &) {
+    return false;
+}
 
-NativeWindow *takeGoneWindow() { return x11::takeGoneWindow(); }
+NativeWindow *X11Part::takeGoneWindow() {
+    return x11::takeGoneWindow();
+}
 
 // On X11 the loop waits on the X connection itself; the next turn polls.
 // SDL's own wait wakes up by sending a message to the newest window over a
@@ -321,27 +403,35 @@ NativeWindow *takeGoneWindow() { return x11::takeGoneWindow(); }
 // first and answer the message with BadWindow, an error that ends the
 // process with status 1 when SDL closes that connection at exit. Polling
 // sends no such message.
-bool waitsItself() { return xDisplay != nullptr; }
-bool waitForEvents(int timeoutMs) { return xDisplay && x11::waitOnConnection(xDisplay, timeoutMs); }
-bool eventsQueued() { return xDisplay && x11::eventsQueued(xDisplay); }
+bool X11Part::waitsItself() {
+    return xDisplay != nullptr;
+}
+bool X11Part::waitForEvents(int timeoutMs) {
+    return xDisplay && x11::waitOnConnection(xDisplay, timeoutMs);
+}
+bool X11Part::eventsQueued() {
+    return xDisplay && x11::eventsQueued(xDisplay);
+}
 
-void popupMade(SDL_Window *) {}  // SDL marks it a pop-up menu for the window manager
+void X11Part::popupMade(SDL_Window *) {}  // SDL marks it a pop-up menu for the window manager
 
-void grabPointer(NativeWindow *parent) {
+void X11Part::grabPointer(NativeWindow *parent) {
     Display *display = nullptr;
     ::Window xWindow = 0;
     if (parent && x11WindowOf(parent->window, display, xWindow)) x11::grabPointer(display);
 }
 
-void ungrabPointer() { x11::ungrabPointer(); }
+void X11Part::ungrabPointer() {
+    x11::ungrabPointer();
+}
 
-bool pressOutside(const SDL_SysWMmsg &message, bool &grabLost, int &button, int &screenX,
-                  int &screenY) {
+bool X11Part::pressOutside(const SDL_SysWMmsg &message, bool &grabLost, int &button, int &screenX,
+                           int &screenY) {
     if (message.subsystem != SDL_SYSWM_X11) return false;
     return x11::grabEvent(&message.msg.x11.event, grabLost, button, screenX, screenY);
 }
 
-bool pointerInWindow(SDL_Window *window, int &x, int &y) {
+bool X11Part::pointerInWindow(SDL_Window *window, int &x, int &y) {
     Display *display = nullptr;
     ::Window xWindow = 0, root = 0, child = 0;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
@@ -355,16 +445,20 @@ bool pointerInWindow(SDL_Window *window, int &x, int &y) {
     return true;
 }
 
-bool ownsClipboard() {
+bool X11Part::ownsClipboard() {
     const char *driver = SDL_GetCurrentVideoDriver();
     return driver && std::strcmp(driver, "x11") == 0;
 }
-bool offerClipboard(const std::string &text, std::string &reason) {
+bool X11Part::offerClipboard(const std::string &text, std::string &reason) {
     return x11::offerClipboard(text, reason);
 }
-bool readClipboard(std::string &text, std::string &reason) { return x11::readClipboard(text, reason); }
+bool X11Part::readClipboard(std::string &text, std::string &reason) {
+    return x11::readClipboard(text, reason);
+}
 
-MouseCaps mouseCapabilities() { return x11::mouseCapabilities(); }
+MouseCaps X11Part::mouseCapabilities() {
+    return x11::mouseCapabilities();
+}
 
 }  // namespace system
 }  // namespace zel::platform

@@ -1,0 +1,144 @@
+// The library on SDL's Wayland driver, under a private weston nested in an
+// Xvfb (weston's X11 backend: a seat with a pointer and a keyboard, and an
+// output that is an X window, so that the screen's pixels are the
+// compositor's frames).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "compositor.h"
+#include "run.h"
+#include "xserver.h"
+
+using namespace zeltest;
+
+namespace {
+
+class OnWayland : public ::testing::Test {
+   protected:
+    static void SetUpTestSuite() {
+        if (!xserverInstalled() || !compositorInstalled()) return;
+        server = new XServer(startXServer(false));
+        if (server->display.empty()) return;
+        compositor = new Compositor(startNestedCompositor(server->display));
+    }
+    static void TearDownTestSuite() {
+        if (compositor) stopCompositor(*compositor);
+        if (server) stopXServer(*server);
+        delete compositor;
+        delete server;
+        compositor = nullptr;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (!xserverInstalled() || !compositorInstalled())
+            GTEST_SKIP() << "Xvfb or weston is not installed";
+        ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
+        ASSERT_FALSE(compositor->display.empty()) << "weston did not start";
+    }
+    // A run on the compositor alone: no X display is offered.
+    static RunOptions options() {
+        RunOptions options;
+        options.headless = false;
+        options.timeoutSeconds = 20;
+        options.unset = {"ZEL_HEADLESS", "SDL_VIDEODRIVER", "DISPLAY"};
+        options.environment["WAYLAND_DISPLAY"] = compositor->display;
+        options.environment["XDG_RUNTIME_DIR"] = compositor->runtimeDir;
+        return options;
+    }
+    static XServer *server;
+    static Compositor *compositor;
+};
+
+XServer *OnWayland::server = nullptr;
+Compositor *OnWayland::compositor = nullptr;
+
+// The pixels of the compositor's output that are exactly `colour`.
+int screenPixels(const XServer &server, const std::string &dir, Rgb colour) {
+    const std::string path = dir + "/screen.png";
+    int status = 0;
+    runOnDisplay(server, "import -window root '" + path + "'", &status);
+    const Picture picture = loadPng(path);
+    unlink(path.c_str());
+    if (status != 0 || !picture.valid()) return -1;
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgb at = picture.at(x, y);
+            count += at.r == colour.r && at.g == colour.g && at.b == colour.b;
+        }
+    return count;
+}
+
+}  // namespace
+
+// The seat's pointer is a mouse; the protocol names neither its buttons nor
+// a wheel, so the documented three buttons and a wheel are reported.
+TEST_F(OnWayland, TheSeatsPointerIsTheMouse) {
+    RunResult run = runProgram(programPath("keymouse"), "frames 2\nclose 1\n", options());
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(traceLines(run, "video started "), std::vector<std::string>{"video started wayland"});
+    EXPECT_EQ(lines(run.out),
+              (std::vector<std::string>{"Mouse supports a wheel.", "Mouse supports 3 buttons."}));
+}
+
+// template draws its one frame (white lines on black) when the window is
+// made; the compositor configures the window after that frame, and the
+// window must be drawn again for its content to show.
+TEST_F(OnWayland, TheFirstFrameShowsOnceTheWindowIsConfigured) {
+    RunningProgram running = startProgram(programPath("template"), "", options());
+    int white = 0;
+    const bool shown = waitUntil(
+        [&] {
+            white = screenPixels(*server, running.result.dir, Rgb{255, 255, 255});
+            return white > 2000;
+        },
+        10000);
+    stopProgram(running);
+    EXPECT_TRUE(shown) << "white pixels on the screen: " << white;
+}
+
+// The compositor places windows and tells no client where: the creation is
+// traced as placed by the window system, zelSetWindowPosition is refused
+// (one line in the debug build), zelGetWindowPosition gives 0, 0 and fails,
+// and the position handler hears none of the moves SDL makes up.
+TEST_F(OnWayland, PositionsAreTheCompositors) {
+    RunOptions watch = options();
+    watch.environment["PROBE_WATCH"] = "1";
+    RunResult run = runProgram(std::string(ZEL_BINARY_DIR) + "/tests/window_control_probe",
+                               "frames 2\nkey 2 q down\nkey 2 p down\nkey 2 q down\nframes 2\n"
+                               "close 1\nclose 2\n",
+                               watch);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> places;
+    for (const std::string &line : lines(run.out))
+        if (line.rfind("place ", 0) == 0 || line.rfind("did ", 0) == 0 ||
+            line.rfind("position ", 0) == 0)
+            places.push_back(line);
+    EXPECT_EQ(places,
+              (std::vector<std::string>{"place 1 0 0 240 160 framebuffer 240 160", "did p 0",
+                                        "place 1 0 0 240 160 framebuffer 240 160"}))
+        << run.out;
+    const std::string refusal =
+        "zelSetWindowPosition ignored: the compositor places the windows; "
+        "a program cannot here (Wayland)";
+    std::vector<std::string> said;
+    for (const std::string &line : lines(run.err))
+        if (line.rfind("zel: ", 0) == 0) said.push_back(line);
+#ifdef NDEBUG
+    EXPECT_EQ(said, std::vector<std::string>{}) << run.err;
+#else
+    EXPECT_EQ(said, std::vector<std::string>{"zel: " + refusal}) << run.err;
+#endif
+    EXPECT_EQ(traceLines(run, "ignored "),
+              std::vector<std::string>{"ignored zelSetWindowPosition: the compositor places the "
+                                       "windows; a program cannot here (Wayland)"});
+    const std::vector<std::string> made = traceLines(run, "window 1 ");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NE(made.front().find(" position chosen size 240 160 "), std::string::npos)
+        << made.front();
+    EXPECT_EQ(traceLines(run, "handler position"), std::vector<std::string>{});
+}

@@ -1,0 +1,60 @@
+// The window system's part on Wayland (system.h): what the library adds to
+// SDL's Wayland driver. SDL makes the surfaces, the EGL contexts and the
+// input; the compositor places the windows. The part asks the seat what the
+// pointer can do (on SDL's connection, wayland_platform.h).
+#include "../system.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include "../sdl/sdl_platform.h"
+#include "wayland_platform.h"
+
+namespace zel::platform::system {
+
+namespace {
+
+// SDL's connection to the compositor, once a window is open on Wayland.
+wl_display *display = nullptr;
+
+class WaylandPart final : public SystemPart {
+   public:
+    void stop() override { display = nullptr; }
+    // The same Mesa libraries as on X11, kept loaded as there.
+    void pinDriver() override { x11Part().pinDriver(); }
+    void windowMade(NativeWindow *native) override {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!display && SDL_GetWindowWMInfo(native->window, &info) &&
+            info.subsystem == SDL_SYSWM_WAYLAND)
+            display = info.info.wl.display;
+    }
+    // SDL's driver reports each configure of a window as a move to 0,0, and
+    // one that changes its activation as a focus change: the frame the
+    // program drew before (its only one, for a program that draws once) was
+    // committed before the configure, and the compositor shows the window,
+    // and the decoration drawn for the configure, only with the next frame.
+    bool configuredBy(const SDL_WindowEvent &event) override {
+        switch (event.event) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_FOCUS_LOST: return true;
+            default: return false;
+        }
+    }
+    // The compositor places windows and tells no client where.
+    bool placesWindows() override { return false; }
+    MouseCaps mouseCapabilities() override { return wayland::seatMouse(display); }
+};
+
+}  // namespace
+
+SystemPart &waylandPart() {
+    static WaylandPart part;
+    return part;
+}
+
+}  // namespace zel::platform::system
