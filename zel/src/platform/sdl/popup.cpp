@@ -1,8 +1,8 @@
 // Pop-up menu windows on SDL2: borderless windows above the others, drawn
 // through SDL's window surface (plain pixels, no OpenGL), and the pointer
 // grab through which a press outside the program's windows closes an open
-// menu. On Wayland the pop-ups are the Wayland part's own xdg_popups
-// (wayland/popup.h), which grab the seat themselves.
+// menu. Where the window system's part makes the pop-ups itself (Wayland's
+// xdg_popups, which grab the seat themselves) they are the part's.
 #include "sdl_platform.h"
 
 #include <SDL.h>
@@ -15,17 +15,12 @@
 #include "../events.h"
 #include "../system.h"
 #include "zel.h"
-#ifdef ZEL_WAYLAND_POPUPS
-#include "../wayland/popup.h"
-#endif
 
 namespace zel::platform {
 
 struct PopupWindow {
-    SDL_Window *window = nullptr;  // null for a Wayland pop-up
-#ifdef ZEL_WAYLAND_POPUPS
-    wayland::Popup *wayland = nullptr;
-#endif
+    SDL_Window *window = nullptr;        // null for one of the part's own
+    system::Popup *partPopup = nullptr;  // one of the part's own
     NativeWindow *parent = nullptr;
     int x = 0, y = 0;  // in the parent's client coordinates
     std::vector<unsigned char> rgba;
@@ -49,12 +44,10 @@ bool insideWindow(SDL_Window *window, int x, int y) {
 
 void draw(PopupWindow *popup) {
     if (popup->rgba.empty()) return;
-#ifdef ZEL_WAYLAND_POPUPS
-    if (popup->wayland) {
-        wayland::showPopup(popup->wayland, popup->rgba.data(), popup->width, popup->height);
+    if (popup->partPopup) {
+        system::showPopup(popup->partPopup, popup->rgba.data(), popup->width, popup->height);
         return;
     }
-#endif
     SDL_Surface *target = SDL_GetWindowSurface(popup->window);
     SDL_Surface *source =
         SDL_CreateRGBSurfaceWithFormatFrom(popup->rgba.data(), popup->width, popup->height, 32,
@@ -70,39 +63,35 @@ void draw(PopupWindow *popup) {
     restoreCurrentContext();
 }
 
-#ifdef ZEL_WAYLAND_POPUPS
-// A pop-up of the parent window, or of the pop-up last opened on it (a
+// A pop-up of the part's own: of the parent window, or of the pop-up last opened on it (a
 // submenu opens beside its item in the panel before it).
-PopupWindow *createWaylandPopup(NativeWindow *parent, int x, int y, int width, int height) {
+PopupWindow *createPartPopup(NativeWindow *parent, int x, int y, int width, int height) {
     auto made = std::make_unique<PopupWindow>();
     openPopups.reserve(openPopups.size() + 1);
     PopupWindow *above = openPopups.empty() ? nullptr : openPopups.back();
-    wayland::Popup *parentPopup = nullptr;
+    system::Popup *parentPopup = nullptr;
     int localX = x, localY = y;
-    if (above && above->parent == parent && above->wayland) {
-        parentPopup = above->wayland;
+    if (above && above->parent == parent && above->partPopup) {
+        parentPopup = above->partPopup;
         localX -= above->x;
         localY -= above->y;
     }
-    wayland::Popup *shown = wayland::createPopup(parent->window, parentPopup, localX, localY, width,
-                                                 height, made.get());
+    system::Popup *shown =
+        system::createPopup(parent->window, parentPopup, localX, localY, width, height, made.get());
     if (!shown) return nullptr;
     PopupWindow *popup = made.release();
-    popup->wayland = shown;
+    popup->partPopup = shown;
     popup->parent = parent;
     popup->x = x;
     popup->y = y;
     openPopups.push_back(popup);
     return popup;
 }
-#endif
 
 }  // namespace
 
 PopupWindow *createPopupWindow(NativeWindow *parent, int x, int y, int width, int height) {
-#ifdef ZEL_WAYLAND_POPUPS
-    if (wayland::popupsHere()) return createWaylandPopup(parent, x, y, width, height);
-#endif
+    if (system::makesPopups()) return createPartPopup(parent, x, y, width, height);
     SDL_Window *parentWindow = parent->window;
     int parentX = 0, parentY = 0;
     SDL_GetWindowPosition(parentWindow, &parentX, &parentY);
@@ -148,13 +137,11 @@ void destroyPopup(PopupWindow *popup) {
     using namespace sdl;
     if (!popup) return;
     openPopups.erase(std::remove(openPopups.begin(), openPopups.end(), popup), openPopups.end());
-#ifdef ZEL_WAYLAND_POPUPS
-    if (popup->wayland) {
-        wayland::destroyPopup(popup->wayland);
+    if (popup->partPopup) {
+        system::destroyPopup(popup->partPopup);
         delete popup;
         return;
     }
-#endif
     if (openPopups.empty()) {
         system::ungrabPointer();
     }
@@ -171,11 +158,10 @@ bool screenAreaOnDisplay(NativeWindow *window, int &x, int &y, int &width, int &
     int display = SDL_GetWindowDisplayIndex(sdl);
     SDL_Rect area;
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0) return false;
-#ifdef ZEL_WAYLAND_POPUPS
-    if (wayland::popupsHere()) {
-        // A Wayland client does not know where its window is: the menu
+    if (!system::placesWindows()) {
+        // The client does not know where its window is (Wayland): the menu
         // opens where it is asked to, and the compositor keeps it on the
-        // output. A panel as tall as the output, or taller, still scrolls.
+        // output. A panel taller than the output still scrolls.
         int clientWidth = 0, clientHeight = 0;
         SDL_GetWindowSize(sdl, &clientWidth, &clientHeight);
         x = -area.w;
@@ -184,7 +170,6 @@ bool screenAreaOnDisplay(NativeWindow *window, int &x, int &y, int &width, int &
         height = clientHeight + 2 * area.h;
         return true;
     }
-#endif
     int windowX = 0, windowY = 0;
     SDL_GetWindowPosition(sdl, &windowX, &windowY);
     x = area.x - windowX;
@@ -225,9 +210,7 @@ bool popupsOpen() {
 
 void holdPointer() {
     if (openPopups.empty() || !grabLost) return;
-#ifdef ZEL_WAYLAND_POPUPS
-    if (openPopups.front()->wayland) return;  // the compositor's grab
-#endif
+    if (openPopups.front()->partPopup) return;  // the part's own grab
     grabLost = false;
     system::grabPointer(openPopups.front()->parent);
 }
@@ -251,48 +234,36 @@ void popupSystemEvent(const SDL_SysWMmsg &message) {
 namespace zel::platform::sdl {
 
 void popupsTurn() {
-#ifdef ZEL_WAYLAND_POPUPS
-    SDL_Window *any = SDL_GL_GetCurrentWindow();
-    if (!any) any = SDL_GetMouseFocus();
-    if (!any) any = SDL_GetKeyboardFocus();
-    wayland::turn(any);
     // Each handler may close the menu: every event is looked up anew, and
     // nothing of a pop-up is read after its handler ran.
-    wayland::PopupEvent event;
-    while (wayland::takeEvent(event)) {
+    system::PopupEvent event;
+    while (system::takePopupEvent(event)) {
         auto *popup = static_cast<PopupWindow *>(event.owner);
         Window *owner = popup->parent->owner;
         const int x = event.x + popup->x, y = event.y + popup->y;
         switch (event.kind) {
-        case wayland::PopupEvent::Motion: inputPointerMotion(owner, x, y); break;
-        case wayland::PopupEvent::Button:
-            inputPointerButton(owner, event.button, event.pressed, x, y, 1);
-            break;
-        case wayland::PopupEvent::Wheel: inputPointerWheel(owner, event.steps, x, y); break;
-        case wayland::PopupEvent::Key: {
-            SDL_KeyboardEvent key{};
-            key.type = event.pressed ? SDL_KEYDOWN : SDL_KEYUP;
-            key.state = event.pressed ? SDL_PRESSED : SDL_RELEASED;
-            key.keysym.scancode = event.scancode;
-            key.keysym.sym = event.key;
-            translateKey(key, owner);
-            break;
-        }
-        case wayland::PopupEvent::Dismissed:
-            // The compositor closed the pop-ups (a press on another
-            // client): for the menu, a press outside it, as on X11.
-            inputPointerButton(owner, ZEL_BUTTON_LEFT, true, popup->x - 0x10000,
-                               popup->y - 0x10000, 1);
-            break;
+            case system::PopupEvent::Motion: inputPointerMotion(owner, x, y); break;
+            case system::PopupEvent::Button:
+                inputPointerButton(owner, event.button, event.pressed, x, y, 1);
+                break;
+            case system::PopupEvent::Wheel: inputPointerWheel(owner, event.steps, x, y); break;
+            case system::PopupEvent::Key: {
+                SDL_KeyboardEvent key{};
+                key.type = event.pressed ? SDL_KEYDOWN : SDL_KEYUP;
+                key.state = event.pressed ? SDL_PRESSED : SDL_RELEASED;
+                key.keysym.scancode = event.scancode;
+                key.keysym.sym = event.key;
+                translateKey(key, owner);
+                break;
+            }
+            case system::PopupEvent::Dismissed:
+                // The compositor closed the pop-ups (a press on another
+                // client): for the menu, a press outside it, as on X11.
+                inputPointerButton(owner, ZEL_BUTTON_LEFT, true, popup->x - 0x10000,
+                                   popup->y - 0x10000, 1);
+                break;
         }
     }
-#endif
-}
-
-void stopPopups() {
-#ifdef ZEL_WAYLAND_POPUPS
-    wayland::stop();
-#endif
 }
 
 }  // namespace zel::platform::sdl

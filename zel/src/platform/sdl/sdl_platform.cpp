@@ -79,7 +79,6 @@ void stop() {
     resetKeyboard();
     currentWindow = nullptr;
     videoUp = statesInBackend = false;
-    stopPopups();
     system::stop();
     releaseCursors();
     stopGamepads();

@@ -16,15 +16,13 @@
 
 #include "xdg-shell-client-protocol.h"
 
-namespace zel::platform::wayland {
+namespace zel::platform {
 
-struct Buffer {
-    wl_buffer *buffer = nullptr;
-    void *data = nullptr;
-    size_t size = 0;
-};
+namespace wayland {
+struct Buffer;
+}
 
-struct Popup {
+struct system::Popup {
     unsigned id = 0;
     void *owner = nullptr;
     wl_surface *surface = nullptr;
@@ -36,13 +34,21 @@ struct Popup {
     std::vector<unsigned char> rgba;
     int width = 0, height = 0;
     bool drawn = false;
-    std::vector<Buffer *> buffers;  // attached, not yet released
+    std::vector<wayland::Buffer *> buffers;  // attached, not yet released
     // A pop-up of a window: the window's surface, where the pop-up was
     // asked to be in its surface coordinates, and whether its place was
     // checked by the pointer.
     wl_surface *windowSurface = nullptr;
     int wantX = 0, wantY = 0;
     bool checked = false;
+};
+
+namespace wayland {
+
+struct Buffer {
+    wl_buffer *buffer = nullptr;
+    void *data = nullptr;
+    size_t size = 0;
 };
 
 namespace {
@@ -437,20 +443,13 @@ void start(SDL_Window *window) {
 
 }  // namespace
 
-bool popupsHere() {
-    const char *driver = SDL_GetCurrentVideoDriver();
-    return driver && std::strcmp(driver, "wayland") == 0;
+void startPopups(SDL_Window *window) {
+    if (!seat.display && !seat.failed) start(window);
 }
 
-void turn(SDL_Window *anyWindow) {
-    if (!seat.display && !seat.failed) {
-        if (!popupsHere()) return;
-        start(anyWindow);
-    }
-    if (seat.display && seat.queue) wl_display_dispatch_queue_pending(seat.display, seat.queue);
-}
-
-bool takeEvent(PopupEvent &event) {
+bool takePopupEvent(PopupEvent &event) {
+    if (events.empty() && seat.display && seat.queue)
+        wl_display_dispatch_queue_pending(seat.display, seat.queue);
     while (!events.empty()) {
         const unsigned id = events.front().first;
         event = events.front().second;
@@ -467,7 +466,10 @@ bool takeEvent(PopupEvent &event) {
 
 Popup *createPopup(SDL_Window *parent, Popup *parentPopup, int x, int y, int width, int height,
                    void *owner) {
-    turn(parent);
+    startPopups(parent);
+    // The press that opens the menu came to SDL's queue, which was
+    // dispatched first: its serial may still wait on this one.
+    if (seat.display && seat.queue) wl_display_dispatch_queue_pending(seat.display, seat.queue);
     if (!seat.display || seat.failed) {
         SDL_SetError("the Wayland compositor offers no pop-ups to this program");
         return nullptr;
@@ -546,8 +548,8 @@ void destroyPopup(Popup *popup) {
     wl_display_flush(seat.display);
 }
 
-void stop() {
-    while (!popups.empty()) destroyPopup(popups.back());
+void stopPopups() {
+    while (!popups.empty()) wayland::destroyPopup(popups.back());
     events.clear();
     geometryOrigins.clear();
     if (seat.pointer) wl_pointer_destroy(seat.pointer);
@@ -562,4 +564,5 @@ void stop() {
     seat = Seat{};
 }
 
-}  // namespace zel::platform::wayland
+}  // namespace wayland
+}  // namespace zel::platform

@@ -14,34 +14,22 @@
 
 #include <SDL.h>
 
+#include "../system.h"
+
 namespace zel::platform::wayland {
 
-struct Popup;
+using system::Popup;
+using system::PopupEvent;
 
-// Whether SDL's video runs its Wayland driver: pop-ups are then made here.
-bool popupsHere();
+// A window of SDL's Wayland driver is open: the first one starts listening
+// to the seat. stopPopups: before SDL's video stops, everything made here
+// goes.
+void startPopups(SDL_Window *window);
+void stopPopups();
 
-// Once a loop turn, after SDL read the connection: the seat's events for
-// the pop-ups are dispatched. The first turn with a window (any of SDL's)
-// starts listening to the seat.
-void turn(SDL_Window *anyWindow);
-// Before SDL's video stops: everything made here goes.
-void stop();
-
-// What the seat did on a pop-up, in the pop-up's surface coordinates.
-struct PopupEvent {
-    enum Kind { Motion, Button, Wheel, Key, Dismissed };
-    Kind kind = Motion;
-    void *owner = nullptr;  // createPopup's
-    int x = 0, y = 0;
-    int button = 0;  // 1 left, 2 middle, 3 right
-    bool pressed = false;
-    int steps = 0;  // wheel notches, away from the user positive
-    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
-    SDL_Keycode key = SDLK_UNKNOWN;
-};
-// The next event of a pop-up still open, oldest first; false when none.
-bool takeEvent(PopupEvent &event);
+// The next event of a pop-up still open, oldest first, after the seat's
+// events SDL read were dispatched; false when none.
+bool takePopupEvent(PopupEvent &event);
 
 // A pop-up of `parent` (a toplevel SDL window), or of `parentPopup` when
 // not null (a submenu), with its top-left corner at (x, y) in the parent's
