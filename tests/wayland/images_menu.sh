@@ -84,8 +84,11 @@ solid '#00ffff' "BMP3:$work/textures/texture4.bmp"
 solid '#ff00ff' "TGA:$work/textures/texture5.tga"
 solid '#ffffff' "BMP3:$work/textures/wall2.bmp"
 
-# The program on Wayland alone.
+# The program on Wayland alone. Under the leak checker, SDL's Wayland
+# driver's own blocks are no fault of the library's (lsan.supp here).
+cat "$(dirname "$0")/../lsan.supp" "$(dirname "$0")/lsan.supp" >"$scratch/lsan.supp"
 (cd "$work" && exec env -u DISPLAY WAYLAND_DISPLAY=zel-test SDL_VIDEODRIVER=wayland \
+  LSAN_OPTIONS="suppressions=$scratch/lsan.supp:print_suppressions=0" \
   ZEL_TRACE=trace.txt "$images_program" >stdout.txt 2>stderr.txt) &
 program=$!
 running() { kill -0 "$program" 2>/dev/null; }
