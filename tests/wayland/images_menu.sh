@@ -8,7 +8,8 @@
 # A right click opens the menu as a pop-up of the window (no protocol
 # error), its pixels show; the mouse chooses Scene/Scene 2, the keys
 # (Down Down Return Return) Scene/Scene 1; a press on another client
-# dismisses the menu; Control/Exit ends the program with status 0.
+# dismisses the menu; in the maximized window a menu at the output's
+# corner is kept on it; Control/Exit ends the program with status 0.
 set -eu
 if [ $# -ne 1 ]; then
   echo "usage: images_menu.sh IMAGES" >&2
@@ -219,6 +220,40 @@ wait_for 15 "the menu is still on the screen" sh -c "! { $(command -v import) -w
   [ \"\$(convert '$scratch/gone.png' -format '%[pixel:p{0,0}]' info:)\" = 'srgb(248,248,247)' ]; }"
 [ "$(grep -c '^handler menu' "$work/trace.txt" || true)" = "$chosen" ] ||
   fail "the press that dismissed the menu chose an entry"
+
+# Maximized, the window lies on the output, so a menu opened at the
+# output's corner is kept on it: the top panel (140 x 82) opens left of
+# and above the pointer, whole, and the keys walk it to Control/Restore (Down, Right opens Control on
+# Screenshot, Down to Maximize, Minimize, Restore, Return).
+open_menu
+glide_to $((open_x + 40)) $control_y
+wait_for 15 "the Control submenu did not open" control_open
+glide_to $sub_x $control_y
+glide_to $sub_x $((control_y + 33))
+act xdotool click 1
+wait_for 20 "Maximize was not chosen" traced "handler menu 1 2 3"
+maximized() { grep '^handler reshape 1 ' "$work/trace.txt" | tail -n 1 | grep -qv ' 300 300$'; }
+wait_for 20 "the window was not maximized" maximized
+pointer_to 1010 755
+corner_opened=$(grep -c '^menu opened 1 ' "$work/trace.txt" || true)
+act xdotool click 3
+wait_for 15 "a right click at the corner did not open the menu" \
+  sh -c "[ \$(grep -c '^menu opened 1 ' '$work/trace.txt') -gt $corner_opened ]"
+on_output() {
+  snap || return 1
+  [ "$(convert "$shot" -crop 140x82+870+673 +repage miff:- | count '#f8f8f7' miff:-)" -gt 9000 ]
+}
+wait_for 15 "the menu at the corner is not on the output" on_output
+act xdotool key Down Right Down Down Down
+act xdotool key Return
+wait_for 20 "the keys did not choose Restore" traced "handler menu 1 2 5"
+restored() { grep '^handler reshape 1 ' "$work/trace.txt" | tail -n 1 | grep -q ' 300 300$'; }
+wait_for 20 "the window was not restored" restored
+# The pointer waits above weston's panel, out of the picture.
+act xdotool mousemove 0 0
+wait_for 60 "the restored window did not appear" window_seen
+open_x=$((win_x + 60)) open_y=$((win_y + 60))
+control_y=$((open_y + 17)) scene_y=$((open_y + 41)) sub_x=$((open_x + 180))
 
 # Control/Exit (the last entry of the Control submenu) ends the program.
 open_menu

@@ -159,11 +159,18 @@ bool screenAreaOnDisplay(NativeWindow *window, int &x, int &y, int &width, int &
     SDL_Rect area;
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0) return false;
     if (!system::placesWindows()) {
-        // The client does not know where its window is (Wayland): the menu
-        // opens where it is asked to, and the compositor keeps it on the
-        // output. A panel taller than the output still scrolls.
+        // The client does not know where its window is (Wayland). A window
+        // maximized or full screen lies on the output, so a menu fits in
+        // it; elsewhere the menu opens where it is asked to, and the
+        // compositor is asked to keep it on the output.
         int clientWidth = 0, clientHeight = 0;
         SDL_GetWindowSize(sdl, &clientWidth, &clientHeight);
+        if (SDL_GetWindowFlags(sdl) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) {
+            x = y = 0;
+            width = clientWidth;
+            height = clientHeight;
+            return true;
+        }
         x = -area.w;
         y = -area.h;
         width = clientWidth + 2 * area.w;

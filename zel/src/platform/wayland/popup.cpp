@@ -40,6 +40,10 @@ struct system::Popup {
     // checked by the pointer.
     wl_surface *windowSurface = nullptr;
     int wantX = 0, wantY = 0;
+    // Where it was placed in the parent's geometry, and whether that is
+    // where it was asked to be (the compositor neither flipped nor slid it).
+    int anchorX = 0, anchorY = 0;
+    bool placedAsAsked = false;
     bool checked = false;
 };
 
@@ -92,8 +96,8 @@ struct GeometryOrigin {
     int x, y;
 };
 std::vector<GeometryOrigin> geometryOrigins;
-// A difference larger than a decoration is the compositor keeping the
-// pop-up on the output, not the geometry.
+// A difference larger than a decoration is a pointer that moved before the
+// pop-up came under it, not the geometry.
 constexpr int kLargestDecoration = 64;
 
 GeometryOrigin &originOf(wl_surface *surface) {
@@ -206,7 +210,10 @@ void surfaceConfigure(void *data, xdg_surface *surface, uint32_t serial) {
 }
 const xdg_surface_listener surfaceListener = {surfaceConfigure};
 
-void popupConfigure(void *, xdg_popup *, int32_t, int32_t, int32_t, int32_t) {}
+void popupConfigure(void *data, xdg_popup *, int32_t x, int32_t y, int32_t, int32_t) {
+    auto *popup = static_cast<Popup *>(data);
+    popup->placedAsAsked = x == popup->anchorX && y == popup->anchorY;
+}
 void popupDone(void *data, xdg_popup *) {
     auto *popup = static_cast<Popup *>(data);
     if (popup->dismissed) return;
@@ -225,7 +232,8 @@ const xdg_popup_listener popupListener = {popupConfigure, popupDone, popupReposi
 bool checkPlace(Popup *popup, int localX, int localY) {
     if (popup->checked || !popup->windowSurface) return false;
     popup->checked = true;
-    if (seat.windowSurface != popup->windowSurface) return false;
+    // A pop-up the compositor flipped or slid tells nothing of the geometry.
+    if (seat.windowSurface != popup->windowSurface || !popup->placedAsAsked) return false;
     const int offX = seat.windowX - localX - popup->wantX;
     const int offY = seat.windowY - localY - popup->wantY;
     if ((offX == 0 && offY == 0) || std::abs(offX) > kLargestDecoration ||
@@ -235,9 +243,10 @@ bool checkPlace(Popup *popup, int localX, int localY) {
     GeometryOrigin &origin = originOf(popup->windowSurface);
     origin.x += offX;
     origin.y += offY;
+    popup->anchorX = popup->wantX - origin.x;
+    popup->anchorY = popup->wantY - origin.y;
     xdg_positioner *positioner = xdg_wm_base_create_positioner(seat.wmBase);
-    place(positioner, popup->wantX - origin.x, popup->wantY - origin.y, popup->width,
-          popup->height);
+    place(positioner, popup->anchorX, popup->anchorY, popup->width, popup->height);
     xdg_popup_reposition(popup->popup, positioner, 0);
     xdg_positioner_destroy(positioner);
     wl_display_flush(seat.display);
@@ -498,11 +507,12 @@ Popup *createPopup(SDL_Window *parent, Popup *parentPopup, int x, int y, int wid
     popup->wantY = y;
     popup->width = width;
     popup->height = height;
-    int anchorX = x, anchorY = y;
+    popup->anchorX = x;
+    popup->anchorY = y;
     if (windowSurface) {
         const GeometryOrigin &origin = originOf(windowSurface);
-        anchorX -= origin.x;
-        anchorY -= origin.y;
+        popup->anchorX -= origin.x;
+        popup->anchorY -= origin.y;
     }
     popup->surface = wl_compositor_create_surface(seat.compositor);
     popup->xdgSurface = xdg_wm_base_get_xdg_surface(seat.wmBase, popup->surface);
@@ -510,7 +520,7 @@ Popup *createPopup(SDL_Window *parent, Popup *parentPopup, int x, int y, int wid
     // The corner at (x, y), below and right of it where there is room, else
     // flipped or slid onto the output by the compositor.
     xdg_positioner *positioner = xdg_wm_base_create_positioner(seat.wmBase);
-    place(positioner, anchorX, anchorY, width, height);
+    place(positioner, popup->anchorX, popup->anchorY, width, height);
     popup->popup = xdg_surface_get_popup(popup->xdgSurface, parentSurface, positioner);
     xdg_positioner_destroy(positioner);
     xdg_popup_add_listener(popup->popup, &popupListener, popup);
