@@ -190,6 +190,8 @@ done
 # The three font names the library maps need fonts-liberation: the library
 # recommends it, the sample programs, which use those names, depend on it.
 has libzel1 Recommends fonts-liberation
+# The title bar of a window on a compositor without decorations of its own.
+has libzel1 Recommends libdecor-0-plugin-1-cairo
 has zel-demos Depends fonts-liberation
 # libzel1 depends on the package of every library the shared object needs,
 # as dpkg-shlibdeps found them, and tells other packages about itself.

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "compositor.h"
 #include "run.h"
@@ -14,6 +18,11 @@
 using namespace zeltest;
 
 namespace {
+
+std::string readText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class OnWayland : public ::testing::Test {
    protected:
@@ -45,6 +54,19 @@ class OnWayland : public ::testing::Test {
         options.unset = {"ZEL_HEADLESS", "SDL_VIDEODRIVER", "DISPLAY"};
         options.environment["WAYLAND_DISPLAY"] = compositor->display;
         options.environment["XDG_RUNTIME_DIR"] = compositor->runtimeDir;
+        // Under the sanitizers: SDL 2.26's Wayland driver keeps what its
+        // listeners allocate (called through libffi, which the fast unwinder
+        // does not see past, so the leaks show in SDL alone) and libdecor 0.1
+        // the frame of a window SDL destroyed, both until the process ends.
+        // The Wayland runs' leak check leaves out SDL's own allocations
+        // besides what tests/lsan.supp leaves out.
+        if (std::getenv("LSAN_OPTIONS")) {
+            options.files["lsan.supp"] =
+                readText(std::string(ZEL_SOURCE_DIR) + "/tests/lsan.supp") +
+                "leak:libSDL2-2.0.so\nleak:libdecor-0.so\n"
+                "leak:libdecor-cairo.so\n";
+            options.environment["LSAN_OPTIONS"] = "suppressions=lsan.supp:print_suppressions=0";
+        }
         return options;
     }
     static XServer *server;
@@ -54,14 +76,21 @@ class OnWayland : public ::testing::Test {
 XServer *OnWayland::server = nullptr;
 Compositor *OnWayland::compositor = nullptr;
 
-// The pixels of the compositor's output that are exactly `colour`.
-int screenPixels(const XServer &server, const std::string &dir, Rgb colour) {
+// The compositor's output now, or an empty picture.
+Picture screen(const XServer &server, const std::string &dir) {
     const std::string path = dir + "/screen.png";
     int status = 0;
     runOnDisplay(server, "import -window root '" + path + "'", &status);
-    const Picture picture = loadPng(path);
+    Picture picture = status == 0 ? loadPng(path) : Picture();
     unlink(path.c_str());
-    if (status != 0 || !picture.valid()) return -1;
+    return picture;
+}
+
+// The pixels of the compositor's output that are exactly `colour`; -1
+// when it could not be read.
+int screenPixels(const XServer &server, const std::string &dir, Rgb colour) {
+    const Picture picture = screen(server, dir);
+    if (!picture.valid()) return -1;
     int count = 0;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
@@ -69,6 +98,31 @@ int screenPixels(const XServer &server, const std::string &dir, Rgb colour) {
             count += at.r == colour.r && at.g == colour.g && at.b == colour.b;
         }
     return count;
+}
+
+bool isBlack(const Rgb &at) {
+    return at.r == 0 && at.g == 0 && at.b == 0;
+}
+
+// The place of a black client area drawn on, the rows and columns with more
+// than `least` black pixels; false when there is none.
+bool blackArea(const Picture &picture, int least, int &left, int &top, int &right, int &bottom) {
+    std::vector<int> rows(picture.height), columns(picture.width);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (isBlack(picture.at(x, y))) ++rows[y], ++columns[x];
+    left = top = right = bottom = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        if (rows[y] <= least) continue;
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    for (int x = 0; x < picture.width; ++x) {
+        if (columns[x] <= least) continue;
+        if (left < 0) left = x;
+        right = x;
+    }
+    return left >= 0 && top >= 0;
 }
 
 }  // namespace
@@ -141,4 +195,41 @@ TEST_F(OnWayland, PositionsAreTheCompositors) {
     EXPECT_NE(made.front().find(" position chosen size 240 160 "), std::string::npos)
         << made.front();
     EXPECT_EQ(traceLines(run, "handler position"), std::vector<std::string>{});
+}
+
+// With libdecor's plugin installed, SDL gives the window a title bar on a
+// compositor that draws none; its close button asks the program to close
+// the window, as a window manager's close does (the creation handler with
+// flag 0).
+TEST_F(OnWayland, TheTitleBarsCloseButtonAsksToClose) {
+    // A dependency of the library (.ci/packages/demo.txt).
+    ASSERT_EQ(access("/usr/lib/x86_64-linux-gnu/libdecor/plugins-1/libdecor-cairo.so", R_OK), 0)
+        << "libdecor-0-plugin-1-cairo is not installed";
+    RunningProgram running = startProgram(programPath("template"), "", options());
+    // template's client area, 250 by 300, black with white lines, once
+    // the compositor shows it; the title bar is the 24 rows above it, its
+    // close button at the right end.
+    int left = -1, top = -1, right = -1, bottom = -1;
+    const bool shown = waitUntil(
+        [&] {
+            const Picture picture = screen(*server, running.result.dir);
+            return picture.valid() && blackArea(picture, 100, left, top, right, bottom) &&
+                   right - left + 1 == 250 && bottom - top + 1 == 300;
+        },
+        10000);
+    ASSERT_TRUE(shown) << "client area " << left << "," << top << " to " << right << "," << bottom;
+    // weston follows the X pointer's motion in relative steps: from the
+    // corner the two pointers share, in small steps.
+    const int x = right - 16, y = top - 12;
+    std::string moves = "xdotool mousemove 0 0 sleep 0.2";
+    for (int step = 1; step <= 10; ++step)
+        moves += " mousemove " + std::to_string(x * step / 10) + " " +
+                 std::to_string(y * step / 10) + " sleep 0.05";
+    int status = 0;
+    runOnDisplay(*server, moves + " click 1", &status);
+    EXPECT_EQ(status, 0);
+    const bool asked = waitUntil(
+        [&] { return countTraceLines(running.result.dir, "handler create 1 0") == 1; }, 10000);
+    stopProgram(running);
+    EXPECT_TRUE(asked) << "no close request after a click at " << x << "," << y;
 }

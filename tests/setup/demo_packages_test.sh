@@ -129,7 +129,10 @@ $not_covered"
 echo "demo.txt covers the $(cut -f1 "$scratch/file-owners" | sort -u | wc -l) files of the system the demos use"
 
 # Without one of these packages the list falls short: the check names a
-# file of it that the demos use.
+# file of it that the demos use. (A development package's library link is
+# covered by the runtime library it points to whenever another package of
+# the list pulls that in, as libdecor's plugin does libfontconfig1: its
+# header is the development package's alone.)
 while read -r package file; do
   grep -vx "$package" "$source/.ci/packages/demo.txt" >"$scratch/without.txt"
   missing "$scratch/without.txt" | grep -q "^[^ ]*/$file " ||
@@ -137,7 +140,7 @@ while read -r package file; do
 done <<'CASES'
 cmake cmake
 libsdl2-image-dev SDL_image.h
-libfontconfig-dev libfontconfig.so
+libfontconfig-dev fontconfig.h
 libglu1-mesa-dev libGLU.so
 fonts-liberation LiberationSans-Regular.ttf
 CASES
