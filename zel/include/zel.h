@@ -1398,6 +1398,17 @@ ZEL_API int32_t zelScreenShot(ZelContext context, ZelImage *image);
  * chosen. Should the window system fail to make a pop-up window, the menu
  * closes and nothing is chosen.
  *
+ * On Wayland each panel is a pop-up surface of its window (a submenu one
+ * of the panel before it), which holds the pointer and the keys while the
+ * menu is open; the compositor closes it when the user presses on another
+ * program's window, as a press off the menu does. No program knows where
+ * its window is there: in a maximized or full-screen window (which lies on
+ * the output) the menu fits the window; elsewhere it opens at the pointer
+ * and the compositor is asked to flip or slide it onto the output (weston
+ * 10 does not: a menu opened near the output's edge runs off it), and it
+ * scrolls only when taller than the window's height and twice the
+ * screen's together.
+ *
  * Choosing an entry first closes the pop-up, then calls the handler of the
  * top menu it was chosen under (on the way from the entry up to the
  * window's menu, the nearest menu made with zelCreateMenu), with the

@@ -43,6 +43,22 @@ namespace system {
 // (GLX on X11); windows with none have SDL's.
 struct Context;
 
+// A pop-up menu the part makes itself instead of SDL's window (Wayland's
+// xdg_popups), and what the seat did on one, in the pop-up's surface
+// coordinates.
+struct Popup;
+struct PopupEvent {
+    enum Kind { Motion, Button, Wheel, Key, Dismissed };
+    Kind kind = Motion;
+    void *owner = nullptr;  // createPopup's
+    int x = 0, y = 0;
+    int button = 0;  // 1 left, 2 middle, 3 right
+    bool pressed = false;
+    int steps = 0;  // wheel notches, away from the user positive
+    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+    SDL_Keycode key = SDLK_UNKNOWN;
+};
+
 class SystemPart {
    public:
     virtual ~SystemPart() = default;
@@ -174,6 +190,21 @@ class SystemPart {
     // of the window system; false when the part cannot tell (SDL's event
     // then holds).
     virtual bool pointerInWindow(SDL_Window *, int &, int &) { return false; }
+    // Pop-ups of the part's own, where SDL's pop-up windows fail (Wayland):
+    // makesPopups tells. createPopup makes one of `parent`, or of
+    // `parentPopup` (a submenu), with its top-left corner at (x, y) in the
+    // parent's surface coordinates, grabbing the seat; null with SDL's error
+    // set when it cannot. The compositor dismisses the pop-ups (a press on
+    // another client) with a Dismissed event; the pop-up's pointer and menu
+    // keys come as events too, taken once a loop turn after SDL's pump, each
+    // of a pop-up still open.
+    virtual bool makesPopups() { return false; }
+    virtual Popup *createPopup(SDL_Window *, Popup *, int, int, int, int, void *) {
+        return nullptr;
+    }
+    virtual void showPopup(Popup *, const unsigned char *, int, int) {}
+    virtual void destroyPopup(Popup *) {}
+    virtual bool takePopupEvent(PopupEvent &) { return false; }
 
     // ---- Clipboard
     // Whether the part serves the clipboard itself (X11's CLIPBOARD owner);
@@ -311,6 +342,22 @@ inline void ungrabPointer() {
 inline bool pressOutside(const SDL_SysWMmsg &message, bool &grabLost, int &button, int &screenX,
                          int &screenY) {
     return activePart().pressOutside(message, grabLost, button, screenX, screenY);
+}
+inline bool makesPopups() {
+    return activePart().makesPopups();
+}
+inline Popup *createPopup(SDL_Window *parent, Popup *parentPopup, int x, int y, int width,
+                          int height, void *owner) {
+    return activePart().createPopup(parent, parentPopup, x, y, width, height, owner);
+}
+inline void showPopup(Popup *popup, const unsigned char *rgba, int width, int height) {
+    activePart().showPopup(popup, rgba, width, height);
+}
+inline void destroyPopup(Popup *popup) {
+    activePart().destroyPopup(popup);
+}
+inline bool takePopupEvent(PopupEvent &event) {
+    return activePart().takePopupEvent(event);
 }
 inline bool pointerInWindow(SDL_Window *window, int &x, int &y) {
     return activePart().pointerInWindow(window, x, y);

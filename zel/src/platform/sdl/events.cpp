@@ -222,6 +222,7 @@ bool pollEvents() {
         dispatch(event);
         any = true;
     }
+    popupsTurn();
     deliverPending(0);
     // Windows another client destroyed; each handler may destroy windows,
     // so they are taken one at a time.

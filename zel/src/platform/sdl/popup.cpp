@@ -1,7 +1,8 @@
 // Pop-up menu windows on SDL2: borderless windows above the others, drawn
 // through SDL's window surface (plain pixels, no OpenGL), and the pointer
 // grab through which a press outside the program's windows closes an open
-// menu.
+// menu. Where the window system's part makes the pop-ups itself (Wayland's
+// xdg_popups, which grab the seat themselves) they are the part's.
 #include "sdl_platform.h"
 
 #include <SDL.h>
@@ -13,11 +14,13 @@
 
 #include "../events.h"
 #include "../system.h"
+#include "zel.h"
 
 namespace zel::platform {
 
 struct PopupWindow {
-    SDL_Window *window = nullptr;
+    SDL_Window *window = nullptr;        // null for one of the part's own
+    system::Popup *partPopup = nullptr;  // one of the part's own
     NativeWindow *parent = nullptr;
     int x = 0, y = 0;  // in the parent's client coordinates
     std::vector<unsigned char> rgba;
@@ -41,6 +44,10 @@ bool insideWindow(SDL_Window *window, int x, int y) {
 
 void draw(PopupWindow *popup) {
     if (popup->rgba.empty()) return;
+    if (popup->partPopup) {
+        system::showPopup(popup->partPopup, popup->rgba.data(), popup->width, popup->height);
+        return;
+    }
     SDL_Surface *target = SDL_GetWindowSurface(popup->window);
     SDL_Surface *source =
         SDL_CreateRGBSurfaceWithFormatFrom(popup->rgba.data(), popup->width, popup->height, 32,
@@ -56,9 +63,35 @@ void draw(PopupWindow *popup) {
     restoreCurrentContext();
 }
 
+// A pop-up of the part's own: of the parent window, or of the pop-up last opened on it (a
+// submenu opens beside its item in the panel before it).
+PopupWindow *createPartPopup(NativeWindow *parent, int x, int y, int width, int height) {
+    auto made = std::make_unique<PopupWindow>();
+    openPopups.reserve(openPopups.size() + 1);
+    PopupWindow *above = openPopups.empty() ? nullptr : openPopups.back();
+    system::Popup *parentPopup = nullptr;
+    int localX = x, localY = y;
+    if (above && above->parent == parent && above->partPopup) {
+        parentPopup = above->partPopup;
+        localX -= above->x;
+        localY -= above->y;
+    }
+    system::Popup *shown =
+        system::createPopup(parent->window, parentPopup, localX, localY, width, height, made.get());
+    if (!shown) return nullptr;
+    PopupWindow *popup = made.release();
+    popup->partPopup = shown;
+    popup->parent = parent;
+    popup->x = x;
+    popup->y = y;
+    openPopups.push_back(popup);
+    return popup;
+}
+
 }  // namespace
 
 PopupWindow *createPopupWindow(NativeWindow *parent, int x, int y, int width, int height) {
+    if (system::makesPopups()) return createPartPopup(parent, x, y, width, height);
     SDL_Window *parentWindow = parent->window;
     int parentX = 0, parentY = 0;
     SDL_GetWindowPosition(parentWindow, &parentX, &parentY);
@@ -104,6 +137,11 @@ void destroyPopup(PopupWindow *popup) {
     using namespace sdl;
     if (!popup) return;
     openPopups.erase(std::remove(openPopups.begin(), openPopups.end(), popup), openPopups.end());
+    if (popup->partPopup) {
+        system::destroyPopup(popup->partPopup);
+        delete popup;
+        return;
+    }
     if (openPopups.empty()) {
         system::ungrabPointer();
     }
@@ -120,6 +158,25 @@ bool screenAreaOnDisplay(NativeWindow *window, int &x, int &y, int &width, int &
     int display = SDL_GetWindowDisplayIndex(sdl);
     SDL_Rect area;
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0) return false;
+    if (!system::placesWindows()) {
+        // The client does not know where its window is (Wayland). A window
+        // maximized or full screen lies on the output, so a menu fits in
+        // it; elsewhere the menu opens where it is asked to, and the
+        // compositor is asked to keep it on the output.
+        int clientWidth = 0, clientHeight = 0;
+        SDL_GetWindowSize(sdl, &clientWidth, &clientHeight);
+        if (SDL_GetWindowFlags(sdl) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) {
+            x = y = 0;
+            width = clientWidth;
+            height = clientHeight;
+            return true;
+        }
+        x = -area.w;
+        y = -area.h;
+        width = clientWidth + 2 * area.w;
+        height = clientHeight + 2 * area.h;
+        return true;
+    }
     int windowX = 0, windowY = 0;
     SDL_GetWindowPosition(sdl, &windowX, &windowY);
     x = area.x - windowX;
@@ -160,6 +217,7 @@ bool popupsOpen() {
 
 void holdPointer() {
     if (openPopups.empty() || !grabLost) return;
+    if (openPopups.front()->partPopup) return;  // the part's own grab
     grabLost = false;
     system::grabPointer(openPopups.front()->parent);
 }
@@ -179,3 +237,40 @@ void popupSystemEvent(const SDL_SysWMmsg &message) {
 
 }  // namespace sdl
 }  // namespace zel::platform
+
+namespace zel::platform::sdl {
+
+void popupsTurn() {
+    // Each handler may close the menu: every event is looked up anew, and
+    // nothing of a pop-up is read after its handler ran.
+    system::PopupEvent event;
+    while (system::takePopupEvent(event)) {
+        auto *popup = static_cast<PopupWindow *>(event.owner);
+        Window *owner = popup->parent->owner;
+        const int x = event.x + popup->x, y = event.y + popup->y;
+        switch (event.kind) {
+            case system::PopupEvent::Motion: inputPointerMotion(owner, x, y); break;
+            case system::PopupEvent::Button:
+                inputPointerButton(owner, event.button, event.pressed, x, y, 1);
+                break;
+            case system::PopupEvent::Wheel: inputPointerWheel(owner, event.steps, x, y); break;
+            case system::PopupEvent::Key: {
+                SDL_KeyboardEvent key{};
+                key.type = event.pressed ? SDL_KEYDOWN : SDL_KEYUP;
+                key.state = event.pressed ? SDL_PRESSED : SDL_RELEASED;
+                key.keysym.scancode = event.scancode;
+                key.keysym.sym = event.key;
+                translateKey(key, owner);
+                break;
+            }
+            case system::PopupEvent::Dismissed:
+                // The compositor closed the pop-ups (a press on another
+                // client): for the menu, a press outside it, as on X11.
+                inputPointerButton(owner, ZEL_BUTTON_LEFT, true, popup->x - 0x10000,
+                                   popup->y - 0x10000, 1);
+                break;
+        }
+    }
+}
+
+}  // namespace zel::platform::sdl

@@ -140,6 +140,9 @@ constexpr int kPopupWatchMs = 10;
 bool popupsOpen();
 void holdPointer();
 void popupSystemEvent(const SDL_SysWMmsg &message);
+// Once a loop turn after SDL's pump: the events of the pop-ups the window
+// system's part made.
+void popupsTurn();
 
 }  // namespace sdl
 }  // namespace zel::platform

@@ -1,13 +1,15 @@
 // The window system's part on Wayland (system.h): what the library adds to
 // SDL's Wayland driver. SDL makes the surfaces, the EGL contexts and the
 // input; the compositor places the windows. The part asks the seat what the
-// pointer can do (on SDL's connection, wayland_platform.h).
+// pointer can do (on SDL's connection, wayland_platform.h), and makes the
+// pop-up menus itself (popup.h).
 #include "../system.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include "../sdl/sdl_platform.h"
+#include "popup.h"
 #include "wayland_platform.h"
 
 namespace zel::platform::system {
@@ -19,7 +21,10 @@ wl_display *display = nullptr;
 
 class WaylandPart final : public SystemPart {
    public:
-    void stop() override { display = nullptr; }
+    void stop() override {
+        wayland::stopPopups();
+        display = nullptr;
+    }
     // The same Mesa libraries as on X11, kept loaded as there.
     void pinDriver() override { x11Part().pinDriver(); }
     void windowMade(NativeWindow *native) override {
@@ -28,6 +33,7 @@ class WaylandPart final : public SystemPart {
         if (!display && SDL_GetWindowWMInfo(native->window, &info) &&
             info.subsystem == SDL_SYSWM_WAYLAND)
             display = info.info.wl.display;
+        wayland::startPopups(native->window);
     }
     // SDL's driver reports each configure of a window as a move to 0,0, and
     // one that changes its activation as a focus change: the frame the
@@ -48,6 +54,17 @@ class WaylandPart final : public SystemPart {
     // The compositor places windows and tells no client where.
     bool placesWindows() override { return false; }
     MouseCaps mouseCapabilities() override { return wayland::seatMouse(display); }
+    // SDL's pop-up windows are refused where libdecor decorates the parent.
+    bool makesPopups() override { return true; }
+    Popup *createPopup(SDL_Window *parent, Popup *parentPopup, int x, int y, int width, int height,
+                       void *owner) override {
+        return wayland::createPopup(parent, parentPopup, x, y, width, height, owner);
+    }
+    void showPopup(Popup *popup, const unsigned char *rgba, int width, int height) override {
+        wayland::showPopup(popup, rgba, width, height);
+    }
+    void destroyPopup(Popup *popup) override { wayland::destroyPopup(popup); }
+    bool takePopupEvent(PopupEvent &event) override { return wayland::takePopupEvent(event); }
 };
 
 }  // namespace
