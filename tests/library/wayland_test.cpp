@@ -229,3 +229,37 @@ TEST_F(OnWayland, TheTitleBarsCloseButtonAsksToClose) {
     stopProgram(running);
     EXPECT_TRUE(asked) << "no close request after a click at " << x << "," << y;
 }
+
+// With libdecor's frame the window's one frame shows once the compositor
+// has configured the window: the client area is template's frame exactly,
+// and nothing black is left around it inside the decoration (before the
+// configure is applied, the frame's surfaces show as one black box, 48 by
+// 72 pixels larger than the client area).
+TEST_F(OnWayland, TheDecoratedWindowShowsItsFrameExactly) {
+    ASSERT_EQ(access("/usr/lib/x86_64-linux-gnu/libdecor/plugins-1/libdecor-cairo.so", R_OK), 0)
+        << "libdecor-0-plugin-1-cairo is not installed";
+    const Picture frame =
+        loadPng(std::string(ZEL_SOURCE_DIR) + "/tests/programs/frames/template/template.png");
+    ASSERT_EQ(frame.width, 250);
+    ASSERT_EQ(frame.height, 300);
+    RunningProgram running = startProgram(programPath("template"), "", options());
+    int left = -1, top = -1, right = -1, bottom = -1, differing = -1;
+    const bool shown = waitUntil(
+        [&] {
+            const Picture picture = screen(*server, running.result.dir);
+            if (!picture.valid() || !blackArea(picture, 100, left, top, right, bottom) ||
+                right - left + 1 != frame.width || bottom - top + 1 != frame.height)
+                return false;
+            differing = 0;
+            for (int y = 0; y < frame.height; ++y)
+                for (int x = 0; x < frame.width; ++x) {
+                    const Rgb want = frame.at(x, y), got = picture.at(left + x, top + y);
+                    differing += want.r != got.r || want.g != got.g || want.b != got.b;
+                }
+            return differing == 0;
+        },
+        10000);
+    stopProgram(running);
+    EXPECT_TRUE(shown) << "black area " << left << "," << top << " to " << right << "," << bottom
+                       << ", pixels unlike the frame: " << differing;
+}

@@ -52,6 +52,7 @@ open_menu() {
   click "$images" 20 20 3
   wait_for 15 "a right click did not open the menu" \
     sh -c "[ \$(grep -cxF 'menu opened 1 20 20' '$work/trace.txt') -gt $opened ]"
+  wait_for 15 "the menu is not on the screen at the click" panel_at 30 $control_y
 }
 control_y=37 scene_y=61 sub_x=200
 
@@ -66,7 +67,6 @@ wait_for 30 "scene 2 is not on the screen" scene2
 # The keys, each once its menu shows the one before: Down lights Control,
 # Down Scene, Return opens the submenu on Scene 1, Return chooses it.
 open_menu
-wait_for 15 "the menu is not on the screen" panel_at 30 $control_y
 keys Down
 wait_for 15 "Down did not light Control" lit_at 30 $control_y
 keys Down

@@ -10,6 +10,8 @@
 #                   and the .exe), on the same kind of desktop;
 #             wayland: COMMAND is a Linux program on SDL's Wayland driver
 #                   under weston's desktop shell nested in a private Xvfb.
+#             xwayland: COMMAND is a Linux program on SDL's X11 driver
+#                   under XWayland, on the same weston.
 #   SCENARIO  template, images, keymouse, bufferedfont, multiwindow, or
 #             one_window (COMMAND: the one-window probe, no timer).
 #

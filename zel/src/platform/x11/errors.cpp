@@ -23,10 +23,14 @@ struct Watched {
     unsigned long xWindow = 0;
     bool gone = false;  // the server said so (DestroyNotify or an error)
     bool handedOut = false;
+    unsigned long frame = 0;  // the window manager's frame, its parent (0: the root)
 };
 
 // A handful of windows at most: a plain list.
 std::vector<Watched> watched;
+// A window manager's frame whose events are being selected: it may have been
+// destroyed already (see followFrame).
+unsigned long selectingFrame = 0;
 XErrorHandler previousErrorHandler = nullptr;
 XIOErrorHandler previousIOErrorHandler = nullptr;
 bool installed = false;
@@ -78,6 +82,9 @@ int onXError(Display *display, XErrorEvent *error) {
         return 0;
     }
     Watched *entry = find(error->resourceid);
+    if (display == eventDisplay && error->error_code == BadWindow && selectingFrame != 0 &&
+        error->resourceid == selectingFrame)
+        return 0;
     switch (error->error_code) {
         case BadWindow:
         case BadDrawable:
@@ -218,6 +225,25 @@ void prepareDestroy(Display *display, unsigned long xWindow) {
     unmap.xunmap.event = xWindow;
     unmap.xunmap.window = xWindow;
     XPutBackEvent(display, &unmap);
+}
+
+bool watching(unsigned long xWindow) {
+    return find(xWindow) != nullptr;
+}
+
+void noteFrame(unsigned long xWindow, unsigned long frame) {
+    if (Watched *entry = find(xWindow)) entry->frame = frame;
+}
+
+unsigned long framedWindow(unsigned long frame) {
+    if (frame == 0) return 0;
+    for (const Watched &entry : watched)
+        if (entry.frame == frame && !entry.gone) return entry.xWindow;
+    return 0;
+}
+
+void tolerateGoneFrame(unsigned long frame) {
+    selectingFrame = frame;
 }
 
 NativeWindow *takeGoneWindow() {

@@ -381,6 +381,7 @@ void X11Part::systemEvent(const SDL_SysWMmsg &message) {
     if (message.subsystem != SDL_SYSWM_X11) return;
     x11::noteEvent(&message.msg.x11.event);
     x11::watchKeyEvent(&message.msg.x11.event);
+    if (xDisplay) x11::followPlace(xDisplay, &message.msg.x11.event);
 }
 
 bool X11Part::takeKeyPressSeen(bool keyDown) {

@@ -120,6 +120,62 @@ void moveClientArea(Display *display, unsigned long xWindow, int x, int y) {
     XFlush(display);
 }
 
+// A reparenting window manager that moves a frame owes the client a
+// ConfigureNotify of its own in root coordinates, as the server sends none
+// when the window keeps its place in the frame; SDL knows a window's place
+// from ConfigureNotify alone. Some managers never send it (weston's for
+// XWayland, neither after reparenting nor after moving the frame): SDL's
+// place stays the one before the window was framed, and the pop-up menus,
+// the position handler and the position query with it, far from where the
+// window is. So the frame's moves are followed here, and each time the event
+// the manager owes goes at the head of SDL's queue, with the place the server
+// gives; a manager that does send it sends the same place.
+void followPlace(Display *display, const void *xEvent) {
+    const auto *event = static_cast<const XEvent *>(xEvent);
+    ::Window xWindow = 0, frame = 0;
+    if (event->type == ReparentNotify && event->xreparent.event == event->xreparent.window &&
+        watching(event->xreparent.window)) {
+        xWindow = event->xreparent.window;
+        XWindowAttributes parent;
+        // A frame already destroyed again: the window is back at the root,
+        // and the next ReparentNotify says so.
+        tolerateGoneFrame(event->xreparent.parent);
+        if (XGetWindowAttributes(display, event->xreparent.parent, &parent) &&
+            parent.root != event->xreparent.parent) {
+            frame = event->xreparent.parent;
+            XSelectInput(display, frame, StructureNotifyMask);
+        }
+        noteFrame(xWindow, frame);
+    } else if (event->type == ConfigureNotify &&
+               event->xconfigure.event == event->xconfigure.window) {
+        xWindow = framedWindow(event->xconfigure.window);
+    }
+    if (!xWindow) return;
+    // The round trip also brings an error of the selection above.
+    XWindowAttributes attributes;
+    ::Window child = 0;
+    int x = 0, y = 0;
+    const bool known =
+        XGetWindowAttributes(display, xWindow, &attributes) &&
+        XTranslateCoordinates(display, xWindow, attributes.root, 0, 0, &x, &y, &child);
+    tolerateGoneFrame(0);
+    if (!known) return;
+    XEvent configure = {};
+    configure.xconfigure.type = ConfigureNotify;
+    configure.xconfigure.send_event = True;
+    configure.xconfigure.display = display;
+    configure.xconfigure.event = xWindow;
+    configure.xconfigure.window = xWindow;
+    configure.xconfigure.x = x;
+    configure.xconfigure.y = y;
+    configure.xconfigure.width = attributes.width;
+    configure.xconfigure.height = attributes.height;
+    configure.xconfigure.border_width = attributes.border_width;
+    configure.xconfigure.above = None;
+    configure.xconfigure.override_redirect = attributes.override_redirect;
+    XPutBackEvent(display, &configure);
+}
+
 // The DPI the desktop asks programs to draw at: the Xft.dpi resource in the
 // server's resource database (desktops set 192 for a scale of 2), 0 when it
 // is not set. Read on a connection of its own, so that it works before any

@@ -64,6 +64,15 @@ void prepareDestroy(Display *display, unsigned long xWindow);
 // handed out once); null when there is none.
 NativeWindow *takeGoneWindow();
 
+// The window manager's frames of the watched windows (followPlace): whether
+// a window is watched, its frame noted (0: its parent is the root), the
+// watched window a frame holds (0: none). While tolerateGoneFrame names a
+// frame, an error saying it no longer exists is taken as that news (0: none).
+bool watching(unsigned long xWindow);
+void noteFrame(unsigned long xWindow, unsigned long frame);
+unsigned long framedWindow(unsigned long frame);
+void tolerateGoneFrame(unsigned long frame);
+
 }  // namespace x11
 }  // namespace zel::platform
 
@@ -176,6 +185,9 @@ void moveClientArea(Display *display, unsigned long xWindow, int x, int y);
 void writeTitle(Display *display, unsigned long xWindow, const char *title);
 // The desktop's Xft.dpi, 0 when it is not set or no server answers.
 double xftDpi();
+// For every X event on SDL's connection: when a watched window's frame has
+// been made or moved, tells SDL the window's place (see window_manager.cpp).
+void followPlace(Display *display, const void *xEvent);
 
 }  // namespace zel::platform::x11
 
