@@ -24,6 +24,29 @@ std::string readText(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A run on the compositor alone: no X display is offered.
+RunOptions runOn(const Compositor &compositor) {
+    RunOptions options;
+    options.headless = false;
+    options.timeoutSeconds = 20;
+    options.unset = {"ZEL_HEADLESS", "SDL_VIDEODRIVER", "DISPLAY"};
+    options.environment["WAYLAND_DISPLAY"] = compositor.display;
+    options.environment["XDG_RUNTIME_DIR"] = compositor.runtimeDir;
+    // Under the sanitizers: SDL 2.26's Wayland driver keeps what its
+    // listeners allocate (called through libffi, which the fast unwinder
+    // does not see past, so the leaks show in SDL alone) and libdecor 0.1
+    // the frame of a window SDL destroyed, both until the process ends.
+    // The Wayland runs' leak check leaves out SDL's own allocations
+    // besides what tests/lsan.supp leaves out.
+    if (std::getenv("LSAN_OPTIONS")) {
+        options.files["lsan.supp"] = readText(std::string(ZEL_SOURCE_DIR) + "/tests/lsan.supp") +
+                                     "leak:libSDL2-2.0.so\nleak:libdecor-0.so\n"
+                                     "leak:libdecor-cairo.so\n";
+        options.environment["LSAN_OPTIONS"] = "suppressions=lsan.supp:print_suppressions=0";
+    }
+    return options;
+}
+
 class OnWayland : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
@@ -46,29 +69,7 @@ class OnWayland : public ::testing::Test {
         ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
         ASSERT_FALSE(compositor->display.empty()) << "weston did not start";
     }
-    // A run on the compositor alone: no X display is offered.
-    static RunOptions options() {
-        RunOptions options;
-        options.headless = false;
-        options.timeoutSeconds = 20;
-        options.unset = {"ZEL_HEADLESS", "SDL_VIDEODRIVER", "DISPLAY"};
-        options.environment["WAYLAND_DISPLAY"] = compositor->display;
-        options.environment["XDG_RUNTIME_DIR"] = compositor->runtimeDir;
-        // Under the sanitizers: SDL 2.26's Wayland driver keeps what its
-        // listeners allocate (called through libffi, which the fast unwinder
-        // does not see past, so the leaks show in SDL alone) and libdecor 0.1
-        // the frame of a window SDL destroyed, both until the process ends.
-        // The Wayland runs' leak check leaves out SDL's own allocations
-        // besides what tests/lsan.supp leaves out.
-        if (std::getenv("LSAN_OPTIONS")) {
-            options.files["lsan.supp"] =
-                readText(std::string(ZEL_SOURCE_DIR) + "/tests/lsan.supp") +
-                "leak:libSDL2-2.0.so\nleak:libdecor-0.so\n"
-                "leak:libdecor-cairo.so\n";
-            options.environment["LSAN_OPTIONS"] = "suppressions=lsan.supp:print_suppressions=0";
-        }
-        return options;
-    }
+    static RunOptions options() { return runOn(*compositor); }
     static XServer *server;
     static Compositor *compositor;
 };
@@ -123,6 +124,70 @@ bool blackArea(const Picture &picture, int least, int &left, int &top, int &righ
         right = x;
     }
     return left >= 0 && top >= 0;
+}
+
+// The black client area of `width` by `height` on the compositor's output
+// once it shows, within 10 s: its top-left corner; false when it does not.
+bool shownArea(const XServer &server, const std::string &dir, int width, int height, int &left,
+               int &top) {
+    int right = -1, bottom = -1;
+    return waitUntil(
+        [&] {
+            const Picture picture = screen(server, dir);
+            return picture.valid() && blackArea(picture, 100, left, top, right, bottom) &&
+                   right - left + 1 == width && bottom - top + 1 == height;
+        },
+        10000);
+}
+
+// Moves weston's pointer to (x, y) on the screen and then runs the xdotool
+// commands `then`: weston follows the X pointer's motion in relative steps,
+// so from the corner the two pointers share, in small steps. The status of
+// xdotool.
+int pointAt(const XServer &server, int x, int y, const std::string &then = "") {
+    std::string moves = "xdotool mousemove 0 0 sleep 0.2";
+    for (int step = 1; step <= 10; ++step)
+        moves += " mousemove " + std::to_string(x * step / 10) + " " +
+                 std::to_string(y * step / 10) + " sleep 0.05";
+    int status = 0;
+    runOnDisplay(server, moves + (then.empty() ? "" : " " + then), &status);
+    return status;
+}
+
+// The lines the running program has printed so far.
+std::vector<std::string> printed(const RunningProgram &running) {
+    return lines(readFile(running.result.dir + "/stdout.txt"));
+}
+
+// Whether the running program prints `line` within 10 s.
+bool prints(const RunningProgram &running, const std::string &line) {
+    return waitUntil(
+        [&] {
+            for (const std::string &said : printed(running))
+                if (said == line) return true;
+            return false;
+        },
+        10000);
+}
+
+// Ends the running program and reads what it left: its console and trace.
+RunResult stopped(RunningProgram &running) {
+    stopProgram(running);
+    RunResult &result = running.result;
+    result.out = readFile(result.dir + "/stdout.txt");
+    result.err = readFile(result.dir + "/stderr.txt");
+    result.trace = lines(readFile(result.dir + "/trace.txt"));
+    return result;
+}
+
+// The protocol errors weston logged.
+std::vector<std::string> protocolErrors(const Compositor &compositor) {
+    std::vector<std::string> errors;
+    for (const std::string &line : lines(readFile(compositor.runtimeDir + "/weston.log")))
+        if (line.find("error in client communication") != std::string::npos ||
+            line.find("protocol error") != std::string::npos)
+            errors.push_back(line);
+    return errors;
 }
 
 }  // namespace
@@ -232,4 +297,127 @@ TEST_F(OnWayland, TheTitleBarsCloseButtonAsksToClose) {
         [&] { return countTraceLines(running.result.dir, "handler create 1 0") == 1; }, 10000);
     stopProgram(running);
     EXPECT_TRUE(asked) << "no close request after a click at " << x << "," << y;
+}
+
+// A client cannot move the pointer on Wayland: zelWarpPointer returns 0
+// (one line in the debug build) and the pointer stays. The captured pointer
+// (pointer constraints and relative motion) reports movements alone, and
+// cursor shapes are taken without a protocol error.
+TEST_F(OnWayland, TheCursorCalls) {
+    RunningProgram running = startProgram(programPath("pointer_pad_probe"), "", options());
+    int left = -1, top = -1;
+    ASSERT_TRUE(shownArea(*server, running.result.dir, 320, 240, left, top));
+    // A click for the keyboard's focus, at (160, 120) of the client area.
+    EXPECT_EQ(pointAt(*server, left + 160, top + 120, "click 1"), 0);
+    ASSERT_TRUE(prints(running, "move 1 160 120")) << readFile(running.result.dir + "/stdout.txt");
+    int status = 0;
+    runOnDisplay(*server, "xdotool key w", &status);
+    EXPECT_TRUE(prints(running, "warp 0"));
+    // Every shape, the hidden one last.
+    for (int shape = 1; shape <= 12; ++shape) runOnDisplay(*server, "xdotool key n");
+    EXPECT_TRUE(prints(running, "shape 100 1"));
+    runOnDisplay(*server, "xdotool key c");
+    ASSERT_TRUE(prints(running, "capture 1"));
+    const int moves[][2] = {{10, 5}, {-3, 7}, {0, -1}, {25, -20}};
+    for (const auto &move : moves) {
+        const std::string delta =
+            "delta 1 " + std::to_string(move[0]) + " " + std::to_string(move[1]);
+        runOnDisplay(*server, "xdotool mousemove_relative -- " + std::to_string(move[0]) + " " +
+                                  std::to_string(move[1]));
+        EXPECT_TRUE(prints(running, delta)) << delta;
+    }
+    runOnDisplay(*server, "xdotool key u");
+    EXPECT_TRUE(prints(running, "release 1"));
+    RunResult run = stopped(running);
+    std::vector<std::string> said;
+    for (const std::string &line : lines(run.out))
+        if (line.rfind("move ", 0) != 0) said.push_back(line);
+    std::vector<std::string> expected = {"warp 0"};
+    for (int shape = 1; shape <= 11; ++shape)
+        expected.push_back("shape " + std::to_string(shape) + " 1");
+    expected.push_back("shape 100 1");
+    expected.push_back("capture 1");
+    for (const auto &move : moves)
+        expected.push_back("delta 1 " + std::to_string(move[0]) + " " + std::to_string(move[1]));
+    expected.push_back("release 1");
+    EXPECT_EQ(said, expected);
+    const std::string refusal =
+        "zel: zelWarpPointer ignored: the compositor lets no program move the pointer (Wayland)";
+#ifdef NDEBUG
+    EXPECT_EQ(lines(run.err), std::vector<std::string>{}) << run.err;
+#else
+    EXPECT_EQ(lines(run.err), std::vector<std::string>{refusal}) << run.err;
+#endif
+    EXPECT_EQ(traceLines(run, "ignored zelWarpPointer"),
+              std::vector<std::string>{"ignored zelWarpPointer: the compositor lets no program "
+                                       "move the pointer (Wayland)"});
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+// weston gives the keyboard focus to the part of a window clicked: after a
+// click on the title bar, the decoration's surface. The window is still the
+// active one and its keys still reach the program, as on X11: before a
+// click in the client area brings the focus back, and after.
+TEST_F(OnWayland, KeysReachTheWindowAfterAClickOnItsTitleBar) {
+    RunningProgram running = startProgram(programPath("keymouse"), "", options());
+    int left = -1, top = -1;
+    ASSERT_TRUE(shownArea(*server, running.result.dir, 400, 200, left, top));
+    const std::string b = "handler key 1 98 ";
+    struct Step {
+        const char *what;
+        int x, y;  // in the client area's coordinates
+        const char *then;
+    };
+    const Step steps[] = {
+        {"a click in the client area", 200, 100, "click 1"},
+        {"a click at the left end of the title bar", 10, -12, "click 1"},
+        {"the pointer back in the client area", 200, 100, ""},
+        {"a click in the client area again", 200, 100, "click 1"},
+    };
+    int keys = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(pointAt(*server, left + step.x, top + step.y, step.then), 0);
+        runOnDisplay(*server, "xdotool key b");
+        keys += 2;  // pressed and released
+        EXPECT_TRUE(
+            waitUntil([&] { return countTraceLines(running.result.dir, b) >= keys; }, 10000))
+            << countTraceLines(running.result.dir, b) << " key handler calls for b";
+    }
+    RunResult run = stopped(running);
+    EXPECT_EQ(traceLines(run, b).size(), size_t(keys));
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+// On an output at scale 2 the monitor's content scale is 2, and a window
+// draws at its size in logical pixels: the library asks for no high-density
+// frame buffer, so template's 250 by 300 client area (a frame buffer of
+// that size) shows on 500 by 600 pixels of the output, scaled by the
+// compositor.
+TEST(OnScaledWayland, TheOutputsScaleIsTheContentScale) {
+    if (!xserverInstalled() || !compositorInstalled())
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    XServer server = startXServer(false);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    Compositor scaled = startNestedCompositor(server.display, 2);
+    ASSERT_FALSE(scaled.display.empty()) << "weston did not start";
+    const RunOptions options = runOn(scaled);
+    RunResult run = runProgram(std::string(ZEL_BINARY_DIR) + "/tests/window_control_probe",
+                               "frames 2\nkey 1 m down\nframes 2\nclose 1\nclose 2\n", options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> monitors;
+    for (const std::string &line : lines(run.out))
+        if (line.rfind("monitor", 0) == 0) monitors.push_back(line);
+    EXPECT_EQ(monitors,
+              (std::vector<std::string>{
+                  "monitors 1", "monitor 0 0 0 512 384 work 0 0 512 384 scale 2 name none"}))
+        << run.out;
+
+    RunningProgram running = startProgram(programPath("template"), "", options);
+    int left = -1, top = -1;
+    EXPECT_TRUE(shownArea(server, running.result.dir, 500, 600, left, top));
+    stopProgram(running);
+    EXPECT_EQ(protocolErrors(scaled), std::vector<std::string>{});
+    stopCompositor(scaled);
+    stopXServer(server);
 }

@@ -46,6 +46,11 @@ void noteWindowState(Uint32 sdlWindowId) {
     inputWindowState(native->owner, state);
 }
 
+// The focus losses SDL did not report (system.h).
+void tellFocusLost() {
+    while (Uint32 lost = system::takeFocusLost()) inputWindowFocus(ownerOf(lost), false);
+}
+
 void dispatch(const SDL_Event &event) {
     if (event.type != SDL_TEXTINPUT) deliverPending(0);
     const bool seen = system::takeKeyPressSeen(event.type == SDL_KEYDOWN);
@@ -76,8 +81,18 @@ void dispatch(const SDL_Event &event) {
             break;
         case SDL_WINDOWEVENT_EXPOSED: inputWindowDamage(window); break;
         case SDL_WINDOWEVENT_CLOSE: inputWindowClose(window); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: inputWindowFocus(window, true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: inputWindowFocus(window, false); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            if (system::focusStays(event.window)) break;
+            const bool gained = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            if (gained) {
+                tellFocusLost();
+                // Looked up again: the focus handler may have closed it.
+                window = ownerOf(event.window.windowID);
+            }
+            inputWindowFocus(window, gained);
+            break;
+        }
         case SDL_WINDOWEVENT_ENTER:
             inputPointerEntry(window, true);
             pointerEntered(native);
@@ -112,6 +127,7 @@ void dispatch(const SDL_Event &event) {
         int x = event.button.x, y = event.button.y;
         if (SDL_Window *sdlWindow = SDL_GetWindowFromID(event.button.windowID))
             system::takeButtonPlace(sdlWindow, x, y);
+        if (window) system::inputSeen();
         if (event.button.button >= SDL_BUTTON_LEFT && event.button.button <= SDL_BUTTON_RIGHT)
             inputPointerButton(window, event.button.button, event.type == SDL_MOUSEBUTTONDOWN,
                                x + dx, y + dy, event.button.clicks);
@@ -134,11 +150,14 @@ void dispatch(const SDL_Event &event) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        Window *window = ownerOf(event.key.windowID);
+        Window *window =
+            ownerOf(event.key.windowID ? event.key.windowID : system::keysWithoutWindow());
         if (window && (event.type == SDL_KEYUP || seen)) translateKey(event.key, window);
         break;
     }
     case SDL_TEXTINPUT:
+        // SDL keeps the serial of a key that typed text.
+        if (ownerOf(event.text.windowID)) system::inputSeen();
         textTyped(ownerOf(event.text.windowID), event.text.text);
         // Looked up again: the keyboard handler may have closed the window.
         inputText(ownerOf(event.text.windowID), event.text.text);
@@ -223,6 +242,7 @@ bool pollEvents() {
         any = true;
     }
     deliverPending(0);
+    tellFocusLost();
     // Windows another client destroyed; each handler may destroy windows,
     // so they are taken one at a time.
     while (NativeWindow *gone = system::takeGoneWindow()) {

@@ -7,6 +7,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "../sdl/sdl_platform.h"
 #include "wayland_platform.h"
 
@@ -17,17 +20,49 @@ namespace {
 // SDL's connection to the compositor, once a window is open on Wayland.
 wl_display *display = nullptr;
 
+// The program's windows: SDL's id and surface of each.
+struct Surface {
+    Uint32 id;
+    wl_surface *surface;
+};
+std::vector<Surface> surfaces;
+
+Uint32 windowOf(wl_surface *surface) {
+    for (const Surface &known : surfaces)
+        if (surface && known.surface == surface) return known.id;
+    return 0;
+}
+
+// Whether SDL has had an input event's serial, which an offer of the
+// clipboard needs.
+bool inputSerial = false;
+
 class WaylandPart final : public SystemPart {
    public:
-    void stop() override { display = nullptr; }
+    void stop() override {
+        wayland::stopWatch();
+        display = nullptr;
+        surfaces.clear();
+        inputSerial = false;
+    }
     // The same Mesa libraries as on X11, kept loaded as there.
     void pinDriver() override { x11Part().pinDriver(); }
     void windowMade(NativeWindow *native) override {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (!display && SDL_GetWindowWMInfo(native->window, &info) &&
-            info.subsystem == SDL_SYSWM_WAYLAND)
+        if (!SDL_GetWindowWMInfo(native->window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
+            return;
+        if (!display) {
             display = info.info.wl.display;
+            wayland::startWatch(display);
+        }
+        surfaces.push_back(Surface{SDL_GetWindowID(native->window), info.info.wl.surface});
+    }
+    void windowUnmade(NativeWindow *native) override {
+        const Uint32 id = SDL_GetWindowID(native->window);
+        surfaces.erase(std::remove_if(surfaces.begin(), surfaces.end(),
+                                      [&](const Surface &known) { return known.id == id; }),
+                       surfaces.end());
     }
     // SDL's driver reports each configure of a window as a move to 0,0, and
     // one that changes its activation as a focus change: the frame the
@@ -48,6 +83,74 @@ class WaylandPart final : public SystemPart {
     // The compositor places windows and tells no client where.
     bool placesWindows() override { return false; }
     MouseCaps mouseCapabilities() override { return wayland::seatMouse(display); }
+    // A client cannot move the pointer (but for a hint while it is locked).
+    bool warpsPointer() override { return false; }
+    double monitorScale(int index) override {
+        const std::vector<int> scales = wayland::outputScales();
+        // SDL lists the outputs in the compositor's order.
+        if (scales.size() != size_t(SDL_GetNumVideoDisplays())) return 0;
+        return index >= 0 && size_t(index) < scales.size() ? scales[size_t(index)] : 0;
+    }
+    // A compositor may give the keyboard focus to the part of a window that
+    // was clicked (weston: the title bar, a surface of the decoration's).
+    // SDL then drops the window's focus and reports its keys for none,
+    // though the window stays the active one: until the focus comes back,
+    // they are the window's, as the focus is.
+    Uint32 keysWithoutWindow() override {
+        const wayland::KeyboardFocus focus = wayland::keyboardFocus();
+        if (!focus.surface || windowOf(focus.surface)) return 0;
+        return kept ? kept : active;
+    }
+    bool focusStays(const SDL_WindowEvent &event) override {
+        if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            // Also the activation of a window whose decoration was clicked
+            // while another window had the focus: that one's loss first.
+            if (kept && kept != event.windowID) lostBefore = kept;
+            kept = 0;
+            active = event.windowID;
+            return false;
+        }
+        if (event.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
+        const wayland::KeyboardFocus focus = wayland::keyboardFocus();
+        if (focus.surface && !windowOf(focus.surface) && windowOf(focus.before) == event.windowID) {
+            kept = event.windowID;
+            return true;
+        }
+        if (active == event.windowID) active = 0;
+        return false;
+    }
+    Uint32 takeFocusLost() override {
+        Uint32 lost = lostBefore;
+        lostBefore = 0;
+        if (lost || !kept) return lost;
+        // SDL tells neither the focus leaving a decoration for another
+        // client nor the window's deactivation that goes with it.
+        const wayland::KeyboardFocus focus = wayland::keyboardFocus();
+        if (focus.surface) {
+            // Back on the window: SDL reports its gain (another window's
+            // gain tells the kept loss).
+            if (windowOf(focus.surface) == kept) kept = 0;
+            return 0;
+        }
+        lost = kept;
+        kept = active = 0;
+        return lost;
+    }
+    void inputSeen() override { inputSerial = true; }
+    bool clipboardOfferedNow() override { return inputSerial; }
+    bool clipboardShown(std::string &reason) override {
+        if (wayland::keyboardFocus().surface) return true;
+        reason =
+            "the compositor shows the clipboard only to the program with the keyboard "
+            "focus (Wayland)";
+        return false;
+    }
+
+   private:
+    // The window that last gained the focus; the one whose loss was kept
+    // back while its decoration has the keyboard focus; a kept loss to tell
+    // before another window's gain.
+    Uint32 active = 0, kept = 0, lostBefore = 0;
 };
 
 }  // namespace
