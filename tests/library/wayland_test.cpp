@@ -2,15 +2,19 @@
 // Xvfb (weston's X11 backend: a seat with a pointer and a keyboard, and an
 // output that is an X window, so that the screen's pixels are the
 // compositor's frames).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "clipboard_text.h"
 #include "compositor.h"
 #include "run.h"
 #include "xserver.h"
@@ -177,6 +181,46 @@ RunResult stopped(RunningProgram &running) {
     result.out = readFile(result.dir + "/stdout.txt");
     result.err = readFile(result.dir + "/stderr.txt");
     result.trace = lines(readFile(result.dir + "/trace.txt"));
+    return result;
+}
+
+// A client of the compositor on the command line: its output, and its
+// status in *status.
+std::string onCompositor(const Compositor &compositor, const std::string &command,
+                         int *status = nullptr) {
+    const std::string line = "env -u DISPLAY WAYLAND_DISPLAY='" + compositor.display +
+                             "' XDG_RUNTIME_DIR='" + compositor.runtimeDir + "' " + command;
+    std::string out;
+    FILE *pipe = popen(line.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    const int code = pclose(pipe);
+    if (status) *status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+    return out;
+}
+
+std::string hashText(const std::string &text) {
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%016" PRIx64, textHash(text.data(), text.size()));
+    return hex;
+}
+
+// Ends the running program as stopped does, and waits until its black
+// client area of `width` by `height` has left the screen, so that the next
+// program's is not taken for it.
+RunResult stoppedAndGone(const XServer &server, RunningProgram &running, int width, int height) {
+    RunResult result = stopped(running);
+    int left = -1, top = -1, right = -1, bottom = -1;
+    const bool gone = waitUntil(
+        [&] {
+            const Picture picture = screen(server, result.dir);
+            return picture.valid() && !(blackArea(picture, 100, left, top, right, bottom) &&
+                                        right - left + 1 == width && bottom - top + 1 == height);
+        },
+        10000);
+    EXPECT_TRUE(gone) << "the window of " << width << " by " << height << " stays";
     return result;
 }
 
@@ -420,4 +464,75 @@ TEST(OnScaledWayland, TheOutputsScaleIsTheContentScale) {
     EXPECT_EQ(protocolErrors(scaled), std::vector<std::string>{});
     stopCompositor(scaled);
     stopXServer(server);
+}
+
+// Wayland takes a client's clipboard only with the serial of an input
+// event: a text set before the program's window had a click or a key is
+// kept, zelSetClipboardText returns 2, and other clients do not see it
+// until the first click, from which wl-paste pastes it whole, also through
+// a reader slower than the pipe.
+TEST_F(OnWayland, TheClipboardIsOfferedFromTheFirstInput) {
+    ASSERT_EQ(access("/usr/bin/wl-paste", X_OK), 0) << "wl-clipboard is not installed";
+    for (size_t bytes : {size_t(1000), size_t(1) << 20}) {
+        SCOPED_TRACE("offer of " + std::to_string(bytes) + " bytes");
+        const std::string text = clipboardText(bytes);
+        RunOptions offer = options();
+        offer.fifos = {"go"};
+        offer.arguments = {"offer", std::to_string(bytes), "go"};
+        RunningProgram running =
+            startProgram(std::string(ZEL_BINARY_DIR) + "/tests/clipboard_probe", "", offer);
+        ASSERT_TRUE(prints(running, "offer 2")) << readFile(running.result.dir + "/stdout.txt");
+        // Not yet the probe's: no selection, or one before (weston keeps
+        // the last text of a client that went).
+        int status = -1;
+        EXPECT_TRUE(onCompositor(*compositor, "timeout 10 wl-paste -n 2>/dev/null", &status) !=
+                    text);
+        // The probe goes on to its loop, and is clicked.
+        int fifo = -1;
+        ASSERT_TRUE(waitUntil([&] {
+            return (fifo = open((running.result.dir + "/go").c_str(), O_WRONLY | O_NONBLOCK)) >= 0;
+        }));
+        close(fifo);
+        ASSERT_TRUE(prints(running, "looping"));
+        int left = -1, top = -1;
+        ASSERT_TRUE(shownArea(*server, running.result.dir, 240, 160, left, top));
+        EXPECT_EQ(pointAt(*server, left + 120, top + 80, "click 1"), 0);
+        ASSERT_TRUE(prints(running, "clicked"));
+        for (const char *reader :
+             {"timeout 10 wl-paste -n", "timeout 10 wl-paste -n | (sleep 0.3; cat)"}) {
+            SCOPED_TRACE(reader);
+            const std::string pasted = onCompositor(*compositor, reader, &status);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(pasted.size(), text.size());
+            EXPECT_TRUE(pasted == text);
+        }
+        RunResult run = stoppedAndGone(*server, running, 240, 160);
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+// wl-copy offers a text of 1 MiB; the program, its window focused by a
+// click, reads its size and then the text whole.
+TEST_F(OnWayland, TheProgramReadsALargeOfferOfAnotherClient) {
+    ASSERT_EQ(access("/usr/bin/wl-copy", X_OK), 0) << "wl-clipboard is not installed";
+    const std::string text = clipboardText(size_t(1) << 20);
+    RunOptions click = options();
+    click.arguments = {"click"};
+    click.files = {{"offer.txt", text}};
+    RunningProgram clicks =
+        startProgram(std::string(ZEL_BINARY_DIR) + "/tests/clipboard_probe", "", click);
+    int left = -1, top = -1;
+    ASSERT_TRUE(shownArea(*server, clicks.result.dir, 240, 160, left, top));
+    int status = -1;
+    onCompositor(*compositor, "wl-copy < '" + clicks.result.dir + "/offer.txt'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(pointAt(*server, left + 120, top + 80, "click 1"), 0);
+    const std::string size = std::to_string(text.size() + 1);
+    const std::string read = "paste " + size + " " + size + " " + hashText(text);
+    EXPECT_TRUE(prints(clicks, read)) << readFile(clicks.result.dir + "/stdout.txt");
+    RunResult run = stoppedAndGone(*server, clicks, 240, 160);
+    EXPECT_EQ(run.err, "");
+    onCompositor(*compositor, "wl-copy --clear");
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
 }

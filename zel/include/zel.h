@@ -960,14 +960,21 @@ ZEL_API int32_t zelTextCallback(ZelContext context, ZelTextHandler handler);
 
 /* Puts `text` (UTF-8; "" empties it) on the clipboard. The library copies
  * it; the program keeps its string. The clipboard holds at most 256 MiB
- * (268435456 bytes) of text. Returns 1; 0 for a null text or one that is
+ * (268435456 bytes) of text. Returns 1 (2 on Wayland for a text kept
+ * until the first input, below); 0 for a null text or one that is
  * not UTF-8, and 0 with one line on standard error for a text longer than
  * 256 MiB or one the window system's clipboard did not take (the
  * clipboard keeps what it had). On X11 the text is the CLIPBOARD selection,
  * which the program offers to others while it runs, inside its loop or not
  * (a thread of the library's answers them); a text larger than one request
  * to the X server goes in pieces (INCR). It is gone when the program ends
- * or frees its last context, unless a clipboard manager took it. Without a
+ * or frees its last context, unless a clipboard manager took it. On
+ * Wayland the compositor takes a program's text only with the serial of an
+ * input event: before the program's windows have had a key press or a
+ * click, the call keeps the text and returns 2, and the text reaches other
+ * programs from the first such press (zelGetClipboardText gives it back
+ * meanwhile); afterwards it returns 1. A thread of the library's serves
+ * the pastes while the program runs. Without a
  * window system (headless,
  * or before a window was opened) the library keeps a clipboard of its own,
  * one for the process, shared by its contexts; in a scripted run the
@@ -987,8 +994,12 @@ ZEL_API int32_t zelSetClipboardText(ZelContext context, const char *text);
  * before the text came whole, or the text is longer than 256 MiB, it
  * returns 0 with one line on standard error (never a result of nothing).
  * Bytes from another client that are not UTF-8 come as U+FFFD; a STRING
- * (Latin-1) owner's text is turned into UTF-8. The program owns the
- * buffer; the library keeps nothing of the call. */
+ * (Latin-1) owner's text is turned into UTF-8. On Wayland the compositor
+ * shows the clipboard only to the program with the keyboard focus: without
+ * it, another program's text cannot be read and the call returns 0 with one
+ * line on standard error; the text is read through SDL, which gives up a
+ * transfer that stalls for 14 ms (a text may then come cut). The program
+ * owns the buffer; the library keeps nothing of the call. */
 ZEL_API int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size);
 
 /* Drop handler: a file was dropped on the window; `path` is its path as

@@ -160,9 +160,6 @@ class SystemPart {
     // once; 0 when none. Asked after each turn's events and before a gain.
     virtual bool focusStays(const SDL_WindowEvent &) { return false; }
     virtual Uint32 takeFocusLost() { return 0; }
-    // A click or typed text SDL reported for a window of the program: an
-    // input event of the window system's, whose serial SDL keeps.
-    virtual void inputSeen() {}
     // Whether the window event tells that the compositor configured the
     // window (Wayland: a configure that only the window's next frame
     // applies, with its decoration); the window is then drawn again.
@@ -201,15 +198,11 @@ class SystemPart {
     // else SDL's clipboard is used.
     virtual bool ownsClipboard() { return false; }
     virtual bool offerClipboard(const std::string &text, std::string &reason);
-    // Whether a text SDL puts on the clipboard now reaches other clients
-    // at once; false where the window system takes an offer only with the
-    // serial of an input event and none has come yet (Wayland: SDL then
-    // makes the offer at the first key or click on a window of the program).
+    // Whether the text offerClipboard took last reaches other clients now;
+    // false where the window system takes an offer only with the serial of
+    // an input event and none has come yet (Wayland: the part offers it at
+    // the first key or click).
     virtual bool clipboardOfferedNow() { return true; }
-    // Whether the window system shows the program the clipboard now; false
-    // with a reason where it shows it only to the client with the keyboard
-    // focus (Wayland) and the program has none.
-    virtual bool clipboardShown(std::string &) { return true; }
     virtual bool readClipboard(std::string &text, std::string &reason);
 
     // ---- Pointer devices
@@ -329,9 +322,6 @@ inline bool focusStays(const SDL_WindowEvent &event) {
 inline Uint32 takeFocusLost() {
     return activePart().takeFocusLost();
 }
-inline void inputSeen() {
-    activePart().inputSeen();
-}
 inline bool configuredBy(const SDL_WindowEvent &event) {
     return activePart().configuredBy(event);
 }
@@ -371,9 +361,6 @@ inline bool offerClipboard(const std::string &text, std::string &reason) {
 }
 inline bool clipboardOfferedNow() {
     return activePart().clipboardOfferedNow();
-}
-inline bool clipboardShown(std::string &reason) {
-    return activePart().clipboardShown(reason);
 }
 inline bool readClipboard(std::string &text, std::string &reason) {
     return activePart().readClipboard(text, reason);

@@ -127,7 +127,6 @@ void dispatch(const SDL_Event &event) {
         int x = event.button.x, y = event.button.y;
         if (SDL_Window *sdlWindow = SDL_GetWindowFromID(event.button.windowID))
             system::takeButtonPlace(sdlWindow, x, y);
-        if (window) system::inputSeen();
         if (event.button.button >= SDL_BUTTON_LEFT && event.button.button <= SDL_BUTTON_RIGHT)
             inputPointerButton(window, event.button.button, event.type == SDL_MOUSEBUTTONDOWN,
                                x + dx, y + dy, event.button.clicks);
@@ -156,8 +155,6 @@ void dispatch(const SDL_Event &event) {
         break;
     }
     case SDL_TEXTINPUT:
-        // SDL keeps the serial of a key that typed text.
-        if (ownerOf(event.text.windowID)) system::inputSeen();
         textTyped(ownerOf(event.text.windowID), event.text.text);
         // Looked up again: the keyboard handler may have closed the window.
         inputText(ownerOf(event.text.windowID), event.text.text);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "../../utf8.h"
 #include "../sdl/sdl_platform.h"
 #include "wayland_platform.h"
 
@@ -33,17 +34,12 @@ Uint32 windowOf(wl_surface *surface) {
     return 0;
 }
 
-// Whether SDL has had an input event's serial, which an offer of the
-// clipboard needs.
-bool inputSerial = false;
-
 class WaylandPart final : public SystemPart {
    public:
     void stop() override {
         wayland::stopWatch();
         display = nullptr;
         surfaces.clear();
-        inputSerial = false;
     }
     // The same Mesa libraries as on X11, kept loaded as there.
     void pinDriver() override { x11Part().pinDriver(); }
@@ -136,14 +132,33 @@ class WaylandPart final : public SystemPart {
         kept = active = 0;
         return lost;
     }
-    void inputSeen() override { inputSerial = true; }
-    bool clipboardOfferedNow() override { return inputSerial; }
-    bool clipboardShown(std::string &reason) override {
-        if (wayland::keyboardFocus().surface) return true;
-        reason =
-            "the compositor shows the clipboard only to the program with the keyboard "
-            "focus (Wayland)";
-        return false;
+    bool ownsClipboard() override { return true; }
+    bool offerClipboard(const std::string &text, std::string &reason) override {
+        bool kept = false;
+        return wayland::offerClipboard(text, kept, reason);
+    }
+    bool clipboardOfferedNow() override { return wayland::clipboardOffered(); }
+    bool readClipboard(std::string &text, std::string &reason) override {
+        switch (wayland::ownClipboard(text, reason)) {
+            case wayland::ClipboardAnswer::Own: return true;
+            case wayland::ClipboardAnswer::Hidden: return false;
+            case wayland::ClipboardAnswer::Elsewhere: break;
+        }
+        // SDL returns "" both for no text and on failure, a string of its
+        // own either way.
+        char *got = SDL_GetClipboardText();
+        if (!got) {
+            reason = SDL_GetError();
+            return false;
+        }
+        try {
+            text = wellFormedUtf8(got);
+        } catch (...) {
+            SDL_free(got);
+            throw;
+        }
+        SDL_free(got);
+        return true;
     }
 
    private:

@@ -1,6 +1,7 @@
 // The Wayland part's pieces (wayland/system.cpp fills the seam with them).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "../platform.h"
@@ -33,5 +34,18 @@ KeyboardFocus keyboardFocus();
 // The scale of each output (wl_output.scale, 1 until told), in the order the
 // compositor announced them, which is SDL's order of displays.
 std::vector<int> outputScales();
+
+// The clipboard's offers, the watch's own (watch.cpp says why not SDL's).
+// The program's text is offered with the serial of the last key or button
+// press of the seat; before any, it is kept and offered at the first
+// (*kept).
+bool offerClipboard(const std::string &text, bool &kept, std::string &reason);
+// Whether the last text offered has been (it waits for no input event).
+bool clipboardOffered();
+// A read of the clipboard: the program's own text (Own), none to read
+// while the program has no keyboard focus (Hidden, with a reason), or
+// another client's, which SDL reads (Elsewhere).
+enum class ClipboardAnswer { Own, Hidden, Elsewhere };
+ClipboardAnswer ownClipboard(std::string &text, std::string &reason);
 
 }  // namespace zel::platform::wayland
