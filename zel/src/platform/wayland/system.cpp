@@ -1,7 +1,9 @@
 // The window system's part on Wayland (system.h): what the library adds to
 // SDL's Wayland driver. SDL makes the surfaces, the EGL contexts and the
 // input; the compositor places the windows. The part asks the seat what the
-// pointer can do (on SDL's connection, wayland_platform.h).
+// pointer can do, and watches the compositor on a queue of its own for the
+// keyboard's focus, the outputs' scales and the clipboard's offers (on
+// SDL's connection, wayland_platform.h).
 #include "../system.h"
 
 #include <SDL.h>
