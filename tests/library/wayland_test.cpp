@@ -174,6 +174,12 @@ bool prints(const RunningProgram &running, const std::string &line) {
         10000);
 }
 
+// Ends the running program when the test leaves early.
+struct StopAtEnd {
+    RunningProgram &running;
+    ~StopAtEnd() { stopProgram(running); }
+};
+
 // Ends the running program and reads what it left: its console and trace.
 RunResult stopped(RunningProgram &running) {
     stopProgram(running);
@@ -349,6 +355,7 @@ TEST_F(OnWayland, TheTitleBarsCloseButtonAsksToClose) {
 // cursor shapes are taken without a protocol error.
 TEST_F(OnWayland, TheCursorCalls) {
     RunningProgram running = startProgram(programPath("pointer_pad_probe"), "", options());
+    StopAtEnd stop{running};
     int left = -1, top = -1;
     ASSERT_TRUE(shownArea(*server, running.result.dir, 320, 240, left, top));
     // A click for the keyboard's focus, at (160, 120) of the client area.
@@ -404,6 +411,7 @@ TEST_F(OnWayland, TheCursorCalls) {
 // click in the client area brings the focus back, and after.
 TEST_F(OnWayland, KeysReachTheWindowAfterAClickOnItsTitleBar) {
     RunningProgram running = startProgram(programPath("keymouse"), "", options());
+    StopAtEnd stop{running};
     int left = -1, top = -1;
     ASSERT_TRUE(shownArea(*server, running.result.dir, 400, 200, left, top));
     const std::string b = "handler key 1 98 ";
@@ -441,9 +449,18 @@ TEST_F(OnWayland, KeysReachTheWindowAfterAClickOnItsTitleBar) {
 TEST(OnScaledWayland, TheOutputsScaleIsTheContentScale) {
     if (!xserverInstalled() || !compositorInstalled())
         GTEST_SKIP() << "Xvfb or weston is not installed";
-    XServer server = startXServer(false);
+    struct Servers {
+        XServer server = startXServer(false);
+        Compositor scaled;
+        ~Servers() {
+            stopCompositor(scaled);
+            stopXServer(server);
+        }
+    } servers;
+    const XServer &server = servers.server;
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
-    Compositor scaled = startNestedCompositor(server.display, 2);
+    servers.scaled = startNestedCompositor(server.display, 2);
+    const Compositor &scaled = servers.scaled;
     ASSERT_FALSE(scaled.display.empty()) << "weston did not start";
     const RunOptions options = runOn(scaled);
     RunResult run = runProgram(std::string(ZEL_BINARY_DIR) + "/tests/window_control_probe",
@@ -458,12 +475,11 @@ TEST(OnScaledWayland, TheOutputsScaleIsTheContentScale) {
         << run.out;
 
     RunningProgram running = startProgram(programPath("template"), "", options);
+    StopAtEnd stop{running};
     int left = -1, top = -1;
     EXPECT_TRUE(shownArea(server, running.result.dir, 500, 600, left, top));
     stopProgram(running);
     EXPECT_EQ(protocolErrors(scaled), std::vector<std::string>{});
-    stopCompositor(scaled);
-    stopXServer(server);
 }
 
 // Wayland takes a client's clipboard only with the serial of an input
@@ -481,6 +497,7 @@ TEST_F(OnWayland, TheClipboardIsOfferedFromTheFirstInput) {
         offer.arguments = {"offer", std::to_string(bytes), "go"};
         RunningProgram running =
             startProgram(std::string(ZEL_BINARY_DIR) + "/tests/clipboard_probe", "", offer);
+        StopAtEnd stop{running};
         ASSERT_TRUE(prints(running, "offer 2")) << readFile(running.result.dir + "/stdout.txt");
         // Not yet the probe's: no selection, or one before (weston keeps
         // the last text of a client that went).
@@ -522,6 +539,7 @@ TEST_F(OnWayland, TheProgramReadsALargeOfferOfAnotherClient) {
     click.files = {{"offer.txt", text}};
     RunningProgram clicks =
         startProgram(std::string(ZEL_BINARY_DIR) + "/tests/clipboard_probe", "", click);
+    StopAtEnd stop{clicks};
     int left = -1, top = -1;
     ASSERT_TRUE(shownArea(*server, clicks.result.dir, 240, 160, left, top));
     int status = -1;
