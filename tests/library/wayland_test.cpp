@@ -352,7 +352,8 @@ TEST_F(OnWayland, TheTitleBarsCloseButtonAsksToClose) {
 // A client cannot move the pointer on Wayland: zelWarpPointer returns 0
 // (one line in the debug build) and the pointer stays. The captured pointer
 // (pointer constraints and relative motion) reports movements alone, and
-// cursor shapes are taken without a protocol error.
+// cursor shapes are taken without a protocol error: the arrow shows under
+// the pointer, the hidden shape leaves the window's pixels there.
 TEST_F(OnWayland, TheCursorCalls) {
     RunningProgram running = startProgram(programPath("pointer_pad_probe"), "", options());
     StopAtEnd stop{running};
@@ -361,12 +362,25 @@ TEST_F(OnWayland, TheCursorCalls) {
     // A click for the keyboard's focus, at (160, 120) of the client area.
     EXPECT_EQ(pointAt(*server, left + 160, top + 120, "click 1"), 0);
     ASSERT_TRUE(prints(running, "move 1 160 120")) << readFile(running.result.dir + "/stdout.txt");
+    // weston draws the cursor into its output: the pixels of the box below
+    // and right of the pointer's hot spot that are not the client area's
+    // black.
+    const auto cursorPixels = [&] {
+        const Picture picture = screen(*server, running.result.dir);
+        int lit = 0;
+        for (int y = top + 120; y < top + 144 && y < picture.height; ++y)
+            for (int x = left + 160; x < left + 184 && x < picture.width; ++x)
+                lit += !isBlack(picture.at(x, y));
+        return picture.valid() ? lit : -1;
+    };
+    EXPECT_TRUE(waitUntil([&] { return cursorPixels() > 20; }, 10000)) << cursorPixels();
     int status = 0;
     runOnDisplay(*server, "xdotool key w", &status);
     EXPECT_TRUE(prints(running, "warp 0"));
     // Every shape, the hidden one last.
     for (int shape = 1; shape <= 12; ++shape) runOnDisplay(*server, "xdotool key n");
     EXPECT_TRUE(prints(running, "shape 100 1"));
+    EXPECT_TRUE(waitUntil([&] { return cursorPixels() == 0; }, 10000)) << cursorPixels();
     runOnDisplay(*server, "xdotool key c");
     ASSERT_TRUE(prints(running, "capture 1"));
     const int moves[][2] = {{10, 5}, {-3, 7}, {0, -1}, {25, -20}};
