@@ -2,15 +2,19 @@
 // Xvfb (weston's X11 backend: a seat with a pointer and a keyboard, and an
 // output that is an X window, so that the screen's pixels are the
 // compositor's frames).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "clipboard_text.h"
 #include "compositor.h"
 #include "run.h"
 #include "xserver.h"
@@ -22,6 +26,25 @@ namespace {
 std::string readText(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A run on the compositor alone: no X display is offered.
+RunOptions runOn(const Compositor &compositor) {
+    RunOptions options;
+    options.headless = false;
+    options.timeoutSeconds = 20;
+    options.unset = {"ZEL_HEADLESS", "SDL_VIDEODRIVER", "DISPLAY"};
+    options.environment["WAYLAND_DISPLAY"] = compositor.display;
+    options.environment["XDG_RUNTIME_DIR"] = compositor.runtimeDir;
+    // Under the sanitizers the Wayland runs' leak check leaves out what
+    // tests/lsan-wayland.supp names (SDL's Wayland driver and libdecor keep
+    // allocations until the process ends) besides tests/lsan.supp.
+    if (std::getenv("LSAN_OPTIONS")) {
+        options.files["lsan.supp"] = readText(std::string(ZEL_SOURCE_DIR) + "/tests/lsan.supp") +
+                                     readText(std::string(ZEL_SOURCE_DIR) + "/tests/lsan-wayland.supp");
+        options.environment["LSAN_OPTIONS"] = "suppressions=lsan.supp:print_suppressions=0";
+    }
+    return options;
 }
 
 class OnWayland : public ::testing::Test {
@@ -46,25 +69,7 @@ class OnWayland : public ::testing::Test {
         ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
         ASSERT_FALSE(compositor->display.empty()) << "weston did not start";
     }
-    // A run on the compositor alone: no X display is offered.
-    static RunOptions options() {
-        RunOptions options;
-        options.headless = false;
-        options.timeoutSeconds = 20;
-        options.unset = {"ZEL_HEADLESS", "SDL_VIDEODRIVER", "DISPLAY"};
-        options.environment["WAYLAND_DISPLAY"] = compositor->display;
-        options.environment["XDG_RUNTIME_DIR"] = compositor->runtimeDir;
-        // Under the sanitizers the Wayland runs' leak check leaves out what
-        // tests/lsan-wayland.supp names (SDL's Wayland driver and libdecor
-        // keep allocations until the process ends) besides tests/lsan.supp.
-        if (std::getenv("LSAN_OPTIONS")) {
-            options.files["lsan.supp"] =
-                readText(std::string(ZEL_SOURCE_DIR) + "/tests/lsan.supp") +
-                readText(std::string(ZEL_SOURCE_DIR) + "/tests/lsan-wayland.supp");
-            options.environment["LSAN_OPTIONS"] = "suppressions=lsan.supp:print_suppressions=0";
-        }
-        return options;
-    }
+    static RunOptions options() { return runOn(*compositor); }
     static XServer *server;
     static Compositor *compositor;
 };
@@ -119,6 +124,116 @@ bool blackArea(const Picture &picture, int least, int &left, int &top, int &righ
         right = x;
     }
     return left >= 0 && top >= 0;
+}
+
+// The black client area of `width` by `height` on the compositor's output
+// once it shows, within 10 s: its top-left corner; false when it does not.
+bool shownArea(const XServer &server, const std::string &dir, int width, int height, int &left,
+               int &top) {
+    int right = -1, bottom = -1;
+    return waitUntil(
+        [&] {
+            const Picture picture = screen(server, dir);
+            return picture.valid() && blackArea(picture, 100, left, top, right, bottom) &&
+                   right - left + 1 == width && bottom - top + 1 == height;
+        },
+        10000);
+}
+
+// Moves weston's pointer to (x, y) on the screen and then runs the xdotool
+// commands `then`: weston follows the X pointer's motion in relative steps,
+// so from the corner the two pointers share, in small steps. The status of
+// xdotool.
+int pointAt(const XServer &server, int x, int y, const std::string &then = "") {
+    std::string moves = "xdotool mousemove 0 0 sleep 0.2";
+    for (int step = 1; step <= 10; ++step)
+        moves += " mousemove " + std::to_string(x * step / 10) + " " +
+                 std::to_string(y * step / 10) + " sleep 0.05";
+    int status = 0;
+    runOnDisplay(server, moves + (then.empty() ? "" : " " + then), &status);
+    return status;
+}
+
+// The lines the running program has printed so far.
+std::vector<std::string> printed(const RunningProgram &running) {
+    return lines(readFile(running.result.dir + "/stdout.txt"));
+}
+
+// Whether the running program prints `line` within 10 s.
+bool prints(const RunningProgram &running, const std::string &line) {
+    return waitUntil(
+        [&] {
+            for (const std::string &said : printed(running))
+                if (said == line) return true;
+            return false;
+        },
+        10000);
+}
+
+// Ends the running program when the test leaves early.
+struct StopAtEnd {
+    RunningProgram &running;
+    ~StopAtEnd() { stopProgram(running); }
+};
+
+// Ends the running program and reads what it left: its console and trace.
+RunResult stopped(RunningProgram &running) {
+    stopProgram(running);
+    RunResult &result = running.result;
+    result.out = readFile(result.dir + "/stdout.txt");
+    result.err = readFile(result.dir + "/stderr.txt");
+    result.trace = lines(readFile(result.dir + "/trace.txt"));
+    return result;
+}
+
+// A client of the compositor on the command line: its output, and its
+// status in *status.
+std::string onCompositor(const Compositor &compositor, const std::string &command,
+                         int *status = nullptr) {
+    const std::string line = "env -u DISPLAY WAYLAND_DISPLAY='" + compositor.display +
+                             "' XDG_RUNTIME_DIR='" + compositor.runtimeDir + "' " + command;
+    std::string out;
+    FILE *pipe = popen(line.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    const int code = pclose(pipe);
+    if (status) *status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+    return out;
+}
+
+std::string hashText(const std::string &text) {
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%016" PRIx64, textHash(text.data(), text.size()));
+    return hex;
+}
+
+// Ends the running program as stopped does, and waits until its black
+// client area of `width` by `height` has left the screen, so that the next
+// program's is not taken for it.
+RunResult stoppedAndGone(const XServer &server, RunningProgram &running, int width, int height) {
+    RunResult result = stopped(running);
+    int left = -1, top = -1, right = -1, bottom = -1;
+    const bool gone = waitUntil(
+        [&] {
+            const Picture picture = screen(server, result.dir);
+            return picture.valid() && !(blackArea(picture, 100, left, top, right, bottom) &&
+                                        right - left + 1 == width && bottom - top + 1 == height);
+        },
+        10000);
+    EXPECT_TRUE(gone) << "the window of " << width << " by " << height << " stays";
+    return result;
+}
+
+// The protocol errors weston logged.
+std::vector<std::string> protocolErrors(const Compositor &compositor) {
+    std::vector<std::string> errors;
+    for (const std::string &line : lines(readFile(compositor.runtimeDir + "/weston.log")))
+        if (line.find("error in client communication") != std::string::npos ||
+            line.find("protocol error") != std::string::npos)
+            errors.push_back(line);
+    return errors;
 }
 
 }  // namespace
@@ -262,4 +377,224 @@ TEST_F(OnWayland, TheDecoratedWindowShowsItsFrameExactly) {
     stopProgram(running);
     EXPECT_TRUE(shown) << "black area " << left << "," << top << " to " << right << "," << bottom
                        << ", pixels unlike the frame: " << differing;
+}
+
+// A client cannot move the pointer on Wayland: zelWarpPointer returns 0
+// (one line in the debug build) and the pointer stays. The captured pointer
+// (pointer constraints and relative motion) reports movements alone, and
+// cursor shapes are taken without a protocol error: the arrow shows under
+// the pointer, the hidden shape leaves the window's pixels there.
+TEST_F(OnWayland, TheCursorCalls) {
+    RunningProgram running = startProgram(programPath("pointer_pad_probe"), "", options());
+    StopAtEnd stop{running};
+    int left = -1, top = -1;
+    ASSERT_TRUE(shownArea(*server, running.result.dir, 320, 240, left, top));
+    // A click for the keyboard's focus, at (160, 120) of the client area.
+    EXPECT_EQ(pointAt(*server, left + 160, top + 120, "click 1"), 0);
+    ASSERT_TRUE(prints(running, "move 1 160 120")) << readFile(running.result.dir + "/stdout.txt");
+    // weston draws the cursor into its output: the pixels of the box below
+    // and right of the pointer's hot spot that are not the client area's
+    // black.
+    const auto cursorPixels = [&] {
+        const Picture picture = screen(*server, running.result.dir);
+        int lit = 0;
+        for (int y = top + 120; y < top + 144 && y < picture.height; ++y)
+            for (int x = left + 160; x < left + 184 && x < picture.width; ++x)
+                lit += !isBlack(picture.at(x, y));
+        return picture.valid() ? lit : -1;
+    };
+    EXPECT_TRUE(waitUntil([&] { return cursorPixels() > 20; }, 10000)) << cursorPixels();
+    int status = 0;
+    runOnDisplay(*server, "xdotool key w", &status);
+    EXPECT_TRUE(prints(running, "warp 0"));
+    // Every shape, the hidden one last.
+    for (int shape = 1; shape <= 12; ++shape) runOnDisplay(*server, "xdotool key n");
+    EXPECT_TRUE(prints(running, "shape 100 1"));
+    EXPECT_TRUE(waitUntil([&] { return cursorPixels() == 0; }, 10000)) << cursorPixels();
+    runOnDisplay(*server, "xdotool key c");
+    ASSERT_TRUE(prints(running, "capture 1"));
+    const int moves[][2] = {{10, 5}, {-3, 7}, {0, -1}, {25, -20}};
+    for (const auto &move : moves) {
+        const std::string delta =
+            "delta 1 " + std::to_string(move[0]) + " " + std::to_string(move[1]);
+        runOnDisplay(*server, "xdotool mousemove_relative -- " + std::to_string(move[0]) + " " +
+                                  std::to_string(move[1]));
+        EXPECT_TRUE(prints(running, delta)) << delta;
+    }
+    runOnDisplay(*server, "xdotool key u");
+    EXPECT_TRUE(prints(running, "release 1"));
+    RunResult run = stopped(running);
+    std::vector<std::string> said;
+    for (const std::string &line : lines(run.out))
+        if (line.rfind("move ", 0) != 0) said.push_back(line);
+    std::vector<std::string> expected = {"warp 0"};
+    for (int shape = 1; shape <= 11; ++shape)
+        expected.push_back("shape " + std::to_string(shape) + " 1");
+    expected.push_back("shape 100 1");
+    expected.push_back("capture 1");
+    for (const auto &move : moves)
+        expected.push_back("delta 1 " + std::to_string(move[0]) + " " + std::to_string(move[1]));
+    expected.push_back("release 1");
+    EXPECT_EQ(said, expected);
+    const std::string refusal =
+        "zel: zelWarpPointer ignored: the compositor lets no program move the pointer (Wayland)";
+#ifdef NDEBUG
+    EXPECT_EQ(lines(run.err), std::vector<std::string>{}) << run.err;
+#else
+    EXPECT_EQ(lines(run.err), std::vector<std::string>{refusal}) << run.err;
+#endif
+    EXPECT_EQ(traceLines(run, "ignored zelWarpPointer"),
+              std::vector<std::string>{"ignored zelWarpPointer: the compositor lets no program "
+                                       "move the pointer (Wayland)"});
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+// weston gives the keyboard focus to the part of a window clicked: after a
+// click on the title bar, the decoration's surface. The window is still the
+// active one and its keys still reach the program, as on X11: before a
+// click in the client area brings the focus back, and after.
+TEST_F(OnWayland, KeysReachTheWindowAfterAClickOnItsTitleBar) {
+    RunningProgram running = startProgram(programPath("keymouse"), "", options());
+    StopAtEnd stop{running};
+    int left = -1, top = -1;
+    ASSERT_TRUE(shownArea(*server, running.result.dir, 400, 200, left, top));
+    const std::string b = "handler key 1 98 ";
+    struct Step {
+        const char *what;
+        int x, y;  // in the client area's coordinates
+        const char *then;
+    };
+    const Step steps[] = {
+        {"a click in the client area", 200, 100, "click 1"},
+        {"a click at the left end of the title bar", 10, -12, "click 1"},
+        {"the pointer back in the client area", 200, 100, ""},
+        {"a click in the client area again", 200, 100, "click 1"},
+    };
+    int keys = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(pointAt(*server, left + step.x, top + step.y, step.then), 0);
+        runOnDisplay(*server, "xdotool key b");
+        keys += 2;  // pressed and released
+        EXPECT_TRUE(
+            waitUntil([&] { return countTraceLines(running.result.dir, b) >= keys; }, 10000))
+            << countTraceLines(running.result.dir, b) << " key handler calls for b";
+    }
+    RunResult run = stopped(running);
+    EXPECT_EQ(traceLines(run, b).size(), size_t(keys));
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+// On an output at scale 2 the monitor's content scale is 2, and a window
+// draws at its size in logical pixels: the library asks for no high-density
+// frame buffer, so template's 250 by 300 client area (a frame buffer of
+// that size) shows on 500 by 600 pixels of the output, scaled by the
+// compositor.
+TEST(OnScaledWayland, TheOutputsScaleIsTheContentScale) {
+    if (!xserverInstalled() || !compositorInstalled())
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    struct Servers {
+        XServer server = startXServer(false);
+        Compositor scaled;
+        ~Servers() {
+            stopCompositor(scaled);
+            stopXServer(server);
+        }
+    } servers;
+    const XServer &server = servers.server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    servers.scaled = startNestedCompositor(server.display, 2);
+    const Compositor &scaled = servers.scaled;
+    ASSERT_FALSE(scaled.display.empty()) << "weston did not start";
+    const RunOptions options = runOn(scaled);
+    RunResult run = runProgram(std::string(ZEL_BINARY_DIR) + "/tests/window_control_probe",
+                               "frames 2\nkey 1 m down\nframes 2\nclose 1\nclose 2\n", options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> monitors;
+    for (const std::string &line : lines(run.out))
+        if (line.rfind("monitor", 0) == 0) monitors.push_back(line);
+    EXPECT_EQ(monitors,
+              (std::vector<std::string>{
+                  "monitors 1", "monitor 0 0 0 512 384 work 0 0 512 384 scale 2 name none"}))
+        << run.out;
+
+    RunningProgram running = startProgram(programPath("template"), "", options);
+    StopAtEnd stop{running};
+    int left = -1, top = -1;
+    EXPECT_TRUE(shownArea(server, running.result.dir, 500, 600, left, top));
+    stopProgram(running);
+    EXPECT_EQ(protocolErrors(scaled), std::vector<std::string>{});
+}
+
+// Wayland takes a client's clipboard only with the serial of an input
+// event: a text set before the program's window had a click or a key is
+// kept, zelSetClipboardText returns 2, and other clients do not see it
+// until the first click, from which wl-paste pastes it whole, also through
+// a reader slower than the pipe.
+TEST_F(OnWayland, TheClipboardIsOfferedFromTheFirstInput) {
+    ASSERT_EQ(access("/usr/bin/wl-paste", X_OK), 0) << "wl-clipboard is not installed";
+    for (size_t bytes : {size_t(1000), size_t(1) << 20}) {
+        SCOPED_TRACE("offer of " + std::to_string(bytes) + " bytes");
+        const std::string text = clipboardText(bytes);
+        RunOptions offer = options();
+        offer.fifos = {"go"};
+        offer.arguments = {"offer", std::to_string(bytes), "go"};
+        RunningProgram running =
+            startProgram(std::string(ZEL_BINARY_DIR) + "/tests/clipboard_probe", "", offer);
+        StopAtEnd stop{running};
+        ASSERT_TRUE(prints(running, "offer 2")) << readFile(running.result.dir + "/stdout.txt");
+        // Not yet the probe's: no selection, or one before (weston keeps
+        // the last text of a client that went).
+        int status = -1;
+        EXPECT_TRUE(onCompositor(*compositor, "timeout 10 wl-paste -n 2>/dev/null", &status) !=
+                    text);
+        // The probe goes on to its loop, and is clicked.
+        int fifo = -1;
+        ASSERT_TRUE(waitUntil([&] {
+            return (fifo = open((running.result.dir + "/go").c_str(), O_WRONLY | O_NONBLOCK)) >= 0;
+        }));
+        close(fifo);
+        ASSERT_TRUE(prints(running, "looping"));
+        int left = -1, top = -1;
+        ASSERT_TRUE(shownArea(*server, running.result.dir, 240, 160, left, top));
+        EXPECT_EQ(pointAt(*server, left + 120, top + 80, "click 1"), 0);
+        ASSERT_TRUE(prints(running, "clicked"));
+        for (const char *reader :
+             {"timeout 10 wl-paste -n", "timeout 10 wl-paste -n | (sleep 0.3; cat)"}) {
+            SCOPED_TRACE(reader);
+            const std::string pasted = onCompositor(*compositor, reader, &status);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(pasted.size(), text.size());
+            EXPECT_TRUE(pasted == text);
+        }
+        RunResult run = stoppedAndGone(*server, running, 240, 160);
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+// wl-copy offers a text of 1 MiB; the program, its window focused by a
+// click, reads its size and then the text whole.
+TEST_F(OnWayland, TheProgramReadsALargeOfferOfAnotherClient) {
+    ASSERT_EQ(access("/usr/bin/wl-copy", X_OK), 0) << "wl-clipboard is not installed";
+    const std::string text = clipboardText(size_t(1) << 20);
+    RunOptions click = options();
+    click.arguments = {"click"};
+    click.files = {{"offer.txt", text}};
+    RunningProgram clicks =
+        startProgram(std::string(ZEL_BINARY_DIR) + "/tests/clipboard_probe", "", click);
+    StopAtEnd stop{clicks};
+    int left = -1, top = -1;
+    ASSERT_TRUE(shownArea(*server, clicks.result.dir, 240, 160, left, top));
+    int status = -1;
+    onCompositor(*compositor, "wl-copy < '" + clicks.result.dir + "/offer.txt'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(pointAt(*server, left + 120, top + 80, "click 1"), 0);
+    const std::string size = std::to_string(text.size() + 1);
+    const std::string read = "paste " + size + " " + size + " " + hashText(text);
+    EXPECT_TRUE(prints(clicks, read)) << readFile(clicks.result.dir + "/stdout.txt");
+    RunResult run = stoppedAndGone(*server, clicks, 240, 160);
+    EXPECT_EQ(run.err, "");
+    onCompositor(*compositor, "wl-copy --clear");
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
 }

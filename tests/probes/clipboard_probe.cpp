@@ -8,6 +8,9 @@
 //     and reads it whole: "paste NEEDED GOT HASH" (GOT the second call's
 //     result, HASH the text's textHash in hex), or "paste 0" when the first
 //     call fails; then it closes.
+//   clipboard_probe click  reads it so at each press of the left button and
+//     prints the same line (the window stays).
+// In offer mode a press of the left button prints "clicked".
 #include <GL/gl.h>
 
 #include <cinttypes>
@@ -38,10 +41,7 @@ static void onCreate(ZelContext context, int32_t window, int32_t flag) {
     std::fflush(stdout);
 }
 
-static void onDisplay(ZelContext context, int32_t window) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    zelSwapWindowBuffers(context, window);
-    if (std::strcmp(mode, "paste") != 0) return;
+static void paste(ZelContext context) {
     const int32_t needed = zelGetClipboardText(context, nullptr, 0);
     if (needed <= 0) {
         std::printf("paste %d\n", needed);
@@ -52,6 +52,22 @@ static void onDisplay(ZelContext context, int32_t window) {
                     textHash(text.data(), std::strlen(text.data())));
     }
     std::fflush(stdout);
+}
+
+static void onClick(ZelContext context, int32_t, int32_t code, int32_t button, int32_t, int32_t) {
+    if (button != ZEL_BUTTON_LEFT || code != ZEL_CLICK_DOWN) return;
+    if (std::strcmp(mode, "click") == 0) paste(context);
+    if (std::strcmp(mode, "offer") == 0) {
+        std::printf("clicked\n");
+        std::fflush(stdout);
+    }
+}
+
+static void onDisplay(ZelContext context, int32_t window) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    zelSwapWindowBuffers(context, window);
+    if (std::strcmp(mode, "paste") != 0) return;
+    paste(context);
     zelDestroyWindow(context, window);
 }
 
@@ -64,6 +80,7 @@ int main(int argc, char **argv) {
     zelCreateWindowEx(context, "Clip 1", 200, 150, 240, 160);
     zelCreateCallback(context, onCreate);
     zelDisplayCallback(context, onDisplay);
+    zelMouseClickCallback(context, onClick);
     zelMainLoop(context);
     zelFreeContext(&context);
     return 0;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace zeltest {
@@ -27,8 +28,9 @@ bool acceptsConnections(const std::string &path) {
     return connected;
 }
 
-// weston headless, or on the X server `xDisplay` when one is named.
-Compositor startWeston(const std::string &xDisplay) {
+// weston headless, or on the X server `xDisplay` when one is named; its
+// output of 1024 by 768 pixels at `scale` (the logical size divided by it).
+Compositor startWeston(const std::string &xDisplay, int scale) {
     Compositor compositor;
     char dir[] = "/tmp/zelwayland.XXXXXX";  // mkdtemp makes it 0700, as clients require
     if (!mkdtemp(dir)) return compositor;
@@ -47,8 +49,11 @@ Compositor startWeston(const std::string &xDisplay) {
         const std::string socket = "--socket=" + name;
         const char *backend =
             xDisplay.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so";
-        execlp("weston", "weston", backend, socket.c_str(), "--idle-time=0", "--width=1024",
-               "--height=768", static_cast<char *>(nullptr));
+        const std::string width = "--width=" + std::to_string(1024 / scale);
+        const std::string height = "--height=" + std::to_string(768 / scale);
+        const std::string scaled = "--scale=" + std::to_string(scale);
+        execlp("weston", "weston", backend, socket.c_str(), "--idle-time=0", width.c_str(),
+               height.c_str(), scaled.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     if (pid < 0) return compositor;
@@ -76,11 +81,11 @@ bool compositorInstalled() {
 }
 
 Compositor startCompositor() {
-    return startWeston("");
+    return startWeston("", 1);
 }
 
-Compositor startNestedCompositor(const std::string &xDisplay) {
-    return startWeston(xDisplay);
+Compositor startNestedCompositor(const std::string &xDisplay, int scale) {
+    return startWeston(xDisplay, scale);
 }
 
 void stopCompositor(Compositor &compositor) {

@@ -20,8 +20,10 @@ Compositor startCompositor();
 // Starts weston with its X11 backend on the X server `xDisplay` (an Xvfb of
 // the test's): its output is an X window, and it has a seat with a pointer
 // and a keyboard, which the headless backend lacks (SDL's Wayland driver
-// then ends the process when it starts).
-Compositor startNestedCompositor(const std::string &xDisplay);
+// then ends the process when it starts). Its output fills 1024 by 768 pixels
+// of the X screen; at a `scale` above 1 it is that many times smaller in
+// logical pixels (weston --scale).
+Compositor startNestedCompositor(const std::string &xDisplay, int scale = 1);
 void stopCompositor(Compositor &compositor);
 
 }  // namespace zeltest

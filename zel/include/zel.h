@@ -467,7 +467,9 @@ ZEL_API int32_t zelWindowStateCallback(ZelContext context, ZelWindowStateHandler
  *    system it supports one client pixel is one frame-buffer pixel: the
  *    frame buffer has the client size, and the reshape handler's size is
  *    the frame buffer's too (no handler of its own is needed). A desktop's
- *    scale shows in ZelMonitor.contentScale (below).
+ *    scale shows in ZelMonitor.contentScale (below). On a Wayland output
+ *    at scale 2 the compositor shows a window of 250 by 300 (a frame
+ *    buffer of 250 by 300) on 500 by 600 of its pixels.
  *  - zelHideWindow: the window leaves the screen (and the task bar); it
  *    keeps its id, OpenGL context and handlers, and display calls still
  *    run when asked for. zelShowWindow: it comes back where it was. Both
@@ -535,7 +537,8 @@ typedef struct ZelMonitor {
                                     the whole screen when none is set) */
     float contentScale;   /* the scale the desktop asks programs to draw at:
                              on X11 the Xft.dpi resource over 96 (1 when it
-                             is not set) */
+                             is not set); on Wayland the output's scale
+                             (2 on an output at scale 2) */
     char name[64];        /* the window system's name of it, UTF-8, cut to
                              63 bytes, zero-terminated ("" when it has none) */
 } ZelMonitor;
@@ -638,6 +641,11 @@ ZEL_API int32_t zelTimerCallback(ZelContext context, int32_t intervalMs,
  * focus are reported. A key already held when the focus comes reports no press, no
  * repeat and no release until it is pressed anew (zelKeyState still
  * answers for a held modifier).
+ *
+ * On Wayland a compositor may give the keyboard focus to the part of a
+ * window clicked (weston: its title bar): the window keeps the focus (no
+ * loss is reported) and its keys still reach the key handlers; the text
+ * handler hears them again after a click in the client area.
  * ------------------------------------------------------------------------- */
 
 /* Mouse buttons as passed to the click and drag handlers. */
@@ -809,7 +817,10 @@ ZEL_API int32_t zelSetCursor(ZelContext context, int32_t windowId, int32_t shape
  * lie outside the client area). The window system reports the move like
  * any other: the move handler (or the drag handler, with a button held)
  * hears the pointer at its new place, on a later turn of the loop. Returns
- * 1; 0 while the pointer is captured (below), where it has no place to go. */
+ * 1; 0 while the pointer is captured (below), where it has no place to go.
+ * On Wayland no program may move the pointer: the call moves nothing and
+ * returns 0 (ZEL_ERROR_WINDOW_SYSTEM, with one line on standard error in
+ * the library's debug build). */
 ZEL_API int32_t zelWarpPointer(ZelContext context, int32_t windowId, int32_t x, int32_t y);
 
 /* Captured pointer (on nonzero) or back to normal (0). While the window
@@ -824,8 +835,9 @@ ZEL_API int32_t zelWarpPointer(ZelContext context, int32_t windowId, int32_t x, 
  * with it. A destroyed window gives the pointer back. On X11 the movements
  * are the X server's raw motion (XInput2); SDL_MOUSE_RELATIVE_MODE_WARP=1
  * in the environment trades them for warps to the window's centre, which
- * lose small movements (docs/library.md). Returns 1; also when the window
- * is already in that mode. */
+ * lose small movements (docs/library.md). On Wayland the pointer is locked
+ * (pointer constraints) and the movements are the compositor's relative
+ * motion. Returns 1; also when the window is already in that mode. */
 ZEL_API int32_t zelCapturePointer(ZelContext context, int32_t windowId, int32_t on);
 
 /* Pointer-delta handler: the captured pointer moved by (dx, dy) pixels,
@@ -948,14 +960,21 @@ ZEL_API int32_t zelTextCallback(ZelContext context, ZelTextHandler handler);
 
 /* Puts `text` (UTF-8; "" empties it) on the clipboard. The library copies
  * it; the program keeps its string. The clipboard holds at most 256 MiB
- * (268435456 bytes) of text. Returns 1; 0 for a null text or one that is
+ * (268435456 bytes) of text. Returns 1 (2 on Wayland for a text kept
+ * until the first input, below); 0 for a null text or one that is
  * not UTF-8, and 0 with one line on standard error for a text longer than
  * 256 MiB or one the window system's clipboard did not take (the
  * clipboard keeps what it had). On X11 the text is the CLIPBOARD selection,
  * which the program offers to others while it runs, inside its loop or not
  * (a thread of the library's answers them); a text larger than one request
  * to the X server goes in pieces (INCR). It is gone when the program ends
- * or frees its last context, unless a clipboard manager took it. Without a
+ * or frees its last context, unless a clipboard manager took it. On
+ * Wayland the compositor takes a program's text only with the serial of an
+ * input event: before the program's windows have had a key press or a
+ * click, the call keeps the text and returns 2, and the text reaches other
+ * programs from the first such press (zelGetClipboardText gives it back
+ * meanwhile); afterwards it returns 1. A thread of the library's serves
+ * the pastes while the program runs. Without a
  * window system (headless,
  * or before a window was opened) the library keeps a clipboard of its own,
  * one for the process, shared by its contexts; in a scripted run the
@@ -975,8 +994,12 @@ ZEL_API int32_t zelSetClipboardText(ZelContext context, const char *text);
  * before the text came whole, or the text is longer than 256 MiB, it
  * returns 0 with one line on standard error (never a result of nothing).
  * Bytes from another client that are not UTF-8 come as U+FFFD; a STRING
- * (Latin-1) owner's text is turned into UTF-8. The program owns the
- * buffer; the library keeps nothing of the call. */
+ * (Latin-1) owner's text is turned into UTF-8. On Wayland the compositor
+ * shows the clipboard only to the program with the keyboard focus: without
+ * it, another program's text cannot be read and the call returns 0 with one
+ * line on standard error; the text is read through SDL, which gives up a
+ * transfer that stalls for 14 ms (a text may then come cut). The program
+ * owns the buffer; the library keeps nothing of the call. */
 ZEL_API int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size);
 
 /* Drop handler: a file was dropped on the window; `path` is its path as

@@ -19,13 +19,17 @@ std::string &libraryClipboard() {
 
 }  // namespace
 
-bool putOnClipboard(const std::string &text, std::string &reason) {
+bool putOnClipboard(const std::string &text, std::string &reason, bool *kept) {
+    if (kept) *kept = false;
     if (text.size() > kMaxClipboardBytes) {
         reason = "the text is longer than 256 MiB";
         return false;
     }
     switch (platform::setSystemClipboard(text, reason)) {
         case platform::ClipboardResult::Done: return true;
+        case platform::ClipboardResult::Kept:
+            if (kept) *kept = true;
+            return true;
         case platform::ClipboardResult::Failed: return false;
         case platform::ClipboardResult::Unreachable: break;
     }
@@ -54,11 +58,12 @@ int32_t zelSetClipboardText(ZelContext context, const char *text) {
             return int32_t(0);
         }
         std::string reason;
-        if (!putOnClipboard(std::string(text, size), reason)) {
+        bool kept = false;
+        if (!putOnClipboard(std::string(text, size), reason, &kept)) {
             call.failed(reason.c_str());
             return int32_t(0);
         }
-        return int32_t(1);
+        return int32_t(kept ? 2 : 1);
     });
 }
 
@@ -73,7 +78,8 @@ int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size) {
         }
         std::string text, reason;
         switch (platform::systemClipboard(text, reason)) {
-            case platform::ClipboardResult::Done: break;
+            case platform::ClipboardResult::Done:
+            case platform::ClipboardResult::Kept: break;
             case platform::ClipboardResult::Failed:
                 call.failed(reason.c_str());
                 return int32_t(0);

@@ -58,7 +58,12 @@ int32_t zelWarpPointer(ZelContext context, int32_t windowId, int32_t x, int32_t 
             call.ignored(ZEL_ERROR_WRONG_STATE, "the pointer is captured");
             return 0;
         }
-        return platform::warpPointer(window->native, x, y) ? 1 : 0;
+        if (!platform::warpPointer(window->native, x, y)) {
+            call.ignored(ZEL_ERROR_WINDOW_SYSTEM,
+                         "the compositor lets no program move the pointer (Wayland)");
+            return 0;
+        }
+        return 1;
     });
 }
 

@@ -156,8 +156,10 @@ double clockMs();
 
 // Puts UTF-8 text on the clipboard as zelSetClipboardText does
 // (clipboard.cpp); the script's `clipboard` line too. False with a reason
-// when the text is over the limit or the window system's clipboard failed.
-bool putOnClipboard(const std::string &text, std::string &reason);
+// when the text is over the limit or the window system's clipboard failed;
+// *kept (when given) tells a text that reaches other clients only from the
+// window system's next input event.
+bool putOnClipboard(const std::string &text, std::string &reason, bool *kept = nullptr);
 
 // Handler dispatch (loop.cpp): make the window's GL context current, deliver
 // its creation event first if it is still owed, then call. Each returns

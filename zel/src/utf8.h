@@ -74,4 +74,23 @@ inline std::string shownName(const char *name) {
 }
 inline std::string shownName(const std::string &name) { return shownName(name.data(), name.size()); }
 
+// Another client's UTF-8 as the library hands text out: a byte that does
+// not belong to a well-formed character (or a zero byte) becomes U+FFFD.
+inline std::string wellFormedUtf8(const std::string &text) {
+    if (isUtf8Text(text)) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = utf8SequenceLength(static_cast<unsigned char>(text[i]));
+        if (length > 0 && text.size() - i >= length && isUtf8Text(text.data() + i, length)) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            i++;
+        }
+    }
+    return out;
+}
+
 }  // namespace zel

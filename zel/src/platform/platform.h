@@ -126,8 +126,10 @@ void waitEvents(int timeoutMs);
 // X11 the library's own selection owner (x11/clipboard.cpp), elsewhere SDL's.
 // Unreachable when there is no window system's clipboard to use
 // (offscreen, or before the window system started); Failed with a reason
-// when the window system's clipboard could not take or give the text.
-enum class ClipboardResult { Done, Unreachable, Failed };
+// when the window system's clipboard could not take or give the text; Kept
+// when the text was taken but reaches other clients only from the window
+// system's next input event (Wayland before a click or typed text).
+enum class ClipboardResult { Done, Kept, Unreachable, Failed };
 ClipboardResult setSystemClipboard(const std::string &text, std::string &reason);
 ClipboardResult systemClipboard(std::string &text, std::string &reason);
 // The longest clipboard text: kMaxClipboardBytes (bounds.h).

@@ -140,9 +140,15 @@ class SystemPart {
     // Whether a program can place its windows and read where they are;
     // false where the compositor places them and tells no client (Wayland).
     virtual bool placesWindows() { return true; }
+    // Whether a program can move the pointer; false where the compositor
+    // lets no client move it (Wayland).
+    virtual bool warpsPointer() { return true; }
     // The desktop's font resolution setting, 0 when the window system keeps
     // none.
     virtual double desktopDpi() { return 0; }
+    // The scale of SDL's display `index` where each has its own (Wayland:
+    // the output's scale); 0 where desktopDpi answers for all.
+    virtual double monitorScale(int) { return 0; }
 
     // ---- Events
     // Every system event SDL hands on (enabled when the part needs them).
@@ -158,6 +164,18 @@ class SystemPart {
     // it went (a menu closed by a key). False, with (x, y) untouched, when
     // SDL's place holds.
     virtual bool takeButtonPlace(SDL_Window *, int &, int &) { return false; }
+    // The SDL id of the window that the key events SDL reports for none
+    // belong to; 0 when they belong to none. On Wayland: the window whose
+    // decoration has the keyboard focus (a compositor may give it to the
+    // title bar clicked), whose keys SDL reports without a window.
+    virtual Uint32 keysWithoutWindow() { return 0; }
+    // Whether a focus loss SDL reports is no loss for the program: the
+    // keyboard focus went from the window to its own decoration. Such a
+    // loss is told later by takeFocusLost: a window whose focus went
+    // without SDL saying so (from its decoration to another window), each
+    // once; 0 when none. Asked after each turn's events and before a gain.
+    virtual bool focusStays(const SDL_WindowEvent &) { return false; }
+    virtual Uint32 takeFocusLost() { return 0; }
     // Whether the window event tells that the compositor configured the
     // window (Wayland: a configure that only the window's next frame
     // applies, with its decoration); the window is then drawn again.
@@ -211,6 +229,11 @@ class SystemPart {
     // else SDL's clipboard is used.
     virtual bool ownsClipboard() { return false; }
     virtual bool offerClipboard(const std::string &text, std::string &reason);
+    // Whether the text offerClipboard took last reaches other clients now;
+    // false where the window system takes an offer only with the serial of
+    // an input event and none has come yet (Wayland: the part offers it at
+    // the first key or click).
+    virtual bool clipboardOfferedNow() { return true; }
     virtual bool readClipboard(std::string &text, std::string &reason);
 
     // ---- Pointer devices
@@ -303,6 +326,12 @@ inline bool moveClientArea(NativeWindow *native, int x, int y) {
 inline bool placesWindows() {
     return activePart().placesWindows();
 }
+inline double monitorScale(int index) {
+    return activePart().monitorScale(index);
+}
+inline bool warpsPointer() {
+    return activePart().warpsPointer();
+}
 inline double desktopDpi() {
     return activePart().desktopDpi();
 }
@@ -314,6 +343,15 @@ inline bool takeKeyPressSeen(bool keyDown) {
 }
 inline bool takeButtonPlace(SDL_Window *window, int &x, int &y) {
     return activePart().takeButtonPlace(window, x, y);
+}
+inline Uint32 keysWithoutWindow() {
+    return activePart().keysWithoutWindow();
+}
+inline bool focusStays(const SDL_WindowEvent &event) {
+    return activePart().focusStays(event);
+}
+inline Uint32 takeFocusLost() {
+    return activePart().takeFocusLost();
 }
 inline bool configuredBy(const SDL_WindowEvent &event) {
     return activePart().configuredBy(event);
@@ -367,6 +405,9 @@ inline bool ownsClipboard() {
 }
 inline bool offerClipboard(const std::string &text, std::string &reason) {
     return activePart().offerClipboard(text, reason);
+}
+inline bool clipboardOfferedNow() {
+    return activePart().clipboardOfferedNow();
 }
 inline bool readClipboard(std::string &text, std::string &reason) {
     return activePart().readClipboard(text, reason);

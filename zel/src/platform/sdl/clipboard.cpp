@@ -18,8 +18,10 @@ bool systemClipboardReachable() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 ClipboardResult setClipboardOnDisplay(const std::string &text, std::string &reason) {
     if (!systemClipboardReachable()) return ClipboardResult::Unreachable;
-    if (system::ownsClipboard())
-        return system::offerClipboard(text, reason) ? ClipboardResult::Done : ClipboardResult::Failed;
+    if (system::ownsClipboard()) {
+        if (!system::offerClipboard(text, reason)) return ClipboardResult::Failed;
+        return system::clipboardOfferedNow() ? ClipboardResult::Done : ClipboardResult::Kept;
+    }
     if (SDL_SetClipboardText(text.c_str()) == 0) return ClipboardResult::Done;
     reason = SDL_GetError();
     return ClipboardResult::Failed;

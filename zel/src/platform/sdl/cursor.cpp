@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "../events.h"
+#include "../system.h"
 #include "sdl_platform.h"
 
 namespace zel::platform::sdl {
@@ -81,6 +82,7 @@ void setCursorShapeOnDisplay(NativeWindow *native, int shape) {
 }
 
 bool warpPointerOnDisplay(NativeWindow *native, int x, int y) {
+    if (!system::warpsPointer()) return false;
     // The X server reports the warp as a motion, which SDL hands on.
     SDL_WarpMouseInWindow(native->window, x, y);
     return true;

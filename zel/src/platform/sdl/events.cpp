@@ -46,6 +46,11 @@ void noteWindowState(Uint32 sdlWindowId) {
     inputWindowState(native->owner, state);
 }
 
+// The focus losses SDL did not report (system.h).
+void tellFocusLost() {
+    while (Uint32 lost = system::takeFocusLost()) inputWindowFocus(ownerOf(lost), false);
+}
+
 void dispatch(const SDL_Event &event) {
     if (event.type != SDL_TEXTINPUT) deliverPending(0);
     const bool seen = system::takeKeyPressSeen(event.type == SDL_KEYDOWN);
@@ -76,8 +81,18 @@ void dispatch(const SDL_Event &event) {
             break;
         case SDL_WINDOWEVENT_EXPOSED: inputWindowDamage(window); break;
         case SDL_WINDOWEVENT_CLOSE: inputWindowClose(window); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: inputWindowFocus(window, true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: inputWindowFocus(window, false); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            if (system::focusStays(event.window)) break;
+            const bool gained = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            if (gained) {
+                tellFocusLost();
+                // Looked up again: the focus handler may have closed it.
+                window = ownerOf(event.window.windowID);
+            }
+            inputWindowFocus(window, gained);
+            break;
+        }
         case SDL_WINDOWEVENT_ENTER:
             inputPointerEntry(window, true);
             pointerEntered(native);
@@ -134,7 +149,8 @@ void dispatch(const SDL_Event &event) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        Window *window = ownerOf(event.key.windowID);
+        Window *window =
+            ownerOf(event.key.windowID ? event.key.windowID : system::keysWithoutWindow());
         if (window && (event.type == SDL_KEYUP || seen)) translateKey(event.key, window);
         break;
     }
@@ -224,6 +240,7 @@ bool pollEvents() {
     }
     popupsTurn();
     deliverPending(0);
+    tellFocusLost();
     // Windows another client destroyed; each handler may destroy windows,
     // so they are taken one at a time.
     while (NativeWindow *gone = system::takeGoneWindow()) {

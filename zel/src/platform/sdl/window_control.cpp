@@ -41,7 +41,8 @@ bool listMonitors(std::vector<Monitor> &list, std::string &reason) {
         monitor.workY = usable.y;
         monitor.workWidth = usable.w;
         monitor.workHeight = usable.h;
-        monitor.contentScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
+        const double scale = system::monitorScale(index);
+        monitor.contentScale = scale > 0 ? float(scale) : dpi > 0 ? float(dpi / 96.0) : 1.0f;
         const char *name = SDL_GetDisplayName(index);
         monitor.name = name ? name : "";
         list.push_back(monitor);

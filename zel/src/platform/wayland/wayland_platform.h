@@ -1,9 +1,13 @@
 // The Wayland part's pieces (wayland/system.cpp fills the seam with them).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "../platform.h"
 
 struct wl_display;
+struct wl_surface;
 
 namespace zel::platform::wayland {
 
@@ -12,5 +16,36 @@ namespace zel::platform::wayland {
 // left as it is. The protocol names no buttons and no wheel: a pointer is
 // taken to have three and a wheel, as most have.
 MouseCaps seatMouse(wl_display *display);
+
+// The watch of the compositor on a queue of the library's own (watch.cpp),
+// from the first window to stop: the keyboard's focus and the outputs.
+void startWatch(wl_display *display);
+void stopWatch();
+
+// The surface of the program with the keyboard focus (null when another
+// client has it), and the one that had it before, as the compositor last
+// said (the events SDL has read so far).
+struct KeyboardFocus {
+    wl_surface *surface = nullptr;
+    wl_surface *before = nullptr;
+};
+KeyboardFocus keyboardFocus();
+
+// The scale of each output (wl_output.scale, 1 until told), in the order the
+// compositor announced them, which is SDL's order of displays.
+std::vector<int> outputScales();
+
+// The clipboard's offers, the watch's own (watch.cpp says why not SDL's).
+// The program's text is offered with the serial of the last key or button
+// press of the seat; before any, it is kept and offered at the first
+// (*kept).
+bool offerClipboard(const std::string &text, bool &kept, std::string &reason);
+// Whether the last text offered has been (it waits for no input event).
+bool clipboardOffered();
+// A read of the clipboard: the program's own text (Own), none to read
+// while the program has no keyboard focus (Hidden, with a reason), or
+// another client's, which SDL reads (Elsewhere).
+enum class ClipboardAnswer { Own, Hidden, Elsewhere };
+ClipboardAnswer ownClipboard(std::string &text, std::string &reason);
 
 }  // namespace zel::platform::wayland

@@ -95,25 +95,6 @@ void appendLatin1AsUtf8(std::string &out, const unsigned char *bytes, size_t siz
     }
 }
 
-// Another client's UTF-8 as the library hands text out: a byte that does
-// not belong to a well-formed character (or a zero byte) becomes U+FFFD.
-std::string wellFormed(const std::string &text) {
-    if (isUtf8Text(text)) return text;
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = utf8SequenceLength(static_cast<unsigned char>(text[i]));
-        if (length > 0 && text.size() - i >= length && isUtf8Text(text.data() + i, length)) {
-            out.append(text, i, length);
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            i++;
-        }
-    }
-    return out;
-}
-
 // Waits for the next event of `display` until `deadline` (nowMs); false when
 // the deadline passed first.
 bool nextEvent(Display *display, XEvent &event, double deadline) {
@@ -636,7 +617,7 @@ bool readClipboard(std::string &text, std::string &reason) {
         text = std::move(utf8);
         return true;
     }
-    text = wellFormed(got);
+    text = wellFormedUtf8(got);
     return true;
 }
 
