@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -125,6 +127,109 @@ bool blackArea(const Picture &picture, int least, int &left, int &top, int &righ
     return left >= 0 && top >= 0;
 }
 
+// The bounding box of the pixels that are exactly `colour`, and their count.
+struct Area {
+    int left = -1, top = -1, right = -1, bottom = -1, count = 0;
+    int width() const { return count ? right - left + 1 : 0; }
+    int height() const { return count ? bottom - top + 1 : 0; }
+};
+
+Area colourArea(const Picture &picture, Rgb colour) {
+    Area area;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgb at = picture.at(x, y);
+            if (at.r != colour.r || at.g != colour.g || at.b != colour.b) continue;
+            if (!area.count++) area.left = area.right = x, area.top = area.bottom = y;
+            area.left = std::min(area.left, x);
+            area.right = std::max(area.right, x);
+            area.top = std::min(area.top, y);
+            area.bottom = std::max(area.bottom, y);
+        }
+    return area;
+}
+
+std::string describe(const Area &area) {
+    return std::to_string(area.width()) + "x" + std::to_string(area.height()) + " at " +
+           std::to_string(area.left) + "," + std::to_string(area.top) + " (" +
+           std::to_string(area.count) + " pixels)";
+}
+
+// The window-control probe on the compositor, its window 1 green and its
+// window 2 16 by 16, driven by real keys (weston hands them to whichever of
+// its windows has the focus; every key acts on window 1).
+class LiveProbe {
+   public:
+    LiveProbe(const XServer &server, RunOptions options) : server(server) {
+        options.environment["PROBE_WATCH"] = "1";
+        options.environment["PROBE_GREEN"] = "1";
+        running =
+            startProgram(std::string(ZEL_BINARY_DIR) + "/tests/window_control_probe", "", options);
+    }
+    ~LiveProbe() { stopProgram(running); }
+    std::vector<std::string> console() const {
+        return lines(readFile(running.result.dir + "/stdout.txt"));
+    }
+    int count(const std::string &line) const {
+        const std::vector<std::string> all = console();
+        return int(std::count(all.begin(), all.end(), line));
+    }
+    // Waits until `line` has been printed `times` times in all.
+    bool waitFor(const std::string &line, int times = 1) const {
+        return waitUntil([&] { return count(line) >= times; }, 10000);
+    }
+    // Waits until a window of the probe has the keyboard focus: the last
+    // focus line of either window says gained.
+    bool waitForFocus() const {
+        return waitUntil(
+            [&] {
+                bool focused[3] = {false, false, false};
+                for (const std::string &line : console()) {
+                    int window = 0, gained = 0;
+                    if (std::sscanf(line.c_str(), "focus %d %d", &window, &gained) == 2 &&
+                        window >= 1 && window <= 2)
+                        focused[window] = gained != 0;
+                }
+                return focused[1] || focused[2];
+            },
+            10000);
+    }
+    void press(const std::string &key) const { runOnDisplay(server, "xdotool key " + key); }
+    // Waits until window 1's green fills a width by height rectangle on the
+    // screen (the pointer or window 2 may hide some); `seen` says what the
+    // screen showed last.
+    bool waitForGreen(int width, int height, Area &seen) const {
+        return waitUntil(
+            [&] {
+                const Picture picture = screen(server, running.result.dir);
+                seen = colourArea(picture, Rgb{0, 255, 0});
+                return seen.width() == width && seen.height() == height &&
+                       seen.count >= width * height - kHiddenPixels;
+            },
+            10000);
+    }
+    // Ends the probe (both windows destroyed) and gives its run.
+    RunResult end() {
+        press("e");
+        return finishProgram(running);
+    }
+    // At most this many pixels of window 1 hidden: the pointer's picture
+    // and window 2.
+    static constexpr int kHiddenPixels = 32 * 32 + 16 * 16;
+    const XServer &server;
+    RunningProgram running;
+};
+
+// The probe's lines of window 1's states, sizes and commands.
+std::vector<std::string> stateLines(const std::vector<std::string> &console) {
+    std::vector<std::string> kept;
+    for (const std::string &line : console)
+        if (line.rfind("did ", 0) == 0 || line.rfind("state 1 ", 0) == 0 ||
+            line.rfind("reshape 1 ", 0) == 0)
+            kept.push_back(line);
+    return kept;
+}
+
 }  // namespace
 
 // The seat's pointer is a mouse; the protocol names neither its buttons nor
@@ -232,4 +337,43 @@ TEST_F(OnWayland, TheTitleBarsCloseButtonAsksToClose) {
         [&] { return countTraceLines(running.result.dir, "handler create 1 0") == 1; }, 10000);
     stopProgram(running);
     EXPECT_TRUE(asked) << "no close request after a click at " << x << "," << y;
+}
+
+// Full screen and back, several times: each change is heard once by the
+// reshape and state handlers, and the compositor shows the window's content
+// at each size (the whole output, then its 240 by 160 again), not a frame
+// the driver began at the size from before. The probe ends normally.
+TEST_F(OnWayland, FullScreenAndBackShowTheContentAtEachSize) {
+    LiveProbe probe(*server, options());
+    Area seen;
+    ASSERT_TRUE(probe.waitForGreen(240, 160, seen)) << describe(seen);
+    ASSERT_TRUE(probe.waitForFocus());
+    runOnDisplay(*server, "xdotool mousemove 0 0");
+    struct Step {
+        const char *key;
+        const char *state;
+        int width, height;
+    };
+    const Step steps[] = {{"f", "state 1 3", 1024, 768}, {"n", "state 1 0", 240, 160},
+                          {"f", "state 1 3", 1024, 768}, {"n", "state 1 0", 240, 160},
+                          {"u", "state 1 3", 1024, 768}, {"n", "state 1 0", 240, 160}};
+    std::vector<std::string> expected = {"reshape 1 240 160"};
+    int fullCount = 0, normalCount = 0;
+    for (const Step &step : steps) {
+        const bool full = step.width == 1024;
+        const int times = full ? ++fullCount : ++normalCount;
+        probe.press(step.key);
+        EXPECT_TRUE(probe.waitFor(step.state, times)) << "key " << step.key;
+        EXPECT_TRUE(probe.waitForGreen(step.width, step.height, seen))
+            << "key " << step.key << " #" << times << ": window 1 shows " << describe(seen);
+        expected.push_back(std::string("did ") + step.key + " 1");
+        expected.push_back("reshape 1 " + std::to_string(step.width) + " " +
+                           std::to_string(step.height));
+        expected.push_back(step.state);
+    }
+    RunResult run = probe.end();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    expected.push_back("did e 2");
+    EXPECT_EQ(stateLines(lines(run.out)), expected) << run.out;
 }

@@ -104,6 +104,10 @@ class SystemPart {
     virtual bool makeCurrent(Context *) { return false; }  // null: none is current
     virtual bool isCurrent(const Context *) { return false; }
     virtual void swap(Context *) {}
+    // Whether the frame SDL's context of the window (current) is about to
+    // present was sized before the window last changed size; the window is
+    // then drawn again.
+    virtual bool frameOutdated(NativeWindow *) { return false; }
     // The window is complete (SDL's window and its context): the part
     // starts watching it. windowUnmade: a window that failed half-way, or
     // one being destroyed, is forgotten. beforeDestroy and afterDestroy
@@ -247,6 +251,9 @@ inline bool isCurrent(const Context *context) {
 }
 inline void swap(Context *context) {
     activePart().swap(context);
+}
+inline bool frameOutdated(NativeWindow *native) {
+    return activePart().frameOutdated(native);
 }
 inline void windowMade(NativeWindow *native) {
     activePart().windowMade(native);

@@ -236,10 +236,13 @@ void keepStatesInBackend(bool on) { statesInBackend = on; }
 bool statesKeptInBackend() { return statesInBackend; }
 
 void swapBuffers(NativeWindow *native) {
-    if (native->context)
+    if (native->context) {
         system::swap(native->context);
-    else
-        SDL_GL_SwapWindow(native->window);
+        return;
+    }
+    const bool outdated = system::frameOutdated(native);
+    SDL_GL_SwapWindow(native->window);
+    if (outdated) inputWindowDamage(native->owner);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // pointer can do (on SDL's connection, wayland_platform.h).
 #include "../system.h"
 
+#include <EGL/egl.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -16,6 +17,30 @@ namespace {
 
 // SDL's connection to the compositor, once a window is open on Wayland.
 wl_display *display = nullptr;
+
+// The size of the frame the current EGL context is drawing, as the driver
+// set it when the frame began; false when EGL cannot tell.
+bool currentFrameSize(int &width, int &height) {
+    using GetDisplay = EGLDisplay (*)();
+    using GetSurface = EGLSurface (*)(EGLint);
+    using Query = EGLBoolean (*)(EGLDisplay, EGLSurface, EGLint, EGLint *);
+    static const auto getDisplay =
+        reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+    static const auto getSurface =
+        reinterpret_cast<GetSurface>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
+    static const auto query = reinterpret_cast<Query>(SDL_GL_GetProcAddress("eglQuerySurface"));
+    if (!getDisplay || !getSurface || !query) return false;
+    const EGLDisplay eglDisplay = getDisplay();
+    const EGLSurface surface = getSurface(EGL_DRAW);
+    EGLint wide = 0, high = 0;
+    if (eglDisplay == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE ||
+        !query(eglDisplay, surface, EGL_WIDTH, &wide) ||
+        !query(eglDisplay, surface, EGL_HEIGHT, &high))
+        return false;
+    width = wide;
+    height = high;
+    return true;
+}
 
 class WaylandPart final : public SystemPart {
    public:
@@ -44,6 +69,19 @@ class WaylandPart final : public SystemPart {
             case SDL_WINDOWEVENT_FOCUS_LOST: return true;
             default: return false;
         }
+    }
+    // Mesa's software rasteriser sizes a frame, and picks its buffer, when
+    // the frame begins: when the context is bound or first drawn with after
+    // a swap. A handler's call binds it, so a frame may begin before the
+    // compositor's configure resizes the window (SDL resizes the EGL window
+    // then), and it is presented at the old size: a window gone full screen
+    // would show its old picture in the middle of the screen, a maximized
+    // one only its old corner. Such a frame is drawn again, at the new size.
+    bool frameOutdated(NativeWindow *native) override {
+        int frameWidth = 0, frameHeight = 0, width = 0, height = 0;
+        if (!native->gl || !currentFrameSize(frameWidth, frameHeight)) return false;
+        SDL_GL_GetDrawableSize(native->window, &width, &height);
+        return frameWidth != width || frameHeight != height;
     }
     // The compositor places windows and tells no client where.
     bool placesWindows() override { return false; }
