@@ -377,3 +377,60 @@ TEST_F(OnWayland, FullScreenAndBackShowTheContentAtEachSize) {
     expected.push_back("did e 2");
     EXPECT_EQ(stateLines(lines(run.out)), expected) << run.out;
 }
+
+// xdg-shell lets a client ask to be minimized and neither tells it that it
+// is nor lets it come back: zelIconifyWindow hides the window (weston keeps
+// it in its window switcher), the state handler hears nothing, and
+// zelRestoreWindow refuses (0, one line in the debug build) until the user
+// has brought the window back, after which it restores as before.
+TEST_F(OnWayland, AMinimizedWindowComesBackByTheUsersHand) {
+    LiveProbe probe(*server, options());
+    Area seen;
+    ASSERT_TRUE(probe.waitForGreen(240, 160, seen)) << describe(seen);
+    ASSERT_TRUE(probe.waitForFocus());
+    runOnDisplay(*server, "xdotool mousemove 0 0");
+    probe.press("i");
+    ASSERT_TRUE(probe.waitFor("did i 1"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return colourArea(screen(*server, probe.running.result.dir), Rgb{0, 255, 0}).count == 0;
+        },
+        10000))
+        << "window 1 still shows";
+    ASSERT_TRUE(probe.waitForFocus());
+    probe.press("r");
+    EXPECT_TRUE(probe.waitFor("did r 0"));
+    // weston's window switcher, Super held: the first Tab takes the window
+    // on top (window 2), the next the minimized one below it, which comes
+    // back when Super is let go.
+    int status = 0;
+    runOnDisplay(*server, "xdotool keydown Super_L key Tab key Tab keyup Super_L", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(probe.waitForGreen(240, 160, seen)) << describe(seen);
+    ASSERT_TRUE(probe.waitFor("focus 1 1"));
+    probe.press("z");
+    EXPECT_TRUE(probe.waitFor("state 1 2"));
+    probe.press("r");
+    EXPECT_TRUE(probe.waitFor("state 1 0"));
+    RunResult run = probe.end();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> expected = {
+        "reshape 1 240 160", "did i 1", "did r 0",           "did z 1",   "reshape 1 1024 712",
+        "state 1 2",         "did r 1", "reshape 1 240 160", "state 1 0", "did e 2"};
+    EXPECT_EQ(stateLines(lines(run.out)), expected) << run.out;
+    const std::string refusal =
+        "the compositor lets no program bring back a window it minimized "
+        "(Wayland); the user brings it back";
+    EXPECT_EQ(traceLines(run, "ignored "),
+              std::vector<std::string>{"ignored zelRestoreWindow: " + refusal});
+    std::vector<std::string> said;
+    for (const std::string &line : lines(run.err))
+        if (line.rfind("zel: ", 0) == 0) said.push_back(line);
+#ifdef NDEBUG
+    EXPECT_EQ(said, std::vector<std::string>{}) << run.err;
+#else
+    EXPECT_EQ(said, std::vector<std::string>{"zel: zelRestoreWindow ignored: " + refusal})
+        << run.err;
+#endif
+}

@@ -3,7 +3,8 @@
 // desktop; where a window system needs more (X11: its own GLX contexts, the
 // CLIPBOARD owner, the window manager's states, the pointer grab of the
 // pop-up menus; Wayland: the seat's mouse, the first frame once the
-// compositor has configured a window, what a client cannot place; Windows:
+// compositor has configured a window, what a client cannot place or bring
+// back from minimized; Windows:
 // the key held at start-up, the pointer capture of the pop-ups, the mouse
 // from the system's metrics) the SDL backend calls these.
 //
@@ -131,6 +132,12 @@ class SystemPart {
     // The desktop's font resolution setting, 0 when the window system keeps
     // none.
     virtual double desktopDpi() { return 0; }
+    // Asks for the window to be minimized (SDL's minimize).
+    virtual void iconify(NativeWindow *native);
+    // Brings the window back from maximized or minimized (SDL's restore);
+    // false with a reason, and nothing done, where the window system lets
+    // no program bring back a minimized window (Wayland).
+    virtual bool restore(NativeWindow *native, std::string &reason);
 
     // ---- Events
     // Every system event SDL hands on (enabled when the part needs them).
@@ -150,6 +157,9 @@ class SystemPart {
     // window (Wayland: a configure that only the window's next frame
     // applies, with its decoration); the window is then drawn again.
     virtual bool configuredBy(const SDL_WindowEvent &) { return false; }
+    // Every window event of a window of the program, before it is
+    // reported.
+    virtual void windowEvent(const SDL_WindowEvent &) {}
     // A window of the program another client destroyed, not yet handed out
     // (each once); null when none.
     virtual NativeWindow *takeGoneWindow() { return nullptr; }
@@ -282,6 +292,12 @@ inline bool placesWindows() {
 inline double desktopDpi() {
     return activePart().desktopDpi();
 }
+inline void iconify(NativeWindow *native) {
+    activePart().iconify(native);
+}
+inline bool restore(NativeWindow *native, std::string &reason) {
+    return activePart().restore(native, reason);
+}
 inline void systemEvent(const SDL_SysWMmsg &message) {
     activePart().systemEvent(message);
 }
@@ -293,6 +309,9 @@ inline bool takeButtonPlace(SDL_Window *window, int &x, int &y) {
 }
 inline bool configuredBy(const SDL_WindowEvent &event) {
     return activePart().configuredBy(event);
+}
+inline void windowEvent(const SDL_WindowEvent &event) {
+    activePart().windowEvent(event);
 }
 inline NativeWindow *takeGoneWindow() {
     return activePart().takeGoneWindow();

@@ -57,6 +57,7 @@ void dispatch(const SDL_Event &event) {
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) popupExposed(event.window.windowID);
             return;
         }
+        system::windowEvent(event.window);
         if (system::configuredBy(event.window)) inputWindowDamage(window);
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <set>
+
 #include "../sdl/sdl_platform.h"
 #include "wayland_platform.h"
 
@@ -17,6 +19,11 @@ namespace {
 
 // SDL's connection to the compositor, once a window is open on Wayland.
 wl_display *display = nullptr;
+
+// The windows (SDL's ids) the program asked to minimize and that have not
+// been seen on the screen since: the protocol tells a client neither that
+// its window is minimized nor that the user brought it back.
+std::set<Uint32> minimizeAsked;
 
 // The size of the frame the current EGL context is drawing, as the driver
 // set it when the frame began; false when EGL cannot tell.
@@ -44,7 +51,10 @@ bool currentFrameSize(int &width, int &height) {
 
 class WaylandPart final : public SystemPart {
    public:
-    void stop() override { display = nullptr; }
+    void stop() override {
+        display = nullptr;
+        minimizeAsked.clear();
+    }
     // The same Mesa libraries as on X11, kept loaded as there.
     void pinDriver() override { x11Part().pinDriver(); }
     void windowMade(NativeWindow *native) override {
@@ -53,6 +63,38 @@ class WaylandPart final : public SystemPart {
         if (!display && SDL_GetWindowWMInfo(native->window, &info) &&
             info.subsystem == SDL_SYSWM_WAYLAND)
             display = info.info.wl.display;
+    }
+    void windowUnmade(NativeWindow *native) override {
+        minimizeAsked.erase(SDL_GetWindowID(native->window));
+    }
+    // A minimized window shows again when the user brings it back (weston:
+    // its window switcher), or when it is shown anew after a hide.
+    void showWindow(NativeWindow *native) override {
+        minimizeAsked.erase(SDL_GetWindowID(native->window));
+        SystemPart::showWindow(native);
+    }
+    void iconify(NativeWindow *native) override {
+        minimizeAsked.insert(SDL_GetWindowID(native->window));
+        SystemPart::iconify(native);
+    }
+    // xdg_toplevel has a request to minimize and none to come back: only
+    // the user brings a minimized window back.
+    bool restore(NativeWindow *native, std::string &reason) override {
+        if (minimizeAsked.count(SDL_GetWindowID(native->window))) {
+            reason =
+                "the compositor lets no program bring back a window it minimized (Wayland); "
+                "the user brings it back";
+            return false;
+        }
+        return SystemPart::restore(native, reason);
+    }
+    void windowEvent(const SDL_WindowEvent &event) override {
+        switch (event.event) {
+            // Only a window on the screen gets the focus or the pointer.
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_ENTER: minimizeAsked.erase(event.windowID); break;
+            default: break;
+        }
     }
     // SDL's driver reports each configure of a window as a move to 0,0, and
     // one that changes its activation as a focus change: the frame the
