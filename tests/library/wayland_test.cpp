@@ -434,3 +434,53 @@ TEST_F(OnWayland, AMinimizedWindowComesBackByTheUsersHand) {
         << run.err;
 #endif
 }
+
+// Maximize and restore, by the program and by the user (a double click on
+// libdecor's title bar): the state handler hears each, after the reshape
+// handler heard the size it made, and the compositor shows the content at
+// that size.
+TEST_F(OnWayland, MaximizeAndRestoreAreHeardWhoeverMakesThem) {
+    LiveProbe probe(*server, options());
+    Area seen;
+    ASSERT_TRUE(probe.waitForGreen(240, 160, seen)) << describe(seen);
+    ASSERT_TRUE(probe.waitForFocus());
+    // The maximized client area: the output's width, its height below
+    // weston's panel (32 rows) and the title bar (24 rows).
+    const int wide = 1024, high = 768 - 32 - 24;
+    probe.press("z");
+    ASSERT_TRUE(probe.waitFor("state 1 2"));
+    EXPECT_TRUE(probe.waitForGreen(wide, high, seen)) << describe(seen);
+    probe.press("r");
+    ASSERT_TRUE(probe.waitFor("state 1 0"));
+    ASSERT_TRUE(probe.waitForGreen(240, 160, seen)) << describe(seen);
+    // A double click in the middle of the title bar, from the corner the
+    // two pointers share, in small steps (weston follows motion).
+    const auto click = [&](int x, int y, int times) {
+        std::string moves = "xdotool mousemove 0 0 sleep 0.2";
+        for (int step = 1; step <= 10; ++step)
+            moves += " mousemove " + std::to_string(x * step / 10) + " " +
+                     std::to_string(y * step / 10) + " sleep 0.05";
+        int status = 0;
+        runOnDisplay(*server, moves + " click --repeat " + std::to_string(times) + " --delay 80 1",
+                     &status);
+        EXPECT_EQ(status, 0);
+    };
+    click((seen.left + seen.right) / 2, seen.top - 12, 2);
+    EXPECT_TRUE(probe.waitFor("state 1 2", 2));
+    EXPECT_TRUE(probe.waitForGreen(wide, high, seen)) << describe(seen);
+    click(wide / 2, seen.top - 12, 2);
+    EXPECT_TRUE(probe.waitFor("state 1 0", 2));
+    EXPECT_TRUE(probe.waitForGreen(240, 160, seen)) << describe(seen);
+    // weston gave the keyboard to the title bar's surface, which SDL does
+    // not know; a click in the client area gives it back to the window.
+    click((seen.left + seen.right) / 2, (seen.top + seen.bottom) / 2, 1);
+    RunResult run = probe.end();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string maximized = "reshape 1 " + std::to_string(wide) + " " + std::to_string(high);
+    EXPECT_EQ(stateLines(lines(run.out)),
+              (std::vector<std::string>{"reshape 1 240 160", "did z 1", maximized, "state 1 2",
+                                        "did r 1", "reshape 1 240 160", "state 1 0", maximized,
+                                        "state 1 2", "reshape 1 240 160", "state 1 0", "did e 2"}))
+        << run.out;
+}

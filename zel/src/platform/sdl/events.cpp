@@ -66,9 +66,18 @@ void dispatch(const SDL_Event &event) {
             // again: the reshape handler may have closed the window.
             noteWindowState(event.window.windowID);
             break;
-        case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_RESTORED: {
+            // The size the change made comes first, when SDL knows it already
+            // (on Wayland the compositor's own maximize is reported before
+            // its new size).
+            int width = 0, height = 0;
+            SDL_GetWindowSize(native->window, &width, &height);
+            if (!statesKeptInBackend()) inputWindowSize(window, width, height);
+            noteWindowState(event.window.windowID);
+            break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_SHOWN: noteWindowState(event.window.windowID); break;
         case SDL_WINDOWEVENT_MOVED:
             // Where the compositor places windows, SDL's moves are made up.
