@@ -484,3 +484,50 @@ TEST_F(OnWayland, MaximizeAndRestoreAreHeardWhoeverMakesThem) {
                                         "state 1 2", "reshape 1 240 160", "state 1 0", "did e 2"}))
         << run.out;
 }
+
+// multiwindow's six windows, framed and borderless, each in a layer that
+// Wayland does not have: all six open, each draws its frames, and the
+// compositor shows the one made last (on top, its client area white) whole.
+// (weston gives a borderless window no way to be closed: the program is
+// ended here.)
+TEST_F(OnWayland, SixWindowsOpenAndDraw) {
+    RunningProgram running = startProgram(programPath("multiwindow"), "", options());
+    const bool drawn = waitUntil(
+        [&] {
+            for (int window = 1; window <= 6; ++window)
+                if (countTraceLines(running.result.dir, "frame " + std::to_string(window) + " ") ==
+                    0)
+                    return false;
+            return true;
+        },
+        10000);
+    EXPECT_TRUE(drawn);
+    // Window 6's white rows and columns (its number and the pointer may sit
+    // on them; the panel's and title bars' white text is thinner).
+    int rows = 0, columns = 0;
+    const bool shown = waitUntil(
+        [&] {
+            const Picture picture = screen(*server, running.result.dir);
+            std::vector<int> inRow(picture.height), inColumn(picture.width);
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x) {
+                    const Rgb at = picture.at(x, y);
+                    if (at.r == 255 && at.g == 255 && at.b == 255) ++inRow[y], ++inColumn[x];
+                }
+            rows = int(std::count_if(inRow.begin(), inRow.end(), [](int n) { return n > 400; }));
+            columns =
+                int(std::count_if(inColumn.begin(), inColumn.end(), [](int n) { return n > 200; }));
+            return rows == 250 && columns == 480;
+        },
+        10000);
+    EXPECT_TRUE(shown) << rows << " white rows, " << columns << " white columns";
+    stopProgram(running);
+    std::vector<std::string> made;
+    for (const std::string &line : lines(readFile(running.result.dir + "/trace.txt")))
+        if (line.rfind("window ", 0) == 0) made.push_back(line.substr(0, line.find(" size ")));
+    EXPECT_EQ(made,
+              (std::vector<std::string>{
+                  "window 1 \"Zel 1\" position chosen", "window 2 \"Zel 2\" position chosen",
+                  "window 3 \"Zel 3\" position chosen", "window 4 \"Zel 4\" position chosen",
+                  "window 5 \"Zel 5\" position chosen", "window 6 \"Zel 6\" position chosen"}));
+}
