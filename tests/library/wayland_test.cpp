@@ -60,12 +60,15 @@ class OnWayland : public ::testing::Test {
         // listeners allocate (called through libffi, which the fast unwinder
         // does not see past, so the leaks show in SDL alone) and libdecor 0.1
         // the frame of a window SDL destroyed, both until the process ends.
-        // The Wayland runs' leak check leaves out SDL's own allocations
-        // besides what tests/lsan.supp leaves out.
+        // With real keys SDL's driver also leaves a few protocol objects of
+        // its requests (80 bytes each, none in scripted runs), allocated in
+        // libwayland-client, which keeps no frame pointers: the leak shows
+        // there alone. The Wayland runs' leak check leaves out SDL's own
+        // allocations and those besides what tests/lsan.supp leaves out.
         if (std::getenv("LSAN_OPTIONS")) {
             options.files["lsan.supp"] =
                 readText(std::string(ZEL_SOURCE_DIR) + "/tests/lsan.supp") +
-                "leak:libSDL2-2.0.so\nleak:libdecor-0.so\n"
+                "leak:libSDL2-2.0.so\nleak:libdecor-0.so\nleak:libwayland-client.so\n"
                 "leak:libdecor-cairo.so\n";
             options.environment["LSAN_OPTIONS"] = "suppressions=lsan.supp:print_suppressions=0";
         }
