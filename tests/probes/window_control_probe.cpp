@@ -13,6 +13,10 @@
 // call ("position WINDOW X Y", "state WINDOW STATE"), and adds the keys
 //   P  position 150, 300 again (no move)
 //   z  maximize    i  iconify    r  restore    u  full screen
+//   e  end: both windows destroyed
+// PROBE_GREEN=1 clears window 1 to pure green, so that a picture of the
+// screen tells its client area from anything else, and makes window 2 16 by
+// 16, so that it hides little of window 1 wherever the compositor puts it.
 #include <GL/gl.h>
 
 #include <climits>
@@ -32,7 +36,10 @@ static void onCreate(ZelContext context, int32_t window, int32_t flag) {
     if (flag == 0) zelDestroyWindow(context, window);
 }
 
+static bool green = false;
+
 static void onDisplay(ZelContext context, int32_t window) {
+    if (green) glClearColor(0.0f, window == 1 ? 1.0f : 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     zelSwapWindowBuffers(context, window);
 }
@@ -99,6 +106,7 @@ static void onKey(ZelContext context, int32_t, int32_t key, int32_t state) {
     case 'i': result = zelIconifyWindow(context, 1); break;
     case 'r': result = zelRestoreWindow(context, 1); break;
     case 'u': result = zelFullscreenWindow(context, 1); break;
+    case 'e': result = zelDestroyWindow(context, 1) + zelDestroyWindow(context, 2); break;
     case 'h': result = zelHideWindow(context, 1); break;
     case 'v': result = zelShowWindow(context, 1); break;
     case 'f': result = zelFullscreenWindowOnMonitor(context, 1, 0); break;
@@ -123,7 +131,9 @@ int main() {
     zelCreateWindowEx(context, "Control 1", 200, 150, 240, 160);
     zelInitWindowProperty(context, ZEL_PROPERTY_LAYER_NORMAL, 0, 0);
     zelInitWindowProperty(context, ZEL_PROPERTY_BORDERLESS, 0, 0);
-    zelCreateWindowEx(context, "Control 2", 520, 150, 240, 160);
+    const char *greenSetting = std::getenv("PROBE_GREEN");
+    green = greenSetting && std::strcmp(greenSetting, "1") == 0;
+    zelCreateWindowEx(context, "Control 2", 520, 150, green ? 16 : 240, green ? 16 : 160);
     zelCreateCallback(context, onCreate);
     zelDisplayCallback(context, onDisplay);
     zelReshapeCallback(context, onReshape);

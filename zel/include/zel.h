@@ -414,8 +414,10 @@ ZEL_API int32_t zelPostWindowRedisplay(ZelContext context, int32_t windowId);
  *    window, without a frame (the desktop's own resolution is kept).
  *  - zelStandardWindow: back from full screen to the framed window it was.
  * Each returns 1 for a live window, also when it is already in that state
- * (then nothing changes). Headless (ZEL_HEADLESS=1) the same rules play out
- * on the client size alone, so scripted runs see them: maximize and full
+ * (then nothing changes); on Wayland zelRestoreWindow returns 0 for a window
+ * the program minimized (below, the window-state handler). Headless
+ * (ZEL_HEADLESS=1) the same rules play out on the client size alone, so
+ * scripted runs see them: maximize and full
  * screen take the offscreen screen's size (1024 x 768), restore and
  * standard give back the size from before, minimize changes no size. */
 ZEL_API int32_t zelMaximizeWindow(ZelContext context, int32_t windowId);
@@ -440,7 +442,15 @@ ZEL_API int32_t zelStandardWindow(ZelContext context, int32_t windowId);
  * made, where the window system reports that first. On X11 the window
  * manager's maximize, minimize and restore are heard; full screen is heard
  * from the library's own commands. Headless the commands report the state
- * they leave before they return. */
+ * they leave before they return. On Wayland maximize and full screen are
+ * heard, the compositor's own maximize too; the protocol tells no program
+ * that its window is minimized or back, so MINIMIZED is never heard there,
+ * and zelIconifyWindow only asks the compositor (weston keeps the window in
+ * its window switcher, Super+Tab): zelRestoreWindow cannot bring it back,
+ * and returns 0 (ZEL_ERROR_WINDOW_SYSTEM, one line on standard error in the
+ * debug build) until the window has had the focus or the pointer again, or
+ * was hidden and shown anew (zelHideWindow, zelShowWindow), which brings it
+ * back. */
 typedef void (*ZelWindowStateHandler)(ZelContext context, int32_t windowId, int32_t state);
 ZEL_API int32_t zelWindowStateCallback(ZelContext context, ZelWindowStateHandler handler);
 

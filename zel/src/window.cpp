@@ -361,7 +361,17 @@ ZEL_REGISTRATION(zelWindowStateCallback, windowState, ZelWindowStateHandler)
 
 ZEL_WINDOW_COMMAND(zelMaximizeWindow, platform::maximize(window->native))
 ZEL_WINDOW_COMMAND(zelIconifyWindow, platform::iconify(window->native))
-ZEL_WINDOW_COMMAND(zelRestoreWindow, platform::restore(window->native))
+
+int32_t zelRestoreWindow(ZelContext context, int32_t windowId) {
+    return windowEntry(__func__, 0, context, windowId, traced(),
+                       [&](const Call &call, Window *window) {
+                           std::string reason;
+                           if (platform::restore(window->native, reason)) return 1;
+                           call.ignored(ZEL_ERROR_WINDOW_SYSTEM, reason.c_str());
+                           return 0;
+                       });
+}
+
 ZEL_WINDOW_COMMAND(zelFullscreenWindow, platform::setFullscreen(window->native, true))
 ZEL_WINDOW_COMMAND(zelStandardWindow, platform::setFullscreen(window->native, false))
 

@@ -25,7 +25,7 @@ struct Backend {
     void (*setClientSize)(NativeWindow *window, int width, int height);
     void (*maximize)(NativeWindow *window);
     void (*iconify)(NativeWindow *window);
-    void (*restore)(NativeWindow *window);
+    bool (*restore)(NativeWindow *window, std::string &reason);
     void (*setFullscreen)(NativeWindow *window, bool on);
     bool (*setFullscreenOn)(NativeWindow *window, int index);
     void (*setClientPosition)(NativeWindow *window, int x, int y);

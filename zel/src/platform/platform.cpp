@@ -61,8 +61,8 @@ void maximize(NativeWindow *window) {
 void iconify(NativeWindow *window) {
     if (window) backend->iconify(window);
 }
-void restore(NativeWindow *window) {
-    if (window) backend->restore(window);
+bool restore(NativeWindow *window, std::string &reason) {
+    return !window || backend->restore(window, reason);
 }
 void setFullscreen(NativeWindow *window, bool on) {
     if (window) backend->setFullscreen(window, on);

@@ -66,7 +66,9 @@ void clientSize(NativeWindow *window, int &width, int &height);
 void setClientSize(NativeWindow *window, int width, int height);
 void maximize(NativeWindow *window);
 void iconify(NativeWindow *window);
-void restore(NativeWindow *window);
+// False with a reason, and nothing done, where the window system lets no
+// program bring back a window it minimized (Wayland).
+bool restore(NativeWindow *window, std::string &reason);
 void setFullscreen(NativeWindow *window, bool on);
 // Window control. The position is the client
 // area's top-left corner on the screen; clientPosition is false where the

@@ -39,6 +39,13 @@ Context *SystemPart::createContext(NativeWindow *, const GLRequest &, int, std::
 void SystemPart::showWindow(NativeWindow *native) {
     SDL_ShowWindow(native->window);
 }
+void SystemPart::iconify(NativeWindow *native) {
+    SDL_MinimizeWindow(native->window);
+}
+bool SystemPart::restore(NativeWindow *native, std::string &) {
+    SDL_RestoreWindow(native->window);
+    return true;
+}
 bool SystemPart::offerClipboard(const std::string &, std::string &reason) {
     reason = "the window system's part serves no clipboard";
     return false;

@@ -3,7 +3,8 @@
 // desktop; where a window system needs more (X11: its own GLX contexts, the
 // CLIPBOARD owner, the window manager's states, the pointer grab of the
 // pop-up menus; Wayland: the seat's mouse, the first frame once the
-// compositor has configured a window, what a client cannot place; Windows:
+// compositor has configured a window, what a client cannot place or bring
+// back from minimized; Windows:
 // the key held at start-up, the pointer capture of the pop-ups, the mouse
 // from the system's metrics) the SDL backend calls these.
 //
@@ -120,6 +121,10 @@ class SystemPart {
     virtual bool makeCurrent(Context *) { return false; }  // null: none is current
     virtual bool isCurrent(const Context *) { return false; }
     virtual void swap(Context *) {}
+    // Whether the frame SDL's context of the window (current) is about to
+    // present was sized before the window last changed size; the window is
+    // then drawn again.
+    virtual bool frameOutdated(NativeWindow *) { return false; }
     // The window is complete (SDL's window and its context): the part
     // starts watching it. windowUnmade: a window that failed half-way, or
     // one being destroyed, is forgotten. beforeDestroy and afterDestroy
@@ -149,6 +154,12 @@ class SystemPart {
     // The scale of SDL's display `index` where each has its own (Wayland:
     // the output's scale); 0 where desktopDpi answers for all.
     virtual double monitorScale(int) { return 0; }
+    // Asks for the window to be minimized (SDL's minimize).
+    virtual void iconify(NativeWindow *native);
+    // Brings the window back from maximized or minimized (SDL's restore);
+    // false with a reason, and nothing done, where the window system lets
+    // no program bring back a minimized window (Wayland).
+    virtual bool restore(NativeWindow *native, std::string &reason);
 
     // ---- Events
     // Every system event SDL hands on (enabled when the part needs them).
@@ -180,6 +191,9 @@ class SystemPart {
     // window (Wayland: a configure that only the window's next frame
     // applies, with its decoration); the window is then drawn again.
     virtual bool configuredBy(const SDL_WindowEvent &) { return false; }
+    // Every window event of a window of the program, before it is
+    // reported.
+    virtual void windowEvent(const SDL_WindowEvent &) {}
     // A window of the program another client destroyed, not yet handed out
     // (each once); null when none.
     virtual NativeWindow *takeGoneWindow() { return nullptr; }
@@ -302,6 +316,9 @@ inline bool isCurrent(const Context *context) {
 inline void swap(Context *context) {
     activePart().swap(context);
 }
+inline bool frameOutdated(NativeWindow *native) {
+    return activePart().frameOutdated(native);
+}
 inline void windowMade(NativeWindow *native) {
     activePart().windowMade(native);
 }
@@ -335,6 +352,12 @@ inline bool warpsPointer() {
 inline double desktopDpi() {
     return activePart().desktopDpi();
 }
+inline void iconify(NativeWindow *native) {
+    activePart().iconify(native);
+}
+inline bool restore(NativeWindow *native, std::string &reason) {
+    return activePart().restore(native, reason);
+}
 inline void systemEvent(const SDL_SysWMmsg &message) {
     activePart().systemEvent(message);
 }
@@ -355,6 +378,9 @@ inline Uint32 takeFocusLost() {
 }
 inline bool configuredBy(const SDL_WindowEvent &event) {
     return activePart().configuredBy(event);
+}
+inline void windowEvent(const SDL_WindowEvent &event) {
+    activePart().windowEvent(event);
 }
 inline NativeWindow *takeGoneWindow() {
     return activePart().takeGoneWindow();

@@ -151,7 +151,7 @@ void iconify(NativeWindow *native) {
     reportState(native);
 }
 
-void restore(NativeWindow *native) {
+bool restore(NativeWindow *native, std::string &) {
     States &states = statesOf[native];
     states.minimized = false;
     if (states.maximized && !states.fullscreen) {
@@ -159,6 +159,7 @@ void restore(NativeWindow *native) {
         platform::setClientSize(native, states.normalWidth, states.normalHeight);
     }
     reportState(native);
+    return true;
 }
 
 void setFullscreen(NativeWindow *native, bool on) {

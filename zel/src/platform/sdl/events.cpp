@@ -62,6 +62,7 @@ void dispatch(const SDL_Event &event) {
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) popupExposed(event.window.windowID);
             return;
         }
+        system::windowEvent(event.window);
         if (system::configuredBy(event.window)) inputWindowDamage(window);
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -70,9 +71,18 @@ void dispatch(const SDL_Event &event) {
             // again: the reshape handler may have closed the window.
             noteWindowState(event.window.windowID);
             break;
-        case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_RESTORED: {
+            // The size the change made comes first, when SDL knows it already
+            // (on Wayland the compositor's own maximize is reported before
+            // its new size).
+            int width = 0, height = 0;
+            SDL_GetWindowSize(native->window, &width, &height);
+            if (!statesKeptInBackend()) inputWindowSize(window, width, height);
+            noteWindowState(event.window.windowID);
+            break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_SHOWN: noteWindowState(event.window.windowID); break;
         case SDL_WINDOWEVENT_MOVED:
             // Where the compositor places windows, SDL's moves are made up.

@@ -236,10 +236,13 @@ void keepStatesInBackend(bool on) { statesInBackend = on; }
 bool statesKeptInBackend() { return statesInBackend; }
 
 void swapBuffers(NativeWindow *native) {
-    if (native->context)
+    if (native->context) {
         system::swap(native->context);
-    else
-        SDL_GL_SwapWindow(native->window);
+        return;
+    }
+    const bool outdated = system::frameOutdated(native);
+    SDL_GL_SwapWindow(native->window);
+    if (outdated) inputWindowDamage(native->owner);
 }
 
 namespace {
@@ -248,8 +251,12 @@ void setClientSizeOnDisplay(NativeWindow *native, int width, int height) {
     SDL_SetWindowSize(native->window, width, height);
 }
 void maximizeOnDisplay(NativeWindow *native) { SDL_MaximizeWindow(native->window); }
-void iconifyOnDisplay(NativeWindow *native) { SDL_MinimizeWindow(native->window); }
-void restoreOnDisplay(NativeWindow *native) { SDL_RestoreWindow(native->window); }
+void iconifyOnDisplay(NativeWindow *native) {
+    system::iconify(native);
+}
+bool restoreOnDisplay(NativeWindow *native, std::string &reason) {
+    return system::restore(native, reason);
+}
 void setFullscreenOnDisplay(NativeWindow *native, bool on) {
     SDL_SetWindowFullscreen(native->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
