@@ -34,6 +34,12 @@ class WaylandPart final : public SystemPart {
             info.subsystem == SDL_SYSWM_WAYLAND)
             display = info.info.wl.display;
         wayland::startPopups(native->window);
+        wayland::noteWindow(native->window);
+    }
+    void windowUnmade(NativeWindow *native) override { wayland::forgetWindow(native->window); }
+    void beforeDestroy(NativeWindow *native) override { wayland::forgetWindow(native->window); }
+    bool takeLostButton(int button, LostButton &lost) override {
+        return wayland::takeLostButton(button, lost);
     }
     // SDL's driver reports each configure of a window as a move to 0,0, and
     // one that changes its activation as a focus change: the frame the
