@@ -7,7 +7,8 @@
 #
 # A right click opens the menu as a pop-up of the window (no protocol
 # error), its pixels show; the mouse chooses Scene/Scene 2, the keys
-# (Down Down Return Return) Scene/Scene 1; a press on another client
+# (Down Down Return Return) Scene/Scene 1, also after a right button
+# let go on the open menu; a press on another client
 # dismisses the menu; in the maximized window a menu at the output's
 # corner is kept on it; Control/Exit ends the program with status 0.
 set -eu
@@ -199,6 +200,23 @@ scene2() {
   [ "$(count '#ff0000' "$scratch/client.png")" -lt 20 ]
 }
 wait_for 30 "scene 2 is not on the screen" scene2
+
+# A slow right click: the button held until the menu shows, and let go on
+# it, where the release goes to the pop-up and not to the window. The menu
+# stays open, Escape closes it, and the next right click (below) opens it
+# again.
+pointer_to $open_x $open_y
+opened=$(traced_count "menu opened 1 60 60")
+act xdotool mousedown 3
+wait_for 15 "a right press did not open the menu" \
+  sh -c "[ \$(grep -cxF 'menu opened 1 60 60' '$work/trace.txt') -gt $opened ]"
+wait_for 15 "the menu is not on the screen" panel_at $((open_x + 10)) $((open_y + 17))
+glide_to $((open_x + 10)) $((open_y + 2))
+act xdotool mouseup 3
+closed=$(traced_count "menu closed 1")
+act xdotool key Escape
+wait_for 15 "Escape did not close the menu" \
+  sh -c "[ \$(grep -cxF 'menu closed 1' '$work/trace.txt') -gt $closed ]"
 
 # The keys, each once its menu shows the one before.
 open_menu

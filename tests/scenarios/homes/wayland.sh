@@ -129,6 +129,13 @@ steps_to() {
   done
 }
 pointer_is() { [ "$(weston_pointer)" = "$1 $2" ]; }
+# The client whose cursor weston shows is the one with weston's pointer
+# focus (each sets its own on entering); the shell's client draws the
+# desktop's background.
+cursor_of() {
+  [ "$(scene | awk '/role wl_pointer-cursor/ { sub(/.*PID /, ""); sub(/,.*/, ""); print; exit }')" = "$1" ]
+}
+shell_client() { scene | awk '/background for output/ { sub(/.*PID /, ""); sub(/,.*/, ""); print; exit }'; }
 move_pointer() {
   steps_to "$1" "$2"
   wait_for 10 "weston's pointer did not follow to $1,$2 (it is at $(weston_pointer))" pointer_is "$1" "$2"
@@ -219,6 +226,13 @@ activate() {
 # resize_window WINDOW WIDTH HEIGHT: a corner of the decoration dragged by
 # the difference, the corner with room on the output for it (weston puts
 # windows anywhere); weston's resize keeps the opposite corner in place.
+# The resize begins only when the program, seeing the press on its frame,
+# asks weston for it, which a busy program does late: weston then drops
+# the request if the button is already up, and resizes by no move that
+# came before. So the press waits until the decoration has the pointer
+# (its cursor is weston's), and the drag until weston's resize holds the
+# pointer (weston gives it to the shell's grab surface, whose cursor it
+# then shows).
 resize_window() {
   running || fail "the program ended before its window was resized"
   bar=$(title_bar "$1")
@@ -238,7 +252,11 @@ resize_window() {
   fi
   if [ "$to_x" -lt 0 ] || [ "$to_y" -lt 0 ]; then fail "the output has no room to resize the window"; fi
   move_pointer "$from_x" "$from_y"
+  wait_for 10 "the decoration of window $1 did not take the pointer at $from_x,$from_y" \
+    cursor_of "$program"
+  shell=$(shell_client)
   act xdotool mousedown 1
+  wait_for 10 "weston did not begin to resize window $1 from $from_x,$from_y" cursor_of "$shell"
   move_pointer "$to_x" "$to_y"
   act xdotool mouseup 1
 }

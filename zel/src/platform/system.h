@@ -60,6 +60,16 @@ struct PopupEvent {
     SDL_Keycode key = SDLK_UNKNOWN;
 };
 
+// A button event on one of SDL's windows that SDL did not report (Wayland:
+// SDL took the button for held, its release having gone to a pop-up or
+// been kept by the compositor), in the window's client coordinates.
+struct LostButton {
+    SDL_Window *window = nullptr;
+    int button = 0;  // 1 left, 2 middle, 3 right
+    bool pressed = false;
+    int x = 0, y = 0;
+};
+
 class SystemPart {
    public:
     virtual ~SystemPart() = default;
@@ -237,6 +247,9 @@ class SystemPart {
     virtual void showPopup(Popup *, const unsigned char *, int, int) {}
     virtual void destroyPopup(Popup *) {}
     virtual bool takePopupEvent(PopupEvent &) { return false; }
+    // The oldest button event SDL did not report, of `button` (0: any),
+    // once SDL's pump read it; false when none.
+    virtual bool takeLostButton(int, LostButton &) { return false; }
 
     // ---- Clipboard
     // Whether the part serves the clipboard itself (X11's CLIPBOARD owner);
@@ -375,6 +388,10 @@ inline bool focusStays(const SDL_WindowEvent &event) {
 }
 inline Uint32 takeFocusLost() {
     return activePart().takeFocusLost();
+}
+
+inline bool takeLostButton(int button, LostButton &lost) {
+    return activePart().takeLostButton(button, lost);
 }
 inline bool configuredBy(const SDL_WindowEvent &event) {
     return activePart().configuredBy(event);

@@ -51,6 +51,15 @@ void tellFocusLost() {
     while (Uint32 lost = system::takeFocusLost()) inputWindowFocus(ownerOf(lost), false);
 }
 
+// The button events SDL did not report (button 0: of any button), each
+// before SDL's next event of the same button, which follows it.
+void deliverLostButtons(int button) {
+    system::LostButton lost;
+    while (system::takeLostButton(button, lost))
+        if (Window *window = ownerOf(SDL_GetWindowID(lost.window)))
+            inputPointerButton(window, lost.button, lost.pressed, lost.x, lost.y, 1);
+}
+
 void dispatch(const SDL_Event &event) {
     if (event.type != SDL_TEXTINPUT) deliverPending(0);
     const bool seen = system::takeKeyPressSeen(event.type == SDL_KEYDOWN);
@@ -132,6 +141,8 @@ void dispatch(const SDL_Event &event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         // SDL numbers left, middle and right 1, 2 and 3, as the library does.
+        if (event.button.button >= SDL_BUTTON_LEFT && event.button.button <= SDL_BUTTON_RIGHT)
+            deliverLostButtons(event.button.button);
         int dx = 0, dy = 0;
         Window *window = pointerTarget(event.button.windowID, dx, dy);
         int x = event.button.x, y = event.button.y;
@@ -248,6 +259,7 @@ bool pollEvents() {
         dispatch(event);
         any = true;
     }
+    deliverLostButtons(0);
     popupsTurn();
     deliverPending(0);
     tellFocusLost();

@@ -77,6 +77,10 @@ struct Seat {
     Popup *pointerFocus = nullptr;
     Popup *keyboardFocus = nullptr;
     int pointerX = 0, pointerY = 0;
+    // The surface the pointer is on, and the buttons SDL takes for held
+    // (bit 1 << button).
+    wl_surface *focus = nullptr;
+    unsigned sdlHeld = 0;
     // Where the pointer was last on a surface that is no pop-up.
     wl_surface *windowSurface = nullptr;
     int windowX = 0, windowY = 0;
@@ -96,6 +100,13 @@ struct GeometryOrigin {
     int x, y;
 };
 std::vector<GeometryOrigin> geometryOrigins;
+// SDL's windows, by surface, and the button events SDL dropped on them.
+struct SdlWindow {
+    wl_surface *surface;
+    SDL_Window *window;
+};
+std::vector<SdlWindow> sdlWindows;
+std::deque<system::LostButton> lostButtons;
 // A difference larger than a decoration is a pointer that moved before the
 // pop-up came under it, not the geometry.
 constexpr int kLargestDecoration = 64;
@@ -253,7 +264,39 @@ bool checkPlace(Popup *popup, int localX, int localY) {
     return true;
 }
 
+// SDL's pointer hears the buttons on its windows' surfaces alone, and drops
+// a press of a button it takes for held, or a release of one it does not:
+// once a release went to a pop-up, or the compositor kept it from the
+// client while a pop-up took the pointer, SDL would lose that button's next
+// press on a window (the next right click would open no menu). The same
+// state, followed here from the same events, tells which SDL drops.
+void followSdlButton(uint32_t code, bool pressed) {
+    auto known = std::find_if(sdlWindows.begin(), sdlWindows.end(), [](const SdlWindow &window) {
+        return seat.focus && window.surface == seat.focus;
+    });
+    if (known == sdlWindows.end()) return;
+    int button = 0;
+    switch (code) {
+        case BTN_LEFT: button = 1; break;
+        case BTN_MIDDLE: button = 2; break;
+        case BTN_RIGHT: button = 3; break;
+        default: return;
+    }
+    const unsigned bit = 1u << button;
+    if (((seat.sdlHeld & bit) != 0) == pressed) {
+        system::LostButton lost;
+        lost.window = known->window;
+        lost.button = button;
+        lost.pressed = pressed;
+        lost.x = seat.windowX;
+        lost.y = seat.windowY;
+        lostButtons.push_back(lost);
+    }
+    seat.sdlHeld = pressed ? seat.sdlHeld | bit : seat.sdlHeld & ~bit;
+}
+
 void pointerEnter(void *, wl_pointer *, uint32_t, wl_surface *surface, wl_fixed_t x, wl_fixed_t y) {
+    seat.focus = surface;
     seat.pointerFocus = ofSurface(surface);
     if (!seat.pointerFocus) {
         seat.windowSurface = surface;
@@ -273,6 +316,7 @@ void pointerEnter(void *, wl_pointer *, uint32_t, wl_surface *surface, wl_fixed_
     push(PopupEvent::Motion, popup, event);
 }
 void pointerLeave(void *, wl_pointer *, uint32_t, wl_surface *) {
+    seat.focus = nullptr;
     seat.pointerFocus = nullptr;
 }
 void pointerMotion(void *, wl_pointer *, uint32_t, wl_fixed_t x, wl_fixed_t y) {
@@ -290,7 +334,10 @@ void pointerButton(void *, wl_pointer *, uint32_t serial, uint32_t, uint32_t but
                    uint32_t state) {
     const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
     if (pressed) seat.pressSerial = serial;
-    if (!seat.pointerFocus) return;
+    if (!seat.pointerFocus) {
+        followSdlButton(button, pressed);
+        return;
+    }
     PopupEvent event;
     switch (button) {
         case BTN_LEFT: event.button = 1; break;
@@ -473,6 +520,35 @@ bool takePopupEvent(PopupEvent &event) {
     return false;
 }
 
+void noteWindow(SDL_Window *window) {
+    SDL_SysWMinfo info;
+    if (displayOf(window, info) && info.info.wl.surface)
+        sdlWindows.push_back({info.info.wl.surface, window});
+}
+
+void forgetWindow(SDL_Window *window) {
+    sdlWindows.erase(
+        std::remove_if(sdlWindows.begin(), sdlWindows.end(),
+                       [window](const SdlWindow &known) { return known.window == window; }),
+        sdlWindows.end());
+    lostButtons.erase(
+        std::remove_if(lostButtons.begin(), lostButtons.end(),
+                       [window](const system::LostButton &lost) { return lost.window == window; }),
+        lostButtons.end());
+}
+
+bool takeLostButton(int button, system::LostButton &lost) {
+    if (seat.display && seat.queue) wl_display_dispatch_queue_pending(seat.display, seat.queue);
+    auto found = std::find_if(lostButtons.begin(), lostButtons.end(),
+                              [button](const system::LostButton &candidate) {
+                                  return button == 0 || candidate.button == button;
+                              });
+    if (found == lostButtons.end()) return false;
+    lost = *found;
+    lostButtons.erase(found);
+    return true;
+}
+
 Popup *createPopup(SDL_Window *parent, Popup *parentPopup, int x, int y, int width, int height,
                    void *owner) {
     startPopups(parent);
@@ -562,6 +638,8 @@ void stopPopups() {
     while (!popups.empty()) wayland::destroyPopup(popups.back());
     events.clear();
     geometryOrigins.clear();
+    sdlWindows.clear();
+    lostButtons.clear();
     if (seat.pointer) wl_pointer_destroy(seat.pointer);
     if (seat.keyboard) wl_keyboard_destroy(seat.keyboard);
     if (seat.seat) wl_seat_destroy(seat.seat);

@@ -27,6 +27,13 @@ using system::PopupEvent;
 void startPopups(SDL_Window *window);
 void stopPopups();
 
+// SDL's window is made / about to go: the button state SDL keeps for its
+// windows is followed here, so that the button events SDL drops are told
+// (takeLostButton, system.h).
+void noteWindow(SDL_Window *window);
+void forgetWindow(SDL_Window *window);
+bool takeLostButton(int button, system::LostButton &lost);
+
 // The next event of a pop-up still open, oldest first, after the seat's
 // events SDL read were dispatched; false when none.
 bool takePopupEvent(PopupEvent &event);

@@ -91,6 +91,11 @@ class WaylandPart final : public SystemPart {
         }
         surfaces.push_back(Surface{SDL_GetWindowID(native->window), info.info.wl.surface});
         wayland::startPopups(native->window);
+        wayland::noteWindow(native->window);
+    }
+    void beforeDestroy(NativeWindow *native) override { wayland::forgetWindow(native->window); }
+    bool takeLostButton(int button, LostButton &lost) override {
+        return wayland::takeLostButton(button, lost);
     }
     void windowUnmade(NativeWindow *native) override {
         const Uint32 id = SDL_GetWindowID(native->window);
@@ -98,6 +103,7 @@ class WaylandPart final : public SystemPart {
                                       [&](const Surface &known) { return known.id == id; }),
                        surfaces.end());
         minimizeAsked.erase(id);
+        wayland::forgetWindow(native->window);
     }
     // A minimized window shows again when the user brings it back (weston:
     // its window switcher), or when it is shown anew after a hide.
