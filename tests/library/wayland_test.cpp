@@ -678,8 +678,12 @@ TEST_F(OnWayland, TheClipboardIsOfferedFromTheFirstInput) {
 }
 
 // wl-copy offers a text of 1 MiB; the program, its window focused by a
-// click, reads its size and then the text whole.
-TEST_F(OnWayland, TheProgramReadsALargeOfferOfAnotherClient) {
+// click, reads its size and then the text whole. Not run: another
+// program's text is read through SDL 2.26, which gives up on an owner
+// that sends nothing for 14 ms, so under load (a busy wl-copy) the text
+// comes back empty or cut, as the header says; the test is for the read
+// of the library's own that will replace SDL's.
+TEST_F(OnWayland, DISABLED_TheProgramReadsALargeOfferOfAnotherClient) {
     ASSERT_EQ(access("/usr/bin/wl-copy", X_OK), 0) << "wl-clipboard is not installed";
     const std::string text = clipboardText(size_t(1) << 20);
     RunOptions click = options();
