@@ -197,6 +197,10 @@ class SystemPart {
     // once; 0 when none. Asked after each turn's events and before a gain.
     virtual bool focusStays(const SDL_WindowEvent &) { return false; }
     virtual Uint32 takeFocusLost() { return 0; }
+    // SDL has read the window system's connection for this turn: events it
+    // read for queues of the part's own wait there until the part handles
+    // them (no thread of the part's would see them come).
+    virtual void eventsRead() {}
     // Whether the window event tells that the compositor configured the
     // window (Wayland: a configure that only the window's next frame
     // applies, with its decoration); the window is then drawn again.
@@ -388,6 +392,9 @@ inline bool focusStays(const SDL_WindowEvent &event) {
 }
 inline Uint32 takeFocusLost() {
     return activePart().takeFocusLost();
+}
+inline void eventsRead() {
+    activePart().eventsRead();
 }
 
 inline bool takeLostButton(int button, LostButton &lost) {

@@ -259,6 +259,7 @@ bool pollEvents() {
         dispatch(event);
         any = true;
     }
+    system::eventsRead();
     deliverLostButtons(0);
     popupsTurn();
     deliverPending(0);

@@ -94,6 +94,7 @@ class WaylandPart final : public SystemPart {
         wayland::noteWindow(native->window);
     }
     void beforeDestroy(NativeWindow *native) override { wayland::forgetWindow(native->window); }
+    void eventsRead() override { wayland::watchEventsRead(); }
     bool takeLostButton(int button, LostButton &lost) override {
         return wayland::takeLostButton(button, lost);
     }

@@ -394,6 +394,12 @@ void startWatch(wl_display *display) {
     }
 }
 
+void watchEventsRead() {
+    if (!watch) return;
+    std::lock_guard<std::mutex> hold(watch->lock);
+    catchUp();
+}
+
 void stopWatch() {
     if (!watch) return;
     {

@@ -21,6 +21,10 @@ MouseCaps seatMouse(wl_display *display);
 // from the first window to stop: the keyboard's focus and the outputs.
 void startWatch(wl_display *display);
 void stopWatch();
+// Handles what SDL's reads of the connection left on the watch's queue: the
+// watch's thread sleeps on the connection, which no longer wakes it for
+// events another thread read.
+void watchEventsRead();
 
 // The surface of the program with the keyboard focus (null when another
 // client has it), and the one that had it before, as the compositor last
