@@ -54,7 +54,11 @@ cursor_environment() {
   export XCURSOR_PATH="$scratch/icons" XCURSOR_THEME=default XCURSOR_SIZE=24
 }
 
-desktop_start() {
+# weston nested in the Xvfb, with the options in $weston_options besides
+# (the xwayland home's --xwayland).
+weston_options=''
+desktop_start() { weston_desktop_start "$1"; }
+weston_desktop_start() {
   xvfb_start "$1"
   runtime=$1/runtime
   mkdir -m 0700 "$runtime"
@@ -62,8 +66,8 @@ desktop_start() {
   (
     export XDG_RUNTIME_DIR="$runtime"
     cursor_environment
-    exec weston --backend=x11-backend.so --socket="$wayland_socket" --width=1024 \
-      --height=768 --idle-time=0 --no-config --debug --log="$1/weston.log"
+    exec weston --backend=x11-backend.so $weston_options --socket="$wayland_socket" \
+      --width=1024 --height=768 --idle-time=0 --no-config --debug --log="$1/weston.log"
   ) >"$1/weston-console.log" 2>&1 &
   manager=$!
   wait_for 20 "weston did not show its desktop" desktop_shown

@@ -15,25 +15,11 @@ xwayland_display=''
 # XWayland's pointer is weston's: three buttons, the wheel not told.
 home_mouse() { echo "Mouse supports 3 buttons."; }
 
+# The wayland home's desktop, and XWayland's display once weston offers it.
+weston_options=--xwayland
 desktop_start() {
-  xvfb_start "$1"
-  runtime=$1/runtime
-  mkdir -m 0700 "$runtime"
-  transparent_cursors "$1/icons/default/cursors"
-  (
-    export XDG_RUNTIME_DIR="$runtime"
-    cursor_environment
-    exec weston --backend=x11-backend.so --xwayland --socket="$wayland_socket" --width=1024 \
-      --height=768 --idle-time=0 --no-config --debug --log="$1/weston.log"
-  ) >"$1/weston-console.log" 2>&1 &
-  manager=$!
-  wait_for 20 "weston did not show its desktop" desktop_shown
+  weston_desktop_start "$1"
   wait_for 20 "weston did not offer an X display" xwayland_offered
-  output=$(xwininfo -root -children | awk '/"Weston Compositor/ { print $1; exit }')
-  [ -n "$output" ] || fail "weston's output window is not on the X screen"
-  xdotool windowfocus --sync "$output" || fail "weston's output window did not take the keys"
-  steps_to 1023 767
-  move_pointer 0 0
 }
 xwayland_offered() {
   xwayland_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$scratch/weston.log")
