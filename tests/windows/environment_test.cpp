@@ -14,48 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "windows_files.h"
 #include "zel.h"
+
+using namespace zeltest;
 
 namespace {
 
-std::wstring wide(const std::string &utf8) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring out(size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &out[0], length);
-    out.resize(size_t(length - 1));
-    return out;
-}
-
-std::string narrow(const std::wstring &text) {
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
-    out.resize(size_t(length - 1));
-    return out;
-}
-
-// The bytes of a file, read without the library; "<missing>" when there is none.
-std::string contents(const std::string &path) {
-    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string out;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
-    CloseHandle(file);
-    return out;
-}
-
-void put(const std::string &path, const std::string &bytes) {
-    HANDLE file =
-        CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    DWORD wrote = 0;
-    ASSERT_TRUE(WriteFile(file, bytes.data(), DWORD(bytes.size()), &wrote, nullptr));
-    CloseHandle(file);
+// The bytes of a file, whoever else holds it.
+std::string contentsShared(const std::string &path) {
+    return contents(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 }
 
 // Lines without their ends: "\n" in the library's files, CR LF on the console.
@@ -161,7 +129,7 @@ class HarnessEnvironment : public ::testing::Test {
         CloseHandle(child.hThread);
         // The library's lines, without gtest's (which start with "[" or are blank).
         err.clear();
-        for (const std::string &l : lines(contents(errPath)))
+        for (const std::string &l : lines(contentsShared(errPath)))
             if (l.rfind("zel:", 0) == 0) err += l + "\n";
         return status;
     }
@@ -195,7 +163,7 @@ TEST(HarnessEnvironmentChild, RunsAFrame) {
 // The pixels of a PNG file with a name of any kind (libpng's own open takes
 // the code page's names).
 std::vector<unsigned char> pngPixels(const std::string &path, int &width, int &height) {
-    const std::string bytes = contents(path);
+    const std::string bytes = contentsShared(path);
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -223,12 +191,12 @@ TEST_F(HarnessEnvironment, TheScriptTraceAndRecordingTakeNamesTheCodePageLacks) 
     EXPECT_EQ(status, 0u) << err;
     EXPECT_EQ(err, "");
     // The trace holds the calls and the handlers' lines.
-    const std::vector<std::string> traced = lines(contents(trace));
-    ASSERT_GE(traced.size(), 2u) << contents(trace);
+    const std::vector<std::string> traced = lines(contentsShared(trace));
+    ASSERT_GE(traced.size(), 2u) << contentsShared(trace);
     EXPECT_EQ(traced[0], "zelInitContext");
     EXPECT_EQ(traced[1], "zelCreateWindowEx 1 \"env\" 0 0 32 24");
     EXPECT_NE(std::find(traced.begin(), traced.end(), "handler display 1"), traced.end());
-    EXPECT_EQ(lines(contents(record)).at(0), "# input recorded by the Zel library");
+    EXPECT_EQ(lines(contentsShared(record)).at(0), "# input recorded by the Zel library");
     // The script played: its capture is the frame drawn.
     int width = 0, height = 0;
     const std::vector<unsigned char> pixels = pngPixels(shot, width, height);
