@@ -678,11 +678,12 @@ TEST_F(OnWayland, TheClipboardIsOfferedFromTheFirstInput) {
 }
 
 // wl-copy offers a text of 1 MiB; the program, its window focused by a
-// click, reads its size and then the text whole. Not run: another
-// program's text is read through SDL 2.26, which gives up on an owner
-// that sends nothing for 14 ms, so under load (a busy wl-copy) the text
-// comes back empty or cut, as the header says; the test is for the read
-// of the library's own that will replace SDL's.
+// click, reads its size and then the text whole. Not run: weston serves,
+// of the offers of one selection it sends a client, only the last, which
+// goes to the client's first data device, SDL's; so the library's own
+// read (bounded waits for each piece) gets nothing there, and SDL 2.26's
+// read, which gives up on an owner silent for 14 ms, is used: under load
+// (a busy wl-copy) the text comes back empty or cut, as the header says.
 TEST_F(OnWayland, DISABLED_TheProgramReadsALargeOfferOfAnotherClient) {
     ASSERT_EQ(access("/usr/bin/wl-copy", X_OK), 0) << "wl-clipboard is not installed";
     const std::string text = clipboardText(size_t(1) << 20);
@@ -704,6 +705,56 @@ TEST_F(OnWayland, DISABLED_TheProgramReadsALargeOfferOfAnotherClient) {
     RunResult run = stoppedAndGone(*server, clicks, 240, 160);
     EXPECT_EQ(run.err, "");
     onCompositor(*compositor, "wl-copy --clear");
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+// Another client drags files onto the program's window: the drop handler
+// hears each file's path, its percent escapes decoded, and nothing of a URI
+// that is no local file. The compositor tells a client's drags to one of
+// its data devices, the library's (made after SDL's), which takes them.
+TEST_F(OnWayland, FilesDraggedFromAnotherClientReachTheDropHandler) {
+    RunningProgram target =
+        startProgram(std::string(ZEL_BINARY_DIR) + "/tests/text_probe", "", options());
+    StopAtEnd stopTarget{target};
+    int left = -1, top = -1;
+    ASSERT_TRUE(shownArea(*server, target.result.dir, 240, 160, left, top));
+    RunOptions drag = options();
+    drag.arguments = {"file:///tmp/two%20words/100%25%C3%A9.txt",
+                      "https://example.com/page",
+                      "# a comment",
+                      "file:///tmp/cut%2",
+                      "file:///tmp/nul%00",
+                      "file://localhost/etc/hostname",
+                      "file://elsewhere/etc/passwd"};
+    RunningProgram source =
+        startProgram(std::string(ZEL_BINARY_DIR) + "/tests/drag_source", "", drag);
+    StopAtEnd stopSource{source};
+    ASSERT_TRUE(prints(source, "shown")) << readFile(source.result.dir + "/stderr.txt");
+    Area magenta;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            magenta = colourArea(screen(*server, source.result.dir), Rgb{255, 0, 255});
+            return magenta.width() == 200 && magenta.height() == 120;
+        },
+        10000))
+        << describe(magenta);
+    const int fromX = magenta.left + 100, fromY = magenta.top + 60;
+    const int toX = left + 120, toY = top + 80;
+    std::string moves = "mousedown 1 sleep 0.2";
+    for (int step = 1; step <= 10; ++step)
+        moves += " mousemove " + std::to_string(fromX + (toX - fromX) * step / 10) + " " +
+                 std::to_string(fromY + (toY - fromY) * step / 10) + " sleep 0.05";
+    EXPECT_EQ(pointAt(*server, fromX, fromY, moves + " sleep 0.2 mouseup 1"), 0);
+    EXPECT_TRUE(prints(source, "finished")) << readFile(source.result.dir + "/stdout.txt");
+    const std::vector<std::string> drops = {"drop 1 /tmp/two words/100%\xc3\xa9.txt",
+                                            "drop 1 /etc/hostname"};
+    EXPECT_TRUE(prints(target, drops.back()));
+    RunResult run = stoppedAndGone(*server, target, 240, 160);
+    std::vector<std::string> dropped;
+    for (const std::string &line : lines(run.out))
+        if (line.rfind("drop ", 0) == 0) dropped.push_back(line);
+    EXPECT_EQ(dropped, drops) << run.out;
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
 }
 

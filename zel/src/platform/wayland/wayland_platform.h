@@ -48,8 +48,17 @@ bool offerClipboard(const std::string &text, bool &kept, std::string &reason);
 bool clipboardOffered();
 // A read of the clipboard: the program's own text (Own), none to read
 // while the program has no keyboard focus (Hidden, with a reason), or
-// another client's, which SDL reads (Elsewhere).
+// another client's (Elsewhere).
 enum class ClipboardAnswer { Own, Hidden, Elsewhere };
 ClipboardAnswer ownClipboard(std::string &text, std::string &reason);
+// Another client's text, read whole with a bounded wait for each piece
+// (empty when the selection is none or not text); false with a reason when
+// it cannot be read, or with *unknown when the watch has not been told the
+// selection (it began while the program had the keyboard focus).
+bool readSelection(std::string &text, std::string &reason, bool &unknown);
+
+// The program's windows, for the files dropped on them (SDL's drop events).
+void noteSurface(wl_surface *surface, unsigned id);
+void forgetSurface(wl_surface *surface);
 
 }  // namespace zel::platform::wayland
