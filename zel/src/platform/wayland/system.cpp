@@ -169,7 +169,7 @@ class WaylandPart final : public SystemPart {
     }
     // The compositor places windows and tells no client where.
     bool placesWindows() override { return false; }
-    MouseCaps mouseCapabilities() override { return wayland::seatMouse(display); }
+    MouseCaps mouseCapabilities() override { return wayland::seatMouse(); }
     // SDL's pop-up windows are refused where libdecor decorates the parent.
     bool makesPopups() override { return true; }
     Popup *createPopup(SDL_Window *parent, Popup *parentPopup, int x, int y, int width, int height,

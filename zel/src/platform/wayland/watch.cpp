@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -64,6 +66,9 @@ struct Watch {
     wl_display *wrapper = nullptr;
     wl_registry *registry = nullptr;
     wl_seat *seat = nullptr;
+    // The seat's capabilities, as last told, for the pop-ups' reads without
+    // the lock.
+    std::atomic<uint32_t> capabilities{0};
     wl_keyboard *keyboard = nullptr;
     wl_pointer *pointer = nullptr;
     wl_data_device_manager *manager = nullptr;
@@ -181,6 +186,7 @@ const wl_pointer_listener pointerListener = {
     pointerFrame, pointerAxisSource, pointerAxisStop, pointerAxisDiscrete, pointerAxis120};
 
 void seatCapabilities(void *, wl_seat *seat, uint32_t capabilities) {
+    watch->capabilities = capabilities;
     const bool keys = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
     if (keys && !watch->keyboard) {
         watch->keyboard = wl_seat_get_keyboard(seat);
@@ -222,10 +228,11 @@ const wl_output_listener outputListener = {geometry,    mode,       outputDone,
 
 void global(void *, wl_registry *registry, uint32_t name, const char *interface, uint32_t version) {
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !watch->seat) {
-        // One seat, as SDL takes; version 1 has the keyboard's focus and
-        // the serials.
-        watch->seat =
-            static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        // One seat, as SDL takes, for the whole part (the pop-ups make their
+        // pointer and keyboard of it); version 5 has the pointer's frames
+        // and axis sources the pop-ups follow.
+        watch->seat = static_cast<wl_seat *>(
+            wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
         if (watch->seat) wl_seat_add_listener(watch->seat, &seatListener, nullptr);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
         // Version 2 tells the scale.
@@ -395,6 +402,14 @@ void stopWatch() {
     close(watch->wake);
     delete watch;
     watch = nullptr;
+}
+
+wl_seat *watchedSeat() {
+    return watch ? watch->seat : nullptr;
+}
+
+uint32_t seatCapabilities() {
+    return watch ? watch->capabilities.load() : 0;
 }
 
 KeyboardFocus keyboardFocus() {
