@@ -708,6 +708,57 @@ TEST_F(OnWayland, DISABLED_TheProgramReadsALargeOfferOfAnotherClient) {
     EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
 }
 
+// An owner that never completes its paste: the read fails with one line,
+// never a success with nothing, as on X11. Not run, for the reason the
+// large read above is not: on weston the text is read through SDL, which
+// gives "" after 14 ms of silence, and the stalled owner's first 4 KiB as
+// if whole. (Under sway, which serves each data device's offer, the same
+// steps by hand print exactly these lines.)
+TEST_F(OnWayland, DISABLED_AReadThatCannotCompleteFailsWithOneLine) {
+    struct Case {
+        const char *mode, *why;
+    };
+    const Case cases[] = {
+        {"silent", "the clipboard's owner did not answer within 2 s"},
+        {"stall", "the clipboard's owner stopped sending for 2 s"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        RunOptions click = options();
+        click.arguments = {"click"};
+        RunningProgram reader =
+            startProgram(std::string(ZEL_BINARY_DIR) + "/tests/clipboard_probe", "", click);
+        StopAtEnd stopReader{reader};
+        int left = -1, top = -1;
+        ASSERT_TRUE(shownArea(*server, reader.result.dir, 240, 160, left, top));
+        RunOptions own = options();
+        own.arguments = {"--own", c.mode};
+        RunningProgram owner =
+            startProgram(std::string(ZEL_BINARY_DIR) + "/tests/data_source", "", own);
+        StopAtEnd stopOwner{owner};
+        ASSERT_TRUE(prints(owner, "shown")) << readFile(owner.result.dir + "/stderr.txt");
+        Area magenta;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                magenta = colourArea(screen(*server, owner.result.dir), Rgb{255, 0, 255});
+                return magenta.width() == 200 && magenta.height() == 120;
+            },
+            10000))
+            << describe(magenta);
+        EXPECT_EQ(pointAt(*server, magenta.left + 100, magenta.top + 60, "click 1"), 0);
+        ASSERT_TRUE(prints(owner, "owning"));
+        EXPECT_EQ(pointAt(*server, left + 120, top + 80, "click 1"), 0);
+        EXPECT_TRUE(prints(reader, "paste 0")) << readFile(reader.result.dir + "/stdout.txt");
+        RunResult run = stoppedAndGone(*server, reader, 240, 160);
+        EXPECT_EQ(lines(run.out), (std::vector<std::string>{"paste 0"}));
+        EXPECT_EQ(
+            lines(run.err),
+            (std::vector<std::string>{std::string("zel: zelGetClipboardText failed: ") + c.why}));
+        stopProgram(owner);
+    }
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
 // Another client drags files onto the program's window: the drop handler
 // hears each file's path, its percent escapes decoded, and nothing of a URI
 // that is no local file. The compositor tells a client's drags to one of
@@ -727,7 +778,7 @@ TEST_F(OnWayland, FilesDraggedFromAnotherClientReachTheDropHandler) {
                       "file://localhost/etc/hostname",
                       "file://elsewhere/etc/passwd"};
     RunningProgram source =
-        startProgram(std::string(ZEL_BINARY_DIR) + "/tests/drag_source", "", drag);
+        startProgram(std::string(ZEL_BINARY_DIR) + "/tests/data_source", "", drag);
     StopAtEnd stopSource{source};
     ASSERT_TRUE(prints(source, "shown")) << readFile(source.result.dir + "/stderr.txt");
     Area magenta;

@@ -1,10 +1,15 @@
-// A Wayland client that drags files, for the drop tests on Wayland (no
-// client of weston's drags a uri-list). It shows a window of 200 by 120
-// pixels in magenta and, at a press of the left button on it, starts a drag
-// offering text/uri-list: its arguments, one URI a line. It prints "shown"
-// once the window is drawn, "dragging" when the drag starts, and
-// "finished" or "cancelled" at the drag's end; it runs until killed.
-//   drag_source URI...
+// A Wayland client that offers data to the library's windows, for the drop
+// and clipboard tests on Wayland (no client of weston's drags a uri-list,
+// and wl-copy completes every paste). It shows a window of 200 by 120
+// pixels in magenta and acts at a press of the left button on it; it
+// prints "shown" once the window is drawn, and runs until killed.
+//   data_source URI...    starts a drag offering text/uri-list: the URIs,
+//                         one a line; prints "dragging", then "finished"
+//                         or "cancelled" at the drag's end
+//   data_source --own silent|stall  takes the clipboard with a text it
+//                         never sends (silent) or sends 4 KiB of and then
+//                         stalls (stall), keeping each paste's pipe open;
+//                         prints "owning"
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
@@ -14,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "xdg-shell-client-protocol.h"
 
@@ -33,6 +39,8 @@ struct Client {
     wl_buffer *buffer = nullptr;
     bool shown = false, running = true;
     std::string uriList;
+    const char *own = nullptr;  // the owner's mode, or null to drag
+    std::vector<int> pastes;    // kept open
 } client;
 
 void say(const char *line) {
@@ -42,7 +50,7 @@ void say(const char *line) {
 
 wl_buffer *magentaBuffer() {
     const int stride = kWidth * 4, size = stride * kHeight;
-    const int fd = memfd_create("drag_source", MFD_CLOEXEC);
+    const int fd = memfd_create("data_source", MFD_CLOEXEC);
     if (fd < 0 || ftruncate(fd, size) != 0) return nullptr;
     void *pixels = mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (pixels == MAP_FAILED) return nullptr;
@@ -59,6 +67,14 @@ wl_buffer *magentaBuffer() {
 
 void sourceTarget(void *, wl_data_source *, const char *) {}
 void sourceSend(void *, wl_data_source *, const char *, int32_t fd) {
+    if (client.own) {
+        if (std::strcmp(client.own, "stall") == 0) {
+            const std::string piece(4096, 'x');
+            if (write(fd, piece.data(), piece.size()) < 0) std::perror("data_source");
+        }
+        client.pastes.push_back(fd);
+        return;
+    }
     const char *at = client.uriList.data();
     size_t left = client.uriList.size();
     while (left > 0) {
@@ -89,6 +105,12 @@ void button(void *, wl_pointer *, uint32_t serial, uint32_t, uint32_t button, ui
     if (button != BTN_LEFT || state != WL_POINTER_BUTTON_STATE_PRESSED || !client.device) return;
     wl_data_source *source = wl_data_device_manager_create_data_source(client.manager);
     wl_data_source_add_listener(source, &sourceListener, nullptr);
+    if (client.own) {
+        wl_data_source_offer(source, "text/plain;charset=utf-8");
+        wl_data_device_set_selection(client.device, source, serial);
+        say("owning");
+        return;
+    }
     wl_data_source_offer(source, "text/uri-list");
     wl_data_source_set_actions(source, WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY);
     wl_data_device_start_drag(client.device, source, client.surface, nullptr, serial);
@@ -161,17 +183,20 @@ const wl_registry_listener registryListener = {global, globalRemove};
 }  // namespace
 
 int main(int argc, char **argv) {
-    for (int i = 1; i < argc; ++i) client.uriList += std::string(argv[i]) + "\r\n";
+    if (argc == 3 && std::strcmp(argv[1], "--own") == 0)
+        client.own = argv[2];
+    else
+        for (int i = 1; i < argc; ++i) client.uriList += std::string(argv[i]) + "\r\n";
     wl_display *display = wl_display_connect(nullptr);
     if (!display) {
-        std::fprintf(stderr, "drag_source: no Wayland display\n");
+        std::fprintf(stderr, "data_source: no Wayland display\n");
         return 1;
     }
     wl_registry *registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, nullptr);
     wl_display_roundtrip(display);
     if (!client.compositor || !client.shm || !client.shell || !client.seat || !client.manager) {
-        std::fprintf(stderr, "drag_source: the compositor lacks a global it needs\n");
+        std::fprintf(stderr, "data_source: the compositor lacks a global it needs\n");
         return 1;
     }
     xdg_wm_base_add_listener(client.shell, &shellListener, nullptr);
@@ -182,7 +207,7 @@ int main(int argc, char **argv) {
     xdg_surface_add_listener(surface, &surfaceListener, nullptr);
     xdg_toplevel *toplevel = xdg_surface_get_toplevel(surface);
     xdg_toplevel_add_listener(toplevel, &toplevelListener, nullptr);
-    xdg_toplevel_set_title(toplevel, "Drag source");
+    xdg_toplevel_set_title(toplevel, "Data source");
     wl_surface_commit(client.surface);
     while (client.running && wl_display_dispatch(display) >= 0) {
     }
