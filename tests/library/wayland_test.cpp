@@ -265,6 +265,19 @@ std::string describe(const Area &area) {
            std::to_string(area.count) + " pixels)";
 }
 
+// A point of the client area of `width` by `height` at (left, top) that the
+// window shown over it, `above`, leaves uncovered (weston places windows
+// where it likes, one over another at times); false when there is none.
+bool uncoveredPoint(int left, int top, int width, int height, const Area &above, int &x, int &y) {
+    constexpr int kMargin = 10;
+    for (y = top + kMargin; y < top + height - kMargin; y += kMargin)
+        for (x = left + kMargin; x < left + width - kMargin; x += kMargin)
+            if (x < above.left - kMargin || x > above.right + kMargin || y < above.top - kMargin ||
+                y > above.bottom + kMargin)
+                return true;
+    return false;
+}
+
 // The window-control probe on the compositor, its window 1 green and its
 // window 2 16 by 16, driven by real keys (weston hands them to whichever of
 // its windows has the focus; every key acts on window 1).
@@ -747,7 +760,9 @@ TEST_F(OnWayland, DISABLED_AReadThatCannotCompleteFailsWithOneLine) {
             << describe(magenta);
         EXPECT_EQ(pointAt(*server, magenta.left + 100, magenta.top + 60, "click 1"), 0);
         ASSERT_TRUE(prints(owner, "owning"));
-        EXPECT_EQ(pointAt(*server, left + 120, top + 80, "click 1"), 0);
+        int x = -1, y = -1;
+        ASSERT_TRUE(uncoveredPoint(left, top, 240, 160, magenta, x, y));
+        EXPECT_EQ(pointAt(*server, x, y, "click 1"), 0);
         EXPECT_TRUE(prints(reader, "paste 0")) << readFile(reader.result.dir + "/stdout.txt");
         RunResult run = stoppedAndGone(*server, reader, 240, 160);
         EXPECT_EQ(lines(run.out), (std::vector<std::string>{"paste 0"}));
@@ -790,7 +805,8 @@ TEST_F(OnWayland, FilesDraggedFromAnotherClientReachTheDropHandler) {
         10000))
         << describe(magenta);
     const int fromX = magenta.left + 100, fromY = magenta.top + 60;
-    const int toX = left + 120, toY = top + 80;
+    int toX = -1, toY = -1;
+    ASSERT_TRUE(uncoveredPoint(left, top, 240, 160, magenta, toX, toY));
     std::string moves = "mousedown 1 sleep 0.2";
     for (int step = 1; step <= 10; ++step)
         moves += " mousemove " + std::to_string(fromX + (toX - fromX) * step / 10) + " " +
