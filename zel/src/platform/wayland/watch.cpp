@@ -1,6 +1,8 @@
 // The compositor watched on a queue of the library's own (wayland_platform.h):
-// a keyboard and a pointer of the seat, for where the keyboard focus is and
-// for the serials of input events, the outputs, for their scales, and the
+// the seat (the part's only binding of it: the mouse query reads its
+// capabilities, the pop-ups make their pointer and keyboard of it), a
+// keyboard and a pointer of it, for where the keyboard focus is and for the
+// serials of input events, the outputs, for their scales, and the
 // clipboard. A thread of the library's reads the connection for that queue
 // while the program waits or runs (the libwayland way of several readers,
 // beside SDL's), so that another client's paste is served at any time; the
@@ -12,9 +14,10 @@
 // selection refuses it), and gives up a transfer after 14 ms without data
 // (a slow reader gets part of the text, a busy owner's text comes back
 // empty or cut). The watch's data device (data_device.h) sets the selection
-// and reads another client's; a compositor tells a client's drags to one
-// of its devices (weston: the one made last), so it takes the drops of
-// files as well.
+// and reads another client's (where the compositor serves it: weston serves
+// SDL's device only); a compositor tells a client's drags to one of its
+// devices (weston: the one made last), so it takes the drops of files as
+// well.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
