@@ -196,6 +196,9 @@ class WaylandPart final : public SystemPart {
         if (!focus.surface || windowOf(focus.surface)) return 0;
         return kept ? kept : active;
     }
+    // GNOME's and KDE's compositors take Alt+F4 themselves and send the
+    // window a close; weston leaves it to the client.
+    bool closesOnAltF4() override { return true; }
     bool focusStays(const SDL_WindowEvent &event) override {
         if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             // Also the activation of a window whose decoration was clicked
