@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -253,7 +254,11 @@ void outputName(void *, wl_output *, const char *) {}
 const wl_output_listener outputListener = {geometry,    mode,       outputDone,
                                            outputScale, outputName, outputName};
 
+// Whether the compositor offers server-side decorations (xdg-decoration).
+std::atomic<bool> decorationsOffered{false};
+
 void global(void *, wl_registry *registry, uint32_t name, const char *interface, uint32_t version) {
+    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) decorationsOffered = true;
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !watch->seat) {
         // One seat, as SDL takes; version 1 has the keyboard's focus and
         // the serials.
@@ -421,6 +426,11 @@ void stopWatch() {
     close(watch->wake);
     delete watch;
     watch = nullptr;
+    decorationsOffered = false;
+}
+
+bool serverDecorationsOffered() {
+    return decorationsOffered;
 }
 
 KeyboardFocus keyboardFocus() {
