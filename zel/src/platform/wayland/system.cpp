@@ -82,7 +82,7 @@ bool currentFrameSize(int &width, int &height) {
 void retireShell(SDL_Window *window) {
     if (wayland::serverDecorationsOffered()) return;
     SDL_HideWindow(window);
-    SDL_SysWMinfo info;
+    SDL_SysWMinfo info{};  // zero: what SDL leaves unset reads as none
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
     if (info.info.wl.xdg_toplevel) xdg_toplevel_destroy(info.info.wl.xdg_toplevel);
