@@ -35,7 +35,8 @@ bool readFile(const std::string &path, std::vector<unsigned char> &bytes, std::s
 // place, so a failed write never leaves a file cut short.
 bool replaceFile(const std::string &path, const void *bytes, size_t size, std::string &reason);
 
-// Runs `command` headless (ZEL_HEADLESS=1) with ZEL_SCRIPT=`script` and
+// Runs `command` headless (ZEL_HEADLESS=1; else without ZEL_HEADLESS, on
+// the display of the environment) with ZEL_SCRIPT=`script` and
 // without ZEL_RECORD in `workdir`, standard input empty and its standard
 // output and error going to `log`. True when it ended with status 0 within
 // `timeoutSeconds`; else a message: it could not run, timed out (then it
@@ -43,6 +44,6 @@ bool replaceFile(const std::string &path, const void *bytes, size_t size, std::s
 // exited with another status.
 bool runProgram(const std::vector<std::string> &command, const std::string &workdir,
                 const std::string &script, const std::string &log, int timeoutSeconds,
-                std::string &failure);
+                bool headless, std::string &failure);
 
 }  // namespace frames

@@ -119,7 +119,7 @@ bool replaceFile(const std::string &path, const void *bytes, size_t size, std::s
 
 bool runProgram(const std::vector<std::string> &command, const std::string &workdir,
                 const std::string &script, const std::string &log, int timeoutSeconds,
-                std::string &failure) {
+                bool headless, std::string &failure) {
     pid_t child = fork();
     if (child < 0) {
         failure = std::string("cannot start the program: ") + std::strerror(errno);
@@ -133,7 +133,10 @@ bool runProgram(const std::vector<std::string> &command, const std::string &work
         dup2(fd, STDERR_FILENO);
         int null = open("/dev/null", O_RDONLY);
         if (null >= 0) dup2(null, STDIN_FILENO);
-        setenv("ZEL_HEADLESS", "1", 1);
+        if (headless)
+            setenv("ZEL_HEADLESS", "1", 1);
+        else
+            unsetenv("ZEL_HEADLESS");
         setenv("ZEL_SCRIPT", script.c_str(), 1);
         // A recording of scripted input would only echo the script.
         unsetenv("ZEL_RECORD");

@@ -212,9 +212,9 @@ bool replaceFile(const std::string &path, const void *bytes, size_t size, std::s
 
 bool runProgram(const std::vector<std::string> &command, const std::string &workdir,
                 const std::string &script, const std::string &log, int timeoutSeconds,
-                std::string &failure) {
+                bool headless, std::string &failure) {
     // The child inherits this environment: zel-frames runs nothing else.
-    SetEnvironmentVariableW(L"ZEL_HEADLESS", L"1");
+    SetEnvironmentVariableW(L"ZEL_HEADLESS", headless ? L"1" : nullptr);
     SetEnvironmentVariableW(L"ZEL_SCRIPT", wide(script).c_str());
     // A recording of scripted input would only echo the script.
     SetEnvironmentVariableW(L"ZEL_RECORD", nullptr);

@@ -1,10 +1,12 @@
 // zel-frames: frame regression tests for any Zel program. It runs the
-// program headless with a script, takes every picture the script captures
+// program with a script, headless or (--display) in real windows on the
+// display it is given, takes every picture the script captures
 // as one frame of the test, and either writes the frames as the baselines
 // (`update`) or compares them with the baselines (`check`).
 //
-//   zel-frames update --script FILE --baselines DIR [--workdir D] [--timeout S] -- PROGRAM [ARGS...]
-//   zel-frames check  --script FILE --baselines DIR [--workdir D] [--timeout S]
+//   zel-frames update --script FILE --baselines DIR [--workdir D] [--timeout S] [--display]
+//                     -- PROGRAM [ARGS...]
+//   zel-frames check  --script FILE --baselines DIR [--workdir D] [--timeout S] [--display]
 //                     [--tolerance T] [--max-pixels P] -- PROGRAM [ARGS...]
 //
 //   zel-frames --help
@@ -37,14 +39,17 @@ struct Options {
     int tolerance = 2;
     long long maxPixels = 0;
     int timeoutSeconds = 60;
+    bool onDisplay = false;  // in real windows on the display, not headless
     std::vector<std::string> command;
 };
 
 const char kUsage[] =
     "usage: zel-frames update --script FILE --baselines DIR [--workdir D] "
-    "[--timeout S] -- PROGRAM [ARGS...]\n"
+    "[--timeout S] [--display] -- PROGRAM [ARGS...]\n"
     "       zel-frames check --script FILE --baselines DIR [--workdir D] "
-    "[--timeout S] [--tolerance T] [--max-pixels P] -- PROGRAM [ARGS...]\n";
+    "[--timeout S] [--display] [--tolerance T] [--max-pixels P] -- PROGRAM [ARGS...]\n"
+    "--display runs PROGRAM in real windows on the display of the environment "
+    "(DISPLAY, WAYLAND_DISPLAY) instead of headless\n";
 
 [[noreturn]] void usage(const char *why) {
     std::fprintf(stderr, "zel-frames: %s\n%s", why, kUsage);
@@ -105,6 +110,10 @@ Options parseArguments(const std::vector<std::string> &argv) {
         if (arg == "--") {
             i++;
             break;
+        }
+        if (arg == "--display") {
+            options.onDisplay = true;
+            continue;
         }
         if (i + 1 >= argc) usage((arg + " wants a value").c_str());
         const char *value = argv[size_t(++i)].c_str();
@@ -291,7 +300,7 @@ int main(int argc, char **argv) {
         for (const std::string &name : frames) scratchFiles.captures.push_back(workdir + "/" + name);
     std::string failure;
     if (!frames::runProgram(options.command, workdir, options.script, log, options.timeoutSeconds,
-                            failure)) {
+                            !options.onDisplay, failure)) {
         cannotTest(failure + lastLines(log, 10));
     }
 

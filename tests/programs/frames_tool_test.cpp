@@ -169,6 +169,15 @@ TEST(FramesTool, ProgramsThatCannotBeTestedEndWithStatusTwoAndTheirLastLines) {
          {},
          "zel-frames: the program wrote no first.png; it printed nothing",
          ""},
+        // Headless unless told to use the display.
+        {{"/bin/sh", "-c", "echo ZEL_HEADLESS=${ZEL_HEADLESS-unset}; exit 4"},
+         {},
+         "zel-frames: the program exited with status 4; its last lines:",
+         "  ZEL_HEADLESS=1"},
+        {{"/bin/sh", "-c", "echo ZEL_HEADLESS=${ZEL_HEADLESS-unset}; exit 4"},
+         {"--display"},
+         "zel-frames: the program exited with status 4; its last lines:",
+         "  ZEL_HEADLESS=unset"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.firstLine);
@@ -199,10 +208,12 @@ TEST(FramesTool, ProgramsThatCannotBeTestedEndWithStatusTwoAndTheirLastLines) {
 // succeeds; an unknown command still fails with the usage on standard error.
 TEST(FramesTool, HelpPrintsTheUsageAloneAndSucceeds) {
     const std::vector<std::string> usage = {
-        "usage: zel-frames update --script FILE --baselines DIR [--workdir D] [--timeout S] -- "
-        "PROGRAM [ARGS...]",
+        "usage: zel-frames update --script FILE --baselines DIR [--workdir D] [--timeout S] "
+        "[--display] -- PROGRAM [ARGS...]",
         "       zel-frames check --script FILE --baselines DIR [--workdir D] [--timeout S] "
-        "[--tolerance T] [--max-pixels P] -- PROGRAM [ARGS...]"};
+        "[--display] [--tolerance T] [--max-pixels P] -- PROGRAM [ARGS...]",
+        "--display runs PROGRAM in real windows on the display of the environment (DISPLAY, "
+        "WAYLAND_DISPLAY) instead of headless"};
     RunOptions options;
     options.headless = false;
     options.trace = false;

@@ -4,7 +4,8 @@
 #                    COMMAND program [args...]      # a target or a path
 #                    SCRIPT script.zel              # its `capture` lines are the frames
 #                    BASELINES dir                  # dir/NAME.png, one per captured NAME.png
-#                    [TOLERANCE t] [MAX_PIXELS p] [TIMEOUT s] [WORKING_DIRECTORY dir])
+#                    [TOLERANCE t] [MAX_PIXELS p] [TIMEOUT s] [WORKING_DIRECTORY dir]
+#                    [LAUNCHER command [args...]])
 #
 # registers the CTest test `name`, which runs `zel-frames check`, and the
 # build target `name_update_frames`, which runs `zel-frames update` and so
@@ -12,11 +13,15 @@
 # test of the project: `cmake --build build --target update_frames`.
 # Relative paths are taken from the current source directory; without
 # WORKING_DIRECTORY the program runs in a fresh scratch directory.
+# With LAUNCHER the check runs through that command (one that gives the
+# program a display, such as a private X server or compositor) and with
+# zel-frames --display, in real windows; it checks the baselines that the
+# headless test writes, so it has no update target of its own.
 include_guard(GLOBAL)
 
 function(zel_add_frame_test)
   cmake_parse_arguments(F "" "NAME;SCRIPT;BASELINES;TOLERANCE;MAX_PIXELS;TIMEOUT;WORKING_DIRECTORY"
-                        "COMMAND" ${ARGN})
+                        "COMMAND;LAUNCHER" ${ARGN})
   foreach(required NAME COMMAND SCRIPT BASELINES)
     if(NOT F_${required})
       message(FATAL_ERROR "zel_add_frame_test: ${required} is missing")
@@ -51,8 +56,21 @@ function(zel_add_frame_test)
     list(APPEND limits --max-pixels ${F_MAX_PIXELS})
   endif()
 
-  add_test(NAME ${F_NAME}
-    COMMAND $<TARGET_FILE:Zel::zel-frames> check ${common} ${limits} -- ${program} ${F_COMMAND})
+  if(F_LAUNCHER)
+    add_test(NAME ${F_NAME}
+      COMMAND ${F_LAUNCHER} $<TARGET_FILE:Zel::zel-frames> check --display ${common} ${limits}
+              -- ${program} ${F_COMMAND})
+  else()
+    add_test(NAME ${F_NAME}
+      COMMAND $<TARGET_FILE:Zel::zel-frames> check ${common} ${limits} -- ${program} ${F_COMMAND})
+  endif()
+  # Tests that share a work directory write the same captures there: one at a time.
+  if(F_WORKING_DIRECTORY)
+    set_tests_properties(${F_NAME} PROPERTIES RESOURCE_LOCK "${workdir}")
+  endif()
+  if(F_LAUNCHER)
+    return()
+  endif()
   add_custom_target(${F_NAME}_update_frames
     COMMAND $<TARGET_FILE:Zel::zel-frames> update ${common} -- ${program} ${F_COMMAND}
     COMMENT "Writing the baselines of ${F_NAME}"

@@ -582,7 +582,13 @@ ZEL_API int32_t zelFullscreenWindowOnMonitor(ZelContext context, int32_t windowI
  * the window (its close button, the window manager, a scripted `close`); the
  * window stays open until the program calls zelDestroyWindow. A window that
  * another program destroyed (on X11, another client's XDestroyWindow) gets
- * flag 0 too and is gone when the handler returns, destroyed or not. The library
+ * flag 0 too and is gone when the handler returns, destroyed or not. On
+ * Wayland, Alt+F4 pressed in a window is such a request too, for that window
+ * (after the key events reach the handlers as any keys do): a compositor that
+ * binds no key to close windows (weston) leaves the keys to the program, and
+ * a borderless window, with no title bar there, has no other close. GNOME's
+ * and KDE's take Alt+F4 themselves and close through the protocol, which
+ * comes here the same way. The library
  * passes no other flag (a handler should ignore any other value).
  * Each window's flag-1 event comes inside zelMainLoop before its first
  * display, also when the handler was registered after the window was made. */

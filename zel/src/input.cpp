@@ -39,7 +39,9 @@ void inputWindowSize(Window *window, int width, int height) {
 }
 
 void inputWindowDamage(Window *window) {
-    if (window && !window->destroyed) window->redisplayPending = true;
+    if (!window || window->destroyed) return;
+    if (!window->redisplayPending) window->damageOnly = true;
+    window->redisplayPending = true;
 }
 
 void inputWindowClose(Window *window) {

@@ -27,6 +27,10 @@ struct Window {
     bool createDelivered = false;  // its flag-1 creation event has been sent
     bool destroyed = false;        // closed; the record goes at the loop's next turn
     bool redisplayPending = true;  // a display call is owed (the first one too)
+    // The display owed was asked for by the window system's damage alone,
+    // and the one under way repairs it: a frame that shows nothing new,
+    // which the script player and the recording do not count (trace.cpp).
+    bool damageOnly = false, repairing = false;
     int width = 0, height = 0;     // client size as the window system reports it
     int reportedWidth = -1, reportedHeight = -1;  // last size sent to the reshape handler
     int32_t menuId = 0;            // top menu attached to the window

@@ -166,6 +166,7 @@ void dispatchReshapeIfChanged(Window *window) {
     window->reportedWidth = window->width;
     window->reportedHeight = window->height;
     window->redisplayPending = true;
+    window->damageOnly = false;
     Context *context = window->context;
     if (context->handlers.reshape && makeWindowCurrent(window)) {
         harness::traceLine("handler reshape %d %d %d", window->id, window->width,
@@ -180,11 +181,16 @@ void dispatchDisplay(Window *window) {
     dispatchReshapeIfChanged(window);
     if (window->destroyed) return;
     window->redisplayPending = false;
+    const bool repair = window->damageOnly;
+    window->damageOnly = false;
     Context *context = window->context;
     if (context->handlers.display && makeWindowCurrent(window)) {
         harness::traceLine("handler display %d", window->id);
         HandlerScope scope(context);
+        window->repairing = repair;
         context->handlers.display(context->handle, window->id);
+        // Looked up again: the handler may have destroyed the window.
+        if (Window *same = windowForId(context, window->id)) same->repairing = false;
     }
 }
 

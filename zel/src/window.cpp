@@ -344,6 +344,7 @@ int32_t zelPostWindowRedisplay(ZelContext context, int32_t windowId) {
     return windowEntry(__func__, 0, context, windowId, traced(),
                        [&](const Call &, Window *window) {
         window->redisplayPending = true;
+        window->damageOnly = false;
         return 1;
     });
 }

@@ -194,10 +194,18 @@ close_button_shows() {
   import -window root -crop "${size}x${size}+$(($3 - size))+$2" +repage "$scratch/close.png" 2>/dev/null &&
     [ "$(convert "$scratch/close.png" -threshold 50% -format '%[fx:round(mean*w*h)]' info:)" -gt 10 ]
 }
+# close_by_manager WINDOW: the decoration's close button; a window without
+# one (borderless) is clicked, which gives it the keys (weston activates
+# the window clicked, before it passes on the keys that follow), and
+# closed with Alt+F4, which weston leaves to the program.
 close_by_manager() {
   running || fail "the program ended before its window was closed"
-  [ -n "$(title_bar "$1")" ] ||
-    fail "window $1 has no decoration, and weston has no other close a person can use"
+  if [ -z "$(title_bar "$1")" ]; then
+    place "$1"
+    click "$1" $(((right - left) / 2)) $(((bottom - top) / 2))
+    act xdotool key alt+F4
+    return
+  fi
   wait_for 15 "the decoration of window $1 shows no close button" close_button_shows "$1"
   set -- $(title_bar "$1")
   size=$(($4 - $2))

@@ -178,6 +178,7 @@ void playCall(Context *context, const Command &command) {
     if (kind == Verb::CallReshape) {
         // As after a reshape from the window system, the window is redrawn.
         window->redisplayPending = true;
+        window->damageOnly = false;
         if (h.reshape) h.reshape(handle, a, n[1], n[2]);
     }
     if (kind == Verb::CallClick && h.mouseClick) h.mouseClick(handle, a, n[1], n[2], n[3], n[4]);

@@ -233,6 +233,10 @@ void recordLine(const char *format, ...) {
 void framePresenting(Window *window) {
     if (traceFile) traceFrameState(window);
     if (keepFrames()) keepFrame(window);
+    // A repair of the window system's damage draws what the window showed:
+    // not counted, so that a script's `frames` and a recording's counts mean
+    // the same frames on a real window as headless, which has no damage.
+    if (window->repairing) return;
     countFramePresented();
     framesSinceRecord++;
 }

@@ -190,6 +190,11 @@ class SystemPart {
     // decoration has the keyboard focus (a compositor may give it to the
     // title bar clicked), whose keys SDL reports without a window.
     virtual Uint32 keysWithoutWindow() { return 0; }
+    // Whether Alt+F4 pressed in a window is the user's request to close it,
+    // as a window manager's close (Wayland: a compositor that binds no key
+    // to close leaves the keys to the client, and a window without a
+    // decoration would have no close at all).
+    virtual bool closesOnAltF4() { return false; }
     // Whether a focus loss SDL reports is no loss for the program: the
     // keyboard focus went from the window to its own decoration. Such a
     // loss is told later by takeFocusLost: a window whose focus went
@@ -386,6 +391,9 @@ inline bool takeButtonPlace(SDL_Window *window, int &x, int &y) {
 }
 inline Uint32 keysWithoutWindow() {
     return activePart().keysWithoutWindow();
+}
+inline bool closesOnAltF4() {
+    return activePart().closesOnAltF4();
 }
 inline bool focusStays(const SDL_WindowEvent &event) {
     return activePart().focusStays(event);

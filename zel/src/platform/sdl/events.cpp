@@ -60,6 +60,13 @@ void deliverLostButtons(int button) {
             inputPointerButton(window, lost.button, lost.pressed, lost.x, lost.y, 1);
 }
 
+// Alt+F4 alone, the desktops' close key (with Shift, Control or the logo
+// key held it is another shortcut).
+bool isAltF4(const SDL_Keysym &key) {
+    return key.sym == SDLK_F4 && (key.mod & KMOD_ALT) &&
+           !(key.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_GUI));
+}
+
 void dispatch(const SDL_Event &event) {
     if (event.type != SDL_TEXTINPUT) deliverPending(0);
     const bool seen = system::takeKeyPressSeen(event.type == SDL_KEYDOWN);
@@ -170,9 +177,14 @@ void dispatch(const SDL_Event &event) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        Window *window =
-            ownerOf(event.key.windowID ? event.key.windowID : system::keysWithoutWindow());
+        const Uint32 id = event.key.windowID ? event.key.windowID : system::keysWithoutWindow();
+        Window *window = ownerOf(id);
         if (window && (event.type == SDL_KEYUP || seen)) translateKey(event.key, window);
+        // The keys reach the handlers first; looked up again, as the
+        // keyboard handler may have closed the window.
+        if (event.type == SDL_KEYDOWN && seen && !event.key.repeat && isAltF4(event.key.keysym) &&
+            system::closesOnAltF4())
+            inputWindowClose(ownerOf(id));
         break;
     }
     case SDL_TEXTINPUT:

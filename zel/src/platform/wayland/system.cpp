@@ -19,6 +19,7 @@
 #include "../sdl/sdl_platform.h"
 #include "popup.h"
 #include "wayland_platform.h"
+#include "xdg-shell-client-protocol.h"
 
 namespace zel::platform::system {
 
@@ -69,6 +70,25 @@ bool currentFrameSize(int &width, int &height) {
     return true;
 }
 
+// SDL 2.26 destroys a window decorated by libdecor without its frame's
+// xdg_toplevel and xdg_surface, and frees what the frame's callbacks are
+// given: a configure the compositor sends them later (weston deactivates a
+// window closed while it had the keys when another is clicked) ends the
+// program. Hidden first (SDL's destroy hides it too), a window still
+// reports shell objects only when they are such leftovers, SDL having
+// destroyed its own: they go here, before its surface, as the protocol
+// wants. Where the compositor decorates (xdg-decoration), the frame's
+// decoration object would have to go first; that is left to SDL.
+void retireShell(SDL_Window *window) {
+    if (wayland::serverDecorationsOffered()) return;
+    SDL_HideWindow(window);
+    SDL_SysWMinfo info{};  // zero: what SDL leaves unset reads as none
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
+    if (info.info.wl.xdg_toplevel) xdg_toplevel_destroy(info.info.wl.xdg_toplevel);
+    if (info.info.wl.xdg_surface) xdg_surface_destroy(info.info.wl.xdg_surface);
+}
+
 class WaylandPart final : public SystemPart {
    public:
     void stop() override {
@@ -94,7 +114,10 @@ class WaylandPart final : public SystemPart {
         wayland::startPopups(native->window);
         wayland::noteWindow(native->window);
     }
-    void beforeDestroy(NativeWindow *native) override { wayland::forgetWindow(native->window); }
+    void beforeDestroy(NativeWindow *native) override {
+        wayland::forgetWindow(native->window);
+        retireShell(native->window);
+    }
     void eventsRead() override { wayland::watchEventsRead(); }
     bool takeLostButton(int button, LostButton &lost) override {
         return wayland::takeLostButton(button, lost);
@@ -199,6 +222,9 @@ class WaylandPart final : public SystemPart {
         if (!focus.surface || windowOf(focus.surface)) return 0;
         return kept ? kept : active;
     }
+    // GNOME's and KDE's compositors take Alt+F4 themselves and send the
+    // window a close; weston leaves it to the client.
+    bool closesOnAltF4() override { return true; }
     bool focusStays(const SDL_WindowEvent &event) override {
         if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             // Also the activation of a window whose decoration was clicked

@@ -229,7 +229,11 @@ void outputName(void *, wl_output *, const char *) {}
 const wl_output_listener outputListener = {geometry,    mode,       outputDone,
                                            outputScale, outputName, outputName};
 
+// Whether the compositor offers server-side decorations (xdg-decoration).
+std::atomic<bool> decorationsOffered{false};
+
 void global(void *, wl_registry *registry, uint32_t name, const char *interface, uint32_t version) {
+    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) decorationsOffered = true;
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !watch->seat) {
         // One seat, as SDL takes, for the whole part (the pop-ups make their
         // pointer and keyboard of it); version 5 has the pointer's frames
@@ -405,6 +409,11 @@ void stopWatch() {
     close(watch->wake);
     delete watch;
     watch = nullptr;
+    decorationsOffered = false;
+}
+
+bool serverDecorationsOffered() {
+    return decorationsOffered;
 }
 
 wl_seat *watchedSeat() {

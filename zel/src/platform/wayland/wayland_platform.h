@@ -43,6 +43,9 @@ struct KeyboardFocus {
 };
 KeyboardFocus keyboardFocus();
 
+// Whether the compositor offers server-side decorations (xdg-decoration).
+bool serverDecorationsOffered();
+
 // The scale of each output (wl_output.scale, 1 until told), in the order the
 // compositor announced them, which is SDL's order of displays.
 std::vector<int> outputScales();
