@@ -265,6 +265,19 @@ std::string describe(const Area &area) {
            std::to_string(area.count) + " pixels)";
 }
 
+// A point of the client area of `width` by `height` at (left, top) that the
+// window shown over it, `above`, leaves uncovered (weston places windows
+// where it likes, one over another at times); false when there is none.
+bool uncoveredPoint(int left, int top, int width, int height, const Area &above, int &x, int &y) {
+    constexpr int kMargin = 10;
+    for (y = top + kMargin; y < top + height - kMargin; y += kMargin)
+        for (x = left + kMargin; x < left + width - kMargin; x += kMargin)
+            if (x < above.left - kMargin || x > above.right + kMargin || y < above.top - kMargin ||
+                y > above.bottom + kMargin)
+                return true;
+    return false;
+}
+
 // The window-control probe on the compositor, its window 1 green and its
 // window 2 16 by 16, driven by real keys (weston hands them to whichever of
 // its windows has the focus; every key acts on window 1).
@@ -678,11 +691,12 @@ TEST_F(OnWayland, TheClipboardIsOfferedFromTheFirstInput) {
 }
 
 // wl-copy offers a text of 1 MiB; the program, its window focused by a
-// click, reads its size and then the text whole. Not run: another
-// program's text is read through SDL 2.26, which gives up on an owner
-// that sends nothing for 14 ms, so under load (a busy wl-copy) the text
-// comes back empty or cut, as the header says; the test is for the read
-// of the library's own that will replace SDL's.
+// click, reads its size and then the text whole. Not run: weston serves,
+// of the offers of one selection it sends a client, only the last, which
+// goes to the client's first data device, SDL's; so the library's own
+// read (bounded waits for each piece) gets nothing there, and SDL 2.26's
+// read, which gives up on an owner silent for 14 ms, is used: under load
+// (a busy wl-copy) the text comes back empty or cut, as the header says.
 TEST_F(OnWayland, DISABLED_TheProgramReadsALargeOfferOfAnotherClient) {
     ASSERT_EQ(access("/usr/bin/wl-copy", X_OK), 0) << "wl-clipboard is not installed";
     const std::string text = clipboardText(size_t(1) << 20);
@@ -704,6 +718,110 @@ TEST_F(OnWayland, DISABLED_TheProgramReadsALargeOfferOfAnotherClient) {
     RunResult run = stoppedAndGone(*server, clicks, 240, 160);
     EXPECT_EQ(run.err, "");
     onCompositor(*compositor, "wl-copy --clear");
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+// An owner that never completes its paste: the read fails with one line,
+// never a success with nothing, as on X11. Not run, for the reason the
+// large read above is not: on weston the text is read through SDL, which
+// gives "" after 14 ms of silence, and the stalled owner's first 4 KiB as
+// if whole. (Under sway, which serves each data device's offer, the same
+// steps by hand print exactly these lines.)
+TEST_F(OnWayland, DISABLED_AReadThatCannotCompleteFailsWithOneLine) {
+    struct Case {
+        const char *mode, *why;
+    };
+    const Case cases[] = {
+        {"silent", "the clipboard's owner did not answer within 2 s"},
+        {"stall", "the clipboard's owner stopped sending for 2 s"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        RunOptions click = options();
+        click.arguments = {"click"};
+        RunningProgram reader =
+            startProgram(std::string(ZEL_BINARY_DIR) + "/tests/clipboard_probe", "", click);
+        StopAtEnd stopReader{reader};
+        int left = -1, top = -1;
+        ASSERT_TRUE(shownArea(*server, reader.result.dir, 240, 160, left, top));
+        RunOptions own = options();
+        own.arguments = {"--own", c.mode};
+        RunningProgram owner =
+            startProgram(std::string(ZEL_BINARY_DIR) + "/tests/data_source", "", own);
+        StopAtEnd stopOwner{owner};
+        ASSERT_TRUE(prints(owner, "shown")) << readFile(owner.result.dir + "/stderr.txt");
+        Area magenta;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                magenta = colourArea(screen(*server, owner.result.dir), Rgb{255, 0, 255});
+                return magenta.width() == 200 && magenta.height() == 120;
+            },
+            10000))
+            << describe(magenta);
+        EXPECT_EQ(pointAt(*server, magenta.left + 100, magenta.top + 60, "click 1"), 0);
+        ASSERT_TRUE(prints(owner, "owning"));
+        int x = -1, y = -1;
+        ASSERT_TRUE(uncoveredPoint(left, top, 240, 160, magenta, x, y));
+        EXPECT_EQ(pointAt(*server, x, y, "click 1"), 0);
+        EXPECT_TRUE(prints(reader, "paste 0")) << readFile(reader.result.dir + "/stdout.txt");
+        RunResult run = stoppedAndGone(*server, reader, 240, 160);
+        EXPECT_EQ(lines(run.out), (std::vector<std::string>{"paste 0"}));
+        EXPECT_EQ(
+            lines(run.err),
+            (std::vector<std::string>{std::string("zel: zelGetClipboardText failed: ") + c.why}));
+        stopProgram(owner);
+    }
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+// Another client drags files onto the program's window: the drop handler
+// hears each file's path, its percent escapes decoded, and nothing of a URI
+// that is no local file. The compositor tells a client's drags to one of
+// its data devices, the library's (made after SDL's), which takes them.
+TEST_F(OnWayland, FilesDraggedFromAnotherClientReachTheDropHandler) {
+    RunningProgram target =
+        startProgram(std::string(ZEL_BINARY_DIR) + "/tests/text_probe", "", options());
+    StopAtEnd stopTarget{target};
+    int left = -1, top = -1;
+    ASSERT_TRUE(shownArea(*server, target.result.dir, 240, 160, left, top));
+    RunOptions drag = options();
+    drag.arguments = {"file:///tmp/two%20words/100%25%C3%A9.txt",
+                      "https://example.com/page",
+                      "# a comment",
+                      "file:///tmp/cut%2",
+                      "file:///tmp/nul%00",
+                      "file://localhost/etc/hostname",
+                      "file://elsewhere/etc/passwd"};
+    RunningProgram source =
+        startProgram(std::string(ZEL_BINARY_DIR) + "/tests/data_source", "", drag);
+    StopAtEnd stopSource{source};
+    ASSERT_TRUE(prints(source, "shown")) << readFile(source.result.dir + "/stderr.txt");
+    Area magenta;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            magenta = colourArea(screen(*server, source.result.dir), Rgb{255, 0, 255});
+            return magenta.width() == 200 && magenta.height() == 120;
+        },
+        10000))
+        << describe(magenta);
+    const int fromX = magenta.left + 100, fromY = magenta.top + 60;
+    int toX = -1, toY = -1;
+    ASSERT_TRUE(uncoveredPoint(left, top, 240, 160, magenta, toX, toY));
+    std::string moves = "mousedown 1 sleep 0.2";
+    for (int step = 1; step <= 10; ++step)
+        moves += " mousemove " + std::to_string(fromX + (toX - fromX) * step / 10) + " " +
+                 std::to_string(fromY + (toY - fromY) * step / 10) + " sleep 0.05";
+    EXPECT_EQ(pointAt(*server, fromX, fromY, moves + " sleep 0.2 mouseup 1"), 0);
+    EXPECT_TRUE(prints(source, "finished")) << readFile(source.result.dir + "/stdout.txt");
+    const std::vector<std::string> drops = {"drop 1 /tmp/two words/100%\xc3\xa9.txt",
+                                            "drop 1 /etc/hostname"};
+    EXPECT_TRUE(prints(target, drops.back()));
+    RunResult run = stoppedAndGone(*server, target, 240, 160);
+    std::vector<std::string> dropped;
+    for (const std::string &line : lines(run.out))
+        if (line.rfind("drop ", 0) == 0) dropped.push_back(line);
+    EXPECT_EQ(dropped, drops) << run.out;
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
 }
 

@@ -1013,16 +1013,24 @@ ZEL_API int32_t zelSetClipboardText(ZelContext context, const char *text);
  * (Latin-1) owner's text is turned into UTF-8. On Wayland the compositor
  * shows the clipboard only to the program with the keyboard focus: without
  * it, another program's text cannot be read and the call returns 0 with one
- * line on standard error; the text is read through SDL, which gives up a
- * transfer that stalls for 14 ms (a text may then come cut). The program
- * owns the buffer; the library keeps nothing of the call. */
+ * line on standard error. Another program's text is read as on X11 (2 s
+ * for each piece, 60 s in all, 256 MiB, the same lines) where the
+ * compositor serves every data device of a program (sway's); weston serves
+ * only the first one's, SDL's, and there it is read through SDL, which
+ * gives up a transfer that stalls for 14 ms (a text may then come cut or
+ * empty, never with an error line). The program owns the buffer; the
+ * library keeps nothing of the call. */
 ZEL_API int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size);
 
 /* Drop handler: a file was dropped on the window; `path` is its path as
  * the window system gives it (on X11 the file:// URI turned into a path),
  * valid until the handler returns. Several files dropped at once come as
  * one call each, in the order given. Dropped text that is not a file is not
- * reported. */
+ * reported. On Wayland the library takes the drag itself (a copy of a
+ * text/uri-list): each local file:// URI (no host, or localhost) comes as
+ * its path with its %XX escapes decoded; other URIs, a URI with a bad
+ * escape or a NUL, and a list the dragging program stops sending for 2 s
+ * are left out. */
 typedef void (*ZelDropHandler)(ZelContext context, int32_t windowId,
                                const char *path);
 ZEL_API int32_t zelDropCallback(ZelContext context, ZelDropHandler handler);

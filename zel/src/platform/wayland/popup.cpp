@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "wayland_platform.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace zel::platform {
@@ -57,7 +58,9 @@ struct Buffer {
 
 namespace {
 
-// What is bound here, on the queue of its own.
+// What is bound here, on the queue of its own; the seat is the watch's
+// (watchedSeat), of which a wrapper on this queue makes the pointer and the
+// keyboard.
 struct Seat {
     wl_display *display = nullptr;
     wl_event_queue *queue = nullptr;
@@ -65,7 +68,8 @@ struct Seat {
     wl_compositor *compositor = nullptr;
     wl_shm *shm = nullptr;
     xdg_wm_base *wmBase = nullptr;
-    wl_seat *seat = nullptr;
+    wl_seat *seat = nullptr;    // the wrapper
+    uint32_t capabilities = 0;  // those the pointer and keyboard follow
     wl_pointer *pointer = nullptr;
     wl_keyboard *keyboard = nullptr;
     bool failed = false;  // could not start: pop-ups are refused
@@ -424,11 +428,16 @@ const wl_keyboard_listener keyboardListener = {keyboardKeymap, keyboardEnter,   
                                                keyboardKey,    keyboardModifiers, keyboardRepeat};
 
 // ---- The seat and the globals
-void seatCapabilities(void *, wl_seat *wlSeat, uint32_t capabilities) {
+
+// A pointer and a keyboard of the seat's, as it has them now.
+void followCapabilities() {
+    const uint32_t capabilities = seatCapabilities();
+    if (!seat.seat || capabilities == seat.capabilities) return;
+    seat.capabilities = capabilities;
     const bool pointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
     const bool keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
     if (pointer && !seat.pointer) {
-        seat.pointer = wl_seat_get_pointer(wlSeat);
+        seat.pointer = wl_seat_get_pointer(seat.seat);
         wl_pointer_add_listener(seat.pointer, &pointerListener, nullptr);
     } else if (!pointer && seat.pointer) {
         wl_pointer_destroy(seat.pointer);
@@ -436,7 +445,7 @@ void seatCapabilities(void *, wl_seat *wlSeat, uint32_t capabilities) {
         seat.pointerFocus = nullptr;
     }
     if (keyboard && !seat.keyboard) {
-        seat.keyboard = wl_seat_get_keyboard(wlSeat);
+        seat.keyboard = wl_seat_get_keyboard(seat.seat);
         wl_keyboard_add_listener(seat.keyboard, &keyboardListener, nullptr);
     } else if (!keyboard && seat.keyboard) {
         wl_keyboard_destroy(seat.keyboard);
@@ -444,8 +453,6 @@ void seatCapabilities(void *, wl_seat *wlSeat, uint32_t capabilities) {
         seat.keyboardFocus = nullptr;
     }
 }
-void seatName(void *, wl_seat *, const char *) {}
-const wl_seat_listener seatListener = {seatCapabilities, seatName};
 
 void registryGlobal(void *, wl_registry *registry, uint32_t name, const char *interface,
                     uint32_t version) {
@@ -459,10 +466,6 @@ void registryGlobal(void *, wl_registry *registry, uint32_t name, const char *in
     } else if (!seat.wmBase && std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
         seat.wmBase = static_cast<xdg_wm_base *>(bind(&xdg_wm_base_interface, 3));
         xdg_wm_base_add_listener(seat.wmBase, &wmListener, nullptr);
-    } else if (!seat.seat && std::strcmp(interface, wl_seat_interface.name) == 0) {
-        // The first seat: the one SDL's input follows too.
-        seat.seat = static_cast<wl_seat *>(bind(&wl_seat_interface, 5));
-        wl_seat_add_listener(seat.seat, &seatListener, nullptr);
     }
 }
 void registryRemove(void *, wl_registry *, uint32_t) {}
@@ -490,11 +493,17 @@ void start(SDL_Window *window) {
     seat.registry = wl_display_get_registry(wrapper);
     wl_proxy_wrapper_destroy(wrapper);
     wl_registry_add_listener(seat.registry, &registryListener, nullptr);
-    // The globals, then the seat's capabilities.
-    if (wl_display_roundtrip_queue(display, seat.queue) < 0 ||
-        wl_display_roundtrip_queue(display, seat.queue) < 0 || !seat.compositor || !seat.shm ||
-        !seat.wmBase || !seat.seat)
+    // The seat the watch follows (it starts before the pop-ups).
+    if (wl_seat *watched = watchedSeat()) {
+        seat.seat = static_cast<wl_seat *>(wl_proxy_create_wrapper(watched));
+        if (seat.seat) wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(seat.seat), seat.queue);
+    }
+    if (wl_display_roundtrip_queue(display, seat.queue) < 0 || !seat.compositor || !seat.shm ||
+        !seat.wmBase || !seat.seat) {
         seat.failed = true;
+        return;
+    }
+    followCapabilities();
 }
 
 }  // namespace
@@ -504,6 +513,7 @@ void startPopups(SDL_Window *window) {
 }
 
 bool takePopupEvent(PopupEvent &event) {
+    if (seat.display && !seat.failed) followCapabilities();
     if (events.empty() && seat.display && seat.queue)
         wl_display_dispatch_queue_pending(seat.display, seat.queue);
     while (!events.empty()) {
@@ -642,7 +652,7 @@ void stopPopups() {
     lostButtons.clear();
     if (seat.pointer) wl_pointer_destroy(seat.pointer);
     if (seat.keyboard) wl_keyboard_destroy(seat.keyboard);
-    if (seat.seat) wl_seat_destroy(seat.seat);
+    if (seat.seat) wl_proxy_wrapper_destroy(seat.seat);
     if (seat.wmBase) xdg_wm_base_destroy(seat.wmBase);
     if (seat.shm) wl_shm_destroy(seat.shm);
     if (seat.compositor) wl_compositor_destroy(seat.compositor);

@@ -110,6 +110,7 @@ class WaylandPart final : public SystemPart {
             wayland::startWatch(display);
         }
         surfaces.push_back(Surface{SDL_GetWindowID(native->window), info.info.wl.surface});
+        wayland::noteSurface(info.info.wl.surface, SDL_GetWindowID(native->window));
         wayland::startPopups(native->window);
         wayland::noteWindow(native->window);
     }
@@ -123,6 +124,8 @@ class WaylandPart final : public SystemPart {
     }
     void windowUnmade(NativeWindow *native) override {
         const Uint32 id = SDL_GetWindowID(native->window);
+        for (const Surface &known : surfaces)
+            if (known.id == id) wayland::forgetSurface(known.surface);
         surfaces.erase(std::remove_if(surfaces.begin(), surfaces.end(),
                                       [&](const Surface &known) { return known.id == id; }),
                        surfaces.end());
@@ -189,7 +192,7 @@ class WaylandPart final : public SystemPart {
     }
     // The compositor places windows and tells no client where.
     bool placesWindows() override { return false; }
-    MouseCaps mouseCapabilities() override { return wayland::seatMouse(display); }
+    MouseCaps mouseCapabilities() override { return wayland::seatMouse(); }
     // SDL's pop-up windows are refused where libdecor decorates the parent.
     bool makesPopups() override { return true; }
     Popup *createPopup(SDL_Window *parent, Popup *parentPopup, int x, int y, int width, int height,
@@ -269,8 +272,20 @@ class WaylandPart final : public SystemPart {
             case wayland::ClipboardAnswer::Hidden: return false;
             case wayland::ClipboardAnswer::Elsewhere: break;
         }
-        // SDL returns "" both for no text and on failure, a string of its
-        // own either way.
+        bool unknown = false;
+        if (wayland::readSelection(text, reason, unknown)) {
+            if (!text.empty()) {
+                text = wellFormedUtf8(text);
+                return true;
+            }
+            // Nothing came: also what weston sends to every device of a
+            // client but the one it made first (SDL's), whose offer is the
+            // only one it serves.
+        } else if (!unknown) {
+            return false;
+        }
+        // SDL's device heard the selection: SDL reads it. SDL returns ""
+        // both for no text and on failure, a string of its own either way.
         char *got = SDL_GetClipboardText();
         if (!got) {
             reason = SDL_GetError();

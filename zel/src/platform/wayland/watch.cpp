@@ -1,6 +1,8 @@
 // The compositor watched on a queue of the library's own (wayland_platform.h):
-// a keyboard and a pointer of the seat, for where the keyboard focus is and
-// for the serials of input events, the outputs, for their scales, and the
+// the seat (the part's only binding of it: the mouse query reads its
+// capabilities, the pop-ups make their pointer and keyboard of it), a
+// keyboard and a pointer of it, for where the keyboard focus is and for the
+// serials of input events, the outputs, for their scales, and the
 // clipboard. A thread of the library's reads the connection for that queue
 // while the program waits or runs (the libwayland way of several readers,
 // beside SDL's), so that another client's paste is served at any time; the
@@ -10,10 +12,12 @@
 // The clipboard is the library's own rather than SDL's: SDL 2.26 offers a
 // text set before any input with serial 0 (a compositor that holds another
 // selection refuses it), and gives up a transfer after 14 ms without data
-// (a slow reader gets part of the text). Another client's text is still
-// read by SDL, whose data device the compositor tells the selection: one of
-// the watch's own would take the drag-and-drop SDL serves (a compositor may
-// tell a client's drags to one device).
+// (a slow reader gets part of the text, a busy owner's text comes back
+// empty or cut). The watch's data device (data_device.h) sets the selection
+// and reads another client's (where the compositor serves it: weston serves
+// SDL's device only); a compositor tells a client's drags to one of its
+// devices (weston: the one made last), so it takes the drops of files as
+// well.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -22,6 +26,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -30,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "data_device.h"
 #include "wayland_platform.h"
 
 namespace zel::platform::wayland {
@@ -63,9 +69,13 @@ struct Watch {
     wl_display *wrapper = nullptr;
     wl_registry *registry = nullptr;
     wl_seat *seat = nullptr;
+    // The seat's capabilities, as last told, for the pop-ups' reads without
+    // the lock.
+    std::atomic<uint32_t> capabilities{0};
     wl_keyboard *keyboard = nullptr;
     wl_pointer *pointer = nullptr;
     wl_data_device_manager *manager = nullptr;
+    wl_data_device *device = nullptr;
     std::vector<Output> outputs;
     // The surface with the keyboard focus, and the one that had it before.
     wl_surface *focus = nullptr;
@@ -118,45 +128,11 @@ void sourceAction(void *, wl_data_source *, uint32_t) {}
 const wl_data_source_listener sourceListener = {
     sourceTarget, sourceSend, sourceCancelled, sourceDropPerformed, sourceFinished, sourceAction};
 
-// A data device lives only for one request and is released once the
-// compositor has answered a sync sent after it: libwayland 1.21 loses its
-// count of the compositor's objects when an event that makes one (a
-// data_offer) comes to a destroyed proxy, and then ends the connection.
-void releaseDevice(void *data, wl_callback *callback, uint32_t) {
-    wl_data_device_release(static_cast<wl_data_device *>(data));
-    wl_callback_destroy(callback);
-}
-const wl_callback_listener releaseListener = {releaseDevice};
-
-// A device that only sets the selection takes no offer.
-void dropOffer(void *, wl_data_device *, wl_data_offer *offer) {
-    wl_data_offer_destroy(offer);
-}
-void noEnter(void *, wl_data_device *, uint32_t, wl_surface *, wl_fixed_t, wl_fixed_t,
-             wl_data_offer *) {}
-void noLeave(void *, wl_data_device *) {}
-void noMotion(void *, wl_data_device *, uint32_t, wl_fixed_t, wl_fixed_t) {}
-void noDrop(void *, wl_data_device *) {}
-void noSelection(void *, wl_data_device *, wl_data_offer *) {}
-const wl_data_device_listener settingListener = {dropOffer, noEnter, noLeave,
-                                                 noMotion,  noDrop,  noSelection};
-
-// Sets the program's text as the seat's selection, through a data device
-// made for that alone: a second device of the program's would take the
-// drag-and-drop SDL's device serves (a compositor may tell a client's drags
-// to one device).
+// Sets the program's text as the seat's selection, or none to empty it.
 void setSelection() {
-    if (!watch->manager || !watch->seat) return;
+    if (!watch->device) return;
     if (watch->source) wl_data_source_destroy(watch->source);
     watch->source = nullptr;
-    wl_data_device *device = wl_data_device_manager_get_data_device(watch->manager, watch->seat);
-    wl_callback *sync = device ? wl_display_sync(watch->wrapper) : nullptr;
-    if (!sync) {
-        // Without a sync the device is kept: releasing it may end the
-        // connection (releaseDevice).
-        return;
-    }
-    wl_data_device_add_listener(device, &settingListener, nullptr);
     if (watch->text && !watch->text->empty()) {
         watch->source = wl_data_device_manager_create_data_source(watch->manager);
         if (watch->source) {
@@ -164,9 +140,7 @@ void setSelection() {
             wl_data_source_add_listener(watch->source, &sourceListener, nullptr);
         }
     }
-    // No source empties the clipboard.
-    wl_data_device_set_selection(device, watch->source, watch->serial);
-    wl_callback_add_listener(sync, &releaseListener, device);
+    wl_data_device_set_selection(watch->device, watch->source, watch->serial);
     wl_display_flush(watch->display);
 }
 
@@ -215,6 +189,7 @@ const wl_pointer_listener pointerListener = {
     pointerFrame, pointerAxisSource, pointerAxisStop, pointerAxisDiscrete, pointerAxis120};
 
 void seatCapabilities(void *, wl_seat *seat, uint32_t capabilities) {
+    watch->capabilities = capabilities;
     const bool keys = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
     if (keys && !watch->keyboard) {
         watch->keyboard = wl_seat_get_keyboard(seat);
@@ -260,10 +235,11 @@ std::atomic<bool> decorationsOffered{false};
 void global(void *, wl_registry *registry, uint32_t name, const char *interface, uint32_t version) {
     if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) decorationsOffered = true;
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !watch->seat) {
-        // One seat, as SDL takes; version 1 has the keyboard's focus and
-        // the serials.
-        watch->seat =
-            static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        // One seat, as SDL takes, for the whole part (the pop-ups make their
+        // pointer and keyboard of it); version 5 has the pointer's frames
+        // and axis sources the pop-ups follow.
+        watch->seat = static_cast<wl_seat *>(
+            wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
         if (watch->seat) wl_seat_add_listener(watch->seat, &seatListener, nullptr);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
         // Version 2 tells the scale.
@@ -274,7 +250,8 @@ void global(void *, wl_registry *registry, uint32_t name, const char *interface,
         wl_output_add_listener(output, &outputListener, nullptr);
     } else if (std::strcmp(interface, wl_data_device_manager_interface.name) == 0 && version >= 3 &&
                !watch->manager) {
-        // Version 3: a data device can be released.
+        // Version 3: drops with actions and their finish, and a data
+        // device that can be released.
         watch->manager = static_cast<wl_data_device_manager *>(
             wl_registry_bind(registry, name, &wl_data_device_manager_interface, 3));
     }
@@ -340,9 +317,11 @@ void run() {
                 wl_display_dispatch_queue_pending(watch->display, watch->queue);
             polled.assign({{fd, POLLIN, 0}, {watch->wake, POLLIN, 0}});
             for (const Writer &writer : watch->writers) polled.push_back({writer.fd, POLLOUT, 0});
+            dropPollFds(polled);
         }
         wl_display_flush(watch->display);
-        // While pastes are served, often enough to drop a stalled one.
+        // While pastes are served or drops read, often enough to drop a
+        // stalled one.
         const int timeout = polled.size() > 2 ? 250 : -1;
         const int ready = poll(polled.data(), polled.size(), timeout);
         if (ready > 0 && (polled[0].revents & (POLLIN | POLLERR | POLLHUP)))
@@ -357,6 +336,7 @@ void run() {
         std::lock_guard<std::mutex> hold(watch->lock);
         wl_display_dispatch_queue_pending(watch->display, watch->queue);
         serveWriters();
+        serveDrops();
         // The connection is gone: nothing more comes.
         if (ready > 0 && (polled[0].revents & (POLLERR | POLLHUP))) return;
     }
@@ -390,8 +370,10 @@ void startWatch(wl_display *display) {
     if (watch->registry) wl_registry_add_listener(watch->registry, &registryListener, nullptr);
     // The globals, then the seat's capabilities and the outputs' scales, then
     // the keyboard's focus: the state at the start is known on return.
-    for (int trip = 0; trip < 3; ++trip)
+    for (int trip = 0; trip < 3; ++trip) {
         if (wl_display_roundtrip_queue(display, queue) < 0) break;
+        if (trip == 0) watch->device = startDataDevice(watch->manager, watch->seat, display);
+    }
     try {
         watch->thread = std::thread(run);
     } catch (...) {
@@ -415,6 +397,7 @@ void stopWatch() {
     if (watch->thread.joinable()) watch->thread.join();
     for (Writer &writer : watch->writers) close(writer.fd);
     if (watch->source) wl_data_source_destroy(watch->source);
+    stopDataDevice();
     if (watch->manager) wl_data_device_manager_destroy(watch->manager);
     for (Output &output : watch->outputs) wl_output_destroy(output.output);
     if (watch->keyboard) wl_keyboard_destroy(watch->keyboard);
@@ -431,6 +414,14 @@ void stopWatch() {
 
 bool serverDecorationsOffered() {
     return decorationsOffered;
+}
+
+wl_seat *watchedSeat() {
+    return watch ? watch->seat : nullptr;
+}
+
+uint32_t seatCapabilities() {
+    return watch ? watch->capabilities.load() : 0;
 }
 
 KeyboardFocus keyboardFocus() {
@@ -464,7 +455,7 @@ std::vector<int> outputScales() {
 
 bool offerClipboard(const std::string &text, bool &kept, std::string &reason) {
     kept = false;
-    if (!watch || !watch->manager || !watch->seat) {
+    if (!watch || !watch->device) {
         reason = "the compositor has no clipboard for this seat (Wayland)";
         return false;
     }
@@ -506,6 +497,35 @@ ClipboardAnswer ownClipboard(std::string &text, std::string &reason) {
         return ClipboardAnswer::Hidden;
     }
     return ClipboardAnswer::Elsewhere;
+}
+
+bool readSelection(std::string &text, std::string &reason, bool &unknown) {
+    unknown = false;
+    int fd = -1;
+    {
+        if (!watch) return unknown = true, false;
+        std::lock_guard<std::mutex> hold(watch->lock);
+        catchUp();
+        if (!selectionKnown()) return unknown = true, false;
+        if (!beginOfferRead(fd)) {
+            // No selection, or none of text.
+            text.clear();
+            return true;
+        }
+    }
+    return readOffer(fd, text, reason);
+}
+
+void noteSurface(wl_surface *surface, unsigned id) {
+    if (!watch) return;
+    std::lock_guard<std::mutex> hold(watch->lock);
+    noteDropSurface(surface, id);
+}
+
+void forgetSurface(wl_surface *surface) {
+    if (!watch) return;
+    std::lock_guard<std::mutex> hold(watch->lock);
+    forgetDropSurface(surface);
 }
 
 }  // namespace zel::platform::wayland

@@ -1,21 +1,23 @@
 // The Wayland part's pieces (wayland/system.cpp fills the seam with them).
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
 #include "../platform.h"
 
 struct wl_display;
+struct wl_seat;
 struct wl_surface;
 
 namespace zel::platform::wayland {
 
-// What the seats of the compositor behind `display` (SDL's connection) can
-// do, asked on an event queue of the library's own so that SDL's queue is
-// left as it is. The protocol names no buttons and no wheel: a pointer is
-// taken to have three and a wheel, as most have.
-MouseCaps seatMouse(wl_display *display);
+// What the seat the watch follows can do (none before the first window).
+// The protocol names no buttons and no wheel: a pointer is taken to have
+// three and a wheel, as most have.
+MouseCaps seatMouse();
 
 // The watch of the compositor on a queue of the library's own (watch.cpp),
 // from the first window to stop: the keyboard's focus and the outputs.
@@ -25,6 +27,12 @@ void stopWatch();
 // watch's thread sleeps on the connection, which no longer wakes it for
 // events another thread read.
 void watchEventsRead();
+
+// The seat the watch follows, from startWatch to stopWatch (null without
+// one): the part's only one, whose events come on the watch's queue. Its
+// capabilities (wl_seat's bits) as last told, read without the lock.
+wl_seat *watchedSeat();
+uint32_t seatCapabilities();
 
 // The surface of the program with the keyboard focus (null when another
 // client has it), and the one that had it before, as the compositor last
@@ -51,8 +59,17 @@ bool offerClipboard(const std::string &text, bool &kept, std::string &reason);
 bool clipboardOffered();
 // A read of the clipboard: the program's own text (Own), none to read
 // while the program has no keyboard focus (Hidden, with a reason), or
-// another client's, which SDL reads (Elsewhere).
+// another client's (Elsewhere).
 enum class ClipboardAnswer { Own, Hidden, Elsewhere };
 ClipboardAnswer ownClipboard(std::string &text, std::string &reason);
+// Another client's text, read whole with a bounded wait for each piece
+// (empty when the selection is none or not text); false with a reason when
+// it cannot be read, or with *unknown when the watch has not been told the
+// selection (it began while the program had the keyboard focus).
+bool readSelection(std::string &text, std::string &reason, bool &unknown);
+
+// The program's windows, for the files dropped on them (SDL's drop events).
+void noteSurface(wl_surface *surface, unsigned id);
+void forgetSurface(wl_surface *surface);
 
 }  // namespace zel::platform::wayland
