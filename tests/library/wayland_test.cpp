@@ -340,6 +340,94 @@ std::vector<std::string> stateLines(const std::vector<std::string> &console) {
     return kept;
 }
 
+// The input probe on the compositor, its window 1 red and window 2 blue
+// (PROBE_MARKED): it prints its key, pointer, focus and entry handler
+// calls.
+class MarkedProbe {
+   public:
+    MarkedProbe(const XServer &server, RunOptions options) : server(server) {
+        options.environment["PROBE_MARKED"] = "1";
+        running = startProgram(std::string(ZEL_BINARY_DIR) + "/tests/input_probe", "", options);
+    }
+    ~MarkedProbe() { stopProgram(running); }
+    std::vector<std::string> console() const { return printed(running); }
+    // The lines printed that start with one of `kinds`.
+    std::vector<std::string> of(const std::vector<std::string> &kinds) const {
+        std::vector<std::string> kept;
+        for (const std::string &line : console())
+            for (const std::string &kind : kinds)
+                if (line.rfind(kind, 0) == 0) kept.push_back(line);
+        return kept;
+    }
+    // Window `window`'s last state of a kind ("focus " or "entry "): 1 or
+    // 0, -1 before any.
+    int last(const std::string &kind, int window) const {
+        int state = -1;
+        for (const std::string &line : of({kind})) {
+            int said = 0, now = 0;
+            if (std::sscanf(line.c_str() + kind.size(), "%d %d", &said, &now) == 2 &&
+                said == window)
+                state = now;
+        }
+        return state;
+    }
+    // The window with the keyboard focus (0: none), once one has it.
+    int waitForFocus() const {
+        int window = 0;
+        waitUntil(
+            [&] {
+                window = last("focus ", 1) == 1 ? 1 : last("focus ", 2) == 1 ? 2 : 0;
+                return window != 0;
+            },
+            10000);
+        return window;
+    }
+    // Waits until both windows show, one of them whole: the screen then.
+    bool waitForWindows(Picture &picture) const {
+        return waitUntil(
+            [&] {
+                picture = screen(server, running.result.dir);
+                const Area red = colourArea(picture, kRed), blue = colourArea(picture, kBlue);
+                const auto whole = [](const Area &area) {
+                    return area.width() == 240 && area.height() == 160 &&
+                           area.count >= 240 * 160 - 32 * 32;
+                };
+                return red.count > 2000 && blue.count > 2000 && (whole(red) || whole(blue));
+            },
+            10000);
+    }
+    static Rgb colourOf(int window) { return window == 1 ? kRed : kBlue; }
+    static constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255};
+    const XServer &server;
+    RunningProgram running;
+};
+
+// A point of `picture` well inside the pixels of `colour` (a square of 15
+// by 15 around it all of that colour), nearest to their middle, from which
+// (dx, dy) further is too; false when there is none.
+bool pointIn(const Picture &picture, Rgb colour, int &x, int &y, int dx = 0, int dy = 0) {
+    const Area area = colourArea(picture, colour);
+    const auto is = [&](int px, int py) {
+        for (int sy = py - 7; sy <= py + 7; ++sy)
+            for (int sx = px - 7; sx <= px + 7; ++sx) {
+                if (sx < 0 || sy < 0 || sx >= picture.width || sy >= picture.height) return false;
+                const Rgb at = picture.at(sx, sy);
+                if (at.r != colour.r || at.g != colour.g || at.b != colour.b) return false;
+            }
+        return true;
+    };
+    const int middleX = (area.left + area.right) / 2, middleY = (area.top + area.bottom) / 2;
+    long best = -1;
+    for (int py = area.top; area.count && py <= area.bottom; py += 3)
+        for (int px = area.left; px <= area.right; px += 3) {
+            const long distance =
+                long(px - middleX) * (px - middleX) + long(py - middleY) * (py - middleY);
+            if ((best < 0 || distance < best) && is(px, py) && is(px + dx, py + dy))
+                best = distance, x = px, y = py;
+        }
+    return best >= 0;
+}
+
 }  // namespace
 
 // The seat's pointer is a mouse; the protocol names neither its buttons nor
@@ -899,3 +987,32 @@ TEST_F(OnWayland, SixWindowsOpenAndDraw) {
                   "window 3 \"Zel 3\" position chosen", "window 4 \"Zel 4\" position chosen",
                   "window 5 \"Zel 5\" position chosen", "window 6 \"Zel 6\" position chosen"}));
 }
+
+// A key held down since before the program started: the compositor lists it
+// when a window gains the keyboard focus, and SDL makes up a press of it
+// when it is a modifier; that is no press the program saw, and so its
+// release is none either. A key typed after it is reported as usual.
+TEST_F(OnWayland, KeyHeldSinceBeforeTheWindowOpenedIsNoPress) {
+    for (const char *key : {"b", "Escape", "Shift_L"}) {  // xdotool's names
+        SCOPED_TRACE(key);
+        struct LetGo {
+            const XServer &server;
+            const std::string key;
+            ~LetGo() { runOnDisplay(server, "xdotool keyup " + key); }
+        } letGo{*server, key};
+        int status = 0;
+        runOnDisplay(*server, std::string("xdotool mousemove 0 0 keydown ") + key, &status);
+        ASSERT_EQ(status, 0);
+        MarkedProbe probe(*server, options());
+        const int focused = probe.waitForFocus();
+        ASSERT_NE(focused, 0) << "no window has the focus";
+        runOnDisplay(*server, std::string("xdotool keyup ") + key + " key c", &status);
+        EXPECT_EQ(status, 0);
+        const std::string released = "key " + std::to_string(focused) + " 99 2";
+        EXPECT_TRUE(waitUntil([&] { return probe.of({"key "}).size() >= 2; }, 10000));
+        EXPECT_EQ(probe.of({"key ", "syskey "}),
+                  (std::vector<std::string>{"key " + std::to_string(focused) + " 99 1", released}));
+    }
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+

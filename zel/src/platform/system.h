@@ -178,6 +178,10 @@ class SystemPart {
     // key held since before the window had the focus is none); true for
     // every key-up.
     virtual bool takeKeyPressSeen(bool) { return true; }
+    // Whether a key-down SDL reports was made up by SDL when a window gained
+    // the focus, for a modifier held since before (Wayland: no press the
+    // program saw, so neither is its release).
+    virtual bool keyDownMadeUp(const SDL_KeyboardEvent &) { return false; }
     // Where the button event SDL reports next for `window` happened, in its
     // client coordinates, when the window system's own message says so: SDL
     // on Windows gives a button the place of the last motion, which belongs
@@ -380,6 +384,9 @@ inline void systemEvent(const SDL_SysWMmsg &message) {
 }
 inline bool takeKeyPressSeen(bool keyDown) {
     return activePart().takeKeyPressSeen(keyDown);
+}
+inline bool keyDownMadeUp(const SDL_KeyboardEvent &event) {
+    return activePart().keyDownMadeUp(event);
 }
 inline bool takeButtonPlace(SDL_Window *window, int &x, int &y) {
     return activePart().takeButtonPlace(window, x, y);

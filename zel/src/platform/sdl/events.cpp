@@ -172,7 +172,8 @@ void dispatch(const SDL_Event &event) {
     case SDL_KEYUP: {
         Window *window =
             ownerOf(event.key.windowID ? event.key.windowID : system::keysWithoutWindow());
-        if (window && (event.type == SDL_KEYUP || seen)) translateKey(event.key, window);
+        if (window && (event.type == SDL_KEYUP || (seen && !system::keyDownMadeUp(event.key))))
+            translateKey(event.key, window);
         break;
     }
     case SDL_TEXTINPUT:

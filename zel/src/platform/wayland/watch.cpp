@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <bitset>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -69,6 +70,8 @@ struct Watch {
     // The surface with the keyboard focus, and the one that had it before.
     wl_surface *focus = nullptr;
     wl_surface *before = nullptr;
+    // The keys (evdev codes) down when the focus came, not let go since.
+    std::bitset<256> heldSinceFocus;
     // The last key or button press: the serial a selection is set with.
     uint32_t serial = 0;
     bool hasSerial = false;
@@ -183,14 +186,19 @@ void noteSerial(uint32_t serial) {
 void keymap(void *, wl_keyboard *, uint32_t, int32_t fd, uint32_t) {
     close(fd);
 }
-void enter(void *, wl_keyboard *, uint32_t, wl_surface *surface, wl_array *) {
+void enter(void *, wl_keyboard *, uint32_t, wl_surface *surface, wl_array *keys) {
     watch->focus = surface;
+    watch->heldSinceFocus.reset();
+    const uint32_t *codes = static_cast<const uint32_t *>(keys->data);
+    for (size_t i = 0; i < keys->size / sizeof *codes; ++i)
+        if (codes[i] < watch->heldSinceFocus.size()) watch->heldSinceFocus[codes[i]] = true;
 }
 void leave(void *, wl_keyboard *, uint32_t, wl_surface *surface) {
     watch->before = surface;
     watch->focus = nullptr;
 }
-void key(void *, wl_keyboard *, uint32_t serial, uint32_t, uint32_t, uint32_t state) {
+void key(void *, wl_keyboard *, uint32_t serial, uint32_t, uint32_t code, uint32_t state) {
+    if (code < watch->heldSinceFocus.size()) watch->heldSinceFocus[code] = false;
     if (state == WL_KEYBOARD_KEY_STATE_PRESSED) noteSerial(serial);
 }
 void modifiers(void *, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
@@ -398,6 +406,14 @@ void watchEventsRead() {
     if (!watch) return;
     std::lock_guard<std::mutex> hold(watch->lock);
     catchUp();
+}
+
+bool keyHeldSinceFocus(uint32_t key) {
+    if (!watch) return false;
+    std::lock_guard<std::mutex> hold(watch->lock);
+    // SDL's key-down may come from the events read in this turn.
+    catchUp();
+    return key < watch->heldSinceFocus.size() && watch->heldSinceFocus[key];
 }
 
 void stopWatch() {

@@ -1,6 +1,7 @@
 // The Wayland part's pieces (wayland/system.cpp fills the seam with them).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct KeyboardFocus {
     wl_surface *before = nullptr;
 };
 KeyboardFocus keyboardFocus();
+// Whether the key of evdev code `key` was down when the keyboard focus last
+// came to one of the program's surfaces and has not been let go since (the
+// events SDL has read so far).
+bool keyHeldSinceFocus(uint32_t key);
 
 // The scale of each output (wl_output.scale, 1 until told), in the order the
 // compositor announced them, which is SDL's order of displays.
