@@ -1016,3 +1016,114 @@ TEST_F(OnWayland, KeyHeldSinceBeforeTheWindowOpenedIsNoPress) {
     EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
 }
 
+// The first thing that reaches a window without the focus is a drag with
+// the left button: the click that gives the window the focus is the
+// program's press, and the motion and the release follow it, 60 pixels
+// further each way.
+TEST_F(OnWayland, FirstDragIntoAWindowWithoutTheFocusReachesTheHandlers) {
+    MarkedProbe probe(*server, options());
+    Picture picture;
+    ASSERT_TRUE(probe.waitForWindows(picture));
+    const int focused = probe.waitForFocus();
+    ASSERT_NE(focused, 0) << "no window has the focus";
+    const int other = 3 - focused;
+    int x = -1, y = -1;
+    ASSERT_TRUE(pointIn(picture, MarkedProbe::colourOf(other), x, y, 60, 60))
+        << "no room in window " << other;
+    EXPECT_EQ(pointAt(*server, x, y,
+                      "mousedown 1 mousemove " + std::to_string(x + 60) + " " +
+                          std::to_string(y + 60) + " mouseup 1"),
+              0);
+    const std::string window = std::to_string(other);
+    EXPECT_TRUE(waitUntil([&] { return probe.of({"click " + window + " 1 "}).size() == 1; }, 10000))
+        << testing::PrintToString(probe.console());
+    const std::vector<std::string> pointer = probe.of({"click ", "drag "});
+    ASSERT_FALSE(pointer.empty());
+    // Where the press was in the window's client area.
+    int pressX = -1, pressY = -1;
+    ASSERT_EQ(std::sscanf(pointer.front().c_str(), ("click " + window + " 0 1 %d %d").c_str(),
+                          &pressX, &pressY),
+              2)
+        << pointer.front();
+    EXPECT_TRUE(pressX >= 0 && pressX + 60 < 240 && pressY >= 0 && pressY + 60 < 160)
+        << pressX << "," << pressY;
+    const std::string released = std::to_string(pressX + 60) + " " + std::to_string(pressY + 60);
+    EXPECT_EQ(pointer,
+              (std::vector<std::string>{pointer.front(), "drag " + window + " 1 " + released,
+                                        "click " + window + " 1 1 " + released}));
+    EXPECT_TRUE(waitUntil([&] { return probe.last("focus ", other) == 1; }, 10000));
+    EXPECT_EQ(probe.last("focus ", focused), 0);
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+// The keyboard focus follows a click from one window of the program to the
+// other, each change heard as the old window's loss and then the new one's
+// gain; the pointer's entry follows it off both windows, into 1, over to
+// 2 and off again (the compositor's pointer passes in steps, so only where
+// it ends is looked at, and each window's entries and exits alternate).
+TEST_F(OnWayland, FocusAndPointerEntryMoveBetweenTwoWindows) {
+    MarkedProbe probe(*server, options());
+    Picture picture;
+    ASSERT_TRUE(probe.waitForWindows(picture));
+    const int first = probe.waitForFocus();
+    ASSERT_NE(first, 0) << "no window has the focus";
+    for (const int window : {3 - first, first}) {
+        SCOPED_TRACE("a click on window " + std::to_string(window));
+        const size_t before = probe.of({"focus "}).size();
+        ASSERT_TRUE(probe.waitForWindows(picture));
+        int x = -1, y = -1;
+        ASSERT_TRUE(pointIn(picture, MarkedProbe::colourOf(window), x, y));
+        EXPECT_EQ(pointAt(*server, x, y, "click 1"), 0);
+        EXPECT_TRUE(waitUntil([&] { return probe.last("focus ", window) == 1; }, 10000));
+        const std::vector<std::string> focus = probe.of({"focus "});
+        EXPECT_EQ(std::vector<std::string>(focus.begin() + long(before), focus.end()),
+                  (std::vector<std::string>{"focus " + std::to_string(3 - window) + " 0",
+                                            "focus " + std::to_string(window) + " 1"}));
+    }
+    ASSERT_TRUE(probe.waitForWindows(picture));
+    const Area red = colourArea(picture, MarkedProbe::kRed);
+    const Area blue = colourArea(picture, MarkedProbe::kBlue);
+    // Off both windows: a corner of the output below the panel, away from
+    // both (and the title bar above window 1).
+    int offX = -1, offY = -1;
+    for (const auto &corner : {std::make_pair(1015, 760), std::make_pair(8, 760),
+                               std::make_pair(1015, 60), std::make_pair(8, 60)}) {
+        const auto away = [&](const Area &area) {
+            return corner.first < area.left - 40 || corner.first > area.right + 40 ||
+                   corner.second < area.top - 60 || corner.second > area.bottom + 40;
+        };
+        if (away(red) && away(blue)) {
+            offX = corner.first, offY = corner.second;
+            break;
+        }
+    }
+    ASSERT_GE(offX, 0) << "the windows cover every corner";
+    int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+    ASSERT_TRUE(pointIn(picture, MarkedProbe::kRed, x1, y1));
+    ASSERT_TRUE(pointIn(picture, MarkedProbe::kBlue, x2, y2));
+    struct Step {
+        const char *what;
+        int x, y;
+        int in1, in2;  // the entry states where it ends
+    };
+    const Step steps[] = {{"off both", offX, offY, 0, 0},
+                          {"into window 1", x1, y1, 1, 0},
+                          {"over to window 2", x2, y2, 0, 1},
+                          {"off again", offX, offY, 0, 0}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(pointAt(*server, step.x, step.y), 0);
+        const auto state = [&](int window) { return std::max(probe.last("entry ", window), 0); };
+        EXPECT_TRUE(waitUntil([&] { return state(1) == step.in1 && state(2) == step.in2; }, 10000))
+            << testing::PrintToString(probe.of({"entry "}));
+    }
+    for (const int window : {1, 2}) {
+        int was = 0;
+        for (const std::string &line : probe.of({"entry " + std::to_string(window) + " "})) {
+            const int now = line.back() - '0';
+            EXPECT_NE(now, was) << "window " << window << " twice " << line;
+            was = now;
+        }
+    }
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
