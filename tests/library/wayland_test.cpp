@@ -1016,6 +1016,54 @@ TEST_F(OnWayland, KeyHeldSinceBeforeTheWindowOpenedIsNoPress) {
     EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
 }
 
+// A key held in the window repeats: Wayland leaves the repeat to the
+// client (SDL, at the compositor's rate), and each repeat reaches the
+// handler as a repeat of the key pressed, until its release.
+TEST_F(OnWayland, AKeyHeldInTheWindowRepeatsUntilLetGo) {
+    MarkedProbe probe(*server, options());
+    const int focused = probe.waitForFocus();
+    ASSERT_NE(focused, 0) << "no window has the focus";
+    for (const char *key : {"c", "Escape"}) {  // a printable key and a named one
+        SCOPED_TRACE(key);
+        const size_t before = probe.of({"key ", "syskey "}).size();
+        const auto since = [&] {
+            const std::vector<std::string> all = probe.of({"key ", "syskey "});
+            return std::vector<std::string>(all.begin() + long(before), all.end());
+        };
+        struct LetGo {
+            const XServer &server;
+            const std::string key;
+            ~LetGo() { runOnDisplay(server, "xdotool keyup " + key); }
+        } letGo{*server, key};
+        runOnDisplay(*server, std::string("xdotool keydown ") + key);
+        const auto repeated = [&] {
+            const std::vector<std::string> said = since();
+            return said.size() >= 3 && said[1].size() > 2 &&
+                   said[1].compare(said[1].size() - 2, 2, " 3") == 0;
+        };
+        EXPECT_TRUE(waitUntil(repeated, 10000)) << testing::PrintToString(since());
+        runOnDisplay(*server, std::string("xdotool keyup ") + key);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const std::vector<std::string> said = since();
+                return !said.empty() && said.back().compare(said.back().size() - 2, 2, " 2") == 0;
+            },
+            10000));
+        const std::vector<std::string> said = since();
+        ASSERT_GE(said.size(), 3u);
+        const std::string of = said.front().substr(0, said.front().size() - 1);
+        EXPECT_EQ(said.front(), of + "1");
+        for (size_t i = 1; i + 1 < said.size(); ++i) EXPECT_EQ(said[i], of + "3");
+        EXPECT_EQ(said.back(), of + "2");
+        const std::string window = std::to_string(focused);
+        if (std::string(key) == "c")
+            EXPECT_EQ(of, "key " + window + " 99 ");
+        else
+            EXPECT_EQ(of.rfind("syskey " + window + " ", 0), 0u) << of;
+    }
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
 // The first thing that reaches a window without the focus is a drag with
 // the left button: the click that gives the window the focus is the
 // program's press, and the motion and the release follow it, 60 pixels
