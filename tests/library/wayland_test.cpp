@@ -1175,3 +1175,59 @@ TEST_F(OnWayland, FocusAndPointerEntryMoveBetweenTwoWindows) {
     }
     EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
 }
+
+namespace {
+
+// An Xvfb and a weston of their own, the keyboard's layout set on both (the
+// compositor takes the X server's when it starts), and the text probe on
+// them, its window clicked for the keyboard's focus.
+struct TypingDesktop {
+    XServer server = startXServer(false);
+    Compositor compositor;
+    RunningProgram running;
+    TypingDesktop(const std::string &layout, const std::string &variant) {
+        if (!server.display.empty())
+            compositor = startNestedCompositor(server.display, 1, layout, variant);
+    }
+    ~TypingDesktop() {
+        stopProgram(running);
+        stopCompositor(compositor);
+        stopXServer(server);
+    }
+    // Starts the probe and gives its window the focus; false when it did
+    // not show.
+    bool start() {
+        RunOptions options = runOn(compositor);
+        // SDL composes dead keys with the locale's compose table.
+        options.environment["LC_ALL"] = "C.UTF-8";
+        running = startProgram(std::string(ZEL_BINARY_DIR) + "/tests/text_probe", "", options);
+        int left = -1, top = -1;
+        if (!shownArea(server, running.result.dir, 240, 160, left, top)) return false;
+        return pointAt(server, left + 120, top + 80, "click 1") == 0;
+    }
+    std::vector<std::string> console() const { return printed(running); }
+};
+
+}  // namespace
+
+// On the French layout (with a Russian one as its second group): the
+// Latin-1 letter e acute (a key of its own) reaches the keyboard handler
+// and the text handler; the Cyrillic zhe (the second group's) and the euro
+// sign (AltGr+E) reach the text handler alone, as UTF-8.
+TEST(OnWaylandTyping, TypedTextBeyondLatin1ReachesTheTextHandler) {
+    if (!xserverInstalled() || !compositorInstalled())
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    TypingDesktop desktop("fr,ru", "");
+    ASSERT_FALSE(desktop.compositor.display.empty()) << "weston did not start";
+    ASSERT_TRUE(desktop.start());
+    runOnDisplay(desktop.server, "xdotool type --delay 100 '\xC3\xA9\xD0\xB6\xE2\x82\xAC'");
+    ASSERT_TRUE(prints(desktop.running, "text 1 \xE2\x82\xAC"))
+        << testing::PrintToString(desktop.console());
+    runOnDisplay(desktop.server, "xdotool key --delay 100 Escape");  // a named key: no text
+    RunResult run = stopped(desktop.running);
+    EXPECT_EQ(lines(run.out),
+              (std::vector<std::string>{"key 1 233 1", "text 1 \xC3\xA9", "key 1 233 2",
+                                        "text 1 \xD0\xB6", "text 1 \xE2\x82\xAC"}));
+    EXPECT_EQ(protocolErrors(desktop.compositor), std::vector<std::string>{});
+}
+
