@@ -1231,3 +1231,25 @@ TEST(OnWaylandTyping, TypedTextBeyondLatin1ReachesTheTextHandler) {
     EXPECT_EQ(protocolErrors(desktop.compositor), std::vector<std::string>{});
 }
 
+// A dead key of the US international layout, then a letter: weston 10
+// offers no text-input protocol SDL speaks (text-input-v1 alone), so SDL
+// composes them with the locale's compose table; the composed character
+// reaches the text handler alone, and the keyboard handler hears neither
+// key, as on X11.
+TEST(OnWaylandTyping, DeadKeyComposesThroughTheInputMethod) {
+    if (!xserverInstalled() || !compositorInstalled())
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    TypingDesktop desktop("us", "intl");
+    ASSERT_FALSE(desktop.compositor.display.empty()) << "weston did not start";
+    ASSERT_TRUE(desktop.start());
+    // Then a plain e, and the e acute of the layout's AltGr+E, which are
+    // keys again.
+    runOnDisplay(desktop.server, "xdotool key --delay 100 dead_acute e e eacute");
+    ASSERT_TRUE(prints(desktop.running, "key 1 233 2"))
+        << testing::PrintToString(desktop.console());
+    RunResult run = stopped(desktop.running);
+    EXPECT_EQ(lines(run.out),
+              (std::vector<std::string>{"text 1 \xC3\xA9", "key 1 101 1", "text 1 e", "key 1 101 2",
+                                        "key 1 233 1", "text 1 \xC3\xA9", "key 1 233 2"}));
+    EXPECT_EQ(protocolErrors(desktop.compositor), std::vector<std::string>{});
+}

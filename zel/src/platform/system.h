@@ -182,6 +182,10 @@ class SystemPart {
     // the focus, for a modifier held since before (Wayland: no press the
     // program saw, so neither is its release).
     virtual bool keyDownMadeUp(const SDL_KeyboardEvent &) { return false; }
+    // Whether the text SDL reports for the key pressed last ended a compose
+    // sequence (a dead key then a letter) that SDL made itself: the input
+    // method's, no key (Wayland, without a text-input protocol).
+    virtual bool textComposed(const char *) { return false; }
     // Where the button event SDL reports next for `window` happened, in its
     // client coordinates, when the window system's own message says so: SDL
     // on Windows gives a button the place of the last motion, which belongs
@@ -387,6 +391,9 @@ inline bool takeKeyPressSeen(bool keyDown) {
 }
 inline bool keyDownMadeUp(const SDL_KeyboardEvent &event) {
     return activePart().keyDownMadeUp(event);
+}
+inline bool textComposed(const char *text) {
+    return activePart().textComposed(text);
 }
 inline bool takeButtonPlace(SDL_Window *window, int &x, int &y) {
     return activePart().takeButtonPlace(window, x, y);

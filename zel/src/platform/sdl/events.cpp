@@ -176,11 +176,15 @@ void dispatch(const SDL_Event &event) {
             translateKey(event.key, window);
         break;
     }
-    case SDL_TEXTINPUT:
-        textTyped(ownerOf(event.text.windowID), event.text.text);
+    case SDL_TEXTINPUT: {
+        // Asked of a fresh press's text alone: SDL repeats the text too.
+        Window *window = ownerOf(event.text.windowID);
+        textTyped(window, event.text.text,
+                  freshPressWaits(window) && system::textComposed(event.text.text));
         // Looked up again: the keyboard handler may have closed the window.
         inputText(ownerOf(event.text.windowID), event.text.text);
         break;
+    }
     case SDL_DROPFILE:
     case SDL_DROPTEXT:
         // SDL hands over the string of either kind, to be freed here.

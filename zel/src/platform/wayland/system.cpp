@@ -209,6 +209,7 @@ class WaylandPart final : public SystemPart {
                 return wayland::keyHeldSinceFocus(modifier.key);
         return false;
     }
+    bool textComposed(const char *text) override { return wayland::takeComposed(text); }
     Uint32 keysWithoutWindow() override {
         const wayland::KeyboardFocus focus = wayland::keyboardFocus();
         if (!focus.surface || windowOf(focus.surface)) return 0;

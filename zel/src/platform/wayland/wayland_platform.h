@@ -39,6 +39,10 @@ KeyboardFocus keyboardFocus();
 // came to one of the program's surfaces and has not been let go since (the
 // events SDL has read so far).
 bool keyHeldSinceFocus(uint32_t key);
+// Whether SDL's text `text` is the next one a compose sequence ended (SDL
+// composes dead keys itself with the locale's compose table where the
+// compositor offers no text-input protocol it speaks); true takes it.
+bool takeComposed(const char *text);
 
 // The scale of each output (wl_output.scale, 1 until told), in the order the
 // compositor announced them, which is SDL's order of displays.
