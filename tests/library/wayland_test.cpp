@@ -1253,3 +1253,56 @@ TEST(OnWaylandTyping, DeadKeyComposesThroughTheInputMethod) {
                                         "key 1 233 1", "text 1 \xC3\xA9", "key 1 233 2"}));
     EXPECT_EQ(protocolErrors(desktop.compositor), std::vector<std::string>{});
 }
+
+// Captured, the compositor's relative motion reaches the delta handler
+// exactly, across the window's edges too (the X pointer under weston stops
+// at the X screen's edges, so the moves stay inside it); the move handler
+// hears nothing, the cursor is hidden and the pointer stays where it was
+// captured. Released, the pointer moves from there and shows again.
+TEST_F(OnWayland, CapturedMotionArrivesAsDeltasOnly) {
+    RunningProgram running = startProgram(programPath("pointer_pad_probe"), "", options());
+    StopAtEnd stop{running};
+    int left = -1, top = -1;
+    ASSERT_TRUE(shownArea(*server, running.result.dir, 320, 240, left, top));
+    EXPECT_EQ(pointAt(*server, left + 160, top + 120, "click 1"), 0);
+    ASSERT_TRUE(prints(running, "move 1 160 120")) << readFile(running.result.dir + "/stdout.txt");
+    const auto cursorPixels = [&] {
+        const Picture picture = screen(*server, running.result.dir);
+        int lit = 0;
+        for (int y = top + 120; y < top + 144 && y < picture.height; ++y)
+            for (int x = left + 160; x < left + 184 && x < picture.width; ++x)
+                lit += !isBlack(picture.at(x, y));
+        return picture.valid() ? lit : -1;
+    };
+    EXPECT_TRUE(waitUntil([&] { return cursorPixels() > 20; }, 10000)) << cursorPixels();
+    const size_t before = printed(running).size();
+    runOnDisplay(*server, "xdotool key c");
+    ASSERT_TRUE(prints(running, "capture 1"));
+    EXPECT_TRUE(waitUntil([&] { return cursorPixels() == 0; }, 10000)) << cursorPixels();
+    // Out of the window's right and bottom edges and back, within the
+    // screen wherever the window is.
+    const int moves[][2] = {{10, 5}, {-3, 7}, {0, -1}, {-7, -11}};
+    const int outX = std::min(400, 1023 - (left + 160)), outY = std::min(300, 767 - (top + 120));
+    std::vector<std::string> expected = {"capture 1"};
+    const auto move = [&](int dx, int dy) {
+        const std::string delta = "delta 1 " + std::to_string(dx) + " " + std::to_string(dy);
+        runOnDisplay(*server, "xdotool mousemove_relative -- " + std::to_string(dx) + " " +
+                                  std::to_string(dy));
+        EXPECT_TRUE(prints(running, delta)) << delta;
+        expected.push_back(delta);
+    };
+    for (const auto &step : moves) move(step[0], step[1]);
+    move(outX, outY);
+    move(-outX, -outY);
+    runOnDisplay(*server, "xdotool key u");
+    EXPECT_TRUE(prints(running, "release 1"));
+    expected.push_back("release 1");
+    // The pointer stayed at (160, 120): the next motion starts there.
+    runOnDisplay(*server, "xdotool mousemove_relative 4 3");
+    EXPECT_TRUE(prints(running, "move 1 164 123"));
+    expected.push_back("move 1 164 123");
+    EXPECT_TRUE(waitUntil([&] { return cursorPixels() > 20; }, 10000)) << cursorPixels();
+    const std::vector<std::string> all = printed(running);
+    EXPECT_EQ(std::vector<std::string>(all.begin() + long(before), all.end()), expected);
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
