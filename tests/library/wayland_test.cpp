@@ -1306,3 +1306,175 @@ TEST_F(OnWayland, CapturedMotionArrivesAsDeltasOnly) {
     EXPECT_EQ(std::vector<std::string>(all.begin() + long(before), all.end()), expected);
     EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
 }
+
+namespace {
+
+// The pixels of `colour` in the columns from `left` to `right`.
+Area colourAreaIn(const Picture &picture, Rgb colour, int left, int right) {
+    Picture part = picture;
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x)
+            if (x < left || x > right) {
+                uint8_t *at = &part.rgb[(size_t(y) * size_t(part.width) + size_t(x)) * 3];
+                at[0] = uint8_t(colour.r ^ 1);
+            }
+    return colourArea(part, colour);
+}
+
+// The menu probe on the compositor, its one window cleared to a dark red,
+// its menu (Options, Control, Plain, Deep) opened with the right button;
+// Control's first entry is Which (entry 3). Menus are panels of a light
+// grey, their lit rows blue.
+struct MenuProbe {
+    static constexpr Rgb kWindow{64, 0, 0}, kPanel{248, 248, 247}, kLit{53, 132, 228};
+    static constexpr int kItemHeight = 24;
+    const XServer &server;
+    RunningProgram running;
+    int x = 0, y = 0;  // where the pointer is
+    MenuProbe(const XServer &server, RunOptions options) : server(server) {
+        options.arguments = {"one"};
+        running = startProgram(std::string(ZEL_BINARY_DIR) + "/tests/menu_probe", "", options);
+    }
+    ~MenuProbe() { stopProgram(running); }
+    Picture shot() const { return screen(server, running.result.dir); }
+    int opened() const { return countTraceLines(running.result.dir, "menu opened 1 "); }
+    // The entries chosen so far.
+    std::vector<int> chosen() const {
+        std::vector<int> entries;
+        for (const std::string &line : printed(running)) {
+            int window = 0, menu = 0, id = 0;
+            if (std::sscanf(line.c_str(), "menu %d %d %d", &window, &menu, &id) == 3)
+                entries.push_back(id);
+        }
+        return entries;
+    }
+    bool waitForChoice(int entry, size_t before) const {
+        return waitUntil(
+            [&] {
+                const std::vector<int> entries = chosen();
+                return entries.size() > before && entries.back() == entry;
+            },
+            10000);
+    }
+    // A right click at (x, y) on the screen, once the menu it opens shows.
+    bool openAt(int atX, int atY) {
+        const int before = opened();
+        if (pointAt(server, atX, atY, "click 3") != 0) return false;
+        x = atX, y = atY;
+        return waitUntil([&] { return opened() > before; }, 10000) &&
+               waitUntil([&] { return colourArea(shot(), kPanel).count > 5000; }, 10000);
+    }
+    // The pointer to (toX, toY): across, then up or down, in steps.
+    void glideTo(int toX, int toY) {
+        std::string moves = "xdotool";
+        for (int step = 1; step <= 4; ++step)
+            moves += " mousemove " + std::to_string(x + (toX - x) * step / 4) + " " +
+                     std::to_string(y) + " sleep 0.05";
+        for (int step = 1; step <= 4; ++step)
+            moves += " mousemove " + std::to_string(toX) + " " +
+                     std::to_string(y + (toY - y) * step / 4) + " sleep 0.05";
+        runOnDisplay(server, moves);
+        x = toX, y = toY;
+    }
+    // Waits until Control's panel shows beside the top one, a row of each
+    // lit: the screen then.
+    bool waitForTwoLit(Picture &picture) const {
+        return waitUntil(
+            [&] {
+                picture = shot();
+                return colourArea(picture, kLit).width() >= 2 * 130;
+            },
+            10000);
+    }
+    // The middle of row `index` of a panel whose grey starts at `top`.
+    static int rowMiddle(int top, int index) { return top + 4 + kItemHeight * index + 12; }
+};
+
+}  // namespace
+
+// The library places a menu on the output itself and asks the compositor
+// to flip or slide it if need be: opened near the output's right and
+// bottom edges (in the window made full screen), the panel opens left of
+// or above the pointer and Control's panel to the left of it, slid up to
+// the output's bottom, each whole (as many grey pixels as the same panels
+// opened in the middle of the output show), and an entry is chosen there
+// with the keys and with the mouse.
+TEST_F(OnWayland, MenusNearTheOutputsEdgesStayOnIt) {
+    MenuProbe probe(*server, options());
+    StopAtEnd stop{probe.running};
+    Area window;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = colourArea(probe.shot(), MenuProbe::kWindow);
+            return window.width() == 300 && window.height() == 200;
+        },
+        10000))
+        << describe(window);
+    // Control/Full: the window covers the output.
+    ASSERT_TRUE(probe.openAt(window.left + 60, window.top + 60));
+    runOnDisplay(*server, "xdotool key --delay 100 Down Down Right Down Down Down Return");
+    ASSERT_TRUE(probe.waitForChoice(6, 0));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = colourArea(probe.shot(), MenuProbe::kWindow);
+            return window.width() == 1024 && window.height() == 768;
+        },
+        10000))
+        << describe(window);
+    // In the middle: Control/Which by the keys.
+    ASSERT_TRUE(probe.openAt(400, 250));
+    runOnDisplay(*server, "xdotool key --delay 100 Down Down Right");
+    Picture middle;
+    ASSERT_TRUE(probe.waitForTwoLit(middle)) << describe(colourArea(probe.shot(), MenuProbe::kLit));
+    const Area inMiddle = colourArea(middle, MenuProbe::kPanel);
+    runOnDisplay(*server, "xdotool key Return");
+    ASSERT_TRUE(probe.waitForChoice(3, 1));
+
+    struct Edge {
+        const char *what;
+        int x, y;
+    };
+    for (const Edge &edge :
+         {Edge{"the bottom right corner", 1010, 755}, Edge{"the right edge", 1010, 300},
+          Edge{"the bottom edge", 300, 755}}) {
+        SCOPED_TRACE(edge.what);
+        // The keys.
+        ASSERT_TRUE(probe.openAt(edge.x, edge.y));
+        runOnDisplay(*server, "xdotool key --delay 100 Down Down Right");
+        Picture there;
+        EXPECT_TRUE(probe.waitForTwoLit(there));
+        const Area shown = colourArea(there, MenuProbe::kPanel);
+        // The pointer's picture may hide some of the panels.
+        EXPECT_NEAR(shown.count, inMiddle.count, 32 * 32)
+            << "in the middle " << describe(inMiddle) << ", here " << describe(shown);
+        EXPECT_EQ(shown.width(), inMiddle.width()) << describe(shown);
+        EXPECT_LE(shown.height(), 768) << describe(shown);
+        EXPECT_TRUE(edge.x < 512 || shown.right < edge.x) << describe(shown);
+        EXPECT_TRUE(edge.y < 600 || shown.bottom < 767) << describe(shown);
+        size_t before = probe.chosen().size();
+        runOnDisplay(*server, "xdotool key Return");
+        EXPECT_TRUE(probe.waitForChoice(3, before));
+
+        // The mouse: onto Control's row, then along to Which in its panel.
+        ASSERT_TRUE(probe.openAt(edge.x, edge.y));
+        const Area top = colourArea(probe.shot(), MenuProbe::kPanel);
+        probe.glideTo(top.left + 40, MenuProbe::rowMiddle(top.top, 1));
+        Area control;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const Picture picture = probe.shot();
+                control = top.left > 512
+                              ? colourAreaIn(picture, MenuProbe::kPanel, 0, top.left - 2)
+                              : colourAreaIn(picture, MenuProbe::kPanel, top.right + 2, 1023);
+                return control.count > 5000;
+            },
+            10000))
+            << "Control did not open";
+        probe.glideTo((control.left + control.right) / 2, probe.y);
+        probe.glideTo(probe.x, MenuProbe::rowMiddle(control.top, 0));
+        before = probe.chosen().size();
+        runOnDisplay(*server, "xdotool click 1");
+        EXPECT_TRUE(probe.waitForChoice(3, before));
+    }
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
