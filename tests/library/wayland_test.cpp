@@ -349,7 +349,18 @@ class MarkedProbe {
         options.environment["PROBE_MARKED"] = "1";
         running = startProgram(std::string(ZEL_BINARY_DIR) + "/tests/input_probe", "", options);
     }
-    ~MarkedProbe() { stopProgram(running); }
+    // Ends the probe, and waits until its windows have left the screen, so
+    // that the next probe's are not taken for them.
+    ~MarkedProbe() {
+        stopProgram(running);
+        waitUntil(
+            [&] {
+                const Picture picture = screen(server, running.result.dir);
+                return picture.valid() && colourArea(picture, kRed).count == 0 &&
+                       colourArea(picture, kBlue).count == 0;
+            },
+            10000);
+    }
     std::vector<std::string> console() const { return printed(running); }
     // The lines printed that start with one of `kinds`.
     std::vector<std::string> of(const std::vector<std::string> &kinds) const {
@@ -371,17 +382,6 @@ class MarkedProbe {
         }
         return state;
     }
-    // The window with the keyboard focus (0: none), once one has it.
-    int waitForFocus() const {
-        int window = 0;
-        waitUntil(
-            [&] {
-                window = last("focus ", 1) == 1 ? 1 : last("focus ", 2) == 1 ? 2 : 0;
-                return window != 0;
-            },
-            10000);
-        return window;
-    }
     // Waits until both windows show, one of them whole: the screen then.
     bool waitForWindows(Picture &picture) const {
         return waitUntil(
@@ -395,6 +395,26 @@ class MarkedProbe {
                 return red.count > 2000 && blue.count > 2000 && (whole(red) || whole(blue));
             },
             10000);
+    }
+    // Gives `window` the keyboard focus by a click on it, once both show
+    // (weston gives it to each window as it maps); false when it did not
+    // come.
+    bool focusByClick(int window) const;
+    // The window weston gave the focus last, once it has given it to each
+    // as it mapped (a gain, a loss and a gain); 0 when it did not. A click
+    // does not serve while a modifier is held: weston's click to activate
+    // is a binding without modifiers.
+    int focusOfBoth() const {
+        int window = 0;
+        waitUntil(
+            [&] {
+                const std::vector<std::string> focus = of({"focus "});
+                window = 0;
+                if (focus.size() >= 3) std::sscanf(focus.back().c_str(), "focus %d 1", &window);
+                return window != 0;
+            },
+            10000);
+        return window;
     }
     static Rgb colourOf(int window) { return window == 1 ? kRed : kBlue; }
     static constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255};
@@ -426,6 +446,15 @@ bool pointIn(const Picture &picture, Rgb colour, int &x, int &y, int dx = 0, int
                 best = distance, x = px, y = py;
         }
     return best >= 0;
+}
+
+bool MarkedProbe::focusByClick(int window) const {
+    Picture picture;
+    int x = -1, y = -1;
+    if (!waitForWindows(picture) || !pointIn(picture, colourOf(window), x, y)) return false;
+    if (pointAt(server, x, y, "click 1") != 0) return false;
+    return waitUntil([&] { return last("focus ", window) == 1 && last("focus ", 3 - window) != 1; },
+                     10000);
 }
 
 }  // namespace
@@ -1004,8 +1033,8 @@ TEST_F(OnWayland, KeyHeldSinceBeforeTheWindowOpenedIsNoPress) {
         runOnDisplay(*server, std::string("xdotool mousemove 0 0 keydown ") + key, &status);
         ASSERT_EQ(status, 0);
         MarkedProbe probe(*server, options());
-        const int focused = probe.waitForFocus();
-        ASSERT_NE(focused, 0) << "no window has the focus";
+        const int focused = probe.focusOfBoth();
+        ASSERT_NE(focused, 0) << testing::PrintToString(probe.console());
         runOnDisplay(*server, std::string("xdotool keyup ") + key + " key c", &status);
         EXPECT_EQ(status, 0);
         const std::string released = "key " + std::to_string(focused) + " 99 2";
@@ -1021,8 +1050,8 @@ TEST_F(OnWayland, KeyHeldSinceBeforeTheWindowOpenedIsNoPress) {
 // handler as a repeat of the key pressed, until its release.
 TEST_F(OnWayland, AKeyHeldInTheWindowRepeatsUntilLetGo) {
     MarkedProbe probe(*server, options());
-    const int focused = probe.waitForFocus();
-    ASSERT_NE(focused, 0) << "no window has the focus";
+    const int focused = 2;
+    ASSERT_TRUE(probe.focusByClick(focused)) << testing::PrintToString(probe.console());
     for (const char *key : {"c", "Escape"}) {  // a printable key and a named one
         SCOPED_TRACE(key);
         const size_t before = probe.of({"key ", "syskey "}).size();
@@ -1070,14 +1099,14 @@ TEST_F(OnWayland, AKeyHeldInTheWindowRepeatsUntilLetGo) {
 // further each way.
 TEST_F(OnWayland, FirstDragIntoAWindowWithoutTheFocusReachesTheHandlers) {
     MarkedProbe probe(*server, options());
+    const int focused = 1, other = 2;
+    ASSERT_TRUE(probe.focusByClick(focused)) << testing::PrintToString(probe.console());
     Picture picture;
     ASSERT_TRUE(probe.waitForWindows(picture));
-    const int focused = probe.waitForFocus();
-    ASSERT_NE(focused, 0) << "no window has the focus";
-    const int other = 3 - focused;
     int x = -1, y = -1;
     ASSERT_TRUE(pointIn(picture, MarkedProbe::colourOf(other), x, y, 60, 60))
         << "no room in window " << other;
+    const size_t before = probe.of({"click ", "drag "}).size();
     EXPECT_EQ(pointAt(*server, x, y,
                       "mousedown 1 mousemove " + std::to_string(x + 60) + " " +
                           std::to_string(y + 60) + " mouseup 1"),
@@ -1085,7 +1114,8 @@ TEST_F(OnWayland, FirstDragIntoAWindowWithoutTheFocusReachesTheHandlers) {
     const std::string window = std::to_string(other);
     EXPECT_TRUE(waitUntil([&] { return probe.of({"click " + window + " 1 "}).size() == 1; }, 10000))
         << testing::PrintToString(probe.console());
-    const std::vector<std::string> pointer = probe.of({"click ", "drag "});
+    const std::vector<std::string> all = probe.of({"click ", "drag "});
+    const std::vector<std::string> pointer(all.begin() + long(before), all.end());
     ASSERT_FALSE(pointer.empty());
     // Where the press was in the window's client area.
     int pressX = -1, pressY = -1;
@@ -1111,10 +1141,9 @@ TEST_F(OnWayland, FirstDragIntoAWindowWithoutTheFocusReachesTheHandlers) {
 // it ends is looked at, and each window's entries and exits alternate).
 TEST_F(OnWayland, FocusAndPointerEntryMoveBetweenTwoWindows) {
     MarkedProbe probe(*server, options());
+    const int first = 1;
+    ASSERT_TRUE(probe.focusByClick(first)) << testing::PrintToString(probe.console());
     Picture picture;
-    ASSERT_TRUE(probe.waitForWindows(picture));
-    const int first = probe.waitForFocus();
-    ASSERT_NE(first, 0) << "no window has the focus";
     for (const int window : {3 - first, first}) {
         SCOPED_TRACE("a click on window " + std::to_string(window));
         const size_t before = probe.of({"focus "}).size();
@@ -1335,7 +1364,11 @@ struct MenuProbe {
         options.arguments = {"one"};
         running = startProgram(std::string(ZEL_BINARY_DIR) + "/tests/menu_probe", "", options);
     }
-    ~MenuProbe() { stopProgram(running); }
+    // Ends the probe, and waits until its window has left the screen.
+    ~MenuProbe() {
+        stopProgram(running);
+        waitUntil([&] { return colourArea(shot(), kWindow).count == 0; }, 10000);
+    }
     Picture shot() const { return screen(server, running.result.dir); }
     int opened() const { return countTraceLines(running.result.dir, "menu opened 1 "); }
     // The entries chosen so far.
@@ -1401,7 +1434,6 @@ struct MenuProbe {
 // with the keys and with the mouse.
 TEST_F(OnWayland, MenusNearTheOutputsEdgesStayOnIt) {
     MenuProbe probe(*server, options());
-    StopAtEnd stop{probe.running};
     Area window;
     ASSERT_TRUE(waitUntil(
         [&] {
