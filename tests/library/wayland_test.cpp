@@ -244,10 +244,11 @@ struct Area {
     int height() const { return count ? bottom - top + 1 : 0; }
 };
 
-Area colourArea(const Picture &picture, Rgb colour) {
+// The pixels of `colour` in the columns from `left` to `right`.
+Area colourAreaIn(const Picture &picture, Rgb colour, int left, int right) {
     Area area;
     for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
+        for (int x = std::max(left, 0); x <= std::min(right, picture.width - 1); ++x) {
             const Rgb at = picture.at(x, y);
             if (at.r != colour.r || at.g != colour.g || at.b != colour.b) continue;
             if (!area.count++) area.left = area.right = x, area.top = area.bottom = y;
@@ -257,6 +258,10 @@ Area colourArea(const Picture &picture, Rgb colour) {
             area.bottom = std::max(area.bottom, y);
         }
     return area;
+}
+
+Area colourArea(const Picture &picture, Rgb colour) {
+    return colourAreaIn(picture, colour, 0, picture.width - 1);
 }
 
 std::string describe(const Area &area) {
@@ -1337,18 +1342,6 @@ TEST_F(OnWayland, CapturedMotionArrivesAsDeltasOnly) {
 }
 
 namespace {
-
-// The pixels of `colour` in the columns from `left` to `right`.
-Area colourAreaIn(const Picture &picture, Rgb colour, int left, int right) {
-    Picture part = picture;
-    for (int y = 0; y < part.height; ++y)
-        for (int x = 0; x < part.width; ++x)
-            if (x < left || x > right) {
-                uint8_t *at = &part.rgb[(size_t(y) * size_t(part.width) + size_t(x)) * 3];
-                at[0] = uint8_t(colour.r ^ 1);
-            }
-    return colourArea(part, colour);
-}
 
 // The menu probe on the compositor, its one window cleared to a dark red,
 // its menu (Options, Control, Plain, Deep) opened with the right button;
