@@ -1,10 +1,11 @@
 // The compositor watched on a queue of the library's own (wayland_platform.h):
 // a keyboard and a pointer of the seat, for where the keyboard focus is, the
 // serials of input events and the keyboard's compose sequences, the outputs,
-// for their scales, and the clipboard. A thread of the library's reads the connection for that
-// queue while the program waits or runs (the libwayland way of several readers, beside SDL's), so
-// that another client's paste is served at any time; the queue's events are handled under the
-// watch's lock, by that thread or by a call that needs them up to date.
+// for their scales, and the clipboard. A thread of the library's reads the
+// connection for that queue while the program waits or runs (the libwayland
+// way of several readers, beside SDL's), so that another client's paste is
+// served at any time; the queue's events are handled under the watch's lock,
+// by that thread or by a call that needs them up to date.
 //
 // The clipboard is the library's own rather than SDL's: SDL 2.26 offers a
 // text set before any input with serial 0 (a compositor that holds another
@@ -269,8 +270,9 @@ void leave(void *, wl_keyboard *, uint32_t, wl_surface *surface) {
 }
 void key(void *, wl_keyboard *, uint32_t serial, uint32_t, uint32_t code, uint32_t state) {
     if (code < watch->heldSinceFocus.size()) watch->heldSinceFocus[code] = false;
-    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) composeKey(code);
-    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) noteSerial(serial);
+    if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
+    composeKey(code);
+    noteSerial(serial);
 }
 void modifiers(void *, wl_keyboard *, uint32_t, uint32_t depressed, uint32_t latched,
                uint32_t locked, uint32_t group) {
@@ -304,6 +306,8 @@ void seatCapabilities(void *, wl_seat *seat, uint32_t capabilities) {
         wl_keyboard_destroy(watch->keyboard);
         watch->keyboard = nullptr;
         watch->focus = watch->before = nullptr;
+        watch->heldSinceFocus.reset();
+        forgetKeymap();
     }
     const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
     if (pointer && !watch->pointer) {
