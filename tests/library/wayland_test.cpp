@@ -244,10 +244,11 @@ struct Area {
     int height() const { return count ? bottom - top + 1 : 0; }
 };
 
-Area colourArea(const Picture &picture, Rgb colour) {
+// The pixels of `colour` in the columns from `left` to `right`.
+Area colourAreaIn(const Picture &picture, Rgb colour, int left, int right) {
     Area area;
     for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
+        for (int x = std::max(left, 0); x <= std::min(right, picture.width - 1); ++x) {
             const Rgb at = picture.at(x, y);
             if (at.r != colour.r || at.g != colour.g || at.b != colour.b) continue;
             if (!area.count++) area.left = area.right = x, area.top = area.bottom = y;
@@ -257,6 +258,10 @@ Area colourArea(const Picture &picture, Rgb colour) {
             area.bottom = std::max(area.bottom, y);
         }
     return area;
+}
+
+Area colourArea(const Picture &picture, Rgb colour) {
+    return colourAreaIn(picture, colour, 0, picture.width - 1);
 }
 
 std::string describe(const Area &area) {
@@ -351,6 +356,123 @@ std::vector<std::string> stateLines(const std::vector<std::string> &console) {
             line.rfind("reshape 1 ", 0) == 0)
             kept.push_back(line);
     return kept;
+}
+
+// The input probe on the compositor, its window 1 red and window 2 blue
+// (PROBE_MARKED): it prints its key, pointer, focus and entry handler
+// calls.
+class MarkedProbe {
+   public:
+    MarkedProbe(const XServer &server, RunOptions options) : server(server) {
+        options.environment["PROBE_MARKED"] = "1";
+        running = startProgram(std::string(ZEL_BINARY_DIR) + "/tests/input_probe", "", options);
+    }
+    // Ends the probe, and waits until its windows have left the screen, so
+    // that the next probe's are not taken for them.
+    ~MarkedProbe() {
+        stopProgram(running);
+        waitUntil(
+            [&] {
+                const Picture picture = screen(server, running.result.dir);
+                return picture.valid() && colourArea(picture, kRed).count == 0 &&
+                       colourArea(picture, kBlue).count == 0;
+            },
+            10000);
+    }
+    std::vector<std::string> console() const { return printed(running); }
+    // The lines printed that start with one of `kinds`.
+    std::vector<std::string> of(const std::vector<std::string> &kinds) const {
+        std::vector<std::string> kept;
+        for (const std::string &line : console())
+            for (const std::string &kind : kinds)
+                if (line.rfind(kind, 0) == 0) kept.push_back(line);
+        return kept;
+    }
+    // Window `window`'s last state of a kind ("focus " or "entry "): 1 or
+    // 0, -1 before any.
+    int last(const std::string &kind, int window) const {
+        int state = -1;
+        for (const std::string &line : of({kind})) {
+            int said = 0, now = 0;
+            if (std::sscanf(line.c_str() + kind.size(), "%d %d", &said, &now) == 2 &&
+                said == window)
+                state = now;
+        }
+        return state;
+    }
+    // Waits until both windows show, one of them whole: the screen then.
+    bool waitForWindows(Picture &picture) const {
+        return waitUntil(
+            [&] {
+                picture = screen(server, running.result.dir);
+                const Area red = colourArea(picture, kRed), blue = colourArea(picture, kBlue);
+                const auto whole = [](const Area &area) {
+                    return area.width() == 240 && area.height() == 160 &&
+                           area.count >= 240 * 160 - 32 * 32;
+                };
+                return red.count > 2000 && blue.count > 2000 && (whole(red) || whole(blue));
+            },
+            10000);
+    }
+    // Gives `window` the keyboard focus by a click on it, once both show
+    // (weston gives it to each window as it maps); false when it did not
+    // come.
+    bool focusByClick(int window) const;
+    // The window weston gave the focus last, once it has given it to each
+    // as it mapped (a gain, a loss and a gain); 0 when it did not. A click
+    // does not serve while a modifier is held: weston's click to activate
+    // is a binding without modifiers.
+    int focusOfBoth() const {
+        int window = 0;
+        waitUntil(
+            [&] {
+                const std::vector<std::string> focus = of({"focus "});
+                window = 0;
+                if (focus.size() >= 3) std::sscanf(focus.back().c_str(), "focus %d 1", &window);
+                return window != 0;
+            },
+            10000);
+        return window;
+    }
+    static Rgb colourOf(int window) { return window == 1 ? kRed : kBlue; }
+    static constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255};
+    const XServer &server;
+    RunningProgram running;
+};
+
+// A point of `picture` well inside the pixels of `colour` (a square of 15
+// by 15 around it all of that colour), nearest to their middle, from which
+// (dx, dy) further is too; false when there is none.
+bool pointIn(const Picture &picture, Rgb colour, int &x, int &y, int dx = 0, int dy = 0) {
+    const Area area = colourArea(picture, colour);
+    const auto is = [&](int px, int py) {
+        for (int sy = py - 7; sy <= py + 7; ++sy)
+            for (int sx = px - 7; sx <= px + 7; ++sx) {
+                if (sx < 0 || sy < 0 || sx >= picture.width || sy >= picture.height) return false;
+                const Rgb at = picture.at(sx, sy);
+                if (at.r != colour.r || at.g != colour.g || at.b != colour.b) return false;
+            }
+        return true;
+    };
+    const int middleX = (area.left + area.right) / 2, middleY = (area.top + area.bottom) / 2;
+    long best = -1;
+    for (int py = area.top; area.count && py <= area.bottom; py += 3)
+        for (int px = area.left; px <= area.right; px += 3) {
+            const long distance =
+                long(px - middleX) * (px - middleX) + long(py - middleY) * (py - middleY);
+            if ((best < 0 || distance < best) && is(px, py) && is(px + dx, py + dy))
+                best = distance, x = px, y = py;
+        }
+    return best >= 0;
+}
+
+bool MarkedProbe::focusByClick(int window) const {
+    Picture picture;
+    int x = -1, y = -1;
+    if (!waitForWindows(picture) || !pointIn(picture, colourOf(window), x, y)) return false;
+    if (pointAt(server, x, y, "click 1") != 0) return false;
+    return waitUntil([&] { return last("focus ", window) == 1 && last("focus ", 3 - window) != 1; },
+                     10000);
 }
 
 }  // namespace
@@ -1016,4 +1138,486 @@ TEST_F(OnWayland, SixWindowsOpenAndDraw) {
                   "window 1 \"Zel 1\" position chosen", "window 2 \"Zel 2\" position chosen",
                   "window 3 \"Zel 3\" position chosen", "window 4 \"Zel 4\" position chosen",
                   "window 5 \"Zel 5\" position chosen", "window 6 \"Zel 6\" position chosen"}));
+}
+
+// A key held down since before the program started: the compositor lists it
+// when a window gains the keyboard focus, and SDL makes up a press of it
+// when it is a modifier; that is no press the program saw, and so its
+// release is none either. A key typed after it is reported as usual.
+TEST_F(OnWayland, KeyHeldSinceBeforeTheWindowOpenedIsNoPress) {
+    for (const char *key : {"b", "Escape", "Shift_L"}) {  // xdotool's names
+        SCOPED_TRACE(key);
+        struct LetGo {
+            const XServer &server;
+            const std::string key;
+            ~LetGo() { runOnDisplay(server, "xdotool keyup " + key); }
+        } letGo{*server, key};
+        int status = 0;
+        runOnDisplay(*server, std::string("xdotool mousemove 0 0 keydown ") + key, &status);
+        ASSERT_EQ(status, 0);
+        MarkedProbe probe(*server, options());
+        const int focused = probe.focusOfBoth();
+        ASSERT_NE(focused, 0) << testing::PrintToString(probe.console());
+        runOnDisplay(*server, std::string("xdotool keyup ") + key + " key c", &status);
+        EXPECT_EQ(status, 0);
+        const std::string released = "key " + std::to_string(focused) + " 99 2";
+        EXPECT_TRUE(waitUntil([&] { return probe.of({"key "}).size() >= 2; }, 10000));
+        EXPECT_EQ(probe.of({"key ", "syskey "}),
+                  (std::vector<std::string>{"key " + std::to_string(focused) + " 99 1", released}));
+    }
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+// A key held in the window repeats: Wayland leaves the repeat to the
+// client (SDL, at the compositor's rate), and each repeat reaches the
+// handler as a repeat of the key pressed, until its release.
+TEST_F(OnWayland, AKeyHeldInTheWindowRepeatsUntilLetGo) {
+    MarkedProbe probe(*server, options());
+    const int focused = 2;
+    ASSERT_TRUE(probe.focusByClick(focused)) << testing::PrintToString(probe.console());
+    for (const char *key : {"c", "Escape"}) {  // a printable key and a named one
+        SCOPED_TRACE(key);
+        const size_t before = probe.of({"key ", "syskey "}).size();
+        const auto since = [&] {
+            const std::vector<std::string> all = probe.of({"key ", "syskey "});
+            return std::vector<std::string>(all.begin() + long(before), all.end());
+        };
+        struct LetGo {
+            const XServer &server;
+            const std::string key;
+            ~LetGo() { runOnDisplay(server, "xdotool keyup " + key); }
+        } letGo{*server, key};
+        runOnDisplay(*server, std::string("xdotool keydown ") + key);
+        const auto repeated = [&] {
+            const std::vector<std::string> said = since();
+            return said.size() >= 3 && said[1].size() > 2 &&
+                   said[1].compare(said[1].size() - 2, 2, " 3") == 0;
+        };
+        EXPECT_TRUE(waitUntil(repeated, 10000)) << testing::PrintToString(since());
+        runOnDisplay(*server, std::string("xdotool keyup ") + key);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const std::vector<std::string> said = since();
+                return !said.empty() && said.back().compare(said.back().size() - 2, 2, " 2") == 0;
+            },
+            10000));
+        const std::vector<std::string> said = since();
+        ASSERT_GE(said.size(), 3u);
+        const std::string of = said.front().substr(0, said.front().size() - 1);
+        EXPECT_EQ(said.front(), of + "1");
+        for (size_t i = 1; i + 1 < said.size(); ++i) EXPECT_EQ(said[i], of + "3");
+        EXPECT_EQ(said.back(), of + "2");
+        const std::string window = std::to_string(focused);
+        if (std::string(key) == "c")
+            EXPECT_EQ(of, "key " + window + " 99 ");
+        else
+            EXPECT_EQ(of.rfind("syskey " + window + " ", 0), 0u) << of;
+    }
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+// The first thing that reaches a window without the focus is a drag with
+// the left button: the click that gives the window the focus is the
+// program's press, and the motion and the release follow it, 60 pixels
+// further each way.
+TEST_F(OnWayland, FirstDragIntoAWindowWithoutTheFocusReachesTheHandlers) {
+    MarkedProbe probe(*server, options());
+    const int focused = 1, other = 2;
+    ASSERT_TRUE(probe.focusByClick(focused)) << testing::PrintToString(probe.console());
+    Picture picture;
+    ASSERT_TRUE(probe.waitForWindows(picture));
+    int x = -1, y = -1;
+    ASSERT_TRUE(pointIn(picture, MarkedProbe::colourOf(other), x, y, 60, 60))
+        << "no room in window " << other;
+    const size_t before = probe.of({"click ", "drag "}).size();
+    EXPECT_EQ(pointAt(*server, x, y,
+                      "mousedown 1 mousemove " + std::to_string(x + 60) + " " +
+                          std::to_string(y + 60) + " mouseup 1"),
+              0);
+    const std::string window = std::to_string(other);
+    EXPECT_TRUE(waitUntil([&] { return probe.of({"click " + window + " 1 "}).size() == 1; }, 10000))
+        << testing::PrintToString(probe.console());
+    const std::vector<std::string> all = probe.of({"click ", "drag "});
+    const std::vector<std::string> pointer(all.begin() + long(before), all.end());
+    ASSERT_FALSE(pointer.empty());
+    // Where the press was in the window's client area.
+    int pressX = -1, pressY = -1;
+    ASSERT_EQ(std::sscanf(pointer.front().c_str(), ("click " + window + " 0 1 %d %d").c_str(),
+                          &pressX, &pressY),
+              2)
+        << pointer.front();
+    EXPECT_TRUE(pressX >= 0 && pressX + 60 < 240 && pressY >= 0 && pressY + 60 < 160)
+        << pressX << "," << pressY;
+    const std::string released = std::to_string(pressX + 60) + " " + std::to_string(pressY + 60);
+    EXPECT_EQ(pointer,
+              (std::vector<std::string>{pointer.front(), "drag " + window + " 1 " + released,
+                                        "click " + window + " 1 1 " + released}));
+    EXPECT_TRUE(waitUntil([&] { return probe.last("focus ", other) == 1; }, 10000));
+    EXPECT_EQ(probe.last("focus ", focused), 0);
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+// The keyboard focus follows a click from one window of the program to the
+// other, each change heard as the old window's loss and then the new one's
+// gain; the pointer's entry follows it off both windows, into 1, over to
+// 2 and off again (the compositor's pointer passes in steps, so only where
+// it ends is looked at, and each window's entries and exits alternate).
+TEST_F(OnWayland, FocusAndPointerEntryMoveBetweenTwoWindows) {
+    MarkedProbe probe(*server, options());
+    const int first = 1;
+    ASSERT_TRUE(probe.focusByClick(first)) << testing::PrintToString(probe.console());
+    Picture picture;
+    for (const int window : {3 - first, first}) {
+        SCOPED_TRACE("a click on window " + std::to_string(window));
+        const size_t before = probe.of({"focus "}).size();
+        ASSERT_TRUE(probe.waitForWindows(picture));
+        int x = -1, y = -1;
+        ASSERT_TRUE(pointIn(picture, MarkedProbe::colourOf(window), x, y));
+        EXPECT_EQ(pointAt(*server, x, y, "click 1"), 0);
+        EXPECT_TRUE(waitUntil([&] { return probe.last("focus ", window) == 1; }, 10000));
+        const std::vector<std::string> focus = probe.of({"focus "});
+        EXPECT_EQ(std::vector<std::string>(focus.begin() + long(before), focus.end()),
+                  (std::vector<std::string>{"focus " + std::to_string(3 - window) + " 0",
+                                            "focus " + std::to_string(window) + " 1"}));
+    }
+    ASSERT_TRUE(probe.waitForWindows(picture));
+    const Area red = colourArea(picture, MarkedProbe::kRed);
+    const Area blue = colourArea(picture, MarkedProbe::kBlue);
+    // Off both windows: a corner of the output below the panel, away from
+    // both (and the title bar above window 1).
+    int offX = -1, offY = -1;
+    for (const auto &corner : {std::make_pair(1015, 760), std::make_pair(8, 760),
+                               std::make_pair(1015, 60), std::make_pair(8, 60)}) {
+        const auto away = [&](const Area &area) {
+            return corner.first < area.left - 40 || corner.first > area.right + 40 ||
+                   corner.second < area.top - 60 || corner.second > area.bottom + 40;
+        };
+        if (away(red) && away(blue)) {
+            offX = corner.first, offY = corner.second;
+            break;
+        }
+    }
+    ASSERT_GE(offX, 0) << "the windows cover every corner";
+    int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+    ASSERT_TRUE(pointIn(picture, MarkedProbe::kRed, x1, y1));
+    ASSERT_TRUE(pointIn(picture, MarkedProbe::kBlue, x2, y2));
+    struct Step {
+        const char *what;
+        int x, y;
+        int in1, in2;  // the entry states where it ends
+    };
+    const Step steps[] = {{"off both", offX, offY, 0, 0},
+                          {"into window 1", x1, y1, 1, 0},
+                          {"over to window 2", x2, y2, 0, 1},
+                          {"off again", offX, offY, 0, 0}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(pointAt(*server, step.x, step.y), 0);
+        const auto state = [&](int window) { return std::max(probe.last("entry ", window), 0); };
+        EXPECT_TRUE(waitUntil([&] { return state(1) == step.in1 && state(2) == step.in2; }, 10000))
+            << testing::PrintToString(probe.of({"entry "}));
+    }
+    for (const int window : {1, 2}) {
+        int was = 0;
+        for (const std::string &line : probe.of({"entry " + std::to_string(window) + " "})) {
+            const int now = line.back() - '0';
+            EXPECT_NE(now, was) << "window " << window << " twice " << line;
+            was = now;
+        }
+    }
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+namespace {
+
+// An Xvfb and a weston of their own, the keyboard's layout set on both (the
+// compositor takes the X server's when it starts), and the text probe on
+// them, its window clicked for the keyboard's focus.
+struct TypingDesktop {
+    XServer server = startXServer(false);
+    Compositor compositor;
+    RunningProgram running;
+    TypingDesktop(const std::string &layout, const std::string &variant) {
+        if (!server.display.empty())
+            compositor = startNestedCompositor(server.display, 1, layout, variant);
+    }
+    ~TypingDesktop() {
+        stopProgram(running);
+        stopCompositor(compositor);
+        stopXServer(server);
+    }
+    // Starts the probe and gives its window the focus; false when it did
+    // not show.
+    bool start() {
+        RunOptions options = runOn(compositor);
+        // SDL composes dead keys with the locale's compose table.
+        options.environment["LC_ALL"] = "C.UTF-8";
+        running = startProgram(std::string(ZEL_BINARY_DIR) + "/tests/text_probe", "", options);
+        int left = -1, top = -1;
+        if (!shownArea(server, running.result.dir, 240, 160, left, top)) return false;
+        return pointAt(server, left + 120, top + 80, "click 1") == 0;
+    }
+    std::vector<std::string> console() const { return printed(running); }
+};
+
+}  // namespace
+
+// On the French layout (with a Russian one as its second group): the
+// Latin-1 letter e acute (a key of its own) reaches the keyboard handler
+// and the text handler; the Cyrillic zhe (the second group's) and the euro
+// sign (AltGr+E) reach the text handler alone, as UTF-8.
+TEST(OnWaylandTyping, TypedTextBeyondLatin1ReachesTheTextHandler) {
+    if (!xserverInstalled() || !compositorInstalled())
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    TypingDesktop desktop("fr,ru", "");
+    ASSERT_FALSE(desktop.compositor.display.empty()) << "weston did not start";
+    ASSERT_TRUE(desktop.start());
+    runOnDisplay(desktop.server, "xdotool type --delay 100 '\xC3\xA9\xD0\xB6\xE2\x82\xAC'");
+    ASSERT_TRUE(prints(desktop.running, "text 1 \xE2\x82\xAC"))
+        << testing::PrintToString(desktop.console());
+    runOnDisplay(desktop.server, "xdotool key --delay 100 Escape");  // a named key: no text
+    RunResult run = stopped(desktop.running);
+    EXPECT_EQ(lines(run.out),
+              (std::vector<std::string>{"key 1 233 1", "text 1 \xC3\xA9", "key 1 233 2",
+                                        "text 1 \xD0\xB6", "text 1 \xE2\x82\xAC"}));
+    EXPECT_EQ(protocolErrors(desktop.compositor), std::vector<std::string>{});
+}
+
+// A dead key of the US international layout, then a letter: weston 10
+// offers no text-input protocol SDL speaks (text-input-v1 alone), so SDL
+// composes them with the locale's compose table; the composed character
+// reaches the text handler alone, and the keyboard handler hears neither
+// key, as on X11.
+TEST(OnWaylandTyping, DeadKeyComposesThroughTheInputMethod) {
+    if (!xserverInstalled() || !compositorInstalled())
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    TypingDesktop desktop("us", "intl");
+    ASSERT_FALSE(desktop.compositor.display.empty()) << "weston did not start";
+    ASSERT_TRUE(desktop.start());
+    // Then a plain e, and the e acute of the layout's AltGr+E, which are
+    // keys again.
+    runOnDisplay(desktop.server, "xdotool key --delay 100 dead_acute e e eacute");
+    ASSERT_TRUE(prints(desktop.running, "key 1 233 2"))
+        << testing::PrintToString(desktop.console());
+    RunResult run = stopped(desktop.running);
+    EXPECT_EQ(lines(run.out),
+              (std::vector<std::string>{"text 1 \xC3\xA9", "key 1 101 1", "text 1 e", "key 1 101 2",
+                                        "key 1 233 1", "text 1 \xC3\xA9", "key 1 233 2"}));
+    EXPECT_EQ(protocolErrors(desktop.compositor), std::vector<std::string>{});
+}
+
+// Captured, the compositor's relative motion reaches the delta handler
+// exactly, across the window's edges too (the X pointer under weston stops
+// at the X screen's edges, so the moves stay inside it); the move handler
+// hears nothing, the cursor is hidden and the pointer stays where it was
+// captured. Released, the pointer moves from there and shows again.
+TEST_F(OnWayland, CapturedMotionArrivesAsDeltasOnly) {
+    RunningProgram running = startProgram(programPath("pointer_pad_probe"), "", options());
+    StopAtEnd stop{running};
+    int left = -1, top = -1;
+    ASSERT_TRUE(shownArea(*server, running.result.dir, 320, 240, left, top));
+    EXPECT_EQ(pointAt(*server, left + 160, top + 120, "click 1"), 0);
+    ASSERT_TRUE(prints(running, "move 1 160 120")) << readFile(running.result.dir + "/stdout.txt");
+    const auto cursorPixels = [&] {
+        const Picture picture = screen(*server, running.result.dir);
+        int lit = 0;
+        for (int y = top + 120; y < top + 144 && y < picture.height; ++y)
+            for (int x = left + 160; x < left + 184 && x < picture.width; ++x)
+                lit += !isBlack(picture.at(x, y));
+        return picture.valid() ? lit : -1;
+    };
+    EXPECT_TRUE(waitUntil([&] { return cursorPixels() > 20; }, 10000)) << cursorPixels();
+    const size_t before = printed(running).size();
+    runOnDisplay(*server, "xdotool key c");
+    ASSERT_TRUE(prints(running, "capture 1"));
+    EXPECT_TRUE(waitUntil([&] { return cursorPixels() == 0; }, 10000)) << cursorPixels();
+    // Out of the window's right and bottom edges and back, within the
+    // screen wherever the window is.
+    const int moves[][2] = {{10, 5}, {-3, 7}, {0, -1}, {-7, -11}};
+    const int outX = std::min(400, 1023 - (left + 160)), outY = std::min(300, 767 - (top + 120));
+    std::vector<std::string> expected = {"capture 1"};
+    const auto move = [&](int dx, int dy) {
+        const std::string delta = "delta 1 " + std::to_string(dx) + " " + std::to_string(dy);
+        runOnDisplay(*server, "xdotool mousemove_relative -- " + std::to_string(dx) + " " +
+                                  std::to_string(dy));
+        EXPECT_TRUE(prints(running, delta)) << delta;
+        expected.push_back(delta);
+    };
+    for (const auto &step : moves) move(step[0], step[1]);
+    move(outX, outY);
+    move(-outX, -outY);
+    runOnDisplay(*server, "xdotool key u");
+    EXPECT_TRUE(prints(running, "release 1"));
+    expected.push_back("release 1");
+    // The pointer stayed at (160, 120): the next motion starts there.
+    runOnDisplay(*server, "xdotool mousemove_relative 4 3");
+    EXPECT_TRUE(prints(running, "move 1 164 123"));
+    expected.push_back("move 1 164 123");
+    EXPECT_TRUE(waitUntil([&] { return cursorPixels() > 20; }, 10000)) << cursorPixels();
+    const std::vector<std::string> all = printed(running);
+    EXPECT_EQ(std::vector<std::string>(all.begin() + long(before), all.end()), expected);
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+}
+
+namespace {
+
+// The menu probe on the compositor, its one window cleared to a dark red,
+// its menu (Options, Control, Plain, Deep) opened with the right button;
+// Control's first entry is Which (entry 3). Menus are panels of a light
+// grey, their lit rows blue.
+struct MenuProbe {
+    static constexpr Rgb kWindow{64, 0, 0}, kPanel{248, 248, 247}, kLit{53, 132, 228};
+    static constexpr int kItemHeight = 24;
+    const XServer &server;
+    RunningProgram running;
+    int x = 0, y = 0;  // where the pointer is
+    MenuProbe(const XServer &server, RunOptions options) : server(server) {
+        options.arguments = {"one"};
+        running = startProgram(std::string(ZEL_BINARY_DIR) + "/tests/menu_probe", "", options);
+    }
+    // Ends the probe, and waits until its window has left the screen.
+    ~MenuProbe() {
+        stopProgram(running);
+        waitUntil([&] { return colourArea(shot(), kWindow).count == 0; }, 10000);
+    }
+    Picture shot() const { return screen(server, running.result.dir); }
+    int opened() const { return countTraceLines(running.result.dir, "menu opened 1 "); }
+    // The entries chosen so far.
+    std::vector<int> chosen() const {
+        std::vector<int> entries;
+        for (const std::string &line : printed(running)) {
+            int window = 0, menu = 0, id = 0;
+            if (std::sscanf(line.c_str(), "menu %d %d %d", &window, &menu, &id) == 3)
+                entries.push_back(id);
+        }
+        return entries;
+    }
+    bool waitForChoice(int entry, size_t before) const {
+        return waitUntil(
+            [&] {
+                const std::vector<int> entries = chosen();
+                return entries.size() > before && entries.back() == entry;
+            },
+            10000);
+    }
+    // A right click at (x, y) on the screen, once the menu it opens shows.
+    bool openAt(int atX, int atY) {
+        const int before = opened();
+        if (pointAt(server, atX, atY, "click 3") != 0) return false;
+        x = atX, y = atY;
+        return waitUntil([&] { return opened() > before; }, 10000) &&
+               waitUntil([&] { return colourArea(shot(), kPanel).count > 5000; }, 10000);
+    }
+    // The pointer to (toX, toY): across, then up or down, in steps.
+    void glideTo(int toX, int toY) {
+        std::string moves = "xdotool";
+        for (int step = 1; step <= 4; ++step)
+            moves += " mousemove " + std::to_string(x + (toX - x) * step / 4) + " " +
+                     std::to_string(y) + " sleep 0.05";
+        for (int step = 1; step <= 4; ++step)
+            moves += " mousemove " + std::to_string(toX) + " " +
+                     std::to_string(y + (toY - y) * step / 4) + " sleep 0.05";
+        runOnDisplay(server, moves);
+        x = toX, y = toY;
+    }
+    // Waits until Control's panel shows beside the top one, a row of each
+    // lit: the screen then.
+    bool waitForTwoLit(Picture &picture) const {
+        return waitUntil(
+            [&] {
+                picture = shot();
+                return colourArea(picture, kLit).width() >= 2 * 130;
+            },
+            10000);
+    }
+    // The middle of row `index` of a panel whose grey starts at `top`.
+    static int rowMiddle(int top, int index) { return top + 4 + kItemHeight * index + 12; }
+};
+
+}  // namespace
+
+// The library places a menu on the output itself and asks the compositor
+// to flip or slide it if need be: opened near the output's right and
+// bottom edges (in the window made full screen), the panel opens left of
+// or above the pointer and Control's panel to the left of it, slid up to
+// the output's bottom, each whole (as many grey pixels as the same panels
+// opened in the middle of the output show), and an entry is chosen there
+// with the keys and with the mouse.
+TEST_F(OnWayland, MenusNearTheOutputsEdgesStayOnIt) {
+    MenuProbe probe(*server, options());
+    Area window;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = colourArea(probe.shot(), MenuProbe::kWindow);
+            return window.width() == 300 && window.height() == 200;
+        },
+        10000))
+        << describe(window);
+    // Control/Full: the window covers the output.
+    ASSERT_TRUE(probe.openAt(window.left + 60, window.top + 60));
+    runOnDisplay(*server, "xdotool key --delay 100 Down Down Right Down Down Down Return");
+    ASSERT_TRUE(probe.waitForChoice(6, 0));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = colourArea(probe.shot(), MenuProbe::kWindow);
+            return window.width() == 1024 && window.height() == 768;
+        },
+        10000))
+        << describe(window);
+    // In the middle: Control/Which by the keys.
+    ASSERT_TRUE(probe.openAt(400, 250));
+    runOnDisplay(*server, "xdotool key --delay 100 Down Down Right");
+    Picture middle;
+    ASSERT_TRUE(probe.waitForTwoLit(middle)) << describe(colourArea(probe.shot(), MenuProbe::kLit));
+    const Area inMiddle = colourArea(middle, MenuProbe::kPanel);
+    runOnDisplay(*server, "xdotool key Return");
+    ASSERT_TRUE(probe.waitForChoice(3, 1));
+
+    struct Edge {
+        const char *what;
+        int x, y;
+    };
+    for (const Edge &edge :
+         {Edge{"the bottom right corner", 1010, 755}, Edge{"the right edge", 1010, 300},
+          Edge{"the bottom edge", 300, 755}}) {
+        SCOPED_TRACE(edge.what);
+        // The keys.
+        ASSERT_TRUE(probe.openAt(edge.x, edge.y));
+        runOnDisplay(*server, "xdotool key --delay 100 Down Down Right");
+        Picture there;
+        EXPECT_TRUE(probe.waitForTwoLit(there));
+        const Area shown = colourArea(there, MenuProbe::kPanel);
+        // The pointer's picture may hide some of the panels.
+        EXPECT_NEAR(shown.count, inMiddle.count, 32 * 32)
+            << "in the middle " << describe(inMiddle) << ", here " << describe(shown);
+        EXPECT_EQ(shown.width(), inMiddle.width()) << describe(shown);
+        EXPECT_LE(shown.height(), 768) << describe(shown);
+        EXPECT_TRUE(edge.x < 512 || shown.right < edge.x) << describe(shown);
+        EXPECT_TRUE(edge.y < 600 || shown.bottom < 767) << describe(shown);
+        size_t before = probe.chosen().size();
+        runOnDisplay(*server, "xdotool key Return");
+        EXPECT_TRUE(probe.waitForChoice(3, before));
+
+        // The mouse: onto Control's row, then along to Which in its panel.
+        ASSERT_TRUE(probe.openAt(edge.x, edge.y));
+        const Area top = colourArea(probe.shot(), MenuProbe::kPanel);
+        probe.glideTo(top.left + 40, MenuProbe::rowMiddle(top.top, 1));
+        Area control;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const Picture picture = probe.shot();
+                control = top.left > 512
+                              ? colourAreaIn(picture, MenuProbe::kPanel, 0, top.left - 2)
+                              : colourAreaIn(picture, MenuProbe::kPanel, top.right + 2, 1023);
+                return control.count > 5000;
+            },
+            10000))
+            << "Control did not open";
+        probe.glideTo((control.left + control.right) / 2, probe.y);
+        probe.glideTo(probe.x, MenuProbe::rowMiddle(control.top, 0));
+        before = probe.chosen().size();
+        runOnDisplay(*server, "xdotool click 1");
+        EXPECT_TRUE(probe.waitForChoice(3, before));
+    }
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
 }

@@ -84,7 +84,13 @@ Compositor startCompositor() {
     return startWeston("", 1);
 }
 
-Compositor startNestedCompositor(const std::string &xDisplay, int scale) {
+Compositor startNestedCompositor(const std::string &xDisplay, int scale, const std::string &layout,
+                                 const std::string &variant) {
+    if (!layout.empty()) {
+        const std::string command = "setxkbmap -display '" + xDisplay + "' -layout '" + layout +
+                                    "'" + (variant.empty() ? "" : " -variant '" + variant + "'");
+        if (std::system(command.c_str()) != 0) return Compositor();
+    }
     return startWeston(xDisplay, scale);
 }
 

@@ -22,8 +22,12 @@ Compositor startCompositor();
 // and a keyboard, which the headless backend lacks (SDL's Wayland driver
 // then ends the process when it starts). Its output fills 1024 by 768 pixels
 // of the X screen; at a `scale` above 1 it is that many times smaller in
-// logical pixels (weston --scale).
-Compositor startNestedCompositor(const std::string &xDisplay, int scale = 1);
+// logical pixels (weston --scale). A `layout` (and `variant`) of XKB is set
+// on the X server first: weston's X11 backend takes the X server's keymap
+// when it starts (the [keyboard] section of weston.ini is not read then),
+// and keeps it, so keysyms bound on the X server later type nothing.
+Compositor startNestedCompositor(const std::string &xDisplay, int scale = 1,
+                                 const std::string &layout = "", const std::string &variant = "");
 void stopCompositor(Compositor &compositor);
 
 }  // namespace zeltest

@@ -178,6 +178,14 @@ class SystemPart {
     // key held since before the window had the focus is none); true for
     // every key-up.
     virtual bool takeKeyPressSeen(bool) { return true; }
+    // Whether a key-down SDL reports was made up by SDL when a window gained
+    // the focus, for a modifier held since before (Wayland: no press the
+    // program saw, so neither is its release).
+    virtual bool keyDownMadeUp(const SDL_KeyboardEvent &) { return false; }
+    // Whether the text SDL reports for the key pressed last ended a compose
+    // sequence (a dead key then a letter) that SDL made itself: the input
+    // method's, no key (Wayland, without a text-input protocol).
+    virtual bool textComposed(const char *) { return false; }
     // Where the button event SDL reports next for `window` happened, in its
     // client coordinates, when the window system's own message says so: SDL
     // on Windows gives a button the place of the last motion, which belongs
@@ -385,6 +393,12 @@ inline void systemEvent(const SDL_SysWMmsg &message) {
 }
 inline bool takeKeyPressSeen(bool keyDown) {
     return activePart().takeKeyPressSeen(keyDown);
+}
+inline bool keyDownMadeUp(const SDL_KeyboardEvent &event) {
+    return activePart().keyDownMadeUp(event);
+}
+inline bool textComposed(const char *text) {
+    return activePart().textComposed(text);
 }
 inline bool takeButtonPlace(SDL_Window *window, int &x, int &y) {
     return activePart().takeButtonPlace(window, x, y);

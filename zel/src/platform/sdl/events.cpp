@@ -179,7 +179,8 @@ void dispatch(const SDL_Event &event) {
     case SDL_KEYUP: {
         const Uint32 id = event.key.windowID ? event.key.windowID : system::keysWithoutWindow();
         Window *window = ownerOf(id);
-        if (window && (event.type == SDL_KEYUP || seen)) translateKey(event.key, window);
+        if (window && (event.type == SDL_KEYUP || (seen && !system::keyDownMadeUp(event.key))))
+            translateKey(event.key, window);
         // The keys reach the handlers first; looked up again, as the
         // keyboard handler may have closed the window.
         if (event.type == SDL_KEYDOWN && seen && !event.key.repeat && isAltF4(event.key.keysym) &&
@@ -187,11 +188,15 @@ void dispatch(const SDL_Event &event) {
             inputWindowClose(ownerOf(id));
         break;
     }
-    case SDL_TEXTINPUT:
-        textTyped(ownerOf(event.text.windowID), event.text.text);
+    case SDL_TEXTINPUT: {
+        // Asked of a fresh press's text alone: SDL repeats the text too.
+        Window *window = ownerOf(event.text.windowID);
+        textTyped(window, event.text.text,
+                  freshPressWaits(window) && system::textComposed(event.text.text));
         // Looked up again: the keyboard handler may have closed the window.
         inputText(ownerOf(event.text.windowID), event.text.text);
         break;
+    }
     case SDL_DROPFILE:
     case SDL_DROPTEXT:
         // SDL hands over the string of either kind, to be freed here.

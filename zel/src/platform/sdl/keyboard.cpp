@@ -28,6 +28,9 @@ std::unordered_map<int, int> characterOfScancode;
 // The named keys whose press was reported: a release is reported only after
 // its press, as a printable key's is (it needs the character typed).
 std::bitset<SDL_NUM_SCANCODES> namedKeyDown;
+// The key whose press ended a compose sequence: its repeats are no key
+// either.
+SDL_Scancode composedKey = SDL_SCANCODE_UNKNOWN;
 
 }  // namespace
 
@@ -74,6 +77,8 @@ void translateKey(const SDL_KeyboardEvent &event, Window *window) {
     }
     if (pressed) {
         deliverPending(0);
+        if (key.repeat && event.keysym.scancode == composedKey) return;
+        composedKey = SDL_SCANCODE_UNKNOWN;
         pending.active = true;
         pending.window = window;
         pending.scancode = event.keysym.scancode;
@@ -82,6 +87,7 @@ void translateKey(const SDL_KeyboardEvent &event, Window *window) {
         return;
     }
     deliverPending(0);
+    if (event.keysym.scancode == composedKey) composedKey = SDL_SCANCODE_UNKNOWN;
     auto found = characterOfScancode.find(event.keysym.scancode);
     if (found == characterOfScancode.end()) return;
     key.character = found->second;
@@ -89,8 +95,14 @@ void translateKey(const SDL_KeyboardEvent &event, Window *window) {
     inputKey(window, key);
 }
 
-void textTyped(Window *window, const char *text) {
+void textTyped(Window *window, const char *text, bool composed) {
     if (!pending.active || window != pending.window) return;
+    if (composed) {
+        // The text handler's alone, as an input method's is.
+        pending.active = false;
+        composedKey = pending.scancode;
+        return;
+    }
     // A key that types a character beyond Latin-1 (AltGr+E for the euro
     // sign) is the text handler's alone: the keyboard handler would
     // otherwise hear the key's own letter.
@@ -101,6 +113,10 @@ void textTyped(Window *window, const char *text) {
         pending.active = false;
 }
 
+bool freshPressWaits(Window *window) {
+    return pending.active && !pending.repeat && window && pending.window == window;
+}
+
 void forgetKeysOf(Window *window) {
     if (pending.active && pending.window == window) pending.active = false;
 }
@@ -109,6 +125,7 @@ void resetKeyboard() {
     pending = PendingPress();
     characterOfScancode.clear();
     namedKeyDown.reset();
+    composedKey = SDL_SCANCODE_UNKNOWN;
 }
 
 int keyStateOnDisplay(int keyStateCode) {

@@ -111,9 +111,13 @@ void stopGamepads();  // with the window system (SDL_Quit)
 // ---- Keyboard (keyboard.cpp)
 // A key event of the window, as the library reports it; the text SDL says
 // a key typed, which a printable key's press waits for. deliverPending(0)
-// lets a waiting press go with its own character.
+// lets a waiting press go with its own character. A text `composed` by a
+// compose sequence is the text handler's alone: the press waiting for it,
+// and the key's repeats and release, are no key.
 void translateKey(const SDL_KeyboardEvent &event, Window *window);
-void textTyped(Window *window, const char *text);
+void textTyped(Window *window, const char *text, bool composed);
+// Whether a press of the window's, not a repeat, waits for its text.
+bool freshPressWaits(Window *window);
 void deliverPending(int character);
 void forgetKeysOf(Window *window);  // the window goes
 void resetKeyboard();               // with the window system

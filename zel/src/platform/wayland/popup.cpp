@@ -98,9 +98,11 @@ std::deque<std::pair<unsigned, PopupEvent>> events;  // by pop-up id
 // a decoration of libdecor's extends beyond the window's surface (above
 // it, by the title bar); the client cannot ask where. The origin of each
 // window's geometry in its surface coordinates, as the pointer showed it
-// (see checkPlace).
+// (see checkPlace), kept apart for the window in full screen, where the
+// decoration is gone and its geometry starts at the surface's origin.
 struct GeometryOrigin {
     wl_surface *surface;
+    bool full;
     int x, y;
 };
 std::vector<GeometryOrigin> geometryOrigins;
@@ -116,9 +118,13 @@ std::deque<system::LostButton> lostButtons;
 constexpr int kLargestDecoration = 64;
 
 GeometryOrigin &originOf(wl_surface *surface) {
+    bool full = false;
+    for (const SdlWindow &known : sdlWindows)
+        if (known.surface == surface)
+            full = (SDL_GetWindowFlags(known.window) & SDL_WINDOW_FULLSCREEN) != 0;
     for (GeometryOrigin &origin : geometryOrigins)
-        if (origin.surface == surface) return origin;
-    geometryOrigins.push_back({surface, 0, 0});
+        if (origin.surface == surface && origin.full == full) return origin;
+    geometryOrigins.push_back({surface, full, 0, 0});
     return geometryOrigins.back();
 }
 
@@ -247,8 +253,13 @@ const xdg_popup_listener popupListener = {popupConfigure, popupDone, popupReposi
 bool checkPlace(Popup *popup, int localX, int localY) {
     if (popup->checked || !popup->windowSurface) return false;
     popup->checked = true;
-    // A pop-up the compositor flipped or slid tells nothing of the geometry.
-    if (seat.windowSurface != popup->windowSurface || !popup->placedAsAsked) return false;
+    // A pop-up the compositor flipped or slid tells nothing of the geometry,
+    // nor one not opened at the pointer (the library put it left of or
+    // above the pointer to keep it on the output): the pointer that enters
+    // it has moved from where it last was on the window.
+    if (seat.windowSurface != popup->windowSurface || !popup->placedAsAsked ||
+        popup->wantX != seat.windowX || popup->wantY != seat.windowY)
+        return false;
     const int offX = seat.windowX - localX - popup->wantX;
     const int offY = seat.windowY - localY - popup->wantY;
     if ((offX == 0 && offY == 0) || std::abs(offX) > kLargestDecoration ||

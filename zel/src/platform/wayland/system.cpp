@@ -217,6 +217,25 @@ class WaylandPart final : public SystemPart {
     // SDL then drops the window's focus and reports its keys for none,
     // though the window stays the active one: until the focus comes back,
     // they are the window's, as the focus is.
+    // SDL makes up a press of each modifier held when a window of its gains
+    // the keyboard focus; the compositor's enter lists them. A real press
+    // of the key comes after its release, which the watch has seen.
+    bool keyDownMadeUp(const SDL_KeyboardEvent &event) override {
+        // evdev's codes of the modifiers SDL makes presses up for.
+        static const struct {
+            SDL_Scancode scancode;
+            uint32_t key;
+        } modifiers[] = {{SDL_SCANCODE_LCTRL, 29},  {SDL_SCANCODE_LSHIFT, 42},
+                         {SDL_SCANCODE_RSHIFT, 54}, {SDL_SCANCODE_LALT, 56},
+                         {SDL_SCANCODE_RCTRL, 97},  {SDL_SCANCODE_RALT, 100},
+                         {SDL_SCANCODE_LGUI, 125},  {SDL_SCANCODE_RGUI, 126}};
+        if (event.type != SDL_KEYDOWN || event.repeat) return false;
+        for (const auto &modifier : modifiers)
+            if (modifier.scancode == event.keysym.scancode)
+                return wayland::keyHeldSinceFocus(modifier.key);
+        return false;
+    }
+    bool textComposed(const char *text) override { return wayland::takeComposed(text); }
     Uint32 keysWithoutWindow() override {
         const wayland::KeyboardFocus focus = wayland::keyboardFocus();
         if (!focus.surface || windowOf(focus.surface)) return 0;

@@ -1,9 +1,9 @@
 // The compositor watched on a queue of the library's own (wayland_platform.h):
 // the seat (the part's only binding of it: the mouse query reads its
 // capabilities, the pop-ups make their pointer and keyboard of it), a
-// keyboard and a pointer of it, for where the keyboard focus is and for the
-// serials of input events, the outputs, for their scales, and the
-// clipboard. A thread of the library's reads the connection for that queue
+// keyboard and a pointer of it, for where the keyboard focus is, the serials
+// of input events and the keyboard's compose sequences, the outputs, for
+// their scales, and the clipboard. A thread of the library's reads the connection for that queue
 // while the program waits or runs (the libwayland way of several readers,
 // beside SDL's), so that another client's paste is served at any time; the
 // queue's events are handled under the watch's lock, by that thread or by a
@@ -23,13 +23,19 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bitset>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -80,6 +86,17 @@ struct Watch {
     // The surface with the keyboard focus, and the one that had it before.
     wl_surface *focus = nullptr;
     wl_surface *before = nullptr;
+    // The keys (evdev codes) down when the focus came, not let go since.
+    std::bitset<256> heldSinceFocus;
+    // The keyboard as SDL reads it: its keymap and state, and the compose
+    // sequences of the locale's table (as SDL feeds them), for the texts
+    // that ended one, which SDL has not yet reported.
+    xkb_context *xkb = nullptr;
+    xkb_keymap *keymap = nullptr;
+    xkb_state *keys = nullptr;
+    xkb_compose_table *composeTable = nullptr;
+    xkb_compose_state *compose = nullptr;
+    std::deque<std::string> composed;
     // The last key or button press: the serial a selection is set with.
     uint32_t serial = 0;
     bool hasSerial = false;
@@ -155,20 +172,87 @@ void noteSerial(uint32_t serial) {
     }
 }
 
-void keymap(void *, wl_keyboard *, uint32_t, int32_t fd, uint32_t) {
-    close(fd);
+// The locale's compose table, as SDL picks it.
+xkb_compose_table *composeTable(xkb_context *context) {
+    const char *locale = std::getenv("LC_ALL");
+    if (!locale || !*locale) locale = std::getenv("LC_CTYPE");
+    if (!locale || !*locale) locale = std::getenv("LANG");
+    if (!locale || !*locale) locale = "C";
+    return xkb_compose_table_new_from_locale(context, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
 }
-void enter(void *, wl_keyboard *, uint32_t, wl_surface *surface, wl_array *) {
+
+void forgetKeymap() {
+    xkb_state_unref(watch->keys);
+    xkb_keymap_unref(watch->keymap);
+    watch->keys = nullptr;
+    watch->keymap = nullptr;
+}
+
+void keymap(void *, wl_keyboard *, uint32_t format, int32_t fd, uint32_t size) {
+    forgetKeymap();
+    void *map = format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0
+                    ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0)
+                    : MAP_FAILED;
+    close(fd);
+    if (map == MAP_FAILED) return;
+    if (!watch->xkb) watch->xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (watch->xkb) {
+        // The text ends with a zero byte.
+        watch->keymap =
+            xkb_keymap_new_from_buffer(watch->xkb, static_cast<const char *>(map),
+                                       strnlen(static_cast<const char *>(map), size),
+                                       XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        watch->keys = watch->keymap ? xkb_state_new(watch->keymap) : nullptr;
+        if (!watch->composeTable) {
+            watch->composeTable = composeTable(watch->xkb);
+            if (watch->composeTable)
+                watch->compose =
+                    xkb_compose_state_new(watch->composeTable, XKB_COMPOSE_STATE_NO_FLAGS);
+        }
+    }
+    munmap(map, size);
+}
+
+// A key pressed, fed to the compose sequences as SDL feeds it: the key's
+// one keysym; a text that ends a sequence is kept until SDL reports it
+// (not with Control held, when SDL reports no text).
+void composeKey(uint32_t code) {
+    if (!watch->keys || !watch->compose) return;
+    const xkb_keysym_t *syms = nullptr;
+    if (xkb_state_key_get_syms(watch->keys, code + 8, &syms) != 1) return;
+    if (xkb_compose_state_feed(watch->compose, syms[0]) != XKB_COMPOSE_FEED_ACCEPTED ||
+        xkb_compose_state_get_status(watch->compose) != XKB_COMPOSE_COMPOSED)
+        return;
+    char text[64];
+    const int length = xkb_compose_state_get_utf8(watch->compose, text, sizeof text);
+    if (length <= 0 || size_t(length) >= sizeof text ||
+        xkb_state_mod_name_is_active(watch->keys, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0)
+        return;
+    // A text SDL never reported (its window closed) is not kept long.
+    if (watch->composed.size() >= 16) watch->composed.pop_front();
+    watch->composed.emplace_back(text, size_t(length));
+}
+void enter(void *, wl_keyboard *, uint32_t, wl_surface *surface, wl_array *keys) {
     watch->focus = surface;
+    watch->heldSinceFocus.reset();
+    const uint32_t *codes = static_cast<const uint32_t *>(keys->data);
+    for (size_t i = 0; i < keys->size / sizeof *codes; ++i)
+        if (codes[i] < watch->heldSinceFocus.size()) watch->heldSinceFocus[codes[i]] = true;
 }
 void leave(void *, wl_keyboard *, uint32_t, wl_surface *surface) {
     watch->before = surface;
     watch->focus = nullptr;
 }
-void key(void *, wl_keyboard *, uint32_t serial, uint32_t, uint32_t, uint32_t state) {
-    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) noteSerial(serial);
+void key(void *, wl_keyboard *, uint32_t serial, uint32_t, uint32_t code, uint32_t state) {
+    if (code < watch->heldSinceFocus.size()) watch->heldSinceFocus[code] = false;
+    if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
+    composeKey(code);
+    noteSerial(serial);
 }
-void modifiers(void *, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void modifiers(void *, wl_keyboard *, uint32_t, uint32_t depressed, uint32_t latched,
+               uint32_t locked, uint32_t group) {
+    if (watch->keys) xkb_state_update_mask(watch->keys, depressed, latched, locked, 0, 0, group);
+}
 void repeatInfo(void *, wl_keyboard *, int32_t, int32_t) {}
 const wl_keyboard_listener keyboardListener = {keymap, enter, leave, key, modifiers, repeatInfo};
 
@@ -198,6 +282,8 @@ void seatCapabilities(void *, wl_seat *seat, uint32_t capabilities) {
         wl_keyboard_destroy(watch->keyboard);
         watch->keyboard = nullptr;
         watch->focus = watch->before = nullptr;
+        watch->heldSinceFocus.reset();
+        forgetKeymap();
     }
     const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
     if (pointer && !watch->pointer) {
@@ -387,6 +473,27 @@ void watchEventsRead() {
     catchUp();
 }
 
+bool takeComposed(const char *text) {
+    if (!watch) return false;
+    std::lock_guard<std::mutex> hold(watch->lock);
+    catchUp();
+    // The texts before it SDL did not report.
+    for (auto at = watch->composed.begin(); at != watch->composed.end(); ++at)
+        if (*at == text) {
+            watch->composed.erase(watch->composed.begin(), at + 1);
+            return true;
+        }
+    return false;
+}
+
+bool keyHeldSinceFocus(uint32_t key) {
+    if (!watch) return false;
+    std::lock_guard<std::mutex> hold(watch->lock);
+    // SDL's key-down may come from the events read in this turn.
+    catchUp();
+    return key < watch->heldSinceFocus.size() && watch->heldSinceFocus[key];
+}
+
 void stopWatch() {
     if (!watch) return;
     {
@@ -401,6 +508,10 @@ void stopWatch() {
     if (watch->manager) wl_data_device_manager_destroy(watch->manager);
     for (Output &output : watch->outputs) wl_output_destroy(output.output);
     if (watch->keyboard) wl_keyboard_destroy(watch->keyboard);
+    forgetKeymap();
+    xkb_compose_state_unref(watch->compose);
+    xkb_compose_table_unref(watch->composeTable);
+    xkb_context_unref(watch->xkb);
     if (watch->pointer) wl_pointer_destroy(watch->pointer);
     if (watch->seat) wl_seat_destroy(watch->seat);
     if (watch->registry) wl_registry_destroy(watch->registry);

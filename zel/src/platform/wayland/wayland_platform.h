@@ -1,8 +1,7 @@
 // The Wayland part's pieces (wayland/system.cpp fills the seam with them).
 #pragma once
 
-#include <stdint.h>
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,6 +41,14 @@ struct KeyboardFocus {
     wl_surface *before = nullptr;
 };
 KeyboardFocus keyboardFocus();
+// Whether the key of evdev code `key` was down when the keyboard focus last
+// came to one of the program's surfaces and has not been let go since (the
+// events SDL has read so far).
+bool keyHeldSinceFocus(uint32_t key);
+// Whether SDL's text `text` is the next one a compose sequence ended (SDL
+// composes dead keys itself with the locale's compose table where the
+// compositor offers no text-input protocol it speaks); true takes it.
+bool takeComposed(const char *text);
 
 // Whether the compositor offers server-side decorations (xdg-decoration).
 bool serverDecorationsOffered();
