@@ -1,6 +1,7 @@
 // The layer's one ES program and the draw of gathered vertices through it:
 // the fixed-function fragment stages OpenGL 1.1 has and ES lacks (texture
 // environment, alpha test) are its uniforms.
+#include <cmath>
 #include <cstddef>
 
 #include "state.h"
@@ -41,13 +42,15 @@ uniform bvec2 textureHas;
 uniform int kind;
 uniform bool alphaTest;
 uniform int alphaFunc;
-uniform float alphaRef;
+uniform float alphaRef;  // in the colour buffer's steps, 0 to 255
 uniform vec2 pixelOrigin;
 uniform vec2 pixelZoom;
 uniform ivec2 pixelSize;
 out vec4 fragColour;
 
-bool passes(float a) {
+// In the colour buffer's eight bits, as the alpha reaches it.
+bool passes(float alpha) {
+    float a = floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
     if (alphaFunc == 0) return false;
     if (alphaFunc == 1) return a < alphaRef;
     if (alphaFunc == 2) return a == alphaRef;
@@ -214,7 +217,7 @@ void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, K
     ES(glUniform1i)(p.alphaTest, a.enabled[kAlphaTest]);
     if (a.enabled[kAlphaTest]) {
         ES(glUniform1i)(p.alphaFunc, GLint(a.alphaFunc - GL_NEVER));
-        ES(glUniform1f)(p.alphaRef, a.alphaRef);
+        ES(glUniform1f)(p.alphaRef, std::floor(a.alphaRef * 255.0f + 0.5f));
     }
     ES(glDrawArrays)(mode, 0, GLsizei(count));
 

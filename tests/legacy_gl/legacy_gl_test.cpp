@@ -1,0 +1,185 @@
+// The OpenGL 1.1 layer on OpenGL ES, natively: each scene is drawn through
+// the layer on a GLES 3.0 context and through Mesa's own desktop GL, both
+// on llvmpipe, surfaceless, into a frame buffer object of the same size;
+// the pixels and the values read back must agree.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "legacy_gl.h"
+#include "scenes.h"
+
+namespace legacy_gl_test {
+namespace {
+
+// One context with a frame buffer object of kWidth x kHeight bound.
+struct Surface {
+    EGLContext context = EGL_NO_CONTEXT;
+    GLuint framebuffer = 0, colour = 0, depthStencil = 0;
+};
+
+EGLDisplay display() {
+    static EGLDisplay shown = [] {
+        auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+            eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!getPlatformDisplay) return EGL_NO_DISPLAY;
+        EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
+                                          nullptr);
+        if (d == EGL_NO_DISPLAY || !eglInitialize(d, nullptr, nullptr)) return EGL_NO_DISPLAY;
+        return d;
+    }();
+    return shown;
+}
+
+// An ES 3.0 context, or a desktop compatibility one; made current.
+bool makeSurface(bool es, Surface &surface) {
+    EGLDisplay d = display();
+    if (d == EGL_NO_DISPLAY) return false;
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE,
+                                       es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
+                                       EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+    EGLConfig config;
+    EGLint configs = 0;
+    if (!eglChooseConfig(d, configAttributes, &config, 1, &configs) || configs < 1) return false;
+    if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) return false;
+    const EGLint esAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                   EGL_NONE};
+    const EGLint glAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                   EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    surface.context = eglCreateContext(d, config, EGL_NO_CONTEXT, es ? esAttributes : glAttributes);
+    if (surface.context == EGL_NO_CONTEXT) return false;
+    if (!eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, surface.context)) return false;
+    glGenFramebuffers(1, &surface.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer);
+    glGenRenderbuffers(1, &surface.colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, surface.colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              surface.colour);
+    glGenRenderbuffers(1, &surface.depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, surface.depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              surface.depthStencil);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void releaseSurface(Surface &surface) {
+    if (surface.context == EGL_NO_CONTEXT) return;
+    eglMakeCurrent(display(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display(), surface.context);
+    surface = Surface();
+}
+
+std::vector<unsigned char> framePixels() {
+    std::vector<unsigned char> pixels(size_t(kWidth * kHeight * 4));
+    glFinish();
+    // The scene's own pack state is the program's; this read takes tight rows.
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+struct Drawn {
+    std::vector<unsigned char> pixels;
+    Record record;
+};
+
+// The scene through desktop GL, in a context of its own.
+bool drawDesktop(size_t index, Drawn &drawn) {
+    Surface surface;
+    if (!makeSurface(false, surface)) return false;
+    desktopScenes()[index].draw(drawn.record);
+    drawn.pixels = framePixels();
+    releaseSurface(surface);
+    return true;
+}
+
+bool drawLayer(size_t index, Drawn &drawn) {
+    Surface surface;
+    if (!makeSurface(true, surface)) return false;
+    zel::legacy_gl::State *state = zel::legacy_gl::createState();
+    if (!state) return false;
+    zel::legacy_gl::makeCurrent(state);
+    layerScenes()[index].draw(drawn.record);
+    zel::legacy_gl::flush();
+    drawn.pixels = framePixels();
+    zel::legacy_gl::destroyState(state);
+    releaseSurface(surface);
+    return true;
+}
+
+// Writes a frame as a binary PPM beside the test, for a look at a failure.
+void writeFrame(const std::string &name, const std::vector<unsigned char> &pixels) {
+    std::string path = "legacy_gl_" + name + ".ppm";
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file) return;
+    std::fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
+    for (int y = kHeight - 1; y >= 0; --y)
+        for (int x = 0; x < kWidth; ++x)
+            std::fwrite(&pixels[size_t((y * kWidth + x) * 4)], 1, 3, file);
+    std::fclose(file);
+}
+
+// Both are llvmpipe with the same rasteriser. What differs is arithmetic:
+// the layer transforms vertices on the CPU where Mesa's fixed function runs
+// a vertex shader, and converts pixel transfer and texture formats on the
+// CPU where Mesa may convert on the GPU; a value that lands on a rounding
+// boundary may differ by one, and a pixel centre exactly on an edge may
+// fall to the other side.
+constexpr int kChannelTolerance = 1;
+constexpr int kEdgePixelsAllowed = 0;
+
+class LegacyGl : public testing::TestWithParam<size_t> {};
+
+TEST_P(LegacyGl, AgreesWithDesktopGl) {
+    const size_t index = GetParam();
+    Drawn desktop, layer;
+    if (!drawDesktop(index, desktop)) GTEST_SKIP() << "no desktop GL context on EGL";
+    ASSERT_TRUE(drawLayer(index, layer)) << "no GLES 3.0 context or layer state on EGL";
+    const std::string name = desktopScenes()[index].name;
+
+    ASSERT_EQ(layer.record.values.size(), desktop.record.values.size());
+    for (size_t i = 0; i < layer.record.values.size(); ++i) {
+        double want = desktop.record.values[i], got = layer.record.values[i];
+        EXPECT_NEAR(got, want, 1e-5 * std::max(1.0, std::fabs(want))) << "value " << i;
+    }
+
+    int worst = 0, beyond = 0;
+    for (size_t i = 0; i < layer.pixels.size(); ++i) {
+        int difference = std::abs(int(layer.pixels[i]) - int(desktop.pixels[i]));
+        worst = std::max(worst, difference);
+        if (difference > kChannelTolerance) ++beyond;
+    }
+    std::printf("%s: largest channel difference %d, %d channels beyond %d\n", name.c_str(),
+                worst, beyond, kChannelTolerance);
+    if (beyond > kEdgePixelsAllowed) {
+        writeFrame(name + "_desktop", desktop.pixels);
+        writeFrame(name + "_layer", layer.pixels);
+    }
+    EXPECT_LE(beyond, kEdgePixelsAllowed);
+    // A scene that draws nothing would agree trivially.
+    bool drewSomething = false;
+    for (size_t i = 4; i < desktop.pixels.size(); ++i)
+        if (desktop.pixels[i] != desktop.pixels[i % 4]) drewSomething = true;
+    EXPECT_TRUE(drewSomething || name == "RasterOffscreen");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, LegacyGl, testing::Range<size_t>(0, desktopScenes().size()),
+                         [](const testing::TestParamInfo<size_t> &info) {
+                             return std::string(desktopScenes()[info.param].name);
+                         });
+
+}  // namespace
+}  // namespace legacy_gl_test

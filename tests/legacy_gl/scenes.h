@@ -1,0 +1,29 @@
+// Small scenes drawn in OpenGL 1.1, compiled twice from scenes.inc: once
+// against the system's desktop GL and GLU, once against the layer's
+// entry points (native_names.h).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace legacy_gl_test {
+
+using std::size_t;
+
+constexpr int kWidth = 96, kHeight = 72;
+
+// Values a scene reads back (errors, queries, read pixels), in order.
+struct Record {
+    std::vector<double> values;
+    void add(double value) { values.push_back(value); }
+};
+
+struct Scene {
+    const char *name;
+    void (*draw)(Record &record);
+};
+
+const std::vector<Scene> &desktopScenes();
+const std::vector<Scene> &layerScenes();
+
+}  // namespace legacy_gl_test
