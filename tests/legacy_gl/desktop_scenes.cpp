@@ -8,5 +8,7 @@ namespace legacy_gl_test {
 namespace desktop {
 #include "scenes.inc"
 }
-const std::vector<Scene> &desktopScenes() { return desktop::kScenes; }
+const std::vector<Scene> &desktopScenes() {
+    return desktop::scenes();
+}
 }  // namespace legacy_gl_test

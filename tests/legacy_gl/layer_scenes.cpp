@@ -1,8 +1,9 @@
 // The same scenes through the layer on OpenGL ES.
-#include "native_names.h"
-
+// clang-format off
+#include "native_names.h"  // first: it renames what the GL headers declare
 #include <GL/gl.h>
 #include <GL/glu.h>
+// clang-format on
 
 #include "scenes.h"
 
@@ -10,5 +11,7 @@ namespace legacy_gl_test {
 namespace layer {
 #include "scenes.inc"
 }
-const std::vector<Scene> &layerScenes() { return layer::kScenes; }
+const std::vector<Scene> &layerScenes() {
+    return layer::scenes();
+}
 }  // namespace legacy_gl_test

@@ -2,6 +2,8 @@
 // the layer on a GLES 3.0 context and through Mesa's own desktop GL, both
 // on llvmpipe, surfaceless, into a frame buffer object of the same size;
 // the pixels and the values read back must agree.
+#include "legacy_gl.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
@@ -14,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy_gl.h"
+#include "entry_points.h"
 #include "scenes.h"
 
 namespace legacy_gl_test {
@@ -28,11 +30,14 @@ struct Surface {
 
 EGLDisplay display() {
     static EGLDisplay shown = [] {
+        // llvmpipe for both, whatever GPU the machine has: the tolerance
+        // below is the one between two runs of the same rasteriser.
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
             eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (!getPlatformDisplay) return EGL_NO_DISPLAY;
-        EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                          nullptr);
+        EGLDisplay d =
+            getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (d == EGL_NO_DISPLAY || !eglInitialize(d, nullptr, nullptr)) return EGL_NO_DISPLAY;
         return d;
     }();
@@ -44,8 +49,8 @@ bool makeSurface(bool es, Surface &surface) {
     EGLDisplay d = display();
     if (d == EGL_NO_DISPLAY) return false;
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE,
-                                       es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
-                                       EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+                                       es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT, EGL_NONE};
     EGLConfig config;
     EGLint configs = 0;
     if (!eglChooseConfig(d, configAttributes, &config, 1, &configs) || configs < 1) return false;
@@ -91,7 +96,13 @@ std::vector<unsigned char> framePixels() {
     return pixels;
 }
 
+std::string rendererName() {
+    const GLubyte *text = glGetString(GL_RENDERER);
+    return text ? reinterpret_cast<const char *>(text) : "?";
+}
+
 struct Drawn {
+    std::string renderer;
     std::vector<unsigned char> pixels;
     Record record;
 };
@@ -100,6 +111,7 @@ struct Drawn {
 bool drawDesktop(size_t index, Drawn &drawn) {
     Surface surface;
     if (!makeSurface(false, surface)) return false;
+    drawn.renderer = rendererName();
     desktopScenes()[index].draw(drawn.record);
     drawn.pixels = framePixels();
     releaseSurface(surface);
@@ -109,6 +121,7 @@ bool drawDesktop(size_t index, Drawn &drawn) {
 bool drawLayer(size_t index, Drawn &drawn) {
     Surface surface;
     if (!makeSurface(true, surface)) return false;
+    drawn.renderer = rendererName();
     zel::legacy_gl::State *state = zel::legacy_gl::createState();
     if (!state) return false;
     zel::legacy_gl::makeCurrent(state);
@@ -141,10 +154,7 @@ void writeFrame(const std::string &name, const std::vector<unsigned char> &pixel
 constexpr int kChannelTolerance = 1;
 constexpr int kEdgePixelsAllowed = 0;
 
-class LegacyGl : public testing::TestWithParam<size_t> {};
-
-TEST_P(LegacyGl, AgreesWithDesktopGl) {
-    const size_t index = GetParam();
+void sceneAgreesWithDesktopGl(size_t index) {
     Drawn desktop, layer;
     if (!drawDesktop(index, desktop)) GTEST_SKIP() << "no desktop GL context on EGL";
     ASSERT_TRUE(drawLayer(index, layer)) << "no GLES 3.0 context or layer state on EGL";
@@ -162,8 +172,9 @@ TEST_P(LegacyGl, AgreesWithDesktopGl) {
         worst = std::max(worst, difference);
         if (difference > kChannelTolerance) ++beyond;
     }
-    std::printf("%s: largest channel difference %d, %d channels beyond %d\n", name.c_str(),
-                worst, beyond, kChannelTolerance);
+    std::printf("%s on %s and %s: largest channel difference %d, %d channels beyond %d\n",
+                name.c_str(), desktop.renderer.c_str(), layer.renderer.c_str(), worst, beyond,
+                kChannelTolerance);
     if (beyond > kEdgePixelsAllowed) {
         writeFrame(name + "_desktop", desktop.pixels);
         writeFrame(name + "_layer", layer.pixels);
@@ -176,10 +187,100 @@ TEST_P(LegacyGl, AgreesWithDesktopGl) {
     EXPECT_TRUE(drewSomething || name == "RasterOffscreen");
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, LegacyGl, testing::Range<size_t>(0, desktopScenes().size()),
-                         [](const testing::TestParamInfo<size_t> &info) {
-                             return std::string(desktopScenes()[info.param].name);
-                         });
+// Two windows' contexts, each with its layer state: what one is given stays
+// its own, and with no state current the calls do nothing.
+void eachContextKeepsItsState(size_t) {
+    Surface first, second;
+    ASSERT_TRUE(makeSurface(true, first));
+    zel::legacy_gl::State *firstState = zel::legacy_gl::createState();
+    ASSERT_NE(firstState, nullptr);
+    zel::legacy_gl::makeCurrent(firstState);
+    zel_legacy_glViewport(0, 0, kWidth, kHeight);
+    zel_legacy_glTranslatef(1, 2, 3);
+    zel_legacy_glColor3f(1, 0, 0);
+    zel_legacy_glClearColor(0, 0, 1, 1);
+    zel_legacy_glMatrixMode(GL_PROJECTION);
+    zel_legacy_glPushMatrix();
+    // Immediate mode gathered and not yet drawn when the context changes.
+    zel_legacy_glMatrixMode(GL_MODELVIEW);
+    zel_legacy_glLoadIdentity();
+    zel_legacy_glClear(GL_COLOR_BUFFER_BIT);
+    zel_legacy_glBegin(GL_TRIANGLES);
+    zel_legacy_glVertex2f(-1, -1);
+    zel_legacy_glVertex2f(1, -1);
+    zel_legacy_glVertex2f(-1, 1);
+    zel_legacy_glEnd();
+    zel_legacy_glTranslatef(1, 2, 3);
+    zel::legacy_gl::flush();
+
+    ASSERT_TRUE(makeSurface(true, second));
+    zel::legacy_gl::State *secondState = zel::legacy_gl::createState();
+    ASSERT_NE(secondState, nullptr);
+    zel::legacy_gl::makeCurrent(secondState);
+    GLfloat m[16], colour[4];
+    GLint depth = 0;
+    zel_legacy_glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_EQ(m[12], 0.0f);
+    zel_legacy_glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[1], 1.0f);
+    zel_legacy_glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    zel_legacy_glViewport(0, 0, kWidth, kHeight);
+    zel_legacy_glClearColor(0, 1, 0, 1);
+    zel_legacy_glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<unsigned char> pixels = framePixels();
+    EXPECT_EQ(int(pixels[1]), 255);
+    EXPECT_EQ(int(pixels[2]), 0);
+
+    zel::legacy_gl::makeCurrent(nullptr);
+    zel_legacy_glPopMatrix();
+    EXPECT_EQ(zel_legacy_glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(zel::legacy_gl::currentState(), nullptr);
+
+    eglMakeCurrent(display(), EGL_NO_SURFACE, EGL_NO_SURFACE, first.context);
+    zel::legacy_gl::makeCurrent(firstState);
+    zel_legacy_glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_EQ(m[12], 1.0f);
+    EXPECT_EQ(m[13], 2.0f);
+    zel_legacy_glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[1], 0.0f);
+    zel_legacy_glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 2);
+    pixels = framePixels();
+    // The triangle covers the bottom left corner, red on the blue clear.
+    EXPECT_EQ(int(pixels[0]), 255);
+    EXPECT_EQ(int(pixels[2]), 0);
+    const size_t topRight = size_t((kHeight - 1) * kWidth + kWidth - 1) * 4;
+    EXPECT_EQ(int(pixels[topRight + 2]), 255);
+    zel::legacy_gl::destroyState(firstState);
+    EXPECT_EQ(zel::legacy_gl::currentState(), nullptr);
+    releaseSurface(first);
+    eglMakeCurrent(display(), EGL_NO_SURFACE, EGL_NO_SURFACE, second.context);
+    zel::legacy_gl::destroyState(secondState);
+    releaseSurface(second);
+}
+
+// LegacyGl.<scene> for each scene, beside LegacyGl.EachContextKeepsItsState.
+class LegacyGlTest : public testing::Test {
+   public:
+    LegacyGlTest(void (*body)(size_t), size_t index) : body_(body), index_(index) {}
+    void TestBody() override { body_(index_); }
+
+   private:
+    void (*body_)(size_t);
+    size_t index_;
+};
+
+const bool registered = [] {
+    testing::RegisterTest(
+        "LegacyGl", "EachContextKeepsItsState", nullptr, nullptr, __FILE__, __LINE__,
+        []() -> LegacyGlTest * { return new LegacyGlTest(eachContextKeepsItsState, 0); });
+    for (size_t i = 0; i < desktopScenes().size(); ++i)
+        testing::RegisterTest(
+            "LegacyGl", desktopScenes()[i].name, nullptr, nullptr, __FILE__, __LINE__,
+            [i]() -> LegacyGlTest * { return new LegacyGlTest(sceneAgreesWithDesktopGl, i); });
+    return true;
+}();
 
 }  // namespace
 }  // namespace legacy_gl_test

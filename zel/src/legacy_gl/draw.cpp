@@ -105,10 +105,10 @@ GLuint compile(GLenum type, const char *source) {
 
 int envIndex(GLenum mode) {
     switch (mode) {
-    case GL_DECAL: return 1;
-    case GL_REPLACE: return 2;
-    case GL_BLEND: return 3;
-    default: return 0;
+        case GL_DECAL: return 1;
+        case GL_REPLACE: return 2;
+        case GL_BLEND: return 3;
+        default: return 0;
     }
 }
 
@@ -162,12 +162,12 @@ bool makeProgram(State &s) {
     ES(glBindVertexArray)(s.vertexArray);
     ES(glBindBuffer)(GL_ARRAY_BUFFER, s.vertexBuffer);
     const auto stride = GLsizei(sizeof(Vertex));
-    ES(glVertexAttribPointer)(0, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void *>(offsetof(Vertex, position)));
-    ES(glVertexAttribPointer)(1, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void *>(offsetof(Vertex, colour)));
-    ES(glVertexAttribPointer)(2, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void *>(offsetof(Vertex, texCoord)));
+    ES(glVertexAttribPointer)
+    (0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(offsetof(Vertex, position)));
+    ES(glVertexAttribPointer)
+    (1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(offsetof(Vertex, colour)));
+    ES(glVertexAttribPointer)
+    (2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(offsetof(Vertex, texCoord)));
     for (GLuint i = 0; i < 3; ++i) ES(glEnableVertexAttribArray)(i);
     ES(glBindVertexArray)(GLuint(vertexArray));
     ES(glBindBuffer)(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
@@ -189,8 +189,7 @@ void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, K
     ES(glUseProgram)(p.program);
     ES(glBindVertexArray)(s.vertexArray);
     ES(glBindBuffer)(GL_ARRAY_BUFFER, s.vertexBuffer);
-    ES(glBufferData)(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Vertex)), vertices,
-                     GL_STREAM_DRAW);
+    ES(glBufferData)(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Vertex)), vertices, GL_STREAM_DRAW);
 
     ES(glUniform1i)(p.sampler, 0);
     ES(glUniform1i)(p.kind, GLint(kind));
@@ -204,9 +203,8 @@ void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, K
         if (texturing) {
             ES(glUniform1i)(p.envMode, envIndex(a.envMode));
             ES(glUniform4fv)(p.envColour, 1, a.envColour);
-            bool colour = t.base != GL_ALPHA, alpha = t.base == GL_RGBA ||
-                                                       t.base == GL_LUMINANCE_ALPHA ||
-                                                       t.base == GL_ALPHA;
+            bool colour = t.base != GL_ALPHA,
+                 alpha = t.base == GL_RGBA || t.base == GL_LUMINANCE_ALPHA || t.base == GL_ALPHA;
             ES(glUniform2i)(p.textureHas, colour, alpha);
         }
     } else {

@@ -80,8 +80,7 @@ void L(glRasterPos2d)(GLdouble x, GLdouble y);
 void L(glRasterPos3f)(GLfloat x, GLfloat y, GLfloat z);
 void L(glRasterPos3d)(GLdouble x, GLdouble y, GLdouble z);
 void L(glRasterPos4f)(GLfloat x, GLfloat y, GLfloat z, GLfloat w);
-void L(glDrawPixels)(GLsizei width, GLsizei height, GLenum format, GLenum type,
-                     const void *pixels);
+void L(glDrawPixels)(GLsizei width, GLsizei height, GLenum format, GLenum type, const void *pixels);
 void L(glBitmap)(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove,
                  GLfloat ymove, const GLubyte *bitmap);
 void L(glReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,

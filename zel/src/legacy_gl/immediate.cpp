@@ -10,15 +10,17 @@
 namespace zel::legacy_gl {
 namespace {
 
-bool validMode(GLenum mode) { return mode <= GL_POLYGON; }
+bool validMode(GLenum mode) {
+    return mode <= GL_POLYGON;
+}
 
 GLenum batchModeOf(GLenum mode) {
     switch (mode) {
-    case GL_POINTS: return GL_POINTS;
-    case GL_LINES:
-    case GL_LINE_LOOP:
-    case GL_LINE_STRIP: return GL_LINES;
-    default: return GL_TRIANGLES;
+        case GL_POINTS: return GL_POINTS;
+        case GL_LINES:
+        case GL_LINE_LOOP:
+        case GL_LINE_STRIP: return GL_LINES;
+        default: return GL_TRIANGLES;
     }
 }
 
@@ -60,7 +62,9 @@ void texCoord(float u, float v) {
     t[3] = 1;
 }
 
-float unit(GLubyte c) { return float(c) / 255.0f; }
+float unit(GLubyte c) {
+    return float(c) / 255.0f;
+}
 
 // Appends triangle (a, b, c); flat shading gives each vertex the colour of
 // the primitive's provoking vertex.
@@ -85,47 +89,48 @@ void assemble(State &s, GLenum mode, const std::vector<Vertex> &v) {
     const bool flat = s.attributes.shadeModel == GL_FLAT;
     const size_t n = v.size();
     switch (mode) {
-    case GL_POINTS: s.batch.insert(s.batch.end(), v.begin(), v.end()); break;
-    case GL_LINES:
-        for (size_t i = 0; i + 1 < n; i += 2) line(s, v[i], v[i + 1], flat);
-        break;
-    case GL_LINE_STRIP:
-    case GL_LINE_LOOP:
-        if (n < 2) break;
-        for (size_t i = 0; i + 1 < n; ++i) line(s, v[i], v[i + 1], flat);
-        if (mode == GL_LINE_LOOP) line(s, v[n - 1], v[0], flat);
-        break;
-    case GL_TRIANGLES:
-        for (size_t i = 0; i + 2 < n; i += 3) triangle(s, v[i], v[i + 1], v[i + 2], v[i + 2], flat);
-        break;
-    case GL_TRIANGLE_STRIP:
-        // Every other triangle turns round, keeping the strip's winding.
-        for (size_t i = 0; i + 2 < n; ++i) {
-            if (i % 2 == 0)
+        case GL_POINTS: s.batch.insert(s.batch.end(), v.begin(), v.end()); break;
+        case GL_LINES:
+            for (size_t i = 0; i + 1 < n; i += 2) line(s, v[i], v[i + 1], flat);
+            break;
+        case GL_LINE_STRIP:
+        case GL_LINE_LOOP:
+            if (n < 2) break;
+            for (size_t i = 0; i + 1 < n; ++i) line(s, v[i], v[i + 1], flat);
+            if (mode == GL_LINE_LOOP) line(s, v[n - 1], v[0], flat);
+            break;
+        case GL_TRIANGLES:
+            for (size_t i = 0; i + 2 < n; i += 3)
                 triangle(s, v[i], v[i + 1], v[i + 2], v[i + 2], flat);
-            else
-                triangle(s, v[i + 1], v[i], v[i + 2], v[i + 2], flat);
-        }
-        break;
-    case GL_TRIANGLE_FAN:
-        for (size_t i = 1; i + 1 < n; ++i) triangle(s, v[0], v[i], v[i + 1], v[i + 1], flat);
-        break;
-    case GL_QUADS:
-        for (size_t i = 0; i + 3 < n; i += 4) {
-            triangle(s, v[i], v[i + 1], v[i + 2], v[i + 3], flat);
-            triangle(s, v[i], v[i + 2], v[i + 3], v[i + 3], flat);
-        }
-        break;
-    case GL_QUAD_STRIP:
-        for (size_t i = 0; i + 3 < n; i += 2) {
-            triangle(s, v[i], v[i + 1], v[i + 3], v[i + 3], flat);
-            triangle(s, v[i], v[i + 3], v[i + 2], v[i + 3], flat);
-        }
-        break;
-    case GL_POLYGON:
-        for (size_t i = 1; i + 1 < n; ++i) triangle(s, v[0], v[i], v[i + 1], v[0], flat);
-        break;
-    default: break;
+            break;
+        case GL_TRIANGLE_STRIP:
+            // Every other triangle turns round, keeping the strip's winding.
+            for (size_t i = 0; i + 2 < n; ++i) {
+                if (i % 2 == 0)
+                    triangle(s, v[i], v[i + 1], v[i + 2], v[i + 2], flat);
+                else
+                    triangle(s, v[i + 1], v[i], v[i + 2], v[i + 2], flat);
+            }
+            break;
+        case GL_TRIANGLE_FAN:
+            for (size_t i = 1; i + 1 < n; ++i) triangle(s, v[0], v[i], v[i + 1], v[i + 1], flat);
+            break;
+        case GL_QUADS:
+            for (size_t i = 0; i + 3 < n; i += 4) {
+                triangle(s, v[i], v[i + 1], v[i + 2], v[i + 3], flat);
+                triangle(s, v[i], v[i + 2], v[i + 3], v[i + 3], flat);
+            }
+            break;
+        case GL_QUAD_STRIP:
+            for (size_t i = 0; i + 3 < n; i += 2) {
+                triangle(s, v[i], v[i + 1], v[i + 3], v[i + 3], flat);
+                triangle(s, v[i], v[i + 3], v[i + 2], v[i + 3], flat);
+            }
+            break;
+        case GL_POLYGON:
+            for (size_t i = 1; i + 1 < n; ++i) triangle(s, v[0], v[i], v[i + 1], v[0], flat);
+            break;
+        default: break;
     }
 }
 
@@ -162,17 +167,27 @@ void ZEL_LEGACY_GL(glEnd)(void) {
     s->primitive.clear();
 }
 
-void ZEL_LEGACY_GL(glVertex2f)(GLfloat x, GLfloat y) { vertex(x, y, 0, 1); }
-void ZEL_LEGACY_GL(glVertex2d)(GLdouble x, GLdouble y) { vertex(float(x), float(y), 0, 1); }
-void ZEL_LEGACY_GL(glVertex2i)(GLint x, GLint y) { vertex(float(x), float(y), 0, 1); }
-void ZEL_LEGACY_GL(glVertex3f)(GLfloat x, GLfloat y, GLfloat z) { vertex(x, y, z, 1); }
+void ZEL_LEGACY_GL(glVertex2f)(GLfloat x, GLfloat y) {
+    vertex(x, y, 0, 1);
+}
+void ZEL_LEGACY_GL(glVertex2d)(GLdouble x, GLdouble y) {
+    vertex(float(x), float(y), 0, 1);
+}
+void ZEL_LEGACY_GL(glVertex2i)(GLint x, GLint y) {
+    vertex(float(x), float(y), 0, 1);
+}
+void ZEL_LEGACY_GL(glVertex3f)(GLfloat x, GLfloat y, GLfloat z) {
+    vertex(x, y, z, 1);
+}
 void ZEL_LEGACY_GL(glVertex3d)(GLdouble x, GLdouble y, GLdouble z) {
     vertex(float(x), float(y), float(z), 1);
 }
 void ZEL_LEGACY_GL(glVertex3fv)(const GLfloat *v) {
     if (v) vertex(v[0], v[1], v[2], 1);
 }
-void ZEL_LEGACY_GL(glVertex4f)(GLfloat x, GLfloat y, GLfloat z, GLfloat w) { vertex(x, y, z, w); }
+void ZEL_LEGACY_GL(glVertex4f)(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    vertex(x, y, z, w);
+}
 
 void ZEL_LEGACY_GL(glColor3f)(GLfloat red, GLfloat green, GLfloat blue) {
     colour(red, green, blue, 1);
@@ -199,8 +214,12 @@ void ZEL_LEGACY_GL(glColor4fv)(const GLfloat *v) {
     if (v) colour(v[0], v[1], v[2], v[3]);
 }
 
-void ZEL_LEGACY_GL(glTexCoord2f)(GLfloat s, GLfloat t) { texCoord(s, t); }
-void ZEL_LEGACY_GL(glTexCoord2d)(GLdouble s, GLdouble t) { texCoord(float(s), float(t)); }
+void ZEL_LEGACY_GL(glTexCoord2f)(GLfloat s, GLfloat t) {
+    texCoord(s, t);
+}
+void ZEL_LEGACY_GL(glTexCoord2d)(GLdouble s, GLdouble t) {
+    texCoord(float(s), float(t));
+}
 void ZEL_LEGACY_GL(glTexCoord2fv)(const GLfloat *v) {
     if (v) texCoord(v[0], v[1]);
 }

@@ -21,8 +21,8 @@ Matrix multiply(const Matrix &a, const Matrix &b) {
 
 void transform(const Matrix &m, const float in[4], float out[4]) {
     for (int row = 0; row < 4; ++row)
-        out[row] = m.m[row] * in[0] + m.m[4 + row] * in[1] + m.m[8 + row] * in[2] +
-                   m.m[12 + row] * in[3];
+        out[row] =
+            m.m[row] * in[0] + m.m[4 + row] * in[1] + m.m[8 + row] * in[2] + m.m[12 + row] * in[3];
 }
 
 void updateClipMatrix(State &s) {
@@ -37,17 +37,17 @@ namespace {
 
 std::vector<Matrix> &currentStack(State &s) {
     switch (s.attributes.matrixMode) {
-    case GL_PROJECTION: return s.projection;
-    case GL_TEXTURE: return s.textureMatrix;
-    default: return s.modelview;
+        case GL_PROJECTION: return s.projection;
+        case GL_TEXTURE: return s.textureMatrix;
+        default: return s.modelview;
     }
 }
 
 size_t maxDepth(GLenum mode) {
     switch (mode) {
-    case GL_PROJECTION: return kMaxProjectionDepth;
-    case GL_TEXTURE: return kMaxTextureDepth;
-    default: return kMaxModelviewDepth;
+        case GL_PROJECTION: return kMaxProjectionDepth;
+        case GL_TEXTURE: return kMaxTextureDepth;
+        default: return kMaxModelviewDepth;
     }
 }
 
@@ -138,7 +138,9 @@ void ZEL_LEGACY_GL(glMatrixMode)(GLenum mode) {
     s->attributes.matrixMode = mode;
 }
 
-void ZEL_LEGACY_GL(glLoadIdentity)(void) { load(Matrix()); }
+void ZEL_LEGACY_GL(glLoadIdentity)(void) {
+    load(Matrix());
+}
 
 void ZEL_LEGACY_GL(glPushMatrix)(void) {
     State *s = matrixState();
@@ -185,11 +187,15 @@ void ZEL_LEGACY_GL(glMultMatrixd)(const GLdouble *m) {
     if (m) multiplyTop(fromDoubles(m));
 }
 
-void ZEL_LEGACY_GL(glTranslatef)(GLfloat x, GLfloat y, GLfloat z) { translate(x, y, z); }
+void ZEL_LEGACY_GL(glTranslatef)(GLfloat x, GLfloat y, GLfloat z) {
+    translate(x, y, z);
+}
 void ZEL_LEGACY_GL(glTranslated)(GLdouble x, GLdouble y, GLdouble z) {
     translate(float(x), float(y), float(z));
 }
-void ZEL_LEGACY_GL(glScalef)(GLfloat x, GLfloat y, GLfloat z) { scale(x, y, z); }
+void ZEL_LEGACY_GL(glScalef)(GLfloat x, GLfloat y, GLfloat z) {
+    scale(x, y, z);
+}
 void ZEL_LEGACY_GL(glScaled)(GLdouble x, GLdouble y, GLdouble z) {
     scale(float(x), float(y), float(z));
 }
@@ -238,8 +244,7 @@ void ZEL_LEGACY_GL(glFrustum)(GLdouble left, GLdouble right, GLdouble bottom, GL
     multiplyTop(m);
 }
 
-void ZEL_LEGACY_GL(gluPerspective)(GLdouble fovy, GLdouble aspect, GLdouble zNear,
-                                   GLdouble zFar) {
+void ZEL_LEGACY_GL(gluPerspective)(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
     const double radians = fovy / 2 * M_PI / 180;
     const double deltaZ = zFar - zNear, sine = std::sin(radians);
     // GLU leaves the matrix alone where it would divide by zero.

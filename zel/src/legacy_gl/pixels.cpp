@@ -12,21 +12,31 @@ namespace zel::legacy_gl {
 
 int componentsOf(GLenum format) {
     switch (format) {
-    case GL_RGBA:
-    case GL_BGRA: return 4;
-    case GL_RGB:
-    case GL_BGR: return 3;
-    case GL_LUMINANCE_ALPHA: return 2;
-    default: return 1;
+        case GL_RGBA:
+        case GL_BGRA: return 4;
+        case GL_RGB:
+        case GL_BGR: return 3;
+        case GL_LUMINANCE_ALPHA: return 2;
+        default: return 1;
     }
 }
 
 bool validPixelFormat(GLenum format) {
     switch (format) {
-    case GL_COLOR_INDEX: case GL_STENCIL_INDEX: case GL_DEPTH_COMPONENT: case GL_RED:
-    case GL_GREEN: case GL_BLUE: case GL_ALPHA: case GL_RGB: case GL_RGBA: case GL_BGR:
-    case GL_BGRA: case GL_LUMINANCE: case GL_LUMINANCE_ALPHA: return true;
-    default: return false;
+        case GL_COLOR_INDEX:
+        case GL_STENCIL_INDEX:
+        case GL_DEPTH_COMPONENT:
+        case GL_RED:
+        case GL_GREEN:
+        case GL_BLUE:
+        case GL_ALPHA:
+        case GL_RGB:
+        case GL_RGBA:
+        case GL_BGR:
+        case GL_BGRA:
+        case GL_LUMINANCE:
+        case GL_LUMINANCE_ALPHA: return true;
+        default: return false;
     }
 }
 
@@ -85,8 +95,7 @@ void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) 
     ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
     ES(glBindTexture)(GL_TEXTURE_2D, s.pixelTexture);
-    ES(glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     rgba);
+    ES(glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     ES(glBindTexture)(GL_TEXTURE_2D, boundTexture(s).es);
@@ -163,30 +172,36 @@ void transferParameter(GLenum pname, float value) {
     if (!s || !outsideBegin(*s)) return;
     PixelMode &p = s->attributes.pixel;
     switch (pname) {
-    case GL_RED_SCALE: p.scale[0] = value; break;
-    case GL_GREEN_SCALE: p.scale[1] = value; break;
-    case GL_BLUE_SCALE: p.scale[2] = value; break;
-    case GL_ALPHA_SCALE: p.scale[3] = value; break;
-    case GL_RED_BIAS: p.bias[0] = value; break;
-    case GL_GREEN_BIAS: p.bias[1] = value; break;
-    case GL_BLUE_BIAS: p.bias[2] = value; break;
-    case GL_ALPHA_BIAS: p.bias[3] = value; break;
-    case GL_DEPTH_SCALE: p.depthScale = value; break;
-    case GL_DEPTH_BIAS: p.depthBias = value; break;
-    // Colour maps are not kept: only turning them off is taken.
-    case GL_MAP_COLOR: p.mapColour = value != 0; break;
-    case GL_MAP_STENCIL:
-    case GL_INDEX_SHIFT:
-    case GL_INDEX_OFFSET: break;
-    default: setError(*s, GL_INVALID_ENUM); break;
+        case GL_RED_SCALE: p.scale[0] = value; break;
+        case GL_GREEN_SCALE: p.scale[1] = value; break;
+        case GL_BLUE_SCALE: p.scale[2] = value; break;
+        case GL_ALPHA_SCALE: p.scale[3] = value; break;
+        case GL_RED_BIAS: p.bias[0] = value; break;
+        case GL_GREEN_BIAS: p.bias[1] = value; break;
+        case GL_BLUE_BIAS: p.bias[2] = value; break;
+        case GL_ALPHA_BIAS: p.bias[3] = value; break;
+        case GL_DEPTH_SCALE: p.depthScale = value; break;
+        case GL_DEPTH_BIAS: p.depthBias = value; break;
+        // Colour maps are not kept: only turning them off is taken.
+        case GL_MAP_COLOR: p.mapColour = value != 0; break;
+        case GL_MAP_STENCIL:
+        case GL_INDEX_SHIFT:
+        case GL_INDEX_OFFSET: break;
+        default: setError(*s, GL_INVALID_ENUM); break;
     }
 }
 
 bool validType(GLenum type) {
     switch (type) {
-    case GL_UNSIGNED_BYTE: case GL_BYTE: case GL_BITMAP: case GL_UNSIGNED_SHORT: case GL_SHORT:
-    case GL_UNSIGNED_INT: case GL_INT: case GL_FLOAT: return true;
-    default: return false;
+        case GL_UNSIGNED_BYTE:
+        case GL_BYTE:
+        case GL_BITMAP:
+        case GL_UNSIGNED_SHORT:
+        case GL_SHORT:
+        case GL_UNSIGNED_INT:
+        case GL_INT:
+        case GL_FLOAT: return true;
+        default: return false;
     }
 }
 
@@ -215,17 +230,52 @@ bool unpackRgba(State &s, GLsizei width, GLsizei height, GLenum format, GLenum t
         const uint8_t *p = base + size_t(row) * stride;
         for (GLsizei column = 0; column < width; ++column, p += n, out += 4) {
             switch (format) {
-            case GL_RGBA: out[0] = p[0]; out[1] = p[1]; out[2] = p[2]; out[3] = p[3]; break;
-            case GL_BGRA: out[0] = p[2]; out[1] = p[1]; out[2] = p[0]; out[3] = p[3]; break;
-            case GL_RGB: out[0] = p[0]; out[1] = p[1]; out[2] = p[2]; out[3] = 255; break;
-            case GL_BGR: out[0] = p[2]; out[1] = p[1]; out[2] = p[0]; out[3] = 255; break;
-            case GL_LUMINANCE: out[0] = out[1] = out[2] = p[0]; out[3] = 255; break;
-            case GL_LUMINANCE_ALPHA: out[0] = out[1] = out[2] = p[0]; out[3] = p[1]; break;
-            case GL_RED: out[0] = p[0]; out[3] = 255; break;
-            case GL_GREEN: out[1] = p[0]; out[3] = 255; break;
-            case GL_BLUE: out[2] = p[0]; out[3] = 255; break;
-            case GL_ALPHA: out[3] = p[0]; break;
-            default: break;
+                case GL_RGBA:
+                    out[0] = p[0];
+                    out[1] = p[1];
+                    out[2] = p[2];
+                    out[3] = p[3];
+                    break;
+                case GL_BGRA:
+                    out[0] = p[2];
+                    out[1] = p[1];
+                    out[2] = p[0];
+                    out[3] = p[3];
+                    break;
+                case GL_RGB:
+                    out[0] = p[0];
+                    out[1] = p[1];
+                    out[2] = p[2];
+                    out[3] = 255;
+                    break;
+                case GL_BGR:
+                    out[0] = p[2];
+                    out[1] = p[1];
+                    out[2] = p[0];
+                    out[3] = 255;
+                    break;
+                case GL_LUMINANCE:
+                    out[0] = out[1] = out[2] = p[0];
+                    out[3] = 255;
+                    break;
+                case GL_LUMINANCE_ALPHA:
+                    out[0] = out[1] = out[2] = p[0];
+                    out[3] = p[1];
+                    break;
+                case GL_RED:
+                    out[0] = p[0];
+                    out[3] = 255;
+                    break;
+                case GL_GREEN:
+                    out[1] = p[0];
+                    out[3] = 255;
+                    break;
+                case GL_BLUE:
+                    out[2] = p[0];
+                    out[3] = 255;
+                    break;
+                case GL_ALPHA: out[3] = p[0]; break;
+                default: break;
             }
         }
     }
@@ -239,12 +289,18 @@ using namespace zel::legacy_gl;
 
 extern "C" {
 
-void ZEL_LEGACY_GL(glRasterPos2i)(GLint x, GLint y) { rasterPos(float(x), float(y), 0, 1); }
-void ZEL_LEGACY_GL(glRasterPos2f)(GLfloat x, GLfloat y) { rasterPos(x, y, 0, 1); }
+void ZEL_LEGACY_GL(glRasterPos2i)(GLint x, GLint y) {
+    rasterPos(float(x), float(y), 0, 1);
+}
+void ZEL_LEGACY_GL(glRasterPos2f)(GLfloat x, GLfloat y) {
+    rasterPos(x, y, 0, 1);
+}
 void ZEL_LEGACY_GL(glRasterPos2d)(GLdouble x, GLdouble y) {
     rasterPos(float(x), float(y), 0, 1);
 }
-void ZEL_LEGACY_GL(glRasterPos3f)(GLfloat x, GLfloat y, GLfloat z) { rasterPos(x, y, z, 1); }
+void ZEL_LEGACY_GL(glRasterPos3f)(GLfloat x, GLfloat y, GLfloat z) {
+    rasterPos(x, y, z, 1);
+}
 void ZEL_LEGACY_GL(glRasterPos3d)(GLdouble x, GLdouble y, GLdouble z) {
     rasterPos(float(x), float(y), float(z), 1);
 }
@@ -310,9 +366,8 @@ void ZEL_LEGACY_GL(glBitmap)(GLsizei width, GLsizei height, GLfloat xorig, GLflo
                                  std::floor(a.rasterPosition[1] - yorig)};
         const float zoom[2] = {1, 1};
         const GLint size[2] = {width, height};
-        drawRectangle(*s, origin[0], origin[1], origin[0] + float(width),
-                      origin[1] + float(height), a.rasterPosition[2], Kind::bitmap, origin, zoom,
-                      size, a.rasterColour);
+        drawRectangle(*s, origin[0], origin[1], origin[0] + float(width), origin[1] + float(height),
+                      a.rasterPosition[2], Kind::bitmap, origin, zoom, size, a.rasterColour);
     }
     a.rasterPosition[0] += xmove;
     a.rasterPosition[1] += ymove;
@@ -357,17 +412,29 @@ void ZEL_LEGACY_GL(glReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height
         for (GLsizei column = 0; column < width; ++column, p += n, in += 4) {
             const int luminance = std::min(255, in[0] + in[1] + in[2]);
             switch (format) {
-            case GL_RGBA: std::copy(in, in + 4, p); break;
-            case GL_RGB: std::copy(in, in + 3, p); break;
-            case GL_BGRA: p[0] = in[2]; p[1] = in[1]; p[2] = in[0]; p[3] = in[3]; break;
-            case GL_BGR: p[0] = in[2]; p[1] = in[1]; p[2] = in[0]; break;
-            case GL_RED: p[0] = in[0]; break;
-            case GL_GREEN: p[0] = in[1]; break;
-            case GL_BLUE: p[0] = in[2]; break;
-            case GL_ALPHA: p[0] = in[3]; break;
-            case GL_LUMINANCE: p[0] = uint8_t(luminance); break;
-            case GL_LUMINANCE_ALPHA: p[0] = uint8_t(luminance); p[1] = in[3]; break;
-            default: break;
+                case GL_RGBA: std::copy(in, in + 4, p); break;
+                case GL_RGB: std::copy(in, in + 3, p); break;
+                case GL_BGRA:
+                    p[0] = in[2];
+                    p[1] = in[1];
+                    p[2] = in[0];
+                    p[3] = in[3];
+                    break;
+                case GL_BGR:
+                    p[0] = in[2];
+                    p[1] = in[1];
+                    p[2] = in[0];
+                    break;
+                case GL_RED: p[0] = in[0]; break;
+                case GL_GREEN: p[0] = in[1]; break;
+                case GL_BLUE: p[0] = in[2]; break;
+                case GL_ALPHA: p[0] = in[3]; break;
+                case GL_LUMINANCE: p[0] = uint8_t(luminance); break;
+                case GL_LUMINANCE_ALPHA:
+                    p[0] = uint8_t(luminance);
+                    p[1] = in[3];
+                    break;
+                default: break;
             }
         }
     }
@@ -404,11 +471,15 @@ void ZEL_LEGACY_GL(glReadBuffer)(GLenum mode) {
     State *s = current;
     if (!s || !outsideBegin(*s)) return;
     switch (mode) {
-    case GL_FRONT: case GL_BACK: case GL_LEFT: case GL_FRONT_LEFT: case GL_BACK_LEFT:
-        s->attributes.pixel.readBuffer = mode;
-        return;
-    default: setError(*s, mode == GL_RIGHT || mode == GL_FRONT_RIGHT || mode == GL_BACK_RIGHT
-                             ? GL_INVALID_OPERATION : GL_INVALID_ENUM);
+        case GL_FRONT:
+        case GL_BACK:
+        case GL_LEFT:
+        case GL_FRONT_LEFT:
+        case GL_BACK_LEFT: s->attributes.pixel.readBuffer = mode; return;
+        default:
+            setError(*s, mode == GL_RIGHT || mode == GL_FRONT_RIGHT || mode == GL_BACK_RIGHT
+                             ? GL_INVALID_OPERATION
+                             : GL_INVALID_ENUM);
     }
 }
 
@@ -416,12 +487,14 @@ void ZEL_LEGACY_GL(glDrawBuffer)(GLenum mode) {
     State *s = current;
     if (!s || !outsideBegin(*s)) return;
     switch (mode) {
-    case GL_FRONT: case GL_BACK: case GL_LEFT: case GL_FRONT_LEFT: case GL_BACK_LEFT:
-    case GL_FRONT_AND_BACK: s->attributes.drawBuffer = mode; return;
-    case GL_NONE:
-        s->attributes.drawBuffer = mode;
-        return;
-    default: setError(*s, GL_INVALID_ENUM);
+        case GL_FRONT:
+        case GL_BACK:
+        case GL_LEFT:
+        case GL_FRONT_LEFT:
+        case GL_BACK_LEFT:
+        case GL_FRONT_AND_BACK: s->attributes.drawBuffer = mode; return;
+        case GL_NONE: s->attributes.drawBuffer = mode; return;
+        default: setError(*s, GL_INVALID_ENUM);
     }
 }
 

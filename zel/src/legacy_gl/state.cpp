@@ -1,13 +1,14 @@
 // The layer's states and their switch, the enables, errors, queries, the
 // attribute stacks, and the calls ES has as they are (mirrored for the
 // queries and the stacks).
+#include "state.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "entry_points.h"
-#include "state.h"
 
 namespace zel::legacy_gl {
 
@@ -54,7 +55,9 @@ bool outsideBegin(State &s) {
     return false;
 }
 
-Texture &boundTexture(State &s) { return s.textures[s.attributes.texture2D]; }
+Texture &boundTexture(State &s) {
+    return s.textures[s.attributes.texture2D];
+}
 
 bool Texture::complete() const {
     if (!(levels & 1u) || width < 1 || height < 1) return false;
@@ -126,8 +129,12 @@ void destroyState(State *s) {
     delete s;
 }
 
-void makeCurrent(State *s) { current = s; }
-State *currentState() { return current; }
+void makeCurrent(State *s) {
+    current = s;
+}
+State *currentState() {
+    return current;
+}
 void flush() {
     if (current && !current->inBegin) flushBatch(*current);
 }
@@ -150,12 +157,12 @@ struct Answer {
 
 int hintIndex(GLenum target) {
     switch (target) {
-    case GL_PERSPECTIVE_CORRECTION_HINT: return 0;
-    case GL_POINT_SMOOTH_HINT: return 1;
-    case GL_LINE_SMOOTH_HINT: return 2;
-    case GL_POLYGON_SMOOTH_HINT: return 3;
-    case GL_FOG_HINT: return 4;
-    default: return -1;
+        case GL_PERSPECTIVE_CORRECTION_HINT: return 0;
+        case GL_POINT_SMOOTH_HINT: return 1;
+        case GL_LINE_SMOOTH_HINT: return 2;
+        case GL_POLYGON_SMOOTH_HINT: return 3;
+        case GL_FOG_HINT: return 4;
+        default: return -1;
     }
 }
 
@@ -173,96 +180,129 @@ bool query(State &s, GLenum pname, Answer &r) {
         return true;
     }
     switch (pname) {
-    case GL_MATRIX_MODE: r.add(double(a.matrixMode)); return true;
-    case GL_MODELVIEW_MATRIX: r.add(s.modelview.back().m, 16); return true;
-    case GL_PROJECTION_MATRIX: r.add(s.projection.back().m, 16); return true;
-    case GL_TEXTURE_MATRIX: r.add(s.textureMatrix.back().m, 16); return true;
-    case GL_MODELVIEW_STACK_DEPTH: r.add(double(s.modelview.size())); return true;
-    case GL_PROJECTION_STACK_DEPTH: r.add(double(s.projection.size())); return true;
-    case GL_TEXTURE_STACK_DEPTH: r.add(double(s.textureMatrix.size())); return true;
-    case GL_MAX_MODELVIEW_STACK_DEPTH: r.add(double(kMaxModelviewDepth)); return true;
-    case GL_MAX_PROJECTION_STACK_DEPTH: r.add(double(kMaxProjectionDepth)); return true;
-    case GL_MAX_TEXTURE_STACK_DEPTH: r.add(double(kMaxTextureDepth)); return true;
-    case GL_ATTRIB_STACK_DEPTH: r.add(double(s.attribStack.size())); return true;
-    case GL_CLIENT_ATTRIB_STACK_DEPTH: r.add(double(s.clientAttribStack.size())); return true;
-    case GL_MAX_ATTRIB_STACK_DEPTH: r.add(double(kMaxAttribDepth)); return true;
-    case GL_MAX_CLIENT_ATTRIB_STACK_DEPTH: r.add(double(kMaxClientAttribDepth)); return true;
-    case GL_CURRENT_COLOR: r.add(a.colour, 4); r.conversion = Conversion::colour; return true;
-    case GL_CURRENT_TEXTURE_COORDS: r.add(a.texCoord, 4); return true;
-    case GL_CURRENT_NORMAL: r.add(a.normal, 3); return true;
-    case GL_CURRENT_RASTER_POSITION: r.add(a.rasterPosition, 4); return true;
-    case GL_CURRENT_RASTER_COLOR:
-        r.add(a.rasterColour, 4);
-        r.conversion = Conversion::colour;
-        return true;
-    case GL_CURRENT_RASTER_TEXTURE_COORDS: r.add(a.rasterTexCoord, 4); return true;
-    case GL_CURRENT_RASTER_DISTANCE: r.add(double(a.rasterDistance)); return true;
-    case GL_CURRENT_RASTER_POSITION_VALID:
-        r.add(a.rasterValid ? 1.0 : 0.0);
-        r.conversion = Conversion::boolean;
-        return true;
-    case GL_SHADE_MODEL: r.add(double(a.shadeModel)); return true;
-    case GL_ALPHA_TEST_FUNC: r.add(double(a.alphaFunc)); return true;
-    case GL_ALPHA_TEST_REF: r.add(double(a.alphaRef)); r.conversion = Conversion::colour; return true;
-    case GL_BLEND_SRC:
-    case GL_BLEND_SRC_RGB:
-    case GL_BLEND_SRC_ALPHA: r.add(double(a.blendSrc)); return true;
-    case GL_BLEND_DST:
-    case GL_BLEND_DST_RGB:
-    case GL_BLEND_DST_ALPHA: r.add(double(a.blendDst)); return true;
-    case GL_BLEND_EQUATION_RGB:
-    case GL_BLEND_EQUATION_ALPHA: r.add(double(a.blendEquation)); return true;
-    case GL_COLOR_CLEAR_VALUE:
-        r.add(a.clearColour, 4);
-        r.conversion = Conversion::colour;
-        return true;
-    case GL_COLOR_WRITEMASK:
-        r.add(a.colourMask, 4);
-        r.conversion = Conversion::boolean;
-        return true;
-    case GL_DRAW_BUFFER: r.add(double(a.drawBuffer)); return true;
-    case GL_READ_BUFFER: r.add(double(a.pixel.readBuffer)); return true;
-    case GL_DEPTH_FUNC: r.add(double(a.depthFunc)); return true;
-    case GL_DEPTH_WRITEMASK: r.add(a.depthMask ? 1.0 : 0.0); r.conversion = Conversion::boolean; return true;
-    case GL_DEPTH_CLEAR_VALUE: r.add(a.clearDepth); r.conversion = Conversion::colour; return true;
-    case GL_DEPTH_RANGE: r.add(a.depthRange, 2); r.conversion = Conversion::colour; return true;
-    case GL_VIEWPORT: r.add(a.viewport, 4); return true;
-    case GL_SCISSOR_BOX: r.add(a.scissor, 4); return true;
-    case GL_CULL_FACE_MODE: r.add(double(a.cullFace)); return true;
-    case GL_FRONT_FACE: r.add(double(a.frontFace)); return true;
-    case GL_POINT_SIZE: r.add(double(a.pointSize)); return true;
-    case GL_LINE_WIDTH: r.add(double(a.lineWidth)); return true;
-    case GL_TEXTURE_BINDING_2D: r.add(double(a.texture2D)); return true;
-    case GL_ZOOM_X: r.add(double(a.pixel.zoomX)); return true;
-    case GL_ZOOM_Y: r.add(double(a.pixel.zoomY)); return true;
-    case GL_RED_SCALE: r.add(double(a.pixel.scale[0])); return true;
-    case GL_GREEN_SCALE: r.add(double(a.pixel.scale[1])); return true;
-    case GL_BLUE_SCALE: r.add(double(a.pixel.scale[2])); return true;
-    case GL_ALPHA_SCALE: r.add(double(a.pixel.scale[3])); return true;
-    case GL_RED_BIAS: r.add(double(a.pixel.bias[0])); return true;
-    case GL_GREEN_BIAS: r.add(double(a.pixel.bias[1])); return true;
-    case GL_BLUE_BIAS: r.add(double(a.pixel.bias[2])); return true;
-    case GL_ALPHA_BIAS: r.add(double(a.pixel.bias[3])); return true;
-    case GL_DEPTH_SCALE: r.add(double(a.pixel.depthScale)); return true;
-    case GL_DEPTH_BIAS: r.add(double(a.pixel.depthBias)); return true;
-    case GL_MAP_COLOR: r.add(a.pixel.mapColour ? 1.0 : 0.0); r.conversion = Conversion::boolean; return true;
-    case GL_UNPACK_ALIGNMENT: r.add(double(s.unpack.alignment)); return true;
-    case GL_UNPACK_ROW_LENGTH: r.add(double(s.unpack.rowLength)); return true;
-    case GL_UNPACK_SKIP_ROWS: r.add(double(s.unpack.skipRows)); return true;
-    case GL_UNPACK_SKIP_PIXELS: r.add(double(s.unpack.skipPixels)); return true;
-    case GL_UNPACK_SWAP_BYTES: r.add(s.unpack.swapBytes ? 1.0 : 0.0); r.conversion = Conversion::boolean; return true;
-    case GL_UNPACK_LSB_FIRST: r.add(s.unpack.lsbFirst ? 1.0 : 0.0); r.conversion = Conversion::boolean; return true;
-    case GL_PACK_ALIGNMENT: r.add(double(s.pack.alignment)); return true;
-    case GL_PACK_ROW_LENGTH: r.add(double(s.pack.rowLength)); return true;
-    case GL_PACK_SKIP_ROWS: r.add(double(s.pack.skipRows)); return true;
-    case GL_PACK_SKIP_PIXELS: r.add(double(s.pack.skipPixels)); return true;
-    case GL_PACK_SWAP_BYTES: r.add(s.pack.swapBytes ? 1.0 : 0.0); r.conversion = Conversion::boolean; return true;
-    case GL_PACK_LSB_FIRST: r.add(s.pack.lsbFirst ? 1.0 : 0.0); r.conversion = Conversion::boolean; return true;
-    // ES has one colour buffer a program draws into, the back one.
-    case GL_DOUBLEBUFFER: r.add(1.0); r.conversion = Conversion::boolean; return true;
-    // A compatibility context of 1.1 has no profile.
-    case GL_CONTEXT_PROFILE_MASK: r.add(0.0); return true;
-    default: return false;
+        case GL_MATRIX_MODE: r.add(double(a.matrixMode)); return true;
+        case GL_MODELVIEW_MATRIX: r.add(s.modelview.back().m, 16); return true;
+        case GL_PROJECTION_MATRIX: r.add(s.projection.back().m, 16); return true;
+        case GL_TEXTURE_MATRIX: r.add(s.textureMatrix.back().m, 16); return true;
+        case GL_MODELVIEW_STACK_DEPTH: r.add(double(s.modelview.size())); return true;
+        case GL_PROJECTION_STACK_DEPTH: r.add(double(s.projection.size())); return true;
+        case GL_TEXTURE_STACK_DEPTH: r.add(double(s.textureMatrix.size())); return true;
+        case GL_MAX_MODELVIEW_STACK_DEPTH: r.add(double(kMaxModelviewDepth)); return true;
+        case GL_MAX_PROJECTION_STACK_DEPTH: r.add(double(kMaxProjectionDepth)); return true;
+        case GL_MAX_TEXTURE_STACK_DEPTH: r.add(double(kMaxTextureDepth)); return true;
+        case GL_ATTRIB_STACK_DEPTH: r.add(double(s.attribStack.size())); return true;
+        case GL_CLIENT_ATTRIB_STACK_DEPTH: r.add(double(s.clientAttribStack.size())); return true;
+        case GL_MAX_ATTRIB_STACK_DEPTH: r.add(double(kMaxAttribDepth)); return true;
+        case GL_MAX_CLIENT_ATTRIB_STACK_DEPTH: r.add(double(kMaxClientAttribDepth)); return true;
+        case GL_CURRENT_COLOR:
+            r.add(a.colour, 4);
+            r.conversion = Conversion::colour;
+            return true;
+        case GL_CURRENT_TEXTURE_COORDS: r.add(a.texCoord, 4); return true;
+        case GL_CURRENT_NORMAL: r.add(a.normal, 3); return true;
+        case GL_CURRENT_RASTER_POSITION: r.add(a.rasterPosition, 4); return true;
+        case GL_CURRENT_RASTER_COLOR:
+            r.add(a.rasterColour, 4);
+            r.conversion = Conversion::colour;
+            return true;
+        case GL_CURRENT_RASTER_TEXTURE_COORDS: r.add(a.rasterTexCoord, 4); return true;
+        case GL_CURRENT_RASTER_DISTANCE: r.add(double(a.rasterDistance)); return true;
+        case GL_CURRENT_RASTER_POSITION_VALID:
+            r.add(a.rasterValid ? 1.0 : 0.0);
+            r.conversion = Conversion::boolean;
+            return true;
+        case GL_SHADE_MODEL: r.add(double(a.shadeModel)); return true;
+        case GL_ALPHA_TEST_FUNC: r.add(double(a.alphaFunc)); return true;
+        case GL_ALPHA_TEST_REF:
+            r.add(double(a.alphaRef));
+            r.conversion = Conversion::colour;
+            return true;
+        case GL_BLEND_SRC:
+        case GL_BLEND_SRC_RGB:
+        case GL_BLEND_SRC_ALPHA: r.add(double(a.blendSrc)); return true;
+        case GL_BLEND_DST:
+        case GL_BLEND_DST_RGB:
+        case GL_BLEND_DST_ALPHA: r.add(double(a.blendDst)); return true;
+        case GL_BLEND_EQUATION_RGB:
+        case GL_BLEND_EQUATION_ALPHA: r.add(double(a.blendEquation)); return true;
+        case GL_COLOR_CLEAR_VALUE:
+            r.add(a.clearColour, 4);
+            r.conversion = Conversion::colour;
+            return true;
+        case GL_COLOR_WRITEMASK:
+            r.add(a.colourMask, 4);
+            r.conversion = Conversion::boolean;
+            return true;
+        case GL_DRAW_BUFFER: r.add(double(a.drawBuffer)); return true;
+        case GL_READ_BUFFER: r.add(double(a.pixel.readBuffer)); return true;
+        case GL_DEPTH_FUNC: r.add(double(a.depthFunc)); return true;
+        case GL_DEPTH_WRITEMASK:
+            r.add(a.depthMask ? 1.0 : 0.0);
+            r.conversion = Conversion::boolean;
+            return true;
+        case GL_DEPTH_CLEAR_VALUE:
+            r.add(a.clearDepth);
+            r.conversion = Conversion::colour;
+            return true;
+        case GL_DEPTH_RANGE:
+            r.add(a.depthRange, 2);
+            r.conversion = Conversion::colour;
+            return true;
+        case GL_VIEWPORT: r.add(a.viewport, 4); return true;
+        case GL_SCISSOR_BOX: r.add(a.scissor, 4); return true;
+        case GL_CULL_FACE_MODE: r.add(double(a.cullFace)); return true;
+        case GL_FRONT_FACE: r.add(double(a.frontFace)); return true;
+        case GL_POINT_SIZE: r.add(double(a.pointSize)); return true;
+        case GL_LINE_WIDTH: r.add(double(a.lineWidth)); return true;
+        case GL_TEXTURE_BINDING_2D: r.add(double(a.texture2D)); return true;
+        case GL_ZOOM_X: r.add(double(a.pixel.zoomX)); return true;
+        case GL_ZOOM_Y: r.add(double(a.pixel.zoomY)); return true;
+        case GL_RED_SCALE: r.add(double(a.pixel.scale[0])); return true;
+        case GL_GREEN_SCALE: r.add(double(a.pixel.scale[1])); return true;
+        case GL_BLUE_SCALE: r.add(double(a.pixel.scale[2])); return true;
+        case GL_ALPHA_SCALE: r.add(double(a.pixel.scale[3])); return true;
+        case GL_RED_BIAS: r.add(double(a.pixel.bias[0])); return true;
+        case GL_GREEN_BIAS: r.add(double(a.pixel.bias[1])); return true;
+        case GL_BLUE_BIAS: r.add(double(a.pixel.bias[2])); return true;
+        case GL_ALPHA_BIAS: r.add(double(a.pixel.bias[3])); return true;
+        case GL_DEPTH_SCALE: r.add(double(a.pixel.depthScale)); return true;
+        case GL_DEPTH_BIAS: r.add(double(a.pixel.depthBias)); return true;
+        case GL_MAP_COLOR:
+            r.add(a.pixel.mapColour ? 1.0 : 0.0);
+            r.conversion = Conversion::boolean;
+            return true;
+        case GL_UNPACK_ALIGNMENT: r.add(double(s.unpack.alignment)); return true;
+        case GL_UNPACK_ROW_LENGTH: r.add(double(s.unpack.rowLength)); return true;
+        case GL_UNPACK_SKIP_ROWS: r.add(double(s.unpack.skipRows)); return true;
+        case GL_UNPACK_SKIP_PIXELS: r.add(double(s.unpack.skipPixels)); return true;
+        case GL_UNPACK_SWAP_BYTES:
+            r.add(s.unpack.swapBytes ? 1.0 : 0.0);
+            r.conversion = Conversion::boolean;
+            return true;
+        case GL_UNPACK_LSB_FIRST:
+            r.add(s.unpack.lsbFirst ? 1.0 : 0.0);
+            r.conversion = Conversion::boolean;
+            return true;
+        case GL_PACK_ALIGNMENT: r.add(double(s.pack.alignment)); return true;
+        case GL_PACK_ROW_LENGTH: r.add(double(s.pack.rowLength)); return true;
+        case GL_PACK_SKIP_ROWS: r.add(double(s.pack.skipRows)); return true;
+        case GL_PACK_SKIP_PIXELS: r.add(double(s.pack.skipPixels)); return true;
+        case GL_PACK_SWAP_BYTES:
+            r.add(s.pack.swapBytes ? 1.0 : 0.0);
+            r.conversion = Conversion::boolean;
+            return true;
+        case GL_PACK_LSB_FIRST:
+            r.add(s.pack.lsbFirst ? 1.0 : 0.0);
+            r.conversion = Conversion::boolean;
+            return true;
+        // ES has one colour buffer a program draws into, the back one.
+        case GL_DOUBLEBUFFER:
+            r.add(1.0);
+            r.conversion = Conversion::boolean;
+            return true;
+        // A compatibility context of 1.1 has no profile.
+        case GL_CONTEXT_PROFILE_MASK: r.add(0.0); return true;
+        default: return false;
     }
 }
 
@@ -349,16 +389,28 @@ void setCapability(GLenum cap, bool on) {
 
 bool validBlendFactor(GLenum f) {
     switch (f) {
-    case GL_ZERO: case GL_ONE: case GL_SRC_COLOR: case GL_ONE_MINUS_SRC_COLOR:
-    case GL_DST_COLOR: case GL_ONE_MINUS_DST_COLOR: case GL_SRC_ALPHA:
-    case GL_ONE_MINUS_SRC_ALPHA: case GL_DST_ALPHA: case GL_ONE_MINUS_DST_ALPHA:
-    case GL_SRC_ALPHA_SATURATE: case GL_CONSTANT_COLOR: case GL_ONE_MINUS_CONSTANT_COLOR:
-    case GL_CONSTANT_ALPHA: case GL_ONE_MINUS_CONSTANT_ALPHA: return true;
-    default: return false;
+        case GL_ZERO:
+        case GL_ONE:
+        case GL_SRC_COLOR:
+        case GL_ONE_MINUS_SRC_COLOR:
+        case GL_DST_COLOR:
+        case GL_ONE_MINUS_DST_COLOR:
+        case GL_SRC_ALPHA:
+        case GL_ONE_MINUS_SRC_ALPHA:
+        case GL_DST_ALPHA:
+        case GL_ONE_MINUS_DST_ALPHA:
+        case GL_SRC_ALPHA_SATURATE:
+        case GL_CONSTANT_COLOR:
+        case GL_ONE_MINUS_CONSTANT_COLOR:
+        case GL_CONSTANT_ALPHA:
+        case GL_ONE_MINUS_CONSTANT_ALPHA: return true;
+        default: return false;
     }
 }
 
-bool validCompare(GLenum f) { return f >= GL_NEVER && f <= GL_ALWAYS; }
+bool validCompare(GLenum f) {
+    return f >= GL_NEVER && f <= GL_ALWAYS;
+}
 
 // The current state for a call that changes what is drawn: the batch is
 // drawn first, with the state it was gathered under.
@@ -376,8 +428,12 @@ using namespace zel::legacy_gl;
 
 extern "C" {
 
-void ZEL_LEGACY_GL(glEnable)(GLenum cap) { setCapability(cap, true); }
-void ZEL_LEGACY_GL(glDisable)(GLenum cap) { setCapability(cap, false); }
+void ZEL_LEGACY_GL(glEnable)(GLenum cap) {
+    setCapability(cap, true);
+}
+void ZEL_LEGACY_GL(glDisable)(GLenum cap) {
+    setCapability(cap, false);
+}
 
 GLboolean ZEL_LEGACY_GL(glIsEnabled)(GLenum cap) {
     State *s = current;
@@ -450,11 +506,11 @@ const GLubyte *ZEL_LEGACY_GL(glGetString)(GLenum name) {
     State *s = current;
     if (!s || !outsideBegin(*s)) return nullptr;
     switch (name) {
-    case GL_VERSION: return reinterpret_cast<const GLubyte *>(s->version.c_str());
-    case GL_EXTENSIONS: return reinterpret_cast<const GLubyte *>("GL_EXT_bgra");
-    case GL_VENDOR:
-    case GL_RENDERER: return ES(glGetString)(name);
-    default: setError(*s, GL_INVALID_ENUM); return nullptr;
+        case GL_VERSION: return reinterpret_cast<const GLubyte *>(s->version.c_str());
+        case GL_EXTENSIONS: return reinterpret_cast<const GLubyte *>("GL_EXT_bgra");
+        case GL_VENDOR:
+        case GL_RENDERER: return ES(glGetString)(name);
+        default: setError(*s, GL_INVALID_ENUM); return nullptr;
     }
 }
 
@@ -610,9 +666,12 @@ void ZEL_LEGACY_GL(glBlendEquation)(GLenum mode) {
     State *s = changing();
     if (!s) return;
     switch (mode) {
-    case GL_FUNC_ADD: case GL_FUNC_SUBTRACT: case GL_FUNC_REVERSE_SUBTRACT: case GL_MIN:
-    case GL_MAX: break;
-    default: setError(*s, GL_INVALID_ENUM); return;
+        case GL_FUNC_ADD:
+        case GL_FUNC_SUBTRACT:
+        case GL_FUNC_REVERSE_SUBTRACT:
+        case GL_MIN:
+        case GL_MAX: break;
+        default: setError(*s, GL_INVALID_ENUM); return;
     }
     s->attributes.blendEquation = mode;
     ES(glBlendEquation)(mode);

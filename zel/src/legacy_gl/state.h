@@ -30,16 +30,35 @@ struct Vertex {
 
 // The enables: those ES has are passed on, the rest are the layer's.
 enum Capability : int {
-    kDepthTest, kBlend, kCullFace, kScissorTest, kStencilTest, kDither, kPolygonOffsetFill,
-    kTexture2D, kTexture1D, kAlphaTest, kLineSmooth, kPolygonSmooth, kPointSmooth, kLighting,
-    kFog, kColorLogicOp, kNormalize, kColorMaterial, kLineStipple, kPolygonStipple,
-    kTextureGenS, kTextureGenT, kCapabilityCount
+    kDepthTest,
+    kBlend,
+    kCullFace,
+    kScissorTest,
+    kStencilTest,
+    kDither,
+    kPolygonOffsetFill,
+    kTexture2D,
+    kTexture1D,
+    kAlphaTest,
+    kLineSmooth,
+    kPolygonSmooth,
+    kPointSmooth,
+    kLighting,
+    kFog,
+    kColorLogicOp,
+    kNormalize,
+    kColorMaterial,
+    kLineStipple,
+    kPolygonStipple,
+    kTextureGenS,
+    kTextureGenT,
+    kCapabilityCount
 };
 struct CapabilityInfo {
     GLenum cap;
-    bool es;            // ES has it: enabling is passed on
+    bool es;  // ES has it: enabling is passed on
     bool initial;
-    GLbitfield group;   // the attribute group that holds it beside GL_ENABLE_BIT
+    GLbitfield group;  // the attribute group that holds it beside GL_ENABLE_BIT
 };
 extern const CapabilityInfo kCapabilities[kCapabilityCount];
 int capabilityIndex(GLenum cap);  // -1 when unknown

@@ -11,13 +11,30 @@ namespace {
 // The base format of an OpenGL 1.1 internal format; 0 when it is none.
 GLenum baseOf(GLint internalformat) {
     switch (internalformat) {
-    case 1: case GL_LUMINANCE: case GL_LUMINANCE4: case GL_LUMINANCE8: return GL_LUMINANCE;
-    case 2: case GL_LUMINANCE_ALPHA: case GL_LUMINANCE4_ALPHA4: case GL_LUMINANCE8_ALPHA8:
-        return GL_LUMINANCE_ALPHA;
-    case 3: case GL_RGB: case GL_R3_G3_B2: case GL_RGB4: case GL_RGB5: case GL_RGB8: return GL_RGB;
-    case 4: case GL_RGBA: case GL_RGBA2: case GL_RGBA4: case GL_RGB5_A1: case GL_RGBA8: return GL_RGBA;
-    case GL_ALPHA: case GL_ALPHA4: case GL_ALPHA8: return GL_ALPHA;
-    default: return 0;
+        case 1:
+        case GL_LUMINANCE:
+        case GL_LUMINANCE4:
+        case GL_LUMINANCE8: return GL_LUMINANCE;
+        case 2:
+        case GL_LUMINANCE_ALPHA:
+        case GL_LUMINANCE4_ALPHA4:
+        case GL_LUMINANCE8_ALPHA8: return GL_LUMINANCE_ALPHA;
+        case 3:
+        case GL_RGB:
+        case GL_R3_G3_B2:
+        case GL_RGB4:
+        case GL_RGB5:
+        case GL_RGB8: return GL_RGB;
+        case 4:
+        case GL_RGBA:
+        case GL_RGBA2:
+        case GL_RGBA4:
+        case GL_RGB5_A1:
+        case GL_RGBA8: return GL_RGBA;
+        case GL_ALPHA:
+        case GL_ALPHA4:
+        case GL_ALPHA8: return GL_ALPHA;
+        default: return 0;
     }
 }
 
@@ -27,11 +44,14 @@ void keepBase(GLenum base, std::vector<uint8_t> &rgba) {
     for (size_t i = 0; i < rgba.size(); i += 4) {
         uint8_t *p = &rgba[i];
         switch (base) {
-        case GL_LUMINANCE: p[1] = p[2] = p[0]; p[3] = 255; break;
-        case GL_LUMINANCE_ALPHA: p[1] = p[2] = p[0]; break;
-        case GL_RGB: p[3] = 255; break;
-        case GL_ALPHA: p[0] = p[1] = p[2] = 0; break;
-        default: break;
+            case GL_LUMINANCE:
+                p[1] = p[2] = p[0];
+                p[3] = 255;
+                break;
+            case GL_LUMINANCE_ALPHA: p[1] = p[2] = p[0]; break;
+            case GL_RGB: p[3] = 255; break;
+            case GL_ALPHA: p[0] = p[1] = p[2] = 0; break;
+            default: break;
         }
     }
 }
@@ -58,35 +78,38 @@ void parameter(GLenum target, GLenum pname, GLint value) {
         return;
     }
     switch (pname) {
-    case GL_TEXTURE_MIN_FILTER:
-        switch (value) {
-        case GL_NEAREST: case GL_LINEAR: case GL_NEAREST_MIPMAP_NEAREST:
-        case GL_LINEAR_MIPMAP_NEAREST: case GL_NEAREST_MIPMAP_LINEAR:
-        case GL_LINEAR_MIPMAP_LINEAR: break;
+        case GL_TEXTURE_MIN_FILTER:
+            switch (value) {
+                case GL_NEAREST:
+                case GL_LINEAR:
+                case GL_NEAREST_MIPMAP_NEAREST:
+                case GL_LINEAR_MIPMAP_NEAREST:
+                case GL_NEAREST_MIPMAP_LINEAR:
+                case GL_LINEAR_MIPMAP_LINEAR: break;
+                default: setError(*s, GL_INVALID_ENUM); return;
+            }
+            boundTexture(*s).minFilter = GLenum(value);
+            break;
+        case GL_TEXTURE_MAG_FILTER:
+            if (value != GL_NEAREST && value != GL_LINEAR) {
+                setError(*s, GL_INVALID_ENUM);
+                return;
+            }
+            break;
+        case GL_TEXTURE_WRAP_S:
+        case GL_TEXTURE_WRAP_T:
+            // ES has no border to clamp to: GL_CLAMP is taken as clamping to the
+            // edge, which it equals for a texture without a border sampled by
+            // nearest texels.
+            if (value == GLint(GL_CLAMP)) value = GL_CLAMP_TO_EDGE;
+            if (value != GL_REPEAT && value != GL_CLAMP_TO_EDGE && value != GL_MIRRORED_REPEAT) {
+                setError(*s, GL_INVALID_ENUM);
+                return;
+            }
+            break;
+        case GL_TEXTURE_PRIORITY:
+        case GL_TEXTURE_BORDER_COLOR: return;  // taken, no effect
         default: setError(*s, GL_INVALID_ENUM); return;
-        }
-        boundTexture(*s).minFilter = GLenum(value);
-        break;
-    case GL_TEXTURE_MAG_FILTER:
-        if (value != GL_NEAREST && value != GL_LINEAR) {
-            setError(*s, GL_INVALID_ENUM);
-            return;
-        }
-        break;
-    case GL_TEXTURE_WRAP_S:
-    case GL_TEXTURE_WRAP_T:
-        // ES has no border to clamp to: GL_CLAMP is taken as clamping to the
-        // edge, which it equals for a texture without a border sampled by
-        // nearest texels.
-        if (value == GLint(GL_CLAMP)) value = GL_CLAMP_TO_EDGE;
-        if (value != GL_REPEAT && value != GL_CLAMP_TO_EDGE && value != GL_MIRRORED_REPEAT) {
-            setError(*s, GL_INVALID_ENUM);
-            return;
-        }
-        break;
-    case GL_TEXTURE_PRIORITY:
-    case GL_TEXTURE_BORDER_COLOR: return;  // taken, no effect
-    default: setError(*s, GL_INVALID_ENUM); return;
     }
     flushBatch(*s);
     ES(glTexParameteri)(GL_TEXTURE_2D, pname, value);
@@ -109,8 +132,7 @@ void environment(GLenum target, GLenum pname, const GLfloat *values) {
         s->attributes.envMode = mode;
     } else if (pname == GL_TEXTURE_ENV_COLOR) {
         flushBatch(*s);
-        for (int i = 0; i < 4; ++i)
-            s->attributes.envColour[i] = std::clamp(values[i], 0.0f, 1.0f);
+        for (int i = 0; i < 4; ++i) s->attributes.envColour[i] = std::clamp(values[i], 0.0f, 1.0f);
     } else {
         setError(*s, GL_INVALID_ENUM);
     }
@@ -192,8 +214,8 @@ void ZEL_LEGACY_GL(glTexImage2D)(GLenum target, GLint level, GLint internalforma
     State *s = current;
     if (!s || !outsideBegin(*s)) return;
     GLenum base = baseOf(internalformat);
-    if (!validPixelFormat(format) || format == GL_STENCIL_INDEX ||
-        format == GL_DEPTH_COMPONENT || type != GL_UNSIGNED_BYTE) {
+    if (!validPixelFormat(format) || format == GL_STENCIL_INDEX || format == GL_DEPTH_COMPONENT ||
+        type != GL_UNSIGNED_BYTE) {
         setError(*s, GL_INVALID_ENUM);
         return;
     }
@@ -221,8 +243,9 @@ void ZEL_LEGACY_GL(glTexImage2D)(GLenum target, GLint level, GLint internalforma
     GLint unpackBuffer = 0;
     ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
-    ES(glTexImage2D)(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels ? rgba.data() : nullptr);
+    ES(glTexImage2D)
+    (GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+     pixels ? rgba.data() : nullptr);
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
 }
 
@@ -231,8 +254,8 @@ void ZEL_LEGACY_GL(glTexSubImage2D)(GLenum target, GLint level, GLint xoffset, G
                                     const void *pixels) {
     State *s = current;
     if (!s || !outsideBegin(*s)) return;
-    if (!validPixelFormat(format) || format == GL_STENCIL_INDEX ||
-        format == GL_DEPTH_COMPONENT || type != GL_UNSIGNED_BYTE) {
+    if (!validPixelFormat(format) || format == GL_STENCIL_INDEX || format == GL_DEPTH_COMPONENT ||
+        type != GL_UNSIGNED_BYTE) {
         setError(*s, GL_INVALID_ENUM);
         return;
     }
@@ -242,7 +265,8 @@ void ZEL_LEGACY_GL(glTexSubImage2D)(GLenum target, GLint level, GLint xoffset, G
         setError(*s, GL_INVALID_OPERATION);
         return;
     }
-    GLsizei levelWidth = std::max(1, t->width >> level), levelHeight = std::max(1, t->height >> level);
+    GLsizei levelWidth = std::max(1, t->width >> level),
+            levelHeight = std::max(1, t->height >> level);
     if (xoffset < 0 || yoffset < 0 || xoffset + width > levelWidth ||
         yoffset + height > levelHeight) {
         setError(*s, GL_INVALID_VALUE);
@@ -255,8 +279,8 @@ void ZEL_LEGACY_GL(glTexSubImage2D)(GLenum target, GLint level, GLint xoffset, G
     GLint unpackBuffer = 0;
     ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
-    ES(glTexSubImage2D)(GL_TEXTURE_2D, level, xoffset, yoffset, width, height, GL_RGBA,
-                        GL_UNSIGNED_BYTE, rgba.data());
+    ES(glTexSubImage2D)
+    (GL_TEXTURE_2D, level, xoffset, yoffset, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
 }
 
