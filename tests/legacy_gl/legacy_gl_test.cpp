@@ -133,16 +133,21 @@ bool drawLayer(size_t index, Drawn &drawn) {
     return true;
 }
 
-// Writes a frame as a binary PPM beside the test, for a look at a failure.
-void writeFrame(const std::string &name, const std::vector<unsigned char> &pixels) {
-    std::string path = "legacy_gl_" + name + ".ppm";
-    FILE *file = std::fopen(path.c_str(), "wb");
+// Writes a frame as a binary PPM, top row first: beside the test for a look
+// at a failure, or into ZEL_LEGACY_GL_FRAMES for every scene (what
+// web_scenes.py compares the browser's frames with).
+void writeFrame(const std::string &directory, const std::string &name,
+                const std::vector<unsigned char> &pixels) {
+    std::string path = directory + "/legacy_gl_" + name + ".ppm";
+    std::string partial = path + ".part";
+    FILE *file = std::fopen(partial.c_str(), "wb");
     if (!file) return;
     std::fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
     for (int y = kHeight - 1; y >= 0; --y)
         for (int x = 0; x < kWidth; ++x)
             std::fwrite(&pixels[size_t((y * kWidth + x) * 4)], 1, 3, file);
-    std::fclose(file);
+    if (std::fclose(file) != 0 || std::rename(partial.c_str(), path.c_str()) != 0)
+        std::remove(partial.c_str());
 }
 
 // Both are llvmpipe with the same rasteriser. What differs is arithmetic:
@@ -175,9 +180,11 @@ void sceneAgreesWithDesktopGl(size_t index) {
     std::printf("%s on %s and %s: largest channel difference %d, %d channels beyond %d\n",
                 name.c_str(), desktop.renderer.c_str(), layer.renderer.c_str(), worst, beyond,
                 kChannelTolerance);
-    if (beyond > kEdgePixelsAllowed) {
-        writeFrame(name + "_desktop", desktop.pixels);
-        writeFrame(name + "_layer", layer.pixels);
+    const char *frames = std::getenv("ZEL_LEGACY_GL_FRAMES");
+    if (beyond > kEdgePixelsAllowed || (frames && *frames)) {
+        const std::string directory = frames && *frames ? frames : ".";
+        writeFrame(directory, name + "_desktop", desktop.pixels);
+        writeFrame(directory, name + "_layer", layer.pixels);
     }
     EXPECT_LE(beyond, kEdgePixelsAllowed);
     // A scene that draws nothing would agree trivially.
