@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -267,6 +270,38 @@ void eachContextKeepsItsState(size_t) {
     releaseSurface(second);
 }
 
+std::string fileText(const std::string &path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Every entry point the layer declares is found by its GL name, and has its
+// native name for code written against GL/gl.h.
+void entryPointsByName(size_t) {
+    const std::string directory = ZEL_LEGACY_GL_SOURCE_DIR;
+    const std::string declared = fileText(directory + "/entry_points.h");
+    const std::string renamed = fileText(directory + "/native_names.h");
+    const std::regex entry(R"(L\((glu?[A-Za-z0-9]+)\)\()");
+    int found = 0;
+    for (std::sregex_iterator i(declared.begin(), declared.end(), entry), end; i != end; ++i) {
+        const std::string name = (*i)[1];
+        ++found;
+        EXPECT_NE(zel::legacy_gl::entryPoint(name.c_str()), nullptr) << name;
+        EXPECT_NE(renamed.find("#define " + name + " zel_legacy_" + name + "\n"), std::string::npos)
+            << name;
+    }
+    EXPECT_GT(found, 0) << "no entry points read from " << directory;
+    EXPECT_EQ(zel::legacy_gl::entryPoint("glBegin"), reinterpret_cast<void *>(&zel_legacy_glBegin));
+    EXPECT_EQ(zel::legacy_gl::entryPoint("gluPerspective"),
+              reinterpret_cast<void *>(&zel_legacy_gluPerspective));
+    // WebGL's own, and names no one has.
+    EXPECT_EQ(zel::legacy_gl::entryPoint("glBindBuffer"), nullptr);
+    EXPECT_EQ(zel::legacy_gl::entryPoint("glBeginX"), nullptr);
+    EXPECT_EQ(zel::legacy_gl::entryPoint(nullptr), nullptr);
+}
+
 // LegacyGl.<scene> for each scene, beside LegacyGl.EachContextKeepsItsState.
 class LegacyGlTest : public testing::Test {
    public:
@@ -282,6 +317,9 @@ const bool registered = [] {
     testing::RegisterTest(
         "LegacyGl", "EachContextKeepsItsState", nullptr, nullptr, __FILE__, __LINE__,
         []() -> LegacyGlTest * { return new LegacyGlTest(eachContextKeepsItsState, 0); });
+    testing::RegisterTest(
+        "LegacyGl", "EntryPointsByName", nullptr, nullptr, __FILE__, __LINE__,
+        []() -> LegacyGlTest * { return new LegacyGlTest(entryPointsByName, 0); });
     for (size_t i = 0; i < desktopScenes().size(); ++i)
         testing::RegisterTest(
             "LegacyGl", desktopScenes()[i].name, nullptr, nullptr, __FILE__, __LINE__,

@@ -32,5 +32,8 @@ State *currentState();
 // Draws what immediate mode has gathered: before a swap, or before ES calls
 // of the program's own (shaders, buffers) that must see it drawn.
 void flush();
+// The layer's entry point of that GL name ("glBegin"); nullptr for a name
+// it does not have, which ES may (a platform then asks WebGL).
+void *entryPoint(const char *name);
 
 }  // namespace zel::legacy_gl
