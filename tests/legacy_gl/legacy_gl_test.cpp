@@ -270,6 +270,53 @@ void eachContextKeepsItsState(size_t) {
     releaseSurface(second);
 }
 
+// A block wider than the largest texture ES takes, its far end on screen
+// (the raster position moved left of the window by a glBitmap, which keeps
+// it valid): every pixel as the block has it. Mesa's own desktop GL draws
+// only the first 16384 columns of such a block, so the block is the
+// reference here.
+void widePixelBlock(size_t) {
+    Surface surface;
+    ASSERT_TRUE(makeSurface(true, surface));
+    zel::legacy_gl::State *state = zel::legacy_gl::createState();
+    ASSERT_NE(state, nullptr);
+    zel::legacy_gl::makeCurrent(state);
+    GLint maxTexture = 0;
+    zel_legacy_glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    const int w = maxTexture + 40, h = 5, zoomY = 3, y0 = 10;
+    std::vector<GLubyte> block(size_t(w) * h * 3);
+    auto value = [](int x, int y, int c) { return GLubyte(x * (c + 3) + y * 40 + c * 90); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) block[size_t((y * w + x) * 3 + c)] = value(x, y, c);
+    zel_legacy_glViewport(0, 0, kWidth, kHeight);
+    zel_legacy_glMatrixMode(GL_PROJECTION);
+    zel_legacy_gluOrtho2D(0, kWidth, 0, kHeight);
+    zel_legacy_glClear(GL_COLOR_BUFFER_BIT);
+    zel_legacy_glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    zel_legacy_glRasterPos2i(0, y0);
+    zel_legacy_glBitmap(0, 0, 0, 0, float(kWidth - w), 0, nullptr);
+    zel_legacy_glPixelZoom(1, float(zoomY));
+    zel_legacy_glDrawPixels(w, h, GL_RGB, GL_UNSIGNED_BYTE, block.data());
+    EXPECT_EQ(zel_legacy_glGetError(), GLenum(GL_NO_ERROR));
+    const std::vector<unsigned char> pixels = framePixels();
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inside = y >= y0 && y < y0 + h * zoomY;
+            for (int c = 0; c < 3; ++c) {
+                const int want = inside ? value(w - kWidth + x, (y - y0) / zoomY, c) : 0;
+                if (pixels[size_t((y * kWidth + x) * 4 + c)] != want && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << " channel " << c << ": "
+                                  << int(pixels[size_t((y * kWidth + x) * 4 + c)]) << ", not "
+                                  << want;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+    zel::legacy_gl::destroyState(state);
+    releaseSurface(surface);
+}
+
 std::string fileText(const std::string &path) {
     std::ifstream file(path);
     std::stringstream text;
@@ -320,6 +367,8 @@ const bool registered = [] {
     testing::RegisterTest(
         "LegacyGl", "EntryPointsByName", nullptr, nullptr, __FILE__, __LINE__,
         []() -> LegacyGlTest * { return new LegacyGlTest(entryPointsByName, 0); });
+    testing::RegisterTest("LegacyGl", "WidePixelBlock", nullptr, nullptr, __FILE__, __LINE__,
+                          []() -> LegacyGlTest * { return new LegacyGlTest(widePixelBlock, 0); });
     for (size_t i = 0; i < desktopScenes().size(); ++i)
         testing::RegisterTest(
             "LegacyGl", desktopScenes()[i].name, nullptr, nullptr, __FILE__, __LINE__,

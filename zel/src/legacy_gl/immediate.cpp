@@ -39,7 +39,7 @@ void vertex(float x, float y, float z, float w) {
         std::copy(a.texCoord, a.texCoord + 4, v.texCoord);
     else
         transform(s->textureMatrix.back(), a.texCoord, v.texCoord);
-    s->primitive.push_back(v);
+    guarded([&] { s->primitive.push_back(v); });
 }
 
 void colour(float r, float g, float b, float alpha) {
@@ -156,15 +156,18 @@ void ZEL_LEGACY_GL(glBegin)(GLenum mode) {
 }
 
 void ZEL_LEGACY_GL(glEnd)(void) {
-    State *s = current;
-    if (!s) return;
-    if (!s->inBegin) {
-        setError(*s, GL_INVALID_OPERATION);
-        return;
-    }
-    s->inBegin = false;
-    assemble(*s, s->beginMode, s->primitive);
-    s->primitive.clear();
+    guarded([&] {
+        State *s = current;
+        if (!s) return;
+        if (!s->inBegin) {
+            setError(*s, GL_INVALID_OPERATION);
+            return;
+        }
+        s->inBegin = false;
+        assemble(*s, s->beginMode, s->primitive);
+        s->primitive.clear();
+        if (s->batch.size() >= kBatchLimit) flushBatch(*s);
+    });
 }
 
 void ZEL_LEGACY_GL(glVertex2f)(GLfloat x, GLfloat y) {

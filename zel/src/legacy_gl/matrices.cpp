@@ -143,14 +143,16 @@ void ZEL_LEGACY_GL(glLoadIdentity)(void) {
 }
 
 void ZEL_LEGACY_GL(glPushMatrix)(void) {
-    State *s = matrixState();
-    if (!s) return;
-    std::vector<Matrix> &stack = currentStack(*s);
-    if (stack.size() >= maxDepth(s->attributes.matrixMode)) {
-        setError(*s, GL_STACK_OVERFLOW);
-        return;
-    }
-    stack.push_back(stack.back());
+    guarded([&] {
+        State *s = matrixState();
+        if (!s) return;
+        std::vector<Matrix> &stack = currentStack(*s);
+        if (stack.size() >= maxDepth(s->attributes.matrixMode)) {
+            setError(*s, GL_STACK_OVERFLOW);
+            return;
+        }
+        stack.push_back(stack.back());
+    });
 }
 
 void ZEL_LEGACY_GL(glPopMatrix)(void) {

@@ -102,6 +102,33 @@ void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) 
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
 }
 
+// Draws a block of RGBA pixels (a rectangle's or a bitmap's) at origin, in
+// tiles of the largest texture ES takes, as glDrawPixels has no limit.
+void drawBlock(State &s, const std::vector<uint8_t> &rgba, GLsizei width, GLsizei height,
+               const float origin[2], const float zoom[2], Kind kind) {
+    const Attributes &a = s.attributes;
+    const GLsizei tile = std::max<GLint>(s.maxTextureSize, 1);
+    std::vector<uint8_t> part;
+    for (GLsizei y = 0; y < height; y += tile) {
+        for (GLsizei x = 0; x < width; x += tile) {
+            const GLsizei w = std::min(tile, width - x), h = std::min(tile, height - y);
+            const uint8_t *pixels = rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            if (w != width) {
+                part.resize(size_t(w) * size_t(h) * 4);
+                for (GLsizei row = 0; row < h; ++row)
+                    std::copy_n(pixels + size_t(row) * size_t(width) * 4, size_t(w) * 4,
+                                part.data() + size_t(row) * size_t(w) * 4);
+                pixels = part.data();
+            }
+            uploadPixels(s, w, h, pixels);
+            const float at[2] = {origin[0] + zoom[0] * float(x), origin[1] + zoom[1] * float(y)};
+            const GLint size[2] = {w, h};
+            drawRectangle(s, at[0], at[1], at[0] + zoom[0] * float(w), at[1] + zoom[1] * float(h),
+                          a.rasterPosition[2], kind, at, zoom, size, a.rasterColour);
+        }
+    }
+}
+
 void rasterPos(float x, float y, float z, float w) {
     State *s = current;
     if (!s || !outsideBegin(*s)) return;
@@ -224,7 +251,9 @@ bool unpackRgba(State &s, GLsizei width, GLsizei height, GLenum format, GLenum t
     const size_t stride = rowStride(store, width, n);
     const auto *base = static_cast<const uint8_t *>(pixels) + size_t(store.skipRows) * stride +
                        size_t(store.skipPixels) * size_t(n);
-    rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    size_t bytes = 0;
+    if (!rgbaBytes(s, width, height, bytes)) return false;
+    rgba.assign(bytes, 0);
     uint8_t *out = rgba.data();
     for (GLsizei row = 0; row < height; ++row) {
         const uint8_t *p = base + size_t(row) * stride;
@@ -310,134 +339,137 @@ void ZEL_LEGACY_GL(glRasterPos4f)(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
 
 void ZEL_LEGACY_GL(glDrawPixels)(GLsizei width, GLsizei height, GLenum format, GLenum type,
                                  const void *pixels) {
-    State *s = current;
-    if (!s || !outsideBegin(*s)) return;
-    if (width < 0 || height < 0) {
-        setError(*s, GL_INVALID_VALUE);
-        return;
-    }
-    if (!validPixelFormat(format) || !validType(type)) {
-        setError(*s, GL_INVALID_ENUM);
-        return;
-    }
-    const Attributes &a = s->attributes;
-    if (!a.rasterValid || width == 0 || height == 0 || !pixels) return;
-    std::vector<uint8_t> rgba;
-    if (!unpackRgba(*s, width, height, format, type, pixels, rgba, true)) return;
-    flushBatch(*s);
-    uploadPixels(*s, width, height, rgba.data());
-    const float origin[2] = {a.rasterPosition[0], a.rasterPosition[1]};
-    const float zoom[2] = {a.pixel.zoomX, a.pixel.zoomY};
-    const GLint size[2] = {width, height};
-    if (zoom[0] == 0 || zoom[1] == 0) return;
-    drawRectangle(*s, origin[0], origin[1], origin[0] + zoom[0] * float(width),
-                  origin[1] + zoom[1] * float(height), a.rasterPosition[2], Kind::pixels, origin,
-                  zoom, size, a.rasterColour);
+    guarded([&] {
+        State *s = current;
+        if (!s || !outsideBegin(*s)) return;
+        if (width < 0 || height < 0) {
+            setError(*s, GL_INVALID_VALUE);
+            return;
+        }
+        if (!validPixelFormat(format) || !validType(type)) {
+            setError(*s, GL_INVALID_ENUM);
+            return;
+        }
+        const Attributes &a = s->attributes;
+        if (!a.rasterValid || width == 0 || height == 0 || !pixels) return;
+        std::vector<uint8_t> rgba;
+        if (!unpackRgba(*s, width, height, format, type, pixels, rgba, true)) return;
+        const float origin[2] = {a.rasterPosition[0], a.rasterPosition[1]};
+        const float zoom[2] = {a.pixel.zoomX, a.pixel.zoomY};
+        if (zoom[0] == 0 || zoom[1] == 0) return;
+        flushBatch(*s);
+        drawBlock(*s, rgba, width, height, origin, zoom, Kind::pixels);
+    });
 }
 
 void ZEL_LEGACY_GL(glBitmap)(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
                              GLfloat xmove, GLfloat ymove, const GLubyte *bitmap) {
-    State *s = current;
-    if (!s || !outsideBegin(*s)) return;
-    if (width < 0 || height < 0) {
-        setError(*s, GL_INVALID_VALUE);
-        return;
-    }
-    Attributes &a = s->attributes;
-    if (!a.rasterValid) return;
-    if (width > 0 && height > 0 && bitmap) {
-        const PixelStore &store = s->unpack;
-        const size_t length = size_t(store.rowLength > 0 ? store.rowLength : width);
-        const size_t alignment = size_t(store.alignment);
-        const size_t stride = ((length + 7) / 8 + alignment - 1) / alignment * alignment;
-        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
-        for (GLsizei row = 0; row < height; ++row) {
-            const GLubyte *bits = bitmap + (size_t(store.skipRows) + size_t(row)) * stride;
-            for (GLsizei column = 0; column < width; ++column) {
-                size_t bit = size_t(store.skipPixels) + size_t(column);
-                int shift = store.lsbFirst ? int(bit % 8) : 7 - int(bit % 8);
-                if ((bits[bit / 8] >> shift) & 1)
-                    rgba[(size_t(row) * size_t(width) + size_t(column)) * 4 + 3] = 255;
-            }
+    guarded([&] {
+        State *s = current;
+        if (!s || !outsideBegin(*s)) return;
+        if (width < 0 || height < 0) {
+            setError(*s, GL_INVALID_VALUE);
+            return;
         }
-        flushBatch(*s);
-        uploadPixels(*s, width, height, rgba.data());
-        const float origin[2] = {std::floor(a.rasterPosition[0] - xorig),
-                                 std::floor(a.rasterPosition[1] - yorig)};
-        const float zoom[2] = {1, 1};
-        const GLint size[2] = {width, height};
-        drawRectangle(*s, origin[0], origin[1], origin[0] + float(width), origin[1] + float(height),
-                      a.rasterPosition[2], Kind::bitmap, origin, zoom, size, a.rasterColour);
-    }
-    a.rasterPosition[0] += xmove;
-    a.rasterPosition[1] += ymove;
+        Attributes &a = s->attributes;
+        if (!a.rasterValid) return;
+        if (width > 0 && height > 0 && bitmap) {
+            const PixelStore &store = s->unpack;
+            const size_t length = size_t(store.rowLength > 0 ? store.rowLength : width);
+            const size_t alignment = size_t(store.alignment);
+            const size_t stride = ((length + 7) / 8 + alignment - 1) / alignment * alignment;
+            size_t bytes = 0;
+            if (!rgbaBytes(*s, width, height, bytes)) return;
+            std::vector<uint8_t> rgba(bytes, 0);
+            for (GLsizei row = 0; row < height; ++row) {
+                const GLubyte *bits = bitmap + (size_t(store.skipRows) + size_t(row)) * stride;
+                for (GLsizei column = 0; column < width; ++column) {
+                    size_t bit = size_t(store.skipPixels) + size_t(column);
+                    int shift = store.lsbFirst ? int(bit % 8) : 7 - int(bit % 8);
+                    if ((bits[bit / 8] >> shift) & 1)
+                        rgba[(size_t(row) * size_t(width) + size_t(column)) * 4 + 3] = 255;
+                }
+            }
+            flushBatch(*s);
+            const float origin[2] = {std::floor(a.rasterPosition[0] - xorig),
+                                     std::floor(a.rasterPosition[1] - yorig)};
+            const float zoom[2] = {1, 1};
+            drawBlock(*s, rgba, width, height, origin, zoom, Kind::bitmap);
+        }
+        a.rasterPosition[0] += xmove;
+        a.rasterPosition[1] += ymove;
+    });
 }
 
 void ZEL_LEGACY_GL(glReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                                  GLenum type, void *pixels) {
-    State *s = current;
-    if (!s || !outsideBegin(*s)) return;
-    if (width < 0 || height < 0) {
-        setError(*s, GL_INVALID_VALUE);
-        return;
-    }
-    if (!validPixelFormat(format) || !validType(type) || type == GL_BITMAP) {
-        setError(*s, GL_INVALID_ENUM);
-        return;
-    }
-    // Colour blocks of bytes alone: ES reads neither depth nor stencil.
-    if (type != GL_UNSIGNED_BYTE || format == GL_COLOR_INDEX || format == GL_STENCIL_INDEX ||
-        format == GL_DEPTH_COMPONENT) {
-        setError(*s, GL_INVALID_OPERATION);
-        return;
-    }
-    if (width == 0 || height == 0 || !pixels) return;
-    flushBatch(*s);
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-    GLint packBuffer = 0;
-    ES(glGetIntegerv)(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
-    if (packBuffer) ES(glBindBuffer)(GL_PIXEL_PACK_BUFFER, 0);
-    ES(glReadPixels)(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    if (packBuffer) ES(glBindBuffer)(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
-    applyTransfer(s->attributes.pixel, rgba);
+    guarded([&] {
+        State *s = current;
+        if (!s || !outsideBegin(*s)) return;
+        if (width < 0 || height < 0) {
+            setError(*s, GL_INVALID_VALUE);
+            return;
+        }
+        if (!validPixelFormat(format) || !validType(type) || type == GL_BITMAP) {
+            setError(*s, GL_INVALID_ENUM);
+            return;
+        }
+        // Colour blocks of bytes alone: ES reads neither depth nor stencil.
+        if (type != GL_UNSIGNED_BYTE || format == GL_COLOR_INDEX || format == GL_STENCIL_INDEX ||
+            format == GL_DEPTH_COMPONENT) {
+            setError(*s, GL_INVALID_OPERATION);
+            return;
+        }
+        if (width == 0 || height == 0 || !pixels) return;
+        flushBatch(*s);
+        size_t bytes = 0;
+        if (!rgbaBytes(*s, width, height, bytes)) return;
+        std::vector<uint8_t> rgba(bytes);
+        GLint packBuffer = 0;
+        ES(glGetIntegerv)(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+        if (packBuffer) ES(glBindBuffer)(GL_PIXEL_PACK_BUFFER, 0);
+        ES(glReadPixels)(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        if (packBuffer) ES(glBindBuffer)(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
+        applyTransfer(s->attributes.pixel, rgba);
 
-    const int n = componentsOf(format);
-    const PixelStore &store = s->pack;
-    const size_t stride = rowStride(store, width, n);
-    auto *base = static_cast<uint8_t *>(pixels) + size_t(store.skipRows) * stride +
-                 size_t(store.skipPixels) * size_t(n);
-    const uint8_t *in = rgba.data();
-    for (GLsizei row = 0; row < height; ++row) {
-        uint8_t *p = base + size_t(row) * stride;
-        for (GLsizei column = 0; column < width; ++column, p += n, in += 4) {
-            const int luminance = std::min(255, in[0] + in[1] + in[2]);
-            switch (format) {
-                case GL_RGBA: std::copy(in, in + 4, p); break;
-                case GL_RGB: std::copy(in, in + 3, p); break;
-                case GL_BGRA:
-                    p[0] = in[2];
-                    p[1] = in[1];
-                    p[2] = in[0];
-                    p[3] = in[3];
-                    break;
-                case GL_BGR:
-                    p[0] = in[2];
-                    p[1] = in[1];
-                    p[2] = in[0];
-                    break;
-                case GL_RED: p[0] = in[0]; break;
-                case GL_GREEN: p[0] = in[1]; break;
-                case GL_BLUE: p[0] = in[2]; break;
-                case GL_ALPHA: p[0] = in[3]; break;
-                case GL_LUMINANCE: p[0] = uint8_t(luminance); break;
-                case GL_LUMINANCE_ALPHA:
-                    p[0] = uint8_t(luminance);
-                    p[1] = in[3];
-                    break;
-                default: break;
+        const int n = componentsOf(format);
+        const PixelStore &store = s->pack;
+        const size_t stride = rowStride(store, width, n);
+        auto *base = static_cast<uint8_t *>(pixels) + size_t(store.skipRows) * stride +
+                     size_t(store.skipPixels) * size_t(n);
+        const uint8_t *in = rgba.data();
+        for (GLsizei row = 0; row < height; ++row) {
+            uint8_t *p = base + size_t(row) * stride;
+            for (GLsizei column = 0; column < width; ++column, p += n, in += 4) {
+                const int luminance = std::min(255, in[0] + in[1] + in[2]);
+                switch (format) {
+                    case GL_RGBA: std::copy(in, in + 4, p); break;
+                    case GL_RGB: std::copy(in, in + 3, p); break;
+                    case GL_BGRA:
+                        p[0] = in[2];
+                        p[1] = in[1];
+                        p[2] = in[0];
+                        p[3] = in[3];
+                        break;
+                    case GL_BGR:
+                        p[0] = in[2];
+                        p[1] = in[1];
+                        p[2] = in[0];
+                        break;
+                    case GL_RED: p[0] = in[0]; break;
+                    case GL_GREEN: p[0] = in[1]; break;
+                    case GL_BLUE: p[0] = in[2]; break;
+                    case GL_ALPHA: p[0] = in[3]; break;
+                    case GL_LUMINANCE: p[0] = uint8_t(luminance); break;
+                    case GL_LUMINANCE_ALPHA:
+                        p[0] = uint8_t(luminance);
+                        p[1] = in[3];
+                        break;
+                    default: break;
+                }
             }
         }
-    }
+    });
 }
 
 void ZEL_LEGACY_GL(glPixelStorei)(GLenum pname, GLint param) {

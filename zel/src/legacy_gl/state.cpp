@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -47,6 +48,16 @@ int capabilityIndex(GLenum cap) {
 
 void setError(State &s, GLenum error) {
     if (s.error == GL_NO_ERROR) s.error = error;
+}
+
+bool rgbaBytes(State &s, GLsizei width, GLsizei height, size_t &bytes) {
+    const uint64_t wanted = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * 4;
+    if (wanted > uint64_t(SIZE_MAX / 2)) {
+        setError(s, GL_OUT_OF_MEMORY);
+        return false;
+    }
+    bytes = size_t(wanted);
+    return true;
 }
 
 bool outsideBegin(State &s) {
@@ -105,6 +116,7 @@ State *createState() {
     ES(glGetIntegerv)(GL_VIEWPORT, a.viewport);
     std::copy(a.viewport, a.viewport + 4, a.scissor);
     ES(glGetIntegerv)(GL_MAX_VIEWPORT_DIMS, s->maxViewport);
+    ES(glGetIntegerv)(GL_MAX_TEXTURE_SIZE, &s->maxTextureSize);
     // Texture 0 is a texture in OpenGL 1.1, with an image of its own.
     ES(glGenTextures)(1, &s->textures[0].es);
     ES(glGenTextures)(1, &s->pixelTexture);
@@ -515,36 +527,42 @@ const GLubyte *ZEL_LEGACY_GL(glGetString)(GLenum name) {
 }
 
 void ZEL_LEGACY_GL(glPushAttrib)(GLbitfield mask) {
-    State *s = current;
-    if (!s || !outsideBegin(*s)) return;
-    if (s->attribStack.size() >= kMaxAttribDepth) {
-        setError(*s, GL_STACK_OVERFLOW);
-        return;
-    }
-    s->attribStack.push_back({mask, s->attributes});
+    guarded([&] {
+        State *s = current;
+        if (!s || !outsideBegin(*s)) return;
+        if (s->attribStack.size() >= kMaxAttribDepth) {
+            setError(*s, GL_STACK_OVERFLOW);
+            return;
+        }
+        s->attribStack.push_back({mask, s->attributes});
+    });
 }
 
 void ZEL_LEGACY_GL(glPopAttrib)(void) {
-    State *s = changing();
-    if (!s) return;
-    if (s->attribStack.empty()) {
-        setError(*s, GL_STACK_UNDERFLOW);
-        return;
-    }
-    AttribEntry entry = std::move(s->attribStack.back());
-    s->attribStack.pop_back();
-    copyAttributes(s->attributes, entry.saved, entry.mask);
-    applyEsState(*s, s->attributes);
+    guarded([&] {
+        State *s = changing();
+        if (!s) return;
+        if (s->attribStack.empty()) {
+            setError(*s, GL_STACK_UNDERFLOW);
+            return;
+        }
+        AttribEntry entry = std::move(s->attribStack.back());
+        s->attribStack.pop_back();
+        copyAttributes(s->attributes, entry.saved, entry.mask);
+        applyEsState(*s, s->attributes);
+    });
 }
 
 void ZEL_LEGACY_GL(glPushClientAttrib)(GLbitfield mask) {
-    State *s = current;
-    if (!s || !outsideBegin(*s)) return;
-    if (s->clientAttribStack.size() >= kMaxClientAttribDepth) {
-        setError(*s, GL_STACK_OVERFLOW);
-        return;
-    }
-    s->clientAttribStack.push_back({mask, s->pack, s->unpack});
+    guarded([&] {
+        State *s = current;
+        if (!s || !outsideBegin(*s)) return;
+        if (s->clientAttribStack.size() >= kMaxClientAttribDepth) {
+            setError(*s, GL_STACK_OVERFLOW);
+            return;
+        }
+        s->clientAttribStack.push_back({mask, s->pack, s->unpack});
+    });
 }
 
 void ZEL_LEGACY_GL(glPopClientAttrib)(void) {

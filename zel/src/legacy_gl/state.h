@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -183,12 +184,32 @@ struct State {
     Program shader;
     GLuint vertexArray = 0, vertexBuffer = 0, pixelTexture = 0;
     GLint maxViewport[2] = {4096, 4096};
+    GLint maxTextureSize = 2048;
     std::string version;
 };
 
 extern State *current;
 
 void setError(State &s, GLenum error);  // keeps the first until read
+
+// Runs an entry point's work: no exception may leave the C interface, and
+// memory running out is OpenGL's GL_OUT_OF_MEMORY.
+template <typename Work>
+void guarded(Work &&work) {
+    try {
+        work();
+    } catch (const std::exception &) {
+        if (current) setError(*current, GL_OUT_OF_MEMORY);
+    }
+}
+
+// The bytes of a block of width x height RGBA pixels; false, with
+// GL_OUT_OF_MEMORY, when they would not fit in memory's addresses.
+bool rgbaBytes(State &s, GLsizei width, GLsizei height, size_t &bytes);
+
+// A batch is drawn once it holds this many vertices, so that a frame of
+// immediate mode without a state change does not grow it without end.
+constexpr size_t kBatchLimit = 1 << 16;
 // Calls that OpenGL refuses between glBegin and glEnd: sets the error.
 bool outsideBegin(State &s);
 void flushBatch(State &s);

@@ -62,7 +62,8 @@ Texture *imageTarget(State &s, GLenum target, GLint level, GLsizei width, GLsize
         setError(s, GL_INVALID_ENUM);
         return nullptr;
     }
-    if (level < 0 || level > 31 || width < 0 || height < 0) {
+    if (level < 0 || level > 31 || width < 0 || height < 0 || width > s.maxTextureSize ||
+        height > s.maxTextureSize) {
         setError(s, GL_INVALID_VALUE);
         return nullptr;
     }
@@ -146,19 +147,21 @@ using namespace zel::legacy_gl;
 extern "C" {
 
 void ZEL_LEGACY_GL(glGenTextures)(GLsizei n, GLuint *textures) {
-    State *s = current;
-    if (!s || !outsideBegin(*s)) return;
-    if (n < 0) {
-        setError(*s, GL_INVALID_VALUE);
-        return;
-    }
-    if (!textures) return;
-    for (GLsizei i = 0; i < n; ++i) {
-        while (s->nextTextureName == 0 || s->textures.count(s->nextTextureName))
-            ++s->nextTextureName;
-        textures[i] = s->nextTextureName;
-        s->textures[s->nextTextureName];  // named, with no ES texture until bound
-    }
+    guarded([&] {
+        State *s = current;
+        if (!s || !outsideBegin(*s)) return;
+        if (n < 0) {
+            setError(*s, GL_INVALID_VALUE);
+            return;
+        }
+        if (!textures) return;
+        for (GLsizei i = 0; i < n; ++i) {
+            while (s->nextTextureName == 0 || s->textures.count(s->nextTextureName))
+                ++s->nextTextureName;
+            textures[i] = s->nextTextureName;
+            s->textures[s->nextTextureName];  // named, with no ES texture until bound
+        }
+    });
 }
 
 void ZEL_LEGACY_GL(glDeleteTextures)(GLsizei n, const GLuint *textures) {
@@ -186,19 +189,21 @@ void ZEL_LEGACY_GL(glDeleteTextures)(GLsizei n, const GLuint *textures) {
 // Any name binds, as in OpenGL 1.1; ES wants names of its own making, so
 // each has an ES texture behind it.
 void ZEL_LEGACY_GL(glBindTexture)(GLenum target, GLuint texture) {
-    State *s = current;
-    if (!s || !outsideBegin(*s)) return;
-    if (target != GL_TEXTURE_2D) {
-        // One-dimensional textures are not kept.
-        setError(*s, target == GL_TEXTURE_1D ? GL_INVALID_OPERATION : GL_INVALID_ENUM);
-        return;
-    }
-    if (s->attributes.texture2D == texture) return;
-    flushBatch(*s);
-    Texture &t = s->textures[texture];
-    if (!t.es) ES(glGenTextures)(1, &t.es);
-    s->attributes.texture2D = texture;
-    ES(glBindTexture)(GL_TEXTURE_2D, t.es);
+    guarded([&] {
+        State *s = current;
+        if (!s || !outsideBegin(*s)) return;
+        if (target != GL_TEXTURE_2D) {
+            // One-dimensional textures are not kept.
+            setError(*s, target == GL_TEXTURE_1D ? GL_INVALID_OPERATION : GL_INVALID_ENUM);
+            return;
+        }
+        if (s->attributes.texture2D == texture) return;
+        flushBatch(*s);
+        Texture &t = s->textures[texture];
+        if (!t.es) ES(glGenTextures)(1, &t.es);
+        s->attributes.texture2D = texture;
+        ES(glBindTexture)(GL_TEXTURE_2D, t.es);
+    });
 }
 
 GLboolean ZEL_LEGACY_GL(glIsTexture)(GLuint texture) {
@@ -211,77 +216,82 @@ GLboolean ZEL_LEGACY_GL(glIsTexture)(GLuint texture) {
 void ZEL_LEGACY_GL(glTexImage2D)(GLenum target, GLint level, GLint internalformat, GLsizei width,
                                  GLsizei height, GLint border, GLenum format, GLenum type,
                                  const void *pixels) {
-    State *s = current;
-    if (!s || !outsideBegin(*s)) return;
-    GLenum base = baseOf(internalformat);
-    if (!validPixelFormat(format) || format == GL_STENCIL_INDEX || format == GL_DEPTH_COMPONENT ||
-        type != GL_UNSIGNED_BYTE) {
-        setError(*s, GL_INVALID_ENUM);
-        return;
-    }
-    // A border is not kept: ES has none.
-    if (!base || border != 0) {
-        setError(*s, GL_INVALID_VALUE);
-        return;
-    }
-    Texture *t = imageTarget(*s, target, level, width, height);
-    if (!t) return;
-    std::vector<uint8_t> rgba;
-    if (pixels) {
-        if (!unpackRgba(*s, width, height, format, type, pixels, rgba, true)) return;
-        keepBase(base, rgba);
-    }
-    if (level == 0) {
-        t->base = base;
-        t->width = width;
-        t->height = height;
-    }
-    if (width > 0 && height > 0)
-        t->levels |= 1u << level;
-    else
-        t->levels &= ~(1u << level);
-    GLint unpackBuffer = 0;
-    ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
-    if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
-    ES(glTexImage2D)
-    (GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-     pixels ? rgba.data() : nullptr);
-    if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+    guarded([&] {
+        State *s = current;
+        if (!s || !outsideBegin(*s)) return;
+        GLenum base = baseOf(internalformat);
+        if (!validPixelFormat(format) || format == GL_STENCIL_INDEX ||
+            format == GL_DEPTH_COMPONENT || type != GL_UNSIGNED_BYTE) {
+            setError(*s, GL_INVALID_ENUM);
+            return;
+        }
+        // A border is not kept: ES has none.
+        if (!base || border != 0) {
+            setError(*s, GL_INVALID_VALUE);
+            return;
+        }
+        Texture *t = imageTarget(*s, target, level, width, height);
+        if (!t) return;
+        std::vector<uint8_t> rgba;
+        if (pixels) {
+            if (!unpackRgba(*s, width, height, format, type, pixels, rgba, true)) return;
+            keepBase(base, rgba);
+        }
+        if (level == 0) {
+            t->base = base;
+            t->width = width;
+            t->height = height;
+        }
+        if (width > 0 && height > 0)
+            t->levels |= 1u << level;
+        else
+            t->levels &= ~(1u << level);
+        GLint unpackBuffer = 0;
+        ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+        if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
+        ES(glTexImage2D)
+        (GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+         pixels ? rgba.data() : nullptr);
+        if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+    });
 }
 
 void ZEL_LEGACY_GL(glTexSubImage2D)(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                     GLsizei width, GLsizei height, GLenum format, GLenum type,
                                     const void *pixels) {
-    State *s = current;
-    if (!s || !outsideBegin(*s)) return;
-    if (!validPixelFormat(format) || format == GL_STENCIL_INDEX || format == GL_DEPTH_COMPONENT ||
-        type != GL_UNSIGNED_BYTE) {
-        setError(*s, GL_INVALID_ENUM);
-        return;
-    }
-    Texture *t = imageTarget(*s, target, level, width, height);
-    if (!t) return;
-    if (!(t->levels & (1u << level))) {
-        setError(*s, GL_INVALID_OPERATION);
-        return;
-    }
-    GLsizei levelWidth = std::max(1, t->width >> level),
-            levelHeight = std::max(1, t->height >> level);
-    if (xoffset < 0 || yoffset < 0 || xoffset + width > levelWidth ||
-        yoffset + height > levelHeight) {
-        setError(*s, GL_INVALID_VALUE);
-        return;
-    }
-    if (!pixels || width == 0 || height == 0) return;
-    std::vector<uint8_t> rgba;
-    if (!unpackRgba(*s, width, height, format, type, pixels, rgba, true)) return;
-    keepBase(t->base, rgba);
-    GLint unpackBuffer = 0;
-    ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
-    if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
-    ES(glTexSubImage2D)
-    (GL_TEXTURE_2D, level, xoffset, yoffset, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+    guarded([&] {
+        State *s = current;
+        if (!s || !outsideBegin(*s)) return;
+        if (!validPixelFormat(format) || format == GL_STENCIL_INDEX ||
+            format == GL_DEPTH_COMPONENT || type != GL_UNSIGNED_BYTE) {
+            setError(*s, GL_INVALID_ENUM);
+            return;
+        }
+        Texture *t = imageTarget(*s, target, level, width, height);
+        if (!t) return;
+        if (!(t->levels & (1u << level))) {
+            setError(*s, GL_INVALID_OPERATION);
+            return;
+        }
+        GLsizei levelWidth = std::max(1, t->width >> level),
+                levelHeight = std::max(1, t->height >> level);
+        if (xoffset < 0 || yoffset < 0 || xoffset + width > levelWidth ||
+            yoffset + height > levelHeight) {
+            setError(*s, GL_INVALID_VALUE);
+            return;
+        }
+        if (!pixels || width == 0 || height == 0) return;
+        std::vector<uint8_t> rgba;
+        if (!unpackRgba(*s, width, height, format, type, pixels, rgba, true)) return;
+        keepBase(t->base, rgba);
+        GLint unpackBuffer = 0;
+        ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+        if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
+        ES(glTexSubImage2D)
+        (GL_TEXTURE_2D, level, xoffset, yoffset, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+         rgba.data());
+        if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+    });
 }
 
 void ZEL_LEGACY_GL(glTexParameteri)(GLenum target, GLenum pname, GLint param) {
