@@ -90,14 +90,27 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
     ES(glViewport)(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
 }
 
+// Into the corner of the next of the layer's pixel textures, which only
+// grow: the shader fetches the block's texels alone, and a line of text each
+// frame then costs an upload, not a new texture.
 void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) {
     GLint unpackBuffer = 0;
     ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
+    const int turn = s.nextPixelTexture;
+    s.nextPixelTexture = (turn + 1) % State::kPixelTextures;
+    s.pixelTexture = s.pixelTextures[turn];
+    GLsizei *size = s.pixelTextureSizes[turn];
     ES(glBindTexture)(GL_TEXTURE_2D, s.pixelTexture);
-    ES(glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (width > size[0] || height > size[1]) {
+        size[0] = std::max(width, size[0]);
+        size[1] = std::max(height, size[1]);
+        ES(glTexImage2D)
+        (GL_TEXTURE_2D, 0, GL_RGBA8, size[0], size[1], 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    ES(glTexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     ES(glBindTexture)(GL_TEXTURE_2D, boundTexture(s).es);
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "entry_points.h"
@@ -79,28 +80,44 @@ bool Texture::complete() const {
     return (levels & want) == want;
 }
 
-void applyEsState(State &s, const Attributes &a) {
+void applyEsState(State &s, const Attributes &a, const Attributes *was) {
+    // Only what differs: each ES call makes the driver check its state
+    // again at the next draw.
     for (int i = 0; i < kCapabilityCount; ++i) {
-        if (!kCapabilities[i].es) continue;
+        if (!kCapabilities[i].es || (was && was->enabled[i] == a.enabled[i])) continue;
         if (a.enabled[i])
             ES(glEnable)(kCapabilities[i].cap);
         else
             ES(glDisable)(kCapabilities[i].cap);
     }
-    ES(glBlendFunc)(a.blendSrc, a.blendDst);
-    ES(glBlendEquation)(a.blendEquation);
-    ES(glClearColor)(a.clearColour[0], a.clearColour[1], a.clearColour[2], a.clearColour[3]);
-    ES(glColorMask)(a.colourMask[0], a.colourMask[1], a.colourMask[2], a.colourMask[3]);
-    ES(glDepthFunc)(a.depthFunc);
-    ES(glDepthMask)(a.depthMask);
-    ES(glClearDepthf)(GLfloat(a.clearDepth));
-    ES(glViewport)(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
-    ES(glDepthRangef)(GLfloat(a.depthRange[0]), GLfloat(a.depthRange[1]));
-    ES(glScissor)(a.scissor[0], a.scissor[1], a.scissor[2], a.scissor[3]);
-    ES(glCullFace)(a.cullFace);
-    ES(glFrontFace)(a.frontFace);
-    ES(glLineWidth)(a.lineWidth);
-    ES(glBindTexture)(GL_TEXTURE_2D, boundTexture(s).es);
+    auto same = [](const auto &x, const auto &y) {
+        return std::equal(std::begin(x), std::end(x), std::begin(y));
+    };
+    if (!was || was->blendSrc != a.blendSrc || was->blendDst != a.blendDst)
+        ES(glBlendFunc)(a.blendSrc, a.blendDst);
+    if (!was || was->blendEquation != a.blendEquation) ES(glBlendEquation)(a.blendEquation);
+    if (!was || !same(was->clearColour, a.clearColour))
+        ES(glClearColor)(a.clearColour[0], a.clearColour[1], a.clearColour[2], a.clearColour[3]);
+    if (!was || !same(was->colourMask, a.colourMask))
+        ES(glColorMask)(a.colourMask[0], a.colourMask[1], a.colourMask[2], a.colourMask[3]);
+    if (!was || was->depthFunc != a.depthFunc) ES(glDepthFunc)(a.depthFunc);
+    if (!was || was->depthMask != a.depthMask) ES(glDepthMask)(a.depthMask);
+    if (!was || was->clearDepth != a.clearDepth) ES(glClearDepthf)(GLfloat(a.clearDepth));
+    if (!was || !same(was->viewport, a.viewport))
+        ES(glViewport)(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
+    if (!was || !same(was->depthRange, a.depthRange))
+        ES(glDepthRangef)(GLfloat(a.depthRange[0]), GLfloat(a.depthRange[1]));
+    if (!was || !same(was->scissor, a.scissor))
+        ES(glScissor)(a.scissor[0], a.scissor[1], a.scissor[2], a.scissor[3]);
+    if (!was || was->cullFace != a.cullFace) ES(glCullFace)(a.cullFace);
+    if (!was || was->frontFace != a.frontFace) ES(glFrontFace)(a.frontFace);
+    if (!was || was->lineWidth != a.lineWidth) ES(glLineWidth)(a.lineWidth);
+    if (!was || was->texture2D != a.texture2D) {
+        Texture &t = boundTexture(s);
+        // A name deleted since it was saved binds anew, as in OpenGL.
+        if (!t.es) ES(glGenTextures)(1, &t.es);
+        ES(glBindTexture)(GL_TEXTURE_2D, t.es);
+    }
 }
 
 State *createState() {
@@ -119,8 +136,8 @@ State *createState() {
     ES(glGetIntegerv)(GL_MAX_TEXTURE_SIZE, &s->maxTextureSize);
     // Texture 0 is a texture in OpenGL 1.1, with an image of its own.
     ES(glGenTextures)(1, &s->textures[0].es);
-    ES(glGenTextures)(1, &s->pixelTexture);
-    applyEsState(*s, a);
+    ES(glGenTextures)(State::kPixelTextures, s->pixelTextures);
+    applyEsState(*s, a, nullptr);
     // The layer unpacks and packs every block itself.
     ES(glPixelStorei)(GL_UNPACK_ALIGNMENT, 1);
     ES(glPixelStorei)(GL_PACK_ALIGNMENT, 1);
@@ -134,7 +151,7 @@ void destroyState(State *s) {
     if (current == s) current = nullptr;
     for (auto &named : s->textures)
         if (named.second.es) ES(glDeleteTextures)(1, &named.second.es);
-    ES(glDeleteTextures)(1, &s->pixelTexture);
+    ES(glDeleteTextures)(State::kPixelTextures, s->pixelTextures);
     ES(glDeleteBuffers)(1, &s->vertexBuffer);
     ES(glDeleteVertexArrays)(1, &s->vertexArray);
     ES(glDeleteProgram)(s->shader.program);
@@ -548,8 +565,9 @@ void ZEL_LEGACY_GL(glPopAttrib)(void) {
         }
         AttribEntry entry = std::move(s->attribStack.back());
         s->attribStack.pop_back();
+        const Attributes was = s->attributes;
         copyAttributes(s->attributes, entry.saved, entry.mask);
-        applyEsState(*s, s->attributes);
+        applyEsState(*s, s->attributes, &was);
     });
 }
 

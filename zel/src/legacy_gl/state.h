@@ -182,7 +182,14 @@ struct State {
     GLuint nextTextureName = 1;
 
     Program shader;
-    GLuint vertexArray = 0, vertexBuffer = 0, pixelTexture = 0;
+    GLuint vertexArray = 0, vertexBuffer = 0;
+    // Pixel rectangles go round these in turn: an upload into a texture the
+    // frame still draws with waits for that drawing.
+    static constexpr int kPixelTextures = 8;
+    GLuint pixelTextures[kPixelTextures] = {};
+    GLsizei pixelTextureSizes[kPixelTextures][2] = {};
+    int nextPixelTexture = 0;
+    GLuint pixelTexture = 0;  // the one last uploaded into
     GLint maxViewport[2] = {4096, 4096};
     GLint maxTextureSize = 2048;
     std::string version;
@@ -221,8 +228,9 @@ void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, K
                   const GLint pixelSize[2] = nullptr);
 void updateClipMatrix(State &s);
 Texture &boundTexture(State &s);
-// ES calls that mirror the state after glPopAttrib or at creation.
-void applyEsState(State &s, const Attributes &a);
+// ES calls that mirror the state a: all of it at creation (was null), what
+// differs from was after glPopAttrib.
+void applyEsState(State &s, const Attributes &a, const Attributes *was);
 bool makeProgram(State &s);
 
 // Pixel rectangles: unpacks a client block in format/type with the unpack
