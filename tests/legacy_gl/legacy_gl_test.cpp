@@ -80,6 +80,17 @@ void writeFrame(const std::string &directory, const std::string &name,
         std::remove(partial.c_str());
 }
 
+// The values a scene read back, one a line.
+void writeValues(const std::string &directory, const std::string &name, const Record &record) {
+    std::string path = directory + "/legacy_gl_" + name + ".values";
+    std::string partial = path + ".part";
+    FILE *file = std::fopen(partial.c_str(), "w");
+    if (!file) return;
+    for (double value : record.values) std::fprintf(file, "%.9g\n", value);
+    if (std::fclose(file) != 0 || std::rename(partial.c_str(), path.c_str()) != 0)
+        std::remove(partial.c_str());
+}
+
 // Both are llvmpipe with the same rasteriser. What differs is arithmetic:
 // the layer transforms vertices on the CPU where Mesa's fixed function runs
 // a vertex shader, and converts pixel transfer and texture formats on the
@@ -115,6 +126,7 @@ void sceneAgreesWithDesktopGl(size_t index) {
         const std::string directory = frames && *frames ? frames : ".";
         writeFrame(directory, name + "_desktop", desktop.pixels);
         writeFrame(directory, name + "_layer", layer.pixels);
+        writeValues(directory, name + "_desktop", desktop.record);
     }
     EXPECT_LE(beyond, kEdgePixelsAllowed);
     // A scene that draws nothing would agree trivially.

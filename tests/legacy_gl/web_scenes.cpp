@@ -60,7 +60,11 @@ int main() {
         }
         std::puts(line.c_str());
         std::string values = std::string("values ") + scene.name;
-        for (double v : record.values) values += " " + std::to_string(v);
+        char value[32];
+        for (double v : record.values) {
+            std::snprintf(value, sizeof value, " %.9g", v);
+            values += value;
+        }
         std::puts(values.c_str());
         zel::legacy_gl::destroyState(state);
     }

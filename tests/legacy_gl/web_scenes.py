@@ -92,9 +92,22 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
     failed = False
     for line in lines:
+        values = re.match(r'values (\w+)(.*)$', line)
+        if values:
+            name = values.group(1)
+            web = [float(v) for v in values.group(2).split()]
+            with open(os.path.join(frames, 'legacy_gl_%s_desktop.values' % name)) as f:
+                desktop = [float(v) for v in f.read().split()]
+            wrong = [i for i, (a, b) in enumerate(zip(web, desktop))
+                     if abs(a - b) > 1e-5 * max(1.0, abs(b))]
+            if len(web) != len(desktop) or wrong:
+                failed = True
+                print('%s: values differ from desktop GL\'s at %s (%d and %d values)' %
+                      (name, wrong[:10], len(web), len(desktop)))
+            continue
         match = re.match(r'frame (\w+) ([0-9a-f]+)$', line)
         if not match:
-            if not line.startswith('values ') and line != 'done':
+            if line != 'done':
                 print(line)
             continue
         name, pixels = match.group(1), bytes.fromhex(match.group(2))
