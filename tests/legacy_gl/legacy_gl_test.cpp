@@ -256,6 +256,61 @@ void widePixelBlock(size_t) {
     releaseSurface(surface);
 }
 
+// Blocks too large for memory or for ES are refused with OpenGL's errors,
+// nothing drawn, and the layer goes on.
+void refusesBlocksBeyondLimits(size_t) {
+    Surface surface;
+    ASSERT_TRUE(makeSurface(true, surface));
+    zel::legacy_gl::State *state = zel::legacy_gl::createState();
+    ASSERT_NE(state, nullptr);
+    zel::legacy_gl::makeCurrent(state);
+    zel_legacy_glViewport(0, 0, kWidth, kHeight);
+    zel_legacy_glClearColor(0, 0, 1, 1);
+    zel_legacy_glClear(GL_COLOR_BUFFER_BIT);
+    GLubyte small[16] = {};
+    GLint maxTexture = 0;
+    zel_legacy_glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    const struct {
+        const char *call;
+        void (*make)(GLint maxTexture, const GLubyte *pixels);
+        GLenum error;
+    } cases[] = {
+        {"glDrawPixels of 2^30 x 2^30",
+         [](GLint, const GLubyte *pixels) {
+             zel_legacy_glDrawPixels(1 << 30, 1 << 30, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+         },
+         GL_OUT_OF_MEMORY},
+        {"glBitmap of 2^30 x 2^30",
+         [](GLint, const GLubyte *pixels) {
+             zel_legacy_glBitmap(1 << 30, 1 << 30, 0, 0, 0, 0, pixels);
+         },
+         GL_OUT_OF_MEMORY},
+        {"glReadPixels of 2^30 x 2^30",
+         [](GLint, const GLubyte *pixels) {
+             zel_legacy_glReadPixels(0, 0, 1 << 30, 1 << 30, GL_RGBA, GL_UNSIGNED_BYTE,
+                                     const_cast<GLubyte *>(pixels));
+         },
+         GL_OUT_OF_MEMORY},
+        {"glTexImage2D wider than ES's largest texture",
+         [](GLint maxTexture, const GLubyte *pixels) {
+             zel_legacy_glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, maxTexture + 1, 1, 0, GL_RGBA,
+                                     GL_UNSIGNED_BYTE, pixels);
+         },
+         GL_INVALID_VALUE},
+    };
+    for (const auto &c : cases) {
+        c.make(maxTexture, small);
+        EXPECT_EQ(zel_legacy_glGetError(), c.error) << c.call;
+        EXPECT_EQ(zel_legacy_glGetError(), GLenum(GL_NO_ERROR)) << c.call;
+    }
+    zel::legacy_gl::flush();
+    const std::vector<unsigned char> pixels = framePixels();
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 255), kWidth * kHeight * 2)
+        << "the blue clear, untouched";
+    zel::legacy_gl::destroyState(state);
+    releaseSurface(surface);
+}
+
 std::string fileText(const std::string &path) {
     std::ifstream file(path);
     std::stringstream text;
@@ -306,6 +361,9 @@ const bool registered = [] {
     testing::RegisterTest(
         "LegacyGl", "EntryPointsByName", nullptr, nullptr, __FILE__, __LINE__,
         []() -> LegacyGlTest * { return new LegacyGlTest(entryPointsByName, 0); });
+    testing::RegisterTest(
+        "LegacyGl", "RefusesBlocksBeyondLimits", nullptr, nullptr, __FILE__, __LINE__,
+        []() -> LegacyGlTest * { return new LegacyGlTest(refusesBlocksBeyondLimits, 0); });
     testing::RegisterTest("LegacyGl", "WidePixelBlock", nullptr, nullptr, __FILE__, __LINE__,
                           []() -> LegacyGlTest * { return new LegacyGlTest(widePixelBlock, 0); });
     for (size_t i = 0; i < desktopScenes().size(); ++i)

@@ -53,7 +53,10 @@ void setError(State &s, GLenum error) {
 
 bool rgbaBytes(State &s, GLsizei width, GLsizei height, size_t &bytes) {
     const uint64_t wanted = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * 4;
-    if (wanted > uint64_t(SIZE_MAX / 2)) {
+    // Beyond a terabyte no machine holds the block; past half the address
+    // space its size would not even be a size.
+    const uint64_t limit = std::min<uint64_t>(uint64_t(SIZE_MAX / 2), uint64_t(1) << 40);
+    if (wanted > limit) {
         setError(s, GL_OUT_OF_MEMORY);
         return false;
     }
