@@ -83,11 +83,17 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
                       {colour[0], colour[1], colour[2], colour[3]},
                       {0, 0, 0, 1}};
     }
+    // Pixel rectangles are neither culled nor offset, as polygons are.
+    const bool cull = a.enabled[kCullFace], offset = a.enabled[kPolygonOffsetFill];
+    if (cull) ES(glDisable)(GL_CULL_FACE);
+    if (offset) ES(glDisable)(GL_POLYGON_OFFSET_FILL);
     ES(glViewport)(0, 0, s.maxViewport[0], s.maxViewport[1]);
     ES(glBindTexture)(GL_TEXTURE_2D, s.pixelTexture);
     drawVertices(s, GL_TRIANGLES, v, 6, kind, origin, zoom, size);
     ES(glBindTexture)(GL_TEXTURE_2D, boundTexture(s).es);
     ES(glViewport)(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
+    if (cull) ES(glEnable)(GL_CULL_FACE);
+    if (offset) ES(glEnable)(GL_POLYGON_OFFSET_FILL);
 }
 
 // Into the corner of the next of the layer's pixel textures, which only
