@@ -16,7 +16,7 @@ namespace zel::legacy_gl {
 
 State *current = nullptr;
 
-const CapabilityInfo kCapabilities[kCapabilityCount] = {
+constexpr CapabilityInfo kCapabilityTable[] = {
     {GL_DEPTH_TEST, true, false, GL_DEPTH_BUFFER_BIT},
     {GL_BLEND, true, false, GL_COLOR_BUFFER_BIT},
     {GL_CULL_FACE, true, false, GL_POLYGON_BIT},
@@ -39,7 +39,23 @@ const CapabilityInfo kCapabilities[kCapabilityCount] = {
     {GL_POLYGON_STIPPLE, false, false, GL_POLYGON_BIT},
     {GL_TEXTURE_GEN_S, false, false, GL_TEXTURE_BIT},
     {GL_TEXTURE_GEN_T, false, false, GL_TEXTURE_BIT},
+    {0x4000, false, false, GL_LIGHTING_BIT},  // GL_LIGHT0 to GL_LIGHT7
+    {0x4001, false, false, GL_LIGHTING_BIT},
+    {0x4002, false, false, GL_LIGHTING_BIT},
+    {0x4003, false, false, GL_LIGHTING_BIT},
+    {0x4004, false, false, GL_LIGHTING_BIT},
+    {0x4005, false, false, GL_LIGHTING_BIT},
+    {0x4006, false, false, GL_LIGHTING_BIT},
+    {0x4007, false, false, GL_LIGHTING_BIT},
+    {0x3000, false, false, GL_TRANSFORM_BIT},  // GL_CLIP_PLANE0 to GL_CLIP_PLANE5
+    {0x3001, false, false, GL_TRANSFORM_BIT},
+    {0x3002, false, false, GL_TRANSFORM_BIT},
+    {0x3003, false, false, GL_TRANSFORM_BIT},
+    {0x3004, false, false, GL_TRANSFORM_BIT},
+    {0x3005, false, false, GL_TRANSFORM_BIT},
 };
+static_assert(std::size(kCapabilityTable) == kCapabilityCount, "a row for each capability");
+const CapabilityInfo (&kCapabilities)[kCapabilityCount] = kCapabilityTable;
 
 int capabilityIndex(GLenum cap) {
     for (int i = 0; i < kCapabilityCount; ++i)
@@ -403,8 +419,6 @@ void setCapability(GLenum cap, bool on) {
     if (!s || !outsideBegin(*s)) return;
     int i = capabilityIndex(cap);
     if (i < 0) {
-        // Lights and clip planes are taken and have no effect.
-        if ((cap >= 0x4000 && cap < 0x4008) || (cap >= 0x3000 && cap < 0x3006)) return;
         setError(*s, GL_INVALID_ENUM);
         return;
     }
@@ -472,7 +486,6 @@ GLboolean ZEL_LEGACY_GL(glIsEnabled)(GLenum cap) {
     if (!s || !outsideBegin(*s)) return GL_FALSE;
     int i = capabilityIndex(cap);
     if (i < 0) {
-        if ((cap >= 0x4000 && cap < 0x4008) || (cap >= 0x3000 && cap < 0x3006)) return GL_FALSE;
         setError(*s, GL_INVALID_ENUM);
         return GL_FALSE;
     }

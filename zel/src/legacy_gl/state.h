@@ -53,7 +53,9 @@ enum Capability : int {
     kPolygonStipple,
     kTextureGenS,
     kTextureGenT,
-    kCapabilityCount
+    kLight0,
+    kClipPlane0 = kLight0 + 8,
+    kCapabilityCount = kClipPlane0 + 6
 };
 struct CapabilityInfo {
     GLenum cap;
@@ -61,7 +63,7 @@ struct CapabilityInfo {
     bool initial;
     GLbitfield group;  // the attribute group that holds it beside GL_ENABLE_BIT
 };
-extern const CapabilityInfo kCapabilities[kCapabilityCount];
+extern const CapabilityInfo (&kCapabilities)[kCapabilityCount];
 int capabilityIndex(GLenum cap);  // -1 when unknown
 
 struct PixelStore {
