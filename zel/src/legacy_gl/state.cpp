@@ -508,10 +508,20 @@ void ZEL_LEGACY_GL(glGetDoublev)(GLenum pname, GLdouble *data) {
         std::copy(r.values, r.values + r.count, data);
         return;
     }
+    // As many values as the name has, for ES's names of more than one; a
+    // name ES refuses leaves them as they were.
+    int count = 1;
+    switch (pname) {
+        case GL_MAX_VIEWPORT_DIMS:
+        case GL_ALIASED_LINE_WIDTH_RANGE:
+        case GL_ALIASED_POINT_SIZE_RANGE: count = 2; break;
+        case GL_BLEND_COLOR: count = 4; break;
+        default: break;
+    }
     GLfloat values[16];
+    for (int i = 0; i < count; ++i) values[i] = GLfloat(data[i]);
     ES(glGetFloatv)(pname, values);
-    // ES answers as many values as the name has; one is all this knows.
-    data[0] = values[0];
+    std::copy(values, values + count, data);
 }
 
 void ZEL_LEGACY_GL(glGetFloatv)(GLenum pname, GLfloat *data) {
