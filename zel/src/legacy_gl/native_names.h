@@ -1,5 +1,7 @@
 // The native names of the layer's entry points, for code written against GL/gl.h
-// and GL/glu.h to call the layer: include this before those headers.
+// and GL/glu.h to call the layer: include this before those headers. One
+// line for each entry point of entry_points.h (LegacyGl.EntryPointsByName
+// checks that none is missing).
 #pragma once
 
 #define glBegin zel_legacy_glBegin
