@@ -43,6 +43,7 @@ bool drawDesktop(size_t index, Drawn &drawn) {
     if (!makeSurface(false, surface)) return false;
     drawn.renderer = rendererName();
     desktopScenes()[index].draw(drawn.record);
+    resetDesktopPixelTransfer();
     drawn.pixels = framePixels();
     releaseSurface(surface);
     return true;
@@ -127,6 +128,7 @@ void sceneAgreesWithDesktopGl(size_t index) {
         writeFrame(directory, name + "_desktop", desktop.pixels);
         writeFrame(directory, name + "_layer", layer.pixels);
         writeValues(directory, name + "_desktop", desktop.record);
+        writeValues(directory, name + "_layer", layer.record);
     }
     EXPECT_LE(beyond, kEdgePixelsAllowed);
     // A scene that draws nothing would agree trivially.

@@ -24,6 +24,9 @@ struct Scene {
 };
 
 const std::vector<Scene> &desktopScenes();
+// Before the test reads a desktop frame: the pixel transfer a scene left
+// would scale what glReadPixels reads (ES has none).
+void resetDesktopPixelTransfer();
 const std::vector<Scene> &layerScenes();
 
 }  // namespace legacy_gl_test

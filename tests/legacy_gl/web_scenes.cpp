@@ -46,6 +46,12 @@ int main() {
         zel::legacy_gl::makeCurrent(state);
         Record record;
         scene.draw(record);
+        // Read as the native test reads: without a pixel transfer the
+        // scene left.
+        for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
+            glPixelTransferf(scale, 1);
+        for (GLenum bias : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS})
+            glPixelTransferf(bias, 0);
         std::vector<unsigned char> pixels(size_t(kWidth * kHeight * 4));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);

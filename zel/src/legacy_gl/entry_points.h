@@ -72,6 +72,8 @@ void L(glTexParameterf)(GLenum target, GLenum pname, GLfloat param);
 void L(glTexEnvi)(GLenum target, GLenum pname, GLint param);
 void L(glTexEnvf)(GLenum target, GLenum pname, GLfloat param);
 void L(glTexEnvfv)(GLenum target, GLenum pname, const GLfloat *params);
+void L(glGetTexEnviv)(GLenum target, GLenum pname, GLint *params);
+void L(glGetTexEnvfv)(GLenum target, GLenum pname, GLfloat *params);
 
 // Raster position and pixels (pixels.cpp)
 void L(glRasterPos2i)(GLint x, GLint y);

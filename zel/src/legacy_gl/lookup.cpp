@@ -43,6 +43,7 @@ const EntryPoint kEntryPoints[] = {
     ZEL_ENTRY(glTexSubImage2D),   ZEL_ENTRY(glTexParameteri),
     ZEL_ENTRY(glTexParameterf),   ZEL_ENTRY(glTexEnvi),
     ZEL_ENTRY(glTexEnvf),         ZEL_ENTRY(glTexEnvfv),
+    ZEL_ENTRY(glGetTexEnviv),     ZEL_ENTRY(glGetTexEnvfv),
     ZEL_ENTRY(glRasterPos2i),     ZEL_ENTRY(glRasterPos2f),
     ZEL_ENTRY(glRasterPos2d),     ZEL_ENTRY(glRasterPos3f),
     ZEL_ENTRY(glRasterPos3d),     ZEL_ENTRY(glRasterPos4f),

@@ -58,6 +58,8 @@
 #define glTexEnvi zel_legacy_glTexEnvi
 #define glTexEnvf zel_legacy_glTexEnvf
 #define glTexEnvfv zel_legacy_glTexEnvfv
+#define glGetTexEnviv zel_legacy_glGetTexEnviv
+#define glGetTexEnvfv zel_legacy_glGetTexEnvfv
 #define glRasterPos2i zel_legacy_glRasterPos2i
 #define glRasterPos2f zel_legacy_glRasterPos2f
 #define glRasterPos2d zel_legacy_glRasterPos2d

@@ -1,6 +1,7 @@
 // Texture objects under the program's names, their images converted to the
 // RGBA that ES takes, their parameters and the texture environment.
 #include <algorithm>
+#include <cmath>
 
 #include "entry_points.h"
 #include "state.h"
@@ -318,6 +319,34 @@ void ZEL_LEGACY_GL(glTexEnvf)(GLenum target, GLenum pname, GLfloat param) {
 }
 void ZEL_LEGACY_GL(glTexEnvfv)(GLenum target, GLenum pname, const GLfloat *params) {
     if (params) environment(target, pname, params);
+}
+
+void ZEL_LEGACY_GL(glGetTexEnvfv)(GLenum target, GLenum pname, GLfloat *params) {
+    State *s = current;
+    if (!s || !params || !outsideBegin(*s)) return;
+    if (target != GL_TEXTURE_ENV) {
+        setError(*s, GL_INVALID_ENUM);
+        return;
+    }
+    if (pname == GL_TEXTURE_ENV_MODE)
+        params[0] = GLfloat(s->attributes.envMode);
+    else if (pname == GL_TEXTURE_ENV_COLOR)
+        std::copy(s->attributes.envColour, s->attributes.envColour + 4, params);
+    else
+        setError(*s, GL_INVALID_ENUM);
+}
+
+void ZEL_LEGACY_GL(glGetTexEnviv)(GLenum target, GLenum pname, GLint *params) {
+    GLfloat values[4] = {0, 0, 0, 0};
+    ZEL_LEGACY_GL(glGetTexEnvfv)(target, pname, values);
+    if (!params) return;
+    if (pname == GL_TEXTURE_ENV_COLOR) {
+        // Colours map [0, 1] to the whole integer range.
+        for (int i = 0; i < 4; ++i)
+            params[i] = GLint(std::lround(double(values[i]) * 2147483647.0));
+    } else if (pname == GL_TEXTURE_ENV_MODE) {
+        params[0] = GLint(values[0]);
+    }
 }
 
 }  // extern "C"
