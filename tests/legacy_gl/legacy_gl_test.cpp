@@ -13,8 +13,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -345,6 +347,64 @@ void entryPointsByName(size_t) {
     EXPECT_EQ(zel::legacy_gl::entryPoint(nullptr), nullptr);
 }
 
+// Every OpenGL call of the five programs, the examples and the library is
+// the layer's, or WebGL's own: a program calling one the layer lacks would
+// not link in the browser.
+void coversEveryCallOfTheSources(size_t) {
+    const std::string root = ZEL_SOURCE_DIR;
+    std::vector<std::string> files;
+    for (const char *program : {"template", "images", "keymouse", "bufferedfont", "multiwindow"})
+        files.push_back(root + "/" + program + "/" + program + ".cpp");
+    const char *const folders[] = {"/examples", "/zel/src"};
+    for (const char *folder : folders)
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(root + folder)) {
+            const std::string path = entry.path().string();
+            // The window systems' own GL (GLX, WGL, SDL's) is not the programs'.
+            if (entry.path().extension() == ".cpp" &&
+                path.find("/platform/") == std::string::npos &&
+                path.find("/legacy_gl/") == std::string::npos)
+                files.push_back(path);
+        }
+    // OpenGL 2 and 3, which WebGL 2 has as they are (core_triangle, the
+    // library's functions looked up by name).
+    const std::set<std::string> webGl = {"glAttachShader",
+                                         "glBindBuffer",
+                                         "glBindVertexArray",
+                                         "glBufferData",
+                                         "glCompileShader",
+                                         "glCreateProgram",
+                                         "glCreateShader",
+                                         "glDeleteBuffers",
+                                         "glDeleteProgram",
+                                         "glDeleteShader",
+                                         "glDeleteVertexArrays",
+                                         "glDrawArrays",
+                                         "glEnableVertexAttribArray",
+                                         "glGenBuffers",
+                                         "glGenVertexArrays",
+                                         "glGetProgramiv",
+                                         "glGetShaderInfoLog",
+                                         "glGetShaderiv",
+                                         "glLinkProgram",
+                                         "glShaderSource",
+                                         "glUseProgram",
+                                         "glVertexAttribPointer",
+                                         "glGetFramebufferAttachmentParameteriv"};
+    const std::regex call(R"(\b(glu?[A-Z][A-Za-z0-9]*)\s*\()");
+    int calls = 0;
+    for (const std::string &file : files) {
+        const std::string text = fileText(file);
+        for (std::sregex_iterator i(text.begin(), text.end(), call), end; i != end; ++i) {
+            const std::string name = (*i)[1];
+            if (name == "glFunction") continue;  // the platform's lookup, not GL
+            ++calls;
+            EXPECT_TRUE(zel::legacy_gl::entryPoint(name.c_str()) || webGl.count(name))
+                << name << " in " << file;
+        }
+    }
+    EXPECT_GT(calls, 0) << "no OpenGL calls read under " << root;
+}
+
 // LegacyGl.<scene> for each scene, beside LegacyGl.EachContextKeepsItsState.
 class LegacyGlTest : public testing::Test {
    public:
@@ -357,6 +417,9 @@ class LegacyGlTest : public testing::Test {
 };
 
 const bool registered = [] {
+    testing::RegisterTest(
+        "LegacyGl", "CoversEveryCallOfTheSources", nullptr, nullptr, __FILE__, __LINE__,
+        []() -> LegacyGlTest * { return new LegacyGlTest(coversEveryCallOfTheSources, 0); });
     testing::RegisterTest(
         "LegacyGl", "EachContextKeepsItsState", nullptr, nullptr, __FILE__, __LINE__,
         []() -> LegacyGlTest * { return new LegacyGlTest(eachContextKeepsItsState, 0); });
