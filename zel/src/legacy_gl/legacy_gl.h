@@ -25,8 +25,9 @@ State *createState();
 // Frees the state's ES objects: its ES context must be current. Makes no
 // state current when it was.
 void destroyState(State *state);
-// Called after its ES context was made current; nullptr for none, when the
-// entry points do nothing and queries answer zero.
+// Called after its ES context was made current, on the thread it is current
+// on; nullptr for none, when the entry points do nothing and queries answer
+// zero.
 void makeCurrent(State *state);
 State *currentState();
 // Draws what immediate mode has gathered: before a swap, or before ES calls

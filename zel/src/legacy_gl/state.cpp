@@ -14,7 +14,7 @@
 
 namespace zel::legacy_gl {
 
-State *current = nullptr;
+thread_local State *current = nullptr;
 
 constexpr CapabilityInfo kCapabilityTable[] = {
     {GL_DEPTH_TEST, true, false, GL_DEPTH_BUFFER_BIT},

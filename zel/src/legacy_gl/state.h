@@ -197,7 +197,8 @@ struct State {
     std::string version;
 };
 
-extern State *current;
+// Per thread, as a current GL context is.
+extern thread_local State *current;
 
 void setError(State &s, GLenum error);  // keeps the first until read
 
