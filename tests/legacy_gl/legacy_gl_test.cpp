@@ -315,6 +315,59 @@ void refusesBlocksBeyondLimits(size_t) {
     releaseSurface(surface);
 }
 
+// A program's own ES calls left another texture unit active (core_triangle's
+// kind of code beside immediate mode): the layer still draws its textures
+// and pixels, and leaves the unit and its binding as they were.
+void drawsWithAnotherUnitActive(size_t) {
+    Surface surface;
+    ASSERT_TRUE(makeSurface(true, surface));
+    zel::legacy_gl::State *state = zel::legacy_gl::createState();
+    ASSERT_NE(state, nullptr);
+    zel::legacy_gl::makeCurrent(state);
+    GLuint programs = 0;
+    glActiveTexture(GL_TEXTURE1);
+    glGenTextures(1, &programs);
+    glBindTexture(GL_TEXTURE_2D, programs);
+    // What the layer is given from here binds on unit 1, as in OpenGL.
+    zel_legacy_glViewport(0, 0, kWidth, kHeight);
+    zel_legacy_glMatrixMode(GL_PROJECTION);
+    zel_legacy_gluOrtho2D(0, kWidth, 0, kHeight);
+    zel_legacy_glClear(GL_COLOR_BUFFER_BIT);
+    const GLubyte green[4] = {0, 255, 0, 255};
+    zel_legacy_glBindTexture(GL_TEXTURE_2D, 3);
+    zel_legacy_glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, green);
+    zel_legacy_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    zel_legacy_glEnable(GL_TEXTURE_2D);
+    zel_legacy_glBegin(GL_QUADS);
+    zel_legacy_glVertex2i(0, 0);
+    zel_legacy_glVertex2i(10, 0);
+    zel_legacy_glVertex2i(10, 10);
+    zel_legacy_glVertex2i(0, 10);
+    zel_legacy_glEnd();
+    zel_legacy_glDisable(GL_TEXTURE_2D);
+    const GLubyte red[2 * 2 * 3] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+    zel_legacy_glRasterPos2i(20, 20);
+    zel_legacy_glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    zel_legacy_glDrawPixels(2, 2, GL_RGB, GL_UNSIGNED_BYTE, red);
+    zel_legacy_glBindTexture(GL_TEXTURE_2D, 0);
+    zel::legacy_gl::flush();
+    EXPECT_EQ(zel_legacy_glGetError(), GLenum(GL_NO_ERROR));
+    const std::vector<unsigned char> pixels = framePixels();
+    auto at = [&pixels](int x, int y) {
+        const unsigned char *p = &pixels[size_t((y * kWidth + x) * 4)];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(5, 5), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(at(21, 21), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(at(40, 40), (std::vector<int>{0, 0, 0}));
+    GLint unit = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    EXPECT_EQ(unit, GL_TEXTURE1);
+    glDeleteTextures(1, &programs);
+    zel::legacy_gl::destroyState(state);
+    releaseSurface(surface);
+}
+
 std::string fileText(const std::string &path) {
     std::ifstream file(path);
     std::stringstream text;
@@ -417,6 +470,9 @@ class LegacyGlTest : public testing::Test {
 };
 
 const bool registered = [] {
+    testing::RegisterTest(
+        "LegacyGl", "DrawsWithAnotherUnitActive", nullptr, nullptr, __FILE__, __LINE__,
+        []() -> LegacyGlTest * { return new LegacyGlTest(drawsWithAnotherUnitActive, 0); });
     testing::RegisterTest(
         "LegacyGl", "CoversEveryCallOfTheSources", nullptr, nullptr, __FILE__, __LINE__,
         []() -> LegacyGlTest * { return new LegacyGlTest(coversEveryCallOfTheSources, 0); });

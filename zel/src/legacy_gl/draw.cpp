@@ -179,12 +179,21 @@ void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, K
     if (count == 0) return;
     const Attributes &a = s.attributes;
     const Program &p = s.shader;
-    GLint program = 0, vertexArray = 0, arrayBuffer = 0, activeTexture = 0;
+    GLint program = 0, vertexArray = 0, arrayBuffer = 0, activeTexture = 0, unitTexture = 0;
     ES(glGetIntegerv)(GL_CURRENT_PROGRAM, &program);
     ES(glGetIntegerv)(GL_VERTEX_ARRAY_BINDING, &vertexArray);
     ES(glGetIntegerv)(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
     ES(glGetIntegerv)(GL_ACTIVE_TEXTURE, &activeTexture);
+    // The layer samples unit 0. Its texture is bound there unless the
+    // program chose another unit since; a pixel rectangle's is bound for
+    // the draw alone.
     if (activeTexture != GL_TEXTURE0) ES(glActiveTexture)(GL_TEXTURE0);
+    const GLuint texture = kind == Kind::primitives ? boundTexture(s).es : s.pixelTexture;
+    const bool rebind = kind != Kind::primitives || activeTexture != GL_TEXTURE0;
+    if (rebind) {
+        ES(glGetIntegerv)(GL_TEXTURE_BINDING_2D, &unitTexture);
+        ES(glBindTexture)(GL_TEXTURE_2D, texture);
+    }
 
     ES(glUseProgram)(p.program);
     ES(glBindVertexArray)(s.vertexArray);
@@ -222,6 +231,7 @@ void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, K
     ES(glUseProgram)(GLuint(program));
     ES(glBindVertexArray)(GLuint(vertexArray));
     ES(glBindBuffer)(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
+    if (rebind) ES(glBindTexture)(GL_TEXTURE_2D, GLuint(unitTexture));
     if (activeTexture != GL_TEXTURE0) ES(glActiveTexture)(GLenum(activeTexture));
 }
 

@@ -88,9 +88,7 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
     if (cull) ES(glDisable)(GL_CULL_FACE);
     if (offset) ES(glDisable)(GL_POLYGON_OFFSET_FILL);
     ES(glViewport)(0, 0, s.maxViewport[0], s.maxViewport[1]);
-    ES(glBindTexture)(GL_TEXTURE_2D, s.pixelTexture);
     drawVertices(s, GL_TRIANGLES, v, 6, kind, origin, zoom, size);
-    ES(glBindTexture)(GL_TEXTURE_2D, boundTexture(s).es);
     ES(glViewport)(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
     if (cull) ES(glEnable)(GL_CULL_FACE);
     if (offset) ES(glEnable)(GL_POLYGON_OFFSET_FILL);
@@ -107,6 +105,8 @@ void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) 
     s.nextPixelTexture = (turn + 1) % State::kPixelTextures;
     s.pixelTexture = s.pixelTextures[turn];
     GLsizei *size = s.pixelTextureSizes[turn];
+    GLint unitTexture = 0;
+    ES(glGetIntegerv)(GL_TEXTURE_BINDING_2D, &unitTexture);
     ES(glBindTexture)(GL_TEXTURE_2D, s.pixelTexture);
     if (width > size[0] || height > size[1]) {
         size[0] = std::max(width, size[0]);
@@ -117,7 +117,7 @@ void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) 
         ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
     ES(glTexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    ES(glBindTexture)(GL_TEXTURE_2D, boundTexture(s).es);
+    ES(glBindTexture)(GL_TEXTURE_2D, GLuint(unitTexture));
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
 }
 
