@@ -1,0 +1,552 @@
+// The raster position, glDrawPixels and glBitmap as quads textured with
+// their pixels, glReadPixels, and the pixel store, transfer and zoom state
+// they use. Blocks are unpacked and packed here, so ES keeps its own pixel
+// store at tight rows.
+#include <algorithm>
+#include <cmath>
+
+#include "entry_points.h"
+#include "state.h"
+
+namespace zel::legacy_gl {
+
+int componentsOf(GLenum format) {
+    switch (format) {
+        case GL_RGBA:
+        case GL_BGRA: return 4;
+        case GL_RGB:
+        case GL_BGR: return 3;
+        case GL_LUMINANCE_ALPHA: return 2;
+        default: return 1;
+    }
+}
+
+bool validPixelFormat(GLenum format) {
+    switch (format) {
+        case GL_COLOR_INDEX:
+        case GL_STENCIL_INDEX:
+        case GL_DEPTH_COMPONENT:
+        case GL_RED:
+        case GL_GREEN:
+        case GL_BLUE:
+        case GL_ALPHA:
+        case GL_RGB:
+        case GL_RGBA:
+        case GL_BGR:
+        case GL_BGRA:
+        case GL_LUMINANCE:
+        case GL_LUMINANCE_ALPHA: return true;
+        default: return false;
+    }
+}
+
+namespace {
+
+// The bytes from one row to the next of a block of bytes.
+size_t rowStride(const PixelStore &store, GLsizei width, int components) {
+    size_t length = size_t(store.rowLength > 0 ? store.rowLength : width) * size_t(components);
+    size_t alignment = size_t(store.alignment);
+    return (length + alignment - 1) / alignment * alignment;
+}
+
+uint8_t transferred(uint8_t value, float scale, float bias) {
+    float v = std::clamp(float(value) / 255.0f * scale + bias, 0.0f, 1.0f);
+    return uint8_t(std::lround(v * 255.0f));
+}
+
+void applyTransfer(const PixelMode &mode, std::vector<uint8_t> &rgba) {
+    if (mode.identity()) return;
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = transferred(rgba[i], mode.scale[i % 4], mode.bias[i % 4]);
+}
+
+// The rectangle's quad in clip coordinates of a viewport over the largest
+// surface, so that a rectangle beyond the program's viewport still draws,
+// as glDrawPixels does; one pixel larger each way, the shader taking the
+// exact pixels.
+void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windowZ, Kind kind,
+                   const float origin[2], const float zoom[2], const GLint size[2],
+                   const float colour[4]) {
+    const Attributes &a = s.attributes;
+    const float width = float(s.maxViewport[0]), height = float(s.maxViewport[1]);
+    const double n = a.depthRange[0], f = a.depthRange[1];
+    const float z = f == n ? 0.0f : float((2 * double(windowZ) - n - f) / (f - n));
+    float left = std::min(x0, x1) - 1, right = std::max(x0, x1) + 1;
+    float bottom = std::min(y0, y1) - 1, top = std::max(y0, y1) + 1;
+    auto clipX = [width](float x) { return 2 * x / width - 1; };
+    auto clipY = [height](float y) { return 2 * y / height - 1; };
+    const float corners[6][2] = {{left, bottom}, {right, bottom}, {right, top},
+                                 {left, bottom}, {right, top},    {left, top}};
+    Vertex v[6];
+    for (int i = 0; i < 6; ++i) {
+        v[i] = Vertex{{clipX(corners[i][0]), clipY(corners[i][1]), z, 1},
+                      {colour[0], colour[1], colour[2], colour[3]},
+                      {0, 0, 0, 1}};
+    }
+    // Pixel rectangles are neither culled nor offset, as polygons are.
+    const bool cull = a.enabled[kCullFace], offset = a.enabled[kPolygonOffsetFill];
+    if (cull) ES(glDisable)(GL_CULL_FACE);
+    if (offset) ES(glDisable)(GL_POLYGON_OFFSET_FILL);
+    ES(glViewport)(0, 0, s.maxViewport[0], s.maxViewport[1]);
+    drawVertices(s, GL_TRIANGLES, v, 6, kind, origin, zoom, size);
+    ES(glViewport)(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
+    if (cull) ES(glEnable)(GL_CULL_FACE);
+    if (offset) ES(glEnable)(GL_POLYGON_OFFSET_FILL);
+}
+
+// Into the corner of the next of the layer's pixel textures, which only
+// grow: the shader fetches the block's texels alone, and a line of text each
+// frame then costs an upload, not a new texture.
+void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) {
+    GLint unpackBuffer = 0;
+    ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
+    const int turn = s.nextPixelTexture;
+    s.nextPixelTexture = (turn + 1) % State::kPixelTextures;
+    s.pixelTexture = s.pixelTextures[turn];
+    GLsizei *size = s.pixelTextureSizes[turn];
+    GLint unitTexture = 0;
+    ES(glGetIntegerv)(GL_TEXTURE_BINDING_2D, &unitTexture);
+    ES(glBindTexture)(GL_TEXTURE_2D, s.pixelTexture);
+    if (width > size[0] || height > size[1]) {
+        size[0] = std::max(width, size[0]);
+        size[1] = std::max(height, size[1]);
+        ES(glTexImage2D)
+        (GL_TEXTURE_2D, 0, GL_RGBA8, size[0], size[1], 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    ES(glTexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    ES(glBindTexture)(GL_TEXTURE_2D, GLuint(unitTexture));
+    if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+}
+
+// Draws a block of RGBA pixels (a rectangle's or a bitmap's) at origin, in
+// tiles of the largest texture ES takes, as glDrawPixels has no limit.
+void drawBlock(State &s, const std::vector<uint8_t> &rgba, GLsizei width, GLsizei height,
+               const float origin[2], const float zoom[2], Kind kind) {
+    const Attributes &a = s.attributes;
+    const GLsizei tile = std::max<GLint>(s.maxTextureSize, 1);
+    std::vector<uint8_t> part;
+    for (GLsizei y = 0; y < height; y += tile) {
+        for (GLsizei x = 0; x < width; x += tile) {
+            const GLsizei w = std::min(tile, width - x), h = std::min(tile, height - y);
+            const uint8_t *pixels = rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            if (w != width) {
+                part.resize(size_t(w) * size_t(h) * 4);
+                for (GLsizei row = 0; row < h; ++row)
+                    std::copy_n(pixels + size_t(row) * size_t(width) * 4, size_t(w) * 4,
+                                part.data() + size_t(row) * size_t(w) * 4);
+                pixels = part.data();
+            }
+            uploadPixels(s, w, h, pixels);
+            const float at[2] = {origin[0] + zoom[0] * float(x), origin[1] + zoom[1] * float(y)};
+            const GLint size[2] = {w, h};
+            drawRectangle(s, at[0], at[1], at[0] + zoom[0] * float(w), at[1] + zoom[1] * float(h),
+                          a.rasterPosition[2], kind, at, zoom, size, a.rasterColour);
+        }
+    }
+}
+
+void rasterPos(float x, float y, float z, float w) {
+    State *s = current;
+    if (!s || !outsideBegin(*s)) return;
+    Attributes &a = s->attributes;
+    const float object[4] = {x, y, z, w};
+    float eye[4], clip[4];
+    transform(s->modelview.back(), object, eye);
+    transform(s->projection.back(), eye, clip);
+    // A position outside the clip volume is invalid; the rest of the
+    // raster state stays as it was.
+    for (int i = 0; i < 3; ++i)
+        if (clip[i] < -clip[3] || clip[i] > clip[3]) {
+            a.rasterValid = false;
+            return;
+        }
+    const float ndc[3] = {clip[0] / clip[3], clip[1] / clip[3], clip[2] / clip[3]};
+    const float halfWidth = float(a.viewport[2]) / 2, halfHeight = float(a.viewport[3]) / 2;
+    const float halfDepth = float((a.depthRange[1] - a.depthRange[0]) / 2);
+    a.rasterPosition[0] = ndc[0] * halfWidth + (float(a.viewport[0]) + halfWidth);
+    a.rasterPosition[1] = ndc[1] * halfHeight + (float(a.viewport[1]) + halfHeight);
+    a.rasterPosition[2] = ndc[2] * halfDepth + (float(a.depthRange[0]) + halfDepth);
+    a.rasterPosition[3] = clip[3];
+    a.rasterValid = true;
+    a.rasterDistance = std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2]);
+    std::copy(a.colour, a.colour + 4, a.rasterColour);
+    if (s->textureIdentity)
+        std::copy(a.texCoord, a.texCoord + 4, a.rasterTexCoord);
+    else
+        transform(s->textureMatrix.back(), a.texCoord, a.rasterTexCoord);
+}
+
+bool storeParameter(State &s, GLenum pname, GLint value) {
+    PixelStore *store = nullptr;
+    GLenum name = pname;
+    if (pname >= GL_PACK_SWAP_BYTES && pname <= GL_PACK_ALIGNMENT) {
+        store = &s.pack;
+        name = pname - GL_PACK_SWAP_BYTES + GL_UNPACK_SWAP_BYTES;
+    } else if (pname >= GL_UNPACK_SWAP_BYTES && pname <= GL_UNPACK_ALIGNMENT) {
+        store = &s.unpack;
+    } else {
+        setError(s, GL_INVALID_ENUM);
+        return false;
+    }
+    if (name == GL_UNPACK_ALIGNMENT) {
+        if (value != 1 && value != 2 && value != 4 && value != 8) {
+            setError(s, GL_INVALID_VALUE);
+            return false;
+        }
+        store->alignment = value;
+        return true;
+    }
+    if (name == GL_UNPACK_SWAP_BYTES || name == GL_UNPACK_LSB_FIRST) {
+        (name == GL_UNPACK_SWAP_BYTES ? store->swapBytes : store->lsbFirst) = value != 0;
+        return true;
+    }
+    if (value < 0) {
+        setError(s, GL_INVALID_VALUE);
+        return false;
+    }
+    if (name == GL_UNPACK_ROW_LENGTH) store->rowLength = value;
+    if (name == GL_UNPACK_SKIP_ROWS) store->skipRows = value;
+    if (name == GL_UNPACK_SKIP_PIXELS) store->skipPixels = value;
+    return true;
+}
+
+void transferParameter(GLenum pname, float value) {
+    State *s = current;
+    if (!s || !outsideBegin(*s)) return;
+    PixelMode &p = s->attributes.pixel;
+    switch (pname) {
+        case GL_RED_SCALE: p.scale[0] = value; break;
+        case GL_GREEN_SCALE: p.scale[1] = value; break;
+        case GL_BLUE_SCALE: p.scale[2] = value; break;
+        case GL_ALPHA_SCALE: p.scale[3] = value; break;
+        case GL_RED_BIAS: p.bias[0] = value; break;
+        case GL_GREEN_BIAS: p.bias[1] = value; break;
+        case GL_BLUE_BIAS: p.bias[2] = value; break;
+        case GL_ALPHA_BIAS: p.bias[3] = value; break;
+        case GL_DEPTH_SCALE: p.depthScale = value; break;
+        case GL_DEPTH_BIAS: p.depthBias = value; break;
+        // Colour maps are not kept: only turning them off is taken.
+        case GL_MAP_COLOR: p.mapColour = value != 0; break;
+        case GL_MAP_STENCIL:
+        case GL_INDEX_SHIFT:
+        case GL_INDEX_OFFSET: break;
+        default: setError(*s, GL_INVALID_ENUM); break;
+    }
+}
+
+bool validType(GLenum type) {
+    switch (type) {
+        case GL_UNSIGNED_BYTE:
+        case GL_BYTE:
+        case GL_BITMAP:
+        case GL_UNSIGNED_SHORT:
+        case GL_SHORT:
+        case GL_UNSIGNED_INT:
+        case GL_INT:
+        case GL_FLOAT: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool unpackRgba(State &s, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                const void *pixels, std::vector<uint8_t> &rgba, bool transfer) {
+    // Blocks of bytes alone: the formats and the type the callers pass.
+    if (!validPixelFormat(format) || !validType(type)) {
+        setError(s, GL_INVALID_ENUM);
+        return false;
+    }
+    if (type != GL_UNSIGNED_BYTE || format == GL_COLOR_INDEX || format == GL_STENCIL_INDEX ||
+        format == GL_DEPTH_COMPONENT) {
+        setError(s, GL_INVALID_OPERATION);
+        return false;
+    }
+    const int n = componentsOf(format);
+    const PixelStore &store = s.unpack;
+    const size_t stride = rowStride(store, width, n);
+    const auto *base = static_cast<const uint8_t *>(pixels) + size_t(store.skipRows) * stride +
+                       size_t(store.skipPixels) * size_t(n);
+    size_t bytes = 0;
+    if (!rgbaBytes(s, width, height, bytes)) return false;
+    rgba.assign(bytes, 0);
+    uint8_t *out = rgba.data();
+    for (GLsizei row = 0; row < height; ++row) {
+        const uint8_t *p = base + size_t(row) * stride;
+        for (GLsizei column = 0; column < width; ++column, p += n, out += 4) {
+            switch (format) {
+                case GL_RGBA:
+                    out[0] = p[0];
+                    out[1] = p[1];
+                    out[2] = p[2];
+                    out[3] = p[3];
+                    break;
+                case GL_BGRA:
+                    out[0] = p[2];
+                    out[1] = p[1];
+                    out[2] = p[0];
+                    out[3] = p[3];
+                    break;
+                case GL_RGB:
+                    out[0] = p[0];
+                    out[1] = p[1];
+                    out[2] = p[2];
+                    out[3] = 255;
+                    break;
+                case GL_BGR:
+                    out[0] = p[2];
+                    out[1] = p[1];
+                    out[2] = p[0];
+                    out[3] = 255;
+                    break;
+                case GL_LUMINANCE:
+                    out[0] = out[1] = out[2] = p[0];
+                    out[3] = 255;
+                    break;
+                case GL_LUMINANCE_ALPHA:
+                    out[0] = out[1] = out[2] = p[0];
+                    out[3] = p[1];
+                    break;
+                case GL_RED:
+                    out[0] = p[0];
+                    out[3] = 255;
+                    break;
+                case GL_GREEN:
+                    out[1] = p[0];
+                    out[3] = 255;
+                    break;
+                case GL_BLUE:
+                    out[2] = p[0];
+                    out[3] = 255;
+                    break;
+                case GL_ALPHA: out[3] = p[0]; break;
+                default: break;
+            }
+        }
+    }
+    if (transfer) applyTransfer(s.attributes.pixel, rgba);
+    return true;
+}
+
+}  // namespace zel::legacy_gl
+
+using namespace zel::legacy_gl;
+
+extern "C" {
+
+void ZEL_LEGACY_GL(glRasterPos2i)(GLint x, GLint y) {
+    rasterPos(float(x), float(y), 0, 1);
+}
+void ZEL_LEGACY_GL(glRasterPos2f)(GLfloat x, GLfloat y) {
+    rasterPos(x, y, 0, 1);
+}
+void ZEL_LEGACY_GL(glRasterPos2d)(GLdouble x, GLdouble y) {
+    rasterPos(float(x), float(y), 0, 1);
+}
+void ZEL_LEGACY_GL(glRasterPos3f)(GLfloat x, GLfloat y, GLfloat z) {
+    rasterPos(x, y, z, 1);
+}
+void ZEL_LEGACY_GL(glRasterPos3d)(GLdouble x, GLdouble y, GLdouble z) {
+    rasterPos(float(x), float(y), float(z), 1);
+}
+void ZEL_LEGACY_GL(glRasterPos4f)(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    rasterPos(x, y, z, w);
+}
+
+void ZEL_LEGACY_GL(glDrawPixels)(GLsizei width, GLsizei height, GLenum format, GLenum type,
+                                 const void *pixels) {
+    guarded([&] {
+        State *s = current;
+        if (!s || !outsideBegin(*s)) return;
+        if (width < 0 || height < 0) {
+            setError(*s, GL_INVALID_VALUE);
+            return;
+        }
+        if (!validPixelFormat(format) || !validType(type)) {
+            setError(*s, GL_INVALID_ENUM);
+            return;
+        }
+        const Attributes &a = s->attributes;
+        if (!a.rasterValid || width == 0 || height == 0 || !pixels) return;
+        std::vector<uint8_t> rgba;
+        if (!unpackRgba(*s, width, height, format, type, pixels, rgba, true)) return;
+        const float origin[2] = {a.rasterPosition[0], a.rasterPosition[1]};
+        const float zoom[2] = {a.pixel.zoomX, a.pixel.zoomY};
+        if (zoom[0] == 0 || zoom[1] == 0) return;
+        flushBatch(*s);
+        drawBlock(*s, rgba, width, height, origin, zoom, Kind::pixels);
+    });
+}
+
+void ZEL_LEGACY_GL(glBitmap)(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
+                             GLfloat xmove, GLfloat ymove, const GLubyte *bitmap) {
+    guarded([&] {
+        State *s = current;
+        if (!s || !outsideBegin(*s)) return;
+        if (width < 0 || height < 0) {
+            setError(*s, GL_INVALID_VALUE);
+            return;
+        }
+        Attributes &a = s->attributes;
+        if (!a.rasterValid) return;
+        if (width > 0 && height > 0 && bitmap) {
+            const PixelStore &store = s->unpack;
+            const size_t length = size_t(store.rowLength > 0 ? store.rowLength : width);
+            const size_t alignment = size_t(store.alignment);
+            const size_t stride = ((length + 7) / 8 + alignment - 1) / alignment * alignment;
+            size_t bytes = 0;
+            if (!rgbaBytes(*s, width, height, bytes)) return;
+            std::vector<uint8_t> rgba(bytes, 0);
+            for (GLsizei row = 0; row < height; ++row) {
+                const GLubyte *bits = bitmap + (size_t(store.skipRows) + size_t(row)) * stride;
+                for (GLsizei column = 0; column < width; ++column) {
+                    size_t bit = size_t(store.skipPixels) + size_t(column);
+                    int shift = store.lsbFirst ? int(bit % 8) : 7 - int(bit % 8);
+                    if ((bits[bit / 8] >> shift) & 1)
+                        rgba[(size_t(row) * size_t(width) + size_t(column)) * 4 + 3] = 255;
+                }
+            }
+            flushBatch(*s);
+            const float origin[2] = {std::floor(a.rasterPosition[0] - xorig),
+                                     std::floor(a.rasterPosition[1] - yorig)};
+            const float zoom[2] = {1, 1};
+            drawBlock(*s, rgba, width, height, origin, zoom, Kind::bitmap);
+        }
+        a.rasterPosition[0] += xmove;
+        a.rasterPosition[1] += ymove;
+    });
+}
+
+void ZEL_LEGACY_GL(glReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                                 GLenum type, void *pixels) {
+    guarded([&] {
+        State *s = current;
+        if (!s || !outsideBegin(*s)) return;
+        if (width < 0 || height < 0) {
+            setError(*s, GL_INVALID_VALUE);
+            return;
+        }
+        if (!validPixelFormat(format) || !validType(type) || type == GL_BITMAP) {
+            setError(*s, GL_INVALID_ENUM);
+            return;
+        }
+        // Colour blocks of bytes alone: ES reads neither depth nor stencil.
+        if (type != GL_UNSIGNED_BYTE || format == GL_COLOR_INDEX || format == GL_STENCIL_INDEX ||
+            format == GL_DEPTH_COMPONENT) {
+            setError(*s, GL_INVALID_OPERATION);
+            return;
+        }
+        if (width == 0 || height == 0 || !pixels) return;
+        flushBatch(*s);
+        size_t bytes = 0;
+        if (!rgbaBytes(*s, width, height, bytes)) return;
+        std::vector<uint8_t> rgba(bytes);
+        GLint packBuffer = 0;
+        ES(glGetIntegerv)(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+        if (packBuffer) ES(glBindBuffer)(GL_PIXEL_PACK_BUFFER, 0);
+        ES(glReadPixels)(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        if (packBuffer) ES(glBindBuffer)(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
+        applyTransfer(s->attributes.pixel, rgba);
+
+        const int n = componentsOf(format);
+        const PixelStore &store = s->pack;
+        const size_t stride = rowStride(store, width, n);
+        auto *base = static_cast<uint8_t *>(pixels) + size_t(store.skipRows) * stride +
+                     size_t(store.skipPixels) * size_t(n);
+        const uint8_t *in = rgba.data();
+        for (GLsizei row = 0; row < height; ++row) {
+            uint8_t *p = base + size_t(row) * stride;
+            for (GLsizei column = 0; column < width; ++column, p += n, in += 4) {
+                const int luminance = std::min(255, in[0] + in[1] + in[2]);
+                switch (format) {
+                    case GL_RGBA: std::copy(in, in + 4, p); break;
+                    case GL_RGB: std::copy(in, in + 3, p); break;
+                    case GL_BGRA:
+                        p[0] = in[2];
+                        p[1] = in[1];
+                        p[2] = in[0];
+                        p[3] = in[3];
+                        break;
+                    case GL_BGR:
+                        p[0] = in[2];
+                        p[1] = in[1];
+                        p[2] = in[0];
+                        break;
+                    case GL_RED: p[0] = in[0]; break;
+                    case GL_GREEN: p[0] = in[1]; break;
+                    case GL_BLUE: p[0] = in[2]; break;
+                    case GL_ALPHA: p[0] = in[3]; break;
+                    case GL_LUMINANCE: p[0] = uint8_t(luminance); break;
+                    case GL_LUMINANCE_ALPHA:
+                        p[0] = uint8_t(luminance);
+                        p[1] = in[3];
+                        break;
+                    default: break;
+                }
+            }
+        }
+    });
+}
+
+void ZEL_LEGACY_GL(glPixelStorei)(GLenum pname, GLint param) {
+    State *s = current;
+    if (!s || !outsideBegin(*s)) return;
+    storeParameter(*s, pname, param);
+}
+void ZEL_LEGACY_GL(glPixelStoref)(GLenum pname, GLfloat param) {
+    State *s = current;
+    if (!s || !outsideBegin(*s)) return;
+    storeParameter(*s, pname, GLint(std::lround(param)));
+}
+
+void ZEL_LEGACY_GL(glPixelTransferf)(GLenum pname, GLfloat param) {
+    transferParameter(pname, param);
+}
+void ZEL_LEGACY_GL(glPixelTransferi)(GLenum pname, GLint param) {
+    transferParameter(pname, float(param));
+}
+
+void ZEL_LEGACY_GL(glPixelZoom)(GLfloat xfactor, GLfloat yfactor) {
+    State *s = current;
+    if (!s || !outsideBegin(*s)) return;
+    s->attributes.pixel.zoomX = xfactor;
+    s->attributes.pixel.zoomY = yfactor;
+}
+
+// ES reads and draws the one colour buffer a surface has; the names are
+// kept for the queries and the attribute stack.
+void ZEL_LEGACY_GL(glReadBuffer)(GLenum mode) {
+    State *s = current;
+    if (!s || !outsideBegin(*s)) return;
+    switch (mode) {
+        case GL_FRONT:
+        case GL_BACK:
+        case GL_LEFT:
+        case GL_FRONT_LEFT:
+        case GL_BACK_LEFT: s->attributes.pixel.readBuffer = mode; return;
+        default:
+            setError(*s, mode == GL_RIGHT || mode == GL_FRONT_RIGHT || mode == GL_BACK_RIGHT
+                             ? GL_INVALID_OPERATION
+                             : GL_INVALID_ENUM);
+    }
+}
+
+void ZEL_LEGACY_GL(glDrawBuffer)(GLenum mode) {
+    State *s = current;
+    if (!s || !outsideBegin(*s)) return;
+    switch (mode) {
+        case GL_FRONT:
+        case GL_BACK:
+        case GL_LEFT:
+        case GL_FRONT_LEFT:
+        case GL_BACK_LEFT:
+        case GL_FRONT_AND_BACK: s->attributes.drawBuffer = mode; return;
+        case GL_NONE: s->attributes.drawBuffer = mode; return;
+        default: setError(*s, GL_INVALID_ENUM);
+    }
+}
+
+}  // extern "C"

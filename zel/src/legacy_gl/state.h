@@ -1,0 +1,247 @@
+// The layer's state of one context, and what its parts share.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "es.h"
+#include "legacy_gl.h"
+
+namespace zel::legacy_gl {
+
+// Column-major, as OpenGL keeps them.
+struct Matrix {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+Matrix multiply(const Matrix &a, const Matrix &b);  // a * b
+void transform(const Matrix &m, const float in[4], float out[4]);
+
+// What immediate mode hands ES: clip coordinates, so that a matrix change
+// between primitives leaves the batch whole.
+struct Vertex {
+    float position[4];
+    float colour[4];
+    float texCoord[4];
+};
+
+// The enables: those ES has are passed on, the rest are the layer's.
+enum Capability : int {
+    kDepthTest,
+    kBlend,
+    kCullFace,
+    kScissorTest,
+    kStencilTest,
+    kDither,
+    kPolygonOffsetFill,
+    kTexture2D,
+    kTexture1D,
+    kAlphaTest,
+    kLineSmooth,
+    kPolygonSmooth,
+    kPointSmooth,
+    kLighting,
+    kFog,
+    kColorLogicOp,
+    kNormalize,
+    kColorMaterial,
+    kLineStipple,
+    kPolygonStipple,
+    kTextureGenS,
+    kTextureGenT,
+    kLight0,
+    kClipPlane0 = kLight0 + 8,
+    kCapabilityCount = kClipPlane0 + 6
+};
+struct CapabilityInfo {
+    GLenum cap;
+    bool es;  // ES has it: enabling is passed on
+    bool initial;
+    GLbitfield group;  // the attribute group that holds it beside GL_ENABLE_BIT
+};
+extern const CapabilityInfo (&kCapabilities)[kCapabilityCount];
+int capabilityIndex(GLenum cap);  // -1 when unknown
+
+struct PixelStore {
+    GLint alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
+    bool swapBytes = false, lsbFirst = false;
+};
+
+struct PixelMode {
+    float scale[4] = {1, 1, 1, 1};
+    float bias[4] = {0, 0, 0, 0};
+    float depthScale = 1, depthBias = 0;
+    bool mapColour = false;
+    float zoomX = 1, zoomY = 1;
+    GLenum readBuffer = GL_BACK;
+    bool identity() const {
+        return scale[0] == 1 && scale[1] == 1 && scale[2] == 1 && scale[3] == 1 && bias[0] == 0 &&
+               bias[1] == 0 && bias[2] == 0 && bias[3] == 0;
+    }
+};
+
+// The state glPushAttrib saves, in its groups.
+struct Attributes {
+    // GL_CURRENT_BIT
+    float colour[4] = {1, 1, 1, 1};
+    float texCoord[4] = {0, 0, 0, 1};
+    float normal[3] = {0, 0, 1};
+    float rasterPosition[4] = {0, 0, 0, 1};
+    float rasterColour[4] = {1, 1, 1, 1};
+    float rasterTexCoord[4] = {0, 0, 0, 1};
+    float rasterDistance = 0;
+    bool rasterValid = true;
+    // GL_ENABLE_BIT (and each capability's own group)
+    std::array<bool, kCapabilityCount> enabled{};
+    // GL_COLOR_BUFFER_BIT
+    GLenum alphaFunc = GL_ALWAYS;
+    float alphaRef = 0;
+    GLenum blendSrc = GL_ONE, blendDst = GL_ZERO, blendEquation = GL_FUNC_ADD;
+    float clearColour[4] = {0, 0, 0, 0};
+    bool colourMask[4] = {true, true, true, true};
+    GLenum drawBuffer = GL_BACK;
+    // GL_DEPTH_BUFFER_BIT
+    GLenum depthFunc = GL_LESS;
+    bool depthMask = true;
+    double clearDepth = 1;
+    // GL_VIEWPORT_BIT
+    GLint viewport[4] = {0, 0, 0, 0};
+    double depthRange[2] = {0, 1};
+    // GL_SCISSOR_BIT
+    GLint scissor[4] = {0, 0, 0, 0};
+    // GL_LIGHTING_BIT
+    GLenum shadeModel = GL_SMOOTH;
+    // GL_POLYGON_BIT
+    GLenum cullFace = GL_BACK, frontFace = GL_CCW;
+    // GL_POINT_BIT, GL_LINE_BIT
+    float pointSize = 1, lineWidth = 1;
+    // GL_TEXTURE_BIT
+    GLuint texture2D = 0;
+    GLenum envMode = GL_MODULATE;
+    float envColour[4] = {0, 0, 0, 0};
+    // GL_TRANSFORM_BIT
+    GLenum matrixMode = GL_MODELVIEW;
+    // GL_HINT_BIT
+    GLenum hints[5] = {GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE};
+    // GL_PIXEL_MODE_BIT
+    PixelMode pixel;
+};
+
+// A texture as the program names it, and its ES texture.
+struct Texture {
+    GLuint es = 0;
+    GLenum base = GL_RGBA;  // the internal format's base: what texturing takes of it
+    GLsizei width = 0, height = 0;
+    uint32_t levels = 0;  // a bit for each level given an image
+    GLenum minFilter = GL_NEAREST_MIPMAP_LINEAR;
+    bool complete() const;
+};
+
+struct AttribEntry {
+    GLbitfield mask;
+    Attributes saved;
+};
+struct ClientAttribEntry {
+    GLbitfield mask;
+    PixelStore pack, unpack;
+};
+
+constexpr size_t kMaxModelviewDepth = 32, kMaxProjectionDepth = 32, kMaxTextureDepth = 10;
+constexpr size_t kMaxAttribDepth = 16, kMaxClientAttribDepth = 16;
+
+// How the fragment shader takes its colour.
+enum class Kind : GLint { primitives = 0, pixels = 1, bitmap = 2 };
+
+struct Program {
+    GLuint program = 0;
+    GLint texturing = -1, envMode = -1, envColour = -1, textureHas = -1, kind = -1, alphaTest = -1,
+          alphaFunc = -1, alphaRef = -1, pointSize = -1, sampler = -1, pixelOrigin = -1,
+          pixelZoom = -1, pixelSize = -1;
+};
+
+struct State {
+    Attributes attributes;
+    std::vector<Matrix> modelview{Matrix()}, projection{Matrix()}, textureMatrix{Matrix()};
+    Matrix clipMatrix;  // projection * modelview, kept current
+    bool textureIdentity = true;
+
+    bool inBegin = false;
+    GLenum beginMode = 0;
+    std::vector<Vertex> primitive;  // the vertices since glBegin
+    std::vector<Vertex> batch;      // assembled primitives not yet drawn
+    GLenum batchMode = GL_TRIANGLES;
+
+    GLenum error = GL_NO_ERROR;
+    std::vector<AttribEntry> attribStack;
+    std::vector<ClientAttribEntry> clientAttribStack;
+    PixelStore pack, unpack;
+
+    std::unordered_map<GLuint, Texture> textures;  // the program's names; 0 included
+    GLuint nextTextureName = 1;
+
+    Program shader;
+    GLuint vertexArray = 0, vertexBuffer = 0;
+    // Pixel rectangles go round these in turn: an upload into a texture the
+    // frame still draws with waits for that drawing.
+    static constexpr int kPixelTextures = 8;
+    GLuint pixelTextures[kPixelTextures] = {};
+    GLsizei pixelTextureSizes[kPixelTextures][2] = {};
+    int nextPixelTexture = 0;
+    GLuint pixelTexture = 0;  // the one last uploaded into
+    GLint maxViewport[2] = {4096, 4096};
+    GLint maxTextureSize = 2048;
+    std::string version;
+};
+
+// Per thread, as a current GL context is.
+extern thread_local State *current;
+
+void setError(State &s, GLenum error);  // keeps the first until read
+
+// Runs an entry point's work: no exception may leave the C interface, and
+// memory running out is OpenGL's GL_OUT_OF_MEMORY.
+template <typename Work>
+void guarded(Work &&work) {
+    try {
+        work();
+    } catch (const std::exception &) {
+        if (current) setError(*current, GL_OUT_OF_MEMORY);
+    }
+}
+
+// The bytes of a block of width x height RGBA pixels; false, with
+// GL_OUT_OF_MEMORY, when they would not fit in memory's addresses.
+bool rgbaBytes(State &s, GLsizei width, GLsizei height, size_t &bytes);
+
+// A batch is drawn once it holds this many vertices, so that a frame of
+// immediate mode without a state change does not grow it without end.
+constexpr size_t kBatchLimit = 1 << 16;
+// Calls that OpenGL refuses between glBegin and glEnd: sets the error.
+bool outsideBegin(State &s);
+void flushBatch(State &s);
+// Draws the batch's or a pixel rectangle's vertices with the layer's
+// program, the fragment stages set from the state; restores the ES
+// bindings of the program's own.
+void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, Kind kind,
+                  const float pixelOrigin[2] = nullptr, const float pixelZoom[2] = nullptr,
+                  const GLint pixelSize[2] = nullptr);
+void updateClipMatrix(State &s);
+Texture &boundTexture(State &s);
+// ES calls that mirror the state a: all of it at creation (was null), what
+// differs from was after glPopAttrib.
+void applyEsState(State &s, const Attributes &a, const Attributes *was);
+bool makeProgram(State &s);
+
+// Pixel rectangles: unpacks a client block in format/type with the unpack
+// state and the pixel transfer into RGBA bytes, bottom row first. false
+// with the GL error set for formats it does not take.
+bool validPixelFormat(GLenum format);
+int componentsOf(GLenum format);
+bool unpackRgba(State &s, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                const void *pixels, std::vector<uint8_t> &rgba, bool transfer);
+
+}  // namespace zel::legacy_gl
