@@ -1,0 +1,99 @@
+/* The browser tests' probe: one window cleared to a known colour with the
+ * calls WebGL has, and one console line for each handler call, so that the
+ * harness (run_tests.py) checks what the web backend reports. The page's
+ * URL may give a size: ?arg=WIDTH&arg=HEIGHT. */
+#include <GLES2/gl2.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "zel.h"
+
+static int32_t windowId = 0;
+
+static void onCreate(ZelContext context, int32_t window, int32_t flag)
+{
+    printf("create %d\n", (int)flag);
+    if (flag == 0) {
+        printf("closing\n");
+        zelDestroyWindow(context, window); /* the loop ends with the last window */
+    }
+}
+
+static void onReshape(ZelContext context, int32_t window, int32_t width, int32_t height)
+{
+    (void)context;
+    (void)window;
+    printf("reshape %d %d\n", (int)width, (int)height);
+    glViewport(0, 0, width, height);
+}
+
+static void onDisplay(ZelContext context, int32_t window)
+{
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    zelSwapWindowBuffers(context, window);
+}
+
+static void onClick(ZelContext context, int32_t window, int32_t code, int32_t button, int32_t x,
+                    int32_t y)
+{
+    (void)context;
+    (void)window;
+    printf("click %d %d %d %d\n", (int)code, (int)button, (int)x, (int)y);
+}
+
+static void onKey(ZelContext context, int32_t window, int32_t key, int32_t state)
+{
+    (void)context;
+    (void)window;
+    printf("key %d %d\n", (int)key, (int)state);
+}
+
+static void onSystemKey(ZelContext context, int32_t window, int32_t key, int32_t state)
+{
+    (void)context;
+    (void)window;
+    printf("syskey %d %d\n", (int)key, (int)state);
+}
+
+static void onText(ZelContext context, int32_t window, const char *text)
+{
+    (void)context;
+    (void)window;
+    printf("text %s\n", text);
+}
+
+static void onTimer(ZelContext context, int32_t timer)
+{
+    (void)context;
+    printf("timer %d\n", (int)timer);
+    zelPostWindowRedisplay(context, windowId);
+}
+
+int main(int argc, char **argv)
+{
+    int width = argc > 2 ? atoi(argv[1]) : 160;
+    int height = argc > 2 ? atoi(argv[2]) : 120;
+    ZelContext context = 0;
+    zelInitContext(&context);
+    windowId = zelCreateWindowEx(context, "Web Probe", 0, 0, width, height);
+    if (!windowId) {
+        printf("no window\n");
+        return 1;
+    }
+    zelCreateCallback(context, onCreate);
+    zelReshapeCallback(context, onReshape);
+    zelDisplayCallback(context, onDisplay);
+    zelMouseClickCallback(context, onClick);
+    zelKeyboardCallback(context, onKey);
+    zelSystemKeyboardCallback(context, onSystemKey);
+    zelTextCallback(context, onText);
+    zelTimerCallback(context, 20, 7, 0, onTimer);
+    printf("loop starts\n");
+    zelMainLoop(context);
+    printf("loop returned\n");
+    zelFreeContext(&context);
+    printf("bye\n");
+    return 0;
+}
