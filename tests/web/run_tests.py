@@ -1,0 +1,364 @@
+#!/usr/bin/python3
+"""The browser tests: pages of the web build (build-web/) in headless
+Chromium, driven through WebDriver with real input events.
+
+Each case opens a page in a fresh browser served from localhost, sends
+clicks and keys with ActionChains, reads the page's console lines (the
+program's standard output) and takes a canvas's pixels as an element
+screenshot. Waits are for a state (a console line, the page's exit mark),
+bounded; nothing is retried.
+
+    run_tests.py --build build-web [--list] [CASE...]
+"""
+
+import argparse
+import functools
+import http.server
+import json
+import os
+import re
+import shutil
+import struct
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.chrome.service import Service
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BASELINES = os.path.join(HERE, "baselines")
+# Long enough for a loaded machine to start a browser and a page; a state
+# that has not come by then will not come.
+WAIT_SECONDS = 30
+
+
+class Failure(Exception):
+    pass
+
+
+# --- PNG, without a library beyond Python's own -------------------------------------------
+
+
+def decode_png(data):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA PNG."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure("not a PNG file")
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise Failure("unexpected PNG layout: depth %d colour %d interlace %d" % (depth, colour, interlace))
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        filter_type = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            up_left = previous[i - channels] if i >= channels else 0
+            if filter_type == 1:
+                line[i] = (line[i] + left) & 255
+            elif filter_type == 2:
+                line[i] = (line[i] + up) & 255
+            elif filter_type == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif filter_type == 4:
+                p = left + up - up_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else up_left
+                line[i] = (line[i] + predictor) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def encode_png(width, height, rows):
+    raw = b"".join(b"\x00" + bytes(c for pixel in row for c in pixel) for row in rows)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def compare_with_baseline(name, png, tolerance=0):
+    """The picture must equal tests/web/baselines/NAME.png, each channel
+    within `tolerance`; ZEL_WEB_UPDATE_BASELINES=1 writes it instead."""
+    path = os.path.join(BASELINES, name + ".png")
+    width, height, rows = decode_png(png)
+    if os.environ.get("ZEL_WEB_UPDATE_BASELINES") == "1":
+        os.makedirs(BASELINES, exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(encode_png(width, height, rows))
+        return
+    with open(path, "rb") as baseline:
+        want_width, want_height, want_rows = decode_png(baseline.read())
+    if (width, height) != (want_width, want_height):
+        raise Failure("%s: the canvas is %dx%d, the baseline %dx%d" % (name, width, height, want_width, want_height))
+    for y in range(height):
+        for x in range(width):
+            got, want = rows[y][x], want_rows[y][x]
+            if max(abs(a - b) for a, b in zip(got, want)) > tolerance:
+                raise Failure("%s: pixel (%d, %d) is %s, the baseline's %s" % (name, x, y, got, want))
+
+
+# --- The browser ---------------------------------------------------------------------------
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream"})
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    """An HTTP server of `directory` on localhost, on a port it picks."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=directory))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def find_program(setting, *names):
+    if os.environ.get(setting):
+        return os.environ[setting]
+    for name in names:
+        found = shutil.which(name)
+        if found:
+            return found
+    raise Failure("none of %s is on PATH (or set %s)" % (", ".join(names), setting))
+
+
+# A console-API entry of Chrome's log: "URL LINE:COLUMN " then the logged
+# value, a string in JSON quotes.
+CONSOLE_LINE = re.compile(r'^\S+ \d+:\d+ (".*")$')
+
+
+class Page:
+    """One browser with one page of the build, and its console lines."""
+
+    def __init__(self, server, page, args=()):
+        self.profile = tempfile.mkdtemp(prefix="zel-web-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = find_program("ZEL_CHROMIUM", "chromium", "chromium-browser")
+        for flag in ("--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                     "--disable-gpu-sandbox", "--no-first-run", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--disable-quic",
+                     "--window-size=800,600", "--user-data-dir=" + self.profile):
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        service = Service(find_program("ZEL_CHROMEDRIVER", "chromedriver"))
+        self.driver = webdriver.Chrome(service=service, options=options)
+        self.lines = []
+        query = "&".join("arg=%s" % a for a in args)
+        self.driver.get("http://127.0.0.1:%d/%s%s" % (server.server_address[1], page, "?" + query if query else ""))
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def read_console(self):
+        for entry in self.driver.get_log("browser"):
+            if entry.get("source") != "console-api":
+                if entry.get("level") == "SEVERE":
+                    self.lines.append("[page error] " + entry["message"])
+                continue
+            match = CONSOLE_LINE.match(entry["message"])
+            self.lines.append(json.loads(match.group(1)) if match else entry["message"])
+        return self.lines
+
+    def wait_for(self, what, condition):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            self.read_console()
+            if condition():
+                return
+            time.sleep(0.05)
+        raise Failure("%s did not come within %ds; the console said:\n  %s" % (what, WAIT_SECONDS, "\n  ".join(self.lines)))
+
+    def wait_for_line(self, line):
+        self.wait_for('the console line "%s"' % line, lambda: line in self.lines)
+
+    def lines_starting(self, *prefixes):
+        return [line for line in self.read_console() if line.split(" ")[0] in prefixes]
+
+    def element(self, css):
+        return self.driver.find_element(By.CSS_SELECTOR, css)
+
+    def exit_status(self):
+        return self.driver.execute_script("return document.body.dataset.zelExit || null")
+
+
+# --- The cases -----------------------------------------------------------------------------
+# Each takes the server and raises Failure. The probe (probe.c) prints one
+# line a handler call.
+
+
+def probe_window(server):
+    """The window shows its clear colour at the size asked, titled in its
+    caption; the timer and the first reshape come."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        if page.lines_starting("reshape") != ["reshape 200 150"]:
+            raise Failure("reshape lines: %s" % page.lines_starting("reshape"))
+        title = page.element("#zel-title-1").text
+        if title != "Web Probe":
+            raise Failure('the caption says "%s"' % title)
+        compare_with_baseline("probe_clear", page.element("#zel-canvas-1").screenshot_as_png)
+    finally:
+        page.close()
+
+
+# (what ActionChains does at an offset from the canvas's centre, the lines
+# the probe prints for it)
+CLICKS = [
+    ("left", (-60, -45), ["click 0 1 40 30", "click 1 1 40 30"]),
+    ("right", (50, 25), ["click 0 3 150 100", "click 1 3 150 100"]),
+    ("middle", (0, 0), ["click 0 2 100 75", "click 1 2 100 75"]),
+    ("double", (-90, 60), ["click 0 1 10 135", "click 1 1 10 135", "click 0 1 10 135", "click 2 1 10 135",
+                           "click 1 1 10 135"]),
+]
+
+
+def probe_clicks(server):
+    """A click at a place of the canvas reaches the click handler with that
+    place and button, press then release; the right button's context menu
+    stays shut (the page keeps the events)."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        canvas = page.element("#zel-canvas-1")
+        expected = []
+        for name, (dx, dy), lines in CLICKS:
+            actions = ActionChains(page.driver).move_to_element_with_offset(canvas, dx, dy)
+            if name == "left":
+                actions.click()
+            elif name == "right":
+                actions.context_click()
+            elif name == "double":
+                actions.double_click()
+            else:
+                # ActionChains names no middle button: the W3C pointer
+                # actions do (button 1).
+                actions.w3c_actions.pointer_action.pointer_down(button=1).pointer_up(button=1)
+            actions.perform()
+            expected += lines
+            page.wait_for("the %s click's lines" % name, lambda: len(page.lines_starting("click")) >= len(expected))
+        got = page.lines_starting("click")
+        if got != expected:
+            raise Failure("click lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
+# (keys sent, the key, syskey and text lines the probe prints for them)
+KEYS = [
+    ("a", ["key 97 1", "text a", "key 97 2"]),
+    (Keys.F1, ["syskey 1 1", "syskey 1 2"]),
+    (Keys.ARROW_LEFT, ["syskey 13 1", "syskey 13 2"]),
+    (Keys.ENTER, ["syskey 30 1", "syskey 30 2"]),
+    (Keys.ESCAPE, ["syskey 27 1", "syskey 27 2"]),
+    ("\u00e9", ["key 233 1", "text \u00e9", "key 233 2"]),
+]
+
+
+def probe_keys(server):
+    """Keys typed on the focused canvas reach the keyboard handler (the
+    character), the system-key handler (the named keys, Shift as a key of
+    its own) and the text handler."""
+    page = Page(server, "probe.html")
+    try:
+        page.wait_for_line("timer 7")
+        page.element("#zel-canvas-1").click()  # the canvas takes the focus
+        expected = []
+        for keys, lines in KEYS:
+            ActionChains(page.driver).send_keys(keys).perform()
+            expected += lines
+            page.wait_for("the lines of %r" % keys, lambda: len(page.lines_starting("key", "syskey", "text")) >= len(expected))
+        ActionChains(page.driver).key_down(Keys.SHIFT).send_keys("b").key_up(Keys.SHIFT).perform()
+        expected += ["syskey 24 1", "key 66 1", "text B", "key 66 2", "syskey 24 2"]
+        page.wait_for("the lines of Shift+b", lambda: len(page.lines_starting("key", "syskey", "text")) >= len(expected))
+        got = page.lines_starting("key", "syskey", "text")
+        if got != expected:
+            raise Failure("key lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
+def probe_close(server):
+    """The caption's close button is the user's close request: the program
+    destroys its window, the loop returns, the program ends, and its last
+    lines reach the console."""
+    page = Page(server, "probe.html")
+    try:
+        page.wait_for_line("timer 7")
+        page.element("#zel-close-1").click()
+        page.wait_for("the program's end", lambda: page.exit_status() is not None)
+        page.wait_for_line("zel-web: exit 0")
+        tail = page.read_console()[-5:]
+        expected = ["create 0", "closing", "loop returned", "bye", "zel-web: exit 0"]
+        if tail != expected:
+            raise Failure("last lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(tail), "\n  ".join(expected)))
+        if page.driver.find_elements(By.CSS_SELECTOR, "#zel-window-1"):
+            raise Failure("the closed window's canvas is still on the page")
+    finally:
+        page.close()
+
+
+CASES = {case.__name__: case for case in (probe_window, probe_clicks, probe_keys, probe_close)}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default="build-web", help="the web build's directory")
+    parser.add_argument("--list", action="store_true", help="print the cases' names")
+    parser.add_argument("cases", nargs="*", help="the cases to run (all by default)")
+    options = parser.parse_args()
+    if options.list:
+        print("\n".join(CASES))
+        return 0
+    names = options.cases or list(CASES)
+    unknown = [name for name in names if name not in CASES]
+    if unknown:
+        parser.error("no case %s (--list names them)" % ", ".join(unknown))
+    server = serve(os.path.abspath(options.build))
+    failed = 0
+    try:
+        for name in names:
+            started = time.monotonic()
+            try:
+                CASES[name](server)
+                print("ok     %s (%.1fs)" % (name, time.monotonic() - started))
+            except Failure as failure:
+                failed += 1
+                print("FAILED %s: %s" % (name, failure))
+    finally:
+        server.shutdown()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
