@@ -118,6 +118,7 @@ endfunction()
 # (tools/ does that for every cross build).
 add_subdirectory(tools)
 
+enable_testing()
 add_subdirectory(tests/web)
 
 if(ZEL_WEB_LEGACY_GL)
