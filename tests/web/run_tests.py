@@ -27,6 +27,7 @@ import zlib
 
 from selenium import webdriver
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.chrome.service import Service
@@ -238,6 +239,8 @@ CLICKS = [
     ("left", (-60, -45), ["click 0 1 40 30", "click 1 1 40 30"]),
     ("right", (50, 25), ["click 0 3 150 100", "click 1 3 150 100"]),
     ("middle", (0, 0), ["click 0 2 100 75", "click 1 2 100 75"]),
+    ("wheel up", (20, 10), ["click 3 0 120 85"]),
+    ("wheel down", (-20, -10), ["click 4 0 80 65"]),
     ("double", (-90, 60), ["click 0 1 10 135", "click 1 1 10 135", "click 0 1 10 135", "click 2 1 10 135",
                            "click 1 1 10 135"]),
 ]
@@ -245,8 +248,8 @@ CLICKS = [
 
 def probe_clicks(server):
     """A click at a place of the canvas reaches the click handler with that
-    place and button, press then release; the right button's context menu
-    stays shut (the page keeps the events)."""
+    place and button, press then release (a double click's second press as
+    such); a wheel notch is one wheel click, up away from the user."""
     page = Page(server, "probe.html", ("200", "150"))
     try:
         page.wait_for_line("timer 7")
@@ -260,6 +263,10 @@ def probe_clicks(server):
                 actions.context_click()
             elif name == "double":
                 actions.double_click()
+            elif name.startswith("wheel"):
+                # One notch: the browser's wheel delta of a line-stepped wheel.
+                actions = ActionChains(page.driver).scroll_from_origin(
+                    ScrollOrigin.from_element(canvas, dx, dy), 0, -120 if name == "wheel up" else 120)
             else:
                 # ActionChains names no middle button: the W3C pointer
                 # actions do (button 1).
