@@ -43,6 +43,27 @@ static void onClick(ZelContext context, int32_t window, int32_t code, int32_t bu
     printf("click %d %d %d %d\n", (int)code, (int)button, (int)x, (int)y);
 }
 
+static void onDrag(ZelContext context, int32_t window, int32_t buttons, int32_t x, int32_t y)
+{
+    (void)context;
+    (void)window;
+    printf("drag %d %d %d\n", (int)buttons, (int)x, (int)y);
+}
+
+static void onFocus(ZelContext context, int32_t window, int32_t gained)
+{
+    (void)context;
+    (void)window;
+    printf("focus %d\n", (int)gained);
+}
+
+static void onEntry(ZelContext context, int32_t window, int32_t entered)
+{
+    (void)context;
+    (void)window;
+    printf("entry %d\n", (int)entered);
+}
+
 static void onKey(ZelContext context, int32_t window, int32_t key, int32_t state)
 {
     (void)context;
@@ -86,6 +107,9 @@ int main(int argc, char **argv)
     zelReshapeCallback(context, onReshape);
     zelDisplayCallback(context, onDisplay);
     zelMouseClickCallback(context, onClick);
+    zelMouseDragCallback(context, onDrag);
+    zelFocusCallback(context, onFocus);
+    zelEntryCallback(context, onEntry);
     zelKeyboardCallback(context, onKey);
     zelSystemKeyboardCallback(context, onSystemKey);
     zelTextCallback(context, onText);

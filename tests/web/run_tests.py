@@ -281,6 +281,49 @@ def probe_clicks(server):
         page.close()
 
 
+def probe_drag(server):
+    """A press on the canvas keeps the pointer until the release, as a
+    desktop's implicit grab: the moves and the release beyond the canvas's
+    edge are the window's, in its coordinates."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        canvas = page.element("#zel-canvas-1")
+        ActionChains(page.driver).move_to_element_with_offset(canvas, -60, -45).click_and_hold() \
+            .move_to_element_with_offset(canvas, 20, -45).move_to_element_with_offset(canvas, 130, 100) \
+            .release().perform()
+        expected = ["click 0 1 40 30", "drag 1 120 30", "drag 1 230 175", "click 1 1 230 175"]
+        page.wait_for("the release", lambda: len(page.lines_starting("click")) >= 2)
+        got = page.lines_starting("click", "drag")
+        if got != expected:
+            raise Failure("click and drag lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
+def probe_focus_entry(server):
+    """The pointer coming onto the canvas and leaving it is reported once
+    each way; a click gives the canvas the keyboard focus, a click on the
+    page beside it takes the focus away."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        canvas = page.element("#zel-canvas-1")
+        status = page.element("#zel-status")
+        ActionChains(page.driver).move_to_element(canvas).perform()
+        page.wait_for("the entry", lambda: page.lines_starting("entry") == ["entry 1"])
+        ActionChains(page.driver).click().perform()
+        page.wait_for("the focus", lambda: page.lines_starting("focus") == ["focus 1"])
+        ActionChains(page.driver).move_to_element(status).click().perform()
+        page.wait_for("the loss of the focus", lambda: len(page.lines_starting("focus")) >= 2)
+        got = page.lines_starting("entry", "focus")
+        expected = ["entry 1", "focus 1", "entry 0", "focus 0"]
+        if got != expected:
+            raise Failure("entry and focus lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
 # (keys sent, the key, syskey and text lines the probe prints for them)
 KEYS = [
     ("a", ["key 97 1", "text a", "key 97 2"]),
@@ -335,7 +378,7 @@ def probe_close(server):
         page.close()
 
 
-CASES = {case.__name__: case for case in (probe_window, probe_clicks, probe_keys, probe_close)}
+CASES = {case.__name__: case for case in (probe_window, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_close)}
 
 
 def main():
@@ -359,9 +402,9 @@ def main():
             try:
                 CASES[name](server)
                 print("ok     %s (%.1fs)" % (name, time.monotonic() - started))
-            except Failure as failure:
+            except Exception as failure:  # a WebDriver error fails the case too
                 failed += 1
-                print("FAILED %s: %s" % (name, failure))
+                print("FAILED %s: %s: %s" % (name, type(failure).__name__, failure))
     finally:
         server.shutdown()
     return 1 if failed else 0
