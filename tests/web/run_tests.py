@@ -156,7 +156,7 @@ CONSOLE_LINE = re.compile(r'^\S+ \d+:\d+ (".*")$')
 class Page:
     """One browser with one page of the build, and its console lines."""
 
-    def __init__(self, server, page, args=()):
+    def __init__(self, server, page, args=(), environment=()):
         self.profile = tempfile.mkdtemp(prefix="zel-web-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = find_program("ZEL_CHROMIUM", "chromium", "chromium-browser")
@@ -171,7 +171,7 @@ class Page:
         service = Service(find_program("ZEL_CHROMEDRIVER", "chromedriver"))
         self.driver = webdriver.Chrome(service=service, options=options)
         self.lines = []
-        query = "&".join("arg=%s" % a for a in args)
+        query = "&".join(["arg=%s" % a for a in args] + ["env=%s" % e for e in environment])
         self.driver.get("http://127.0.0.1:%d/%s%s" % (server.server_address[1], page, "?" + query if query else ""))
 
     def close(self):
@@ -229,6 +229,20 @@ def probe_window(server):
         if title != "Web Probe":
             raise Failure('the caption says "%s"' % title)
         compare_with_baseline("probe_clear", page.element("#zel-canvas-1").screenshot_as_png)
+    finally:
+        page.close()
+
+
+def probe_headless(server):
+    """ZEL_HEADLESS=1 (from the page's URL) is the same page with the
+    window's canvas not shown: the program runs as it would."""
+    page = Page(server, "probe.html", ("200", "150"), ("ZEL_HEADLESS=1",))
+    try:
+        page.wait_for_line("timer 7")
+        if page.element("#zel-window-1").is_displayed():
+            raise Failure("the headless window is shown on the page")
+        if page.lines_starting("reshape") != ["reshape 200 150"]:
+            raise Failure("reshape lines: %s" % page.lines_starting("reshape"))
     finally:
         page.close()
 
@@ -378,7 +392,7 @@ def probe_close(server):
         page.close()
 
 
-CASES = {case.__name__: case for case in (probe_window, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_close)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_close)}
 
 
 def main():

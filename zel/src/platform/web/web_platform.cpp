@@ -9,20 +9,12 @@
 #include <emscripten/html5.h>
 #include <emscripten/html5_webgl.h>
 
+#include <algorithm>
 #include <map>
 
+#include "../../os/environment.h"
+#include "legacy_gl_hook.h"
 #include "zel.h"
-
-// The OpenGL 1.1 layer on WebGL (legacy_gl/), when it is linked: a per-
-// context state made with each window's context and made current with it,
-// and its entry points by name for platform::glFunction. Weak, so that a
-// build without the layer links and falls back to WebGL's own functions.
-extern "C" {
-void *zel_legacy_gl_create(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context) __attribute__((weak));
-void zel_legacy_gl_destroy(void *state) __attribute__((weak));
-void zel_legacy_gl_make_current(void *state) __attribute__((weak));
-void *zel_legacy_gl_function(const char *name) __attribute__((weak));
-}
 
 namespace zel::platform {
 
@@ -107,8 +99,8 @@ double startMs = 0;
 std::map<NativeWindow *, void *> layerStates;
 
 bool wantsHeadless() {
-    const char *value = std::getenv("ZEL_HEADLESS");
-    return value && *value && std::string(value) != "0";
+    const std::string value = os::environment("ZEL_HEADLESS");
+    return !value.empty() && value != "0";
 }
 
 // What a browser can give of `request`; false with the reason otherwise.
@@ -206,8 +198,21 @@ NativeWindow *createWindow(const WindowSettings &settings, Window *owner, std::s
         window->visible = false;
         zel_web_set_visible(window->id, 0);
     }
+    emscripten_webgl_make_context_current(window->context);
+    void *layer = nullptr;
+    if (zel_legacy_gl_create) {
+        layer = zel_legacy_gl_create(window->context);
+        if (!layer) {
+            reason = "the OpenGL 1.1 layer could not start on the window's WebGL context";
+            emscripten_webgl_make_context_current(currentWindow ? currentWindow->context : 0);
+            emscripten_webgl_destroy_context(window->context);
+            zel_web_remove_elements(window->id);
+            delete window;
+            return nullptr;
+        }
+    }
     windows[window->id] = window;
-    layerStates[window] = zel_legacy_gl_create ? zel_legacy_gl_create(window->context) : nullptr;
+    layerStates[window] = layer;
     web::listen(window);
     makeCurrent(window);
     return window;
