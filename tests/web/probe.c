@@ -1,15 +1,19 @@
 /* The browser tests' probe: one window cleared to a known colour with the
  * calls WebGL has, and one console line for each handler call, so that the
  * harness (run_tests.py) checks what the web backend reports. The page's
- * URL may give a size: ?arg=WIDTH&arg=HEIGHT. */
+ * URL may give a size, and ask for an idle handler that redraws all the
+ * time: ?arg=WIDTH&arg=HEIGHT[&arg=idle]. */
 #include <GLES2/gl2.h>
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "zel.h"
 
 static int32_t windowId = 0;
+static int idleCalls = 0;
+static int frames = 0;
 
 static void onCreate(ZelContext context, int32_t window, int32_t flag)
 {
@@ -33,6 +37,15 @@ static void onDisplay(ZelContext context, int32_t window)
     glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     zelSwapWindowBuffers(context, window);
+    if (idleCalls > 0 && ++frames == 30)
+        printf("frames 30\n");
+}
+
+static void onIdle(ZelContext context)
+{
+    if (++idleCalls == 1)
+        printf("idle running\n");
+    zelPostWindowRedisplay(context, windowId);
 }
 
 static void onClick(ZelContext context, int32_t window, int32_t code, int32_t button, int32_t x,
@@ -114,6 +127,8 @@ int main(int argc, char **argv)
     zelSystemKeyboardCallback(context, onSystemKey);
     zelTextCallback(context, onText);
     zelTimerCallback(context, 20, 7, 0, onTimer);
+    if (argc > 3 && strcmp(argv[3], "idle") == 0)
+        zelIdleCallback(context, onIdle);
     printf("loop starts\n");
     zelMainLoop(context);
     printf("loop returned\n");

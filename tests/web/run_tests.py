@@ -392,7 +392,23 @@ def probe_close(server):
         page.close()
 
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_close)}
+def probe_idle(server):
+    """With an idle handler that asks for a frame at each turn, the loop
+    never waits, yet it lets the browser run: frames are drawn one after
+    the other, and the close button still ends the program."""
+    page = Page(server, "probe.html", ("200", "150", "idle"))
+    try:
+        page.wait_for_line("frames 30")
+        page.element("#zel-close-1").click()
+        page.wait_for_line("zel-web: exit 0")
+        tail = page.read_console()[-4:]
+        if tail != ["closing", "loop returned", "bye", "zel-web: exit 0"]:
+            raise Failure("last lines: %s" % tail)
+    finally:
+        page.close()
+
+
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_close, probe_idle)}
 
 
 def main():

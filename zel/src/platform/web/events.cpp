@@ -66,18 +66,18 @@ EM_JS(void, zel_web_set_cursor, (int id, const char *css), {
     var canvas = document.getElementById('zel-canvas-' + id);
     if (canvas) canvas.style.cursor = UTF8ToString(css);
 });
-// Waits for the browser's next animation frame (or, in a page the browser
-// does not draw, a short time): what the windows drew is shown then.
-EM_ASYNC_JS(void, zel_web_next_frame, (), {
-    await new Promise(function(resolve) {
-        var done = false;
-        var finish = function() {
-            if (!done) { done = true; resolve(); }
-        };
-        requestAnimationFrame(finish);
-        setTimeout(finish, 100);
-    });
+// The browser's next animation frame, which shows what the windows drew:
+// asked for, then waited for in short sleeps (emscripten_sleep, whose
+// wake-up runs as the page's own callbacks do, so that the program's end
+// inside it is handled as anywhere else).
+EM_JS(void, zel_web_request_frame, (), {
+    Module.zelFrameCame = false;
+    requestAnimationFrame(function() { Module.zelFrameCame = true; });
 });
+EM_JS(int, zel_web_frame_came, (), { return Module.zelFrameCame ? 1 : 0; });
+// A page the browser does not draw (a background tab) gets no animation
+// frames: the loop goes on after this long.
+constexpr double kFrameWaitMs = 100;
 
 int windowIdOf(void *userData) { return int(reinterpret_cast<intptr_t>(userData)); }
 void *userDataOf(int id) { return reinterpret_cast<void *>(intptr_t(id)); }
@@ -339,7 +339,10 @@ const char *cursorCss(int shape) {
 void yieldToBrowser() {
     if (framePending) {
         framePending = false;
-        zel_web_next_frame();
+        zel_web_request_frame();
+        const double until = emscripten_get_now() + kFrameWaitMs;
+        do emscripten_sleep(1);
+        while (!zel_web_frame_came() && emscripten_get_now() < until);
     } else {
         emscripten_sleep(0);
     }
