@@ -77,11 +77,29 @@ static void onEntry(ZelContext context, int32_t window, int32_t entered)
     printf("entry %d\n", (int)entered);
 }
 
+/* Keys that are commands as well: the window calls they make. */
 static void onKey(ZelContext context, int32_t window, int32_t key, int32_t state)
+{
+    printf("key %d %d\n", (int)key, (int)state);
+    if (state != ZEL_KEY_PRESSED)
+        return;
+    switch (key) {
+    case 'r': zelSetWindowSize(context, window, 120, 90); break;
+    case 't': zelSetWindowTitle(context, window, "Renamed"); break;
+    case 'c': zelSetCursor(context, window, ZEL_CURSOR_CROSSHAIR); break;
+    case 'm': zelMaximizeWindow(context, window); break;
+    case 'n': zelRestoreWindow(context, window); break;
+    case 'f': zelFullscreenWindow(context, window); break;
+    case 'g': zelStandardWindow(context, window); break;
+    default: break;
+    }
+}
+
+static void onState(ZelContext context, int32_t window, int32_t state)
 {
     (void)context;
     (void)window;
-    printf("key %d %d\n", (int)key, (int)state);
+    printf("state %d\n", (int)state);
 }
 
 static void onSystemKey(ZelContext context, int32_t window, int32_t key, int32_t state)
@@ -124,6 +142,7 @@ int main(int argc, char **argv)
     zelFocusCallback(context, onFocus);
     zelEntryCallback(context, onEntry);
     zelKeyboardCallback(context, onKey);
+    zelWindowStateCallback(context, onState);
     zelSystemKeyboardCallback(context, onSystemKey);
     zelTextCallback(context, onText);
     zelTimerCallback(context, 20, 7, 0, onTimer);

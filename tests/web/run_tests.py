@@ -392,6 +392,65 @@ def probe_close(server):
         page.close()
 
 
+# (the key of the probe's command, the reshape and state lines it brings,
+# what the page shows then). VW and VH stand for the viewport's width and
+# height, VH-CH for the height less the caption's.
+COMMANDS = [
+    ("r", ["reshape 120 90"], {"size": "120 90"}),                    # zelSetWindowSize
+    ("t", [], {"title": "Renamed"}),                                  # zelSetWindowTitle
+    ("c", [], {"cursor": "crosshair"}),                               # zelSetCursor
+    ("m", ["reshape VW VH-CH", "state 2"], {"size": "VW VH-CH"}),     # zelMaximizeWindow
+    ("n", ["reshape 120 90", "state 0"], {"size": "120 90"}),         # zelRestoreWindow
+    ("f", ["reshape VW VH", "state 3"], {"size": "VW VH", "caption": False}),  # zelFullscreenWindow
+    ("n", [], {"size": "VW VH"}),                                     # restoring keeps full screen
+    ("g", ["reshape 120 90", "state 0"], {"size": "120 90", "caption": True}),  # zelStandardWindow
+]
+
+PAGE_STATE = """
+    var canvas = document.getElementById('zel-canvas-1');
+    var caption = document.getElementById('zel-window-1').firstChild;
+    return {size: canvas.width + ' ' + canvas.height, title: document.getElementById('zel-title-1').textContent,
+            cursor: canvas.style.cursor, caption: caption.style.display != 'none',
+            VW: innerWidth, VH: innerHeight, CH: caption.offsetHeight};
+"""
+
+
+def probe_commands(server):
+    """The window calls as a page carries them out: the canvas's size, the
+    caption's title, the CSS cursor, maximized and full screen over the
+    page's viewport (full screen without the caption), and back."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        page.element("#zel-canvas-1").click()
+        viewport = page.driver.execute_script(PAGE_STATE)
+
+        def filled(text):
+            for word, number in (("VH-CH", viewport["VH"] - viewport["CH"]), ("VW", viewport["VW"]),
+                                 ("VH", viewport["VH"])):
+                text = text.replace(word, str(number))
+            return text
+
+        expected = []
+        for sent, (key, lines, shown) in enumerate(COMMANDS, 1):
+            ActionChains(page.driver).send_keys(key).perform()
+            expected += [filled(line) for line in lines]
+            want = {name: filled(value) if isinstance(value, str) else value for name, value in shown.items()}
+
+            def done():
+                state = page.driver.execute_script(PAGE_STATE)
+                return (len([line for line in page.lines_starting("key") if line.endswith(" 2")]) >= sent and
+                        len(page.lines_starting("reshape", "state")) >= 1 + len(expected) and
+                        all(state[name] == value for name, value in want.items()))
+
+            page.wait_for("the page's state after %s (%s)" % (key, want), done)
+        got = page.lines_starting("reshape", "state")[1:]  # after the first size
+        if got != expected:
+            raise Failure("reshape and state lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
 def probe_idle(server):
     """With an idle handler that asks for a frame at each turn, the loop
     never waits, yet it lets the browser run: frames are drawn one after
@@ -408,7 +467,7 @@ def probe_idle(server):
         page.close()
 
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_close, probe_idle)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_idle)}
 
 
 def main():

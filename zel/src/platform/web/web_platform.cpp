@@ -83,6 +83,21 @@ EM_JS(void, zel_web_set_visible, (int id, int visible), {
     if (block) block.style.display = visible ? 'inline-block' : 'none';
 });
 
+// How the window's block sits on the page: 0 in the page's flow, 1
+// maximized (over the page, its caption kept), 2 full screen (over the
+// page, no caption).
+EM_JS(void, zel_web_set_layout, (int id, int layout), {
+    var block = document.getElementById('zel-window-' + id);
+    if (!block) return;
+    var over = layout != 0;
+    block.style.position = over ? 'fixed' : "";
+    block.style.left = over ? '0' : "";
+    block.style.top = over ? '0' : "";
+    block.style.margin = over ? '0' : '4px';
+    block.style.zIndex = over ? '1' : "";
+    block.firstChild.style.display = layout == 2 ? 'none' : 'flex';
+});
+
 EM_JS(int, zel_web_viewport_width, (), { return window.innerWidth | 0; });
 EM_JS(int, zel_web_viewport_height, (), { return window.innerHeight | 0; });
 EM_JS(int, zel_web_caption_height, (int id), {
@@ -293,6 +308,7 @@ void fillViewport(NativeWindow *window, int state) {
         window->restoreWidth = window->width;
         window->restoreHeight = window->height;
     }
+    zel_web_set_layout(window->id, state == ZEL_WINDOW_MAXIMIZED ? 1 : 2);
     const int caption = state == ZEL_WINDOW_MAXIMIZED ? zel_web_caption_height(window->id) : 0;
     resizeCanvas(window, zel_web_viewport_width(), zel_web_viewport_height() - caption);
     window->state = state;
@@ -302,6 +318,7 @@ void fillViewport(NativeWindow *window, int state) {
 void backToNormal(NativeWindow *window) {
     if (window->state == ZEL_WINDOW_NORMAL) return;
     window->state = ZEL_WINDOW_NORMAL;
+    zel_web_set_layout(window->id, 0);
     resizeCanvas(window, window->restoreWidth, window->restoreHeight);
     web::queueState(window);
 }
@@ -312,6 +329,7 @@ void setClientSize(NativeWindow *window, int width, int height) {
     if (!window || width < 1 || height < 1) return;
     if (window->state != ZEL_WINDOW_NORMAL) {
         window->state = ZEL_WINDOW_NORMAL;
+        zel_web_set_layout(window->id, 0);
         web::queueState(window);
     }
     resizeCanvas(window, width, height);
@@ -324,8 +342,9 @@ void maximize(NativeWindow *window) {
 // A page cannot minimize: the window stays as it is (a documented limit).
 void iconify(NativeWindow *) {}
 
+// Back from maximized; full screen is left by setFullscreen alone.
 bool restore(NativeWindow *window, std::string &) {
-    if (window) backToNormal(window);
+    if (window && window->state == ZEL_WINDOW_MAXIMIZED) backToNormal(window);
     return true;
 }
 
