@@ -2,7 +2,7 @@
  * calls WebGL has, and one console line for each handler call, so that the
  * harness (run_tests.py) checks what the web backend reports. The page's
  * URL may give a size, and ask for an idle handler that redraws all the
- * time: ?arg=WIDTH&arg=HEIGHT[&arg=idle]. */
+ * time, or for a second window: ?arg=WIDTH&arg=HEIGHT[&arg=idle|two]. */
 #include <GLES2/gl2.h>
 
 #include <stdio.h>
@@ -19,7 +19,7 @@ static void onCreate(ZelContext context, int32_t window, int32_t flag)
 {
     printf("create %d\n", (int)flag);
     if (flag == 0) {
-        printf("closing\n");
+        printf("closing %d\n", (int)window);
         zelDestroyWindow(context, window); /* the loop ends with the last window */
     }
 }
@@ -148,6 +148,8 @@ int main(int argc, char **argv)
     zelTimerCallback(context, 20, 7, 0, onTimer);
     if (argc > 3 && strcmp(argv[3], "idle") == 0)
         zelIdleCallback(context, onIdle);
+    if (argc > 3 && strcmp(argv[3], "two") == 0)
+        zelCreateWindowEx(context, "Web Probe 2", 0, 0, 100, 80);
     printf("loop starts\n");
     zelMainLoop(context);
     printf("loop returned\n");

@@ -383,7 +383,7 @@ def probe_close(server):
         page.wait_for("the program's end", lambda: page.exit_status() is not None)
         page.wait_for_line("zel-web: exit 0")
         tail = page.read_console()[-5:]
-        expected = ["create 0", "closing", "loop returned", "bye", "zel-web: exit 0"]
+        expected = ["create 0", "closing 1", "loop returned", "bye", "zel-web: exit 0"]
         if tail != expected:
             raise Failure("last lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(tail), "\n  ".join(expected)))
         if page.driver.find_elements(By.CSS_SELECTOR, "#zel-window-1"):
@@ -451,6 +451,31 @@ def probe_commands(server):
         page.close()
 
 
+def probe_two_windows(server):
+    """Each window is a canvas of its own with its caption: closing the
+    second leaves the first and the program running, closing the first then
+    ends it."""
+    page = Page(server, "probe.html", ("200", "150", "two"))
+    try:
+        page.wait_for_line("timer 7")
+        titles = [page.element("#zel-title-%d" % id).text for id in (1, 2)]
+        if titles != ["Web Probe", "Web Probe 2"]:
+            raise Failure("the captions say %s" % titles)
+        page.wait_for("two frames", lambda: page.lines_starting("reshape") == ["reshape 200 150", "reshape 100 80"])
+        page.element("#zel-close-2").click()
+        page.wait_for_line("closing 2")
+        page.wait_for("the second canvas's removal", lambda: not page.driver.find_elements(By.CSS_SELECTOR, "#zel-window-2"))
+        if page.exit_status() is not None or not page.element("#zel-canvas-1").is_displayed():
+            raise Failure("closing the second window ended the program or hid the first")
+        page.element("#zel-close-1").click()
+        page.wait_for_line("zel-web: exit 0")
+        got = page.lines_starting("closing", "loop", "bye")
+        if got != ["loop starts", "closing 2", "closing 1", "loop returned", "bye"]:
+            raise Failure("closing lines: %s" % got)
+    finally:
+        page.close()
+
+
 def probe_idle(server):
     """With an idle handler that asks for a frame at each turn, the loop
     never waits, yet it lets the browser run: frames are drawn one after
@@ -461,13 +486,13 @@ def probe_idle(server):
         page.element("#zel-close-1").click()
         page.wait_for_line("zel-web: exit 0")
         tail = page.read_console()[-4:]
-        if tail != ["closing", "loop returned", "bye", "zel-web: exit 0"]:
+        if tail != ["closing 1", "loop returned", "bye", "zel-web: exit 0"]:
             raise Failure("last lines: %s" % tail)
     finally:
         page.close()
 
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_idle)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_idle)}
 
 
 def main():
