@@ -80,12 +80,8 @@ set(ZEL_WEB_LINK_OPTIONS
   # Emscripten 3.1.6 calls its HTML minifier with a malformed command.
   -sMINIFY_HTML=0
   --shell-file ${PROJECT_SOURCE_DIR}/zel/src/platform/web/page.html)
-if(NOT ZEL_WEB_LEGACY_GL)
-  # Until the layer is there, the library's own OpenGL 1.1 calls (text,
-  # bitmaps, captures) are left undefined: a page that reaches one stops
-  # with the function's name. The probe calls none.
-  list(APPEND ZEL_WEB_LINK_OPTIONS -sERROR_ON_UNDEFINED_SYMBOLS=0)
-endif()
+# Until the layer is there, a page links only when it leaves alone what
+# calls OpenGL 1.1 in the library (text, images, captures): the probe does.
 
 # The fonts the programs name, under Debian's names in the page's /fonts.
 set(ZEL_WEB_FONT_DIR /usr/share/fonts/truetype/liberation CACHE PATH "The Liberation fonts the pages carry")
