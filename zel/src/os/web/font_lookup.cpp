@@ -22,18 +22,12 @@ struct KnownFont {
 };
 
 const KnownFont kKnownFonts[] = {
-    {"arial.ttf", "LiberationSans-Regular.ttf"},
-    {"arialbd.ttf", "LiberationSans-Bold.ttf"},
-    {"ariali.ttf", "LiberationSans-Italic.ttf"},
-    {"arialbi.ttf", "LiberationSans-BoldItalic.ttf"},
-    {"times.ttf", "LiberationSerif-Regular.ttf"},
-    {"timesbd.ttf", "LiberationSerif-Bold.ttf"},
-    {"timesi.ttf", "LiberationSerif-Italic.ttf"},
-    {"timesbi.ttf", "LiberationSerif-BoldItalic.ttf"},
-    {"cour.ttf", "LiberationMono-Regular.ttf"},
-    {"courbd.ttf", "LiberationMono-Bold.ttf"},
-    {"couri.ttf", "LiberationMono-Italic.ttf"},
-    {"courbi.ttf", "LiberationMono-BoldItalic.ttf"},
+    {"arial.ttf", "LiberationSans-Regular.ttf"},  {"arialbd.ttf", "LiberationSans-Bold.ttf"},
+    {"ariali.ttf", "LiberationSans-Italic.ttf"},  {"arialbi.ttf", "LiberationSans-BoldItalic.ttf"},
+    {"times.ttf", "LiberationSerif-Regular.ttf"}, {"timesbd.ttf", "LiberationSerif-Bold.ttf"},
+    {"timesi.ttf", "LiberationSerif-Italic.ttf"}, {"timesbi.ttf", "LiberationSerif-BoldItalic.ttf"},
+    {"cour.ttf", "LiberationMono-Regular.ttf"},   {"courbd.ttf", "LiberationMono-Bold.ttf"},
+    {"couri.ttf", "LiberationMono-Italic.ttf"},   {"courbi.ttf", "LiberationMono-BoldItalic.ttf"},
 };
 
 std::string lowered(const std::string &text) {
@@ -67,6 +61,8 @@ std::string systemFontFor(const std::string &fileName) {
     return found.empty() ? std::string() : inFolder(found);
 }
 
-std::string systemSansFont() { return inFolder("LiberationSans-Regular.ttf"); }
+std::string systemSansFont() {
+    return inFolder("LiberationSans-Regular.ttf");
+}
 
 }  // namespace zel::text

@@ -79,19 +79,25 @@ EM_JS(int, zel_web_frame_came, (), { return Module.zelFrameCame ? 1 : 0; });
 // frames: the loop goes on after this long.
 constexpr double kFrameWaitMs = 100;
 
-int windowIdOf(void *userData) { return int(reinterpret_cast<intptr_t>(userData)); }
-void *userDataOf(int id) { return reinterpret_cast<void *>(intptr_t(id)); }
+int windowIdOf(void *userData) {
+    return int(reinterpret_cast<intptr_t>(userData));
+}
+void *userDataOf(int id) {
+    return reinterpret_cast<void *>(intptr_t(id));
+}
 
 int zelButton(unsigned short domButton) {
     switch (domButton) {
-    case 0: return ZEL_BUTTON_LEFT;
-    case 1: return ZEL_BUTTON_MIDDLE;
-    case 2: return ZEL_BUTTON_RIGHT;
-    default: return 0;
+        case 0: return ZEL_BUTTON_LEFT;
+        case 1: return ZEL_BUTTON_MIDDLE;
+        case 2: return ZEL_BUTTON_RIGHT;
+        default: return 0;
     }
 }
 
-void push(Queued event) { queue.push_back(std::move(event)); }
+void push(Queued event) {
+    queue.push_back(std::move(event));
+}
 
 void pushMotion(int id, int x, int y) {
     // Motion reports only the latest place between two turns.
@@ -320,19 +326,19 @@ EM_BOOL onClose(int, const EmscriptenMouseEvent *, void *userData) {
 
 const char *cursorCss(int shape) {
     switch (shape) {
-    case ZEL_CURSOR_TEXT: return "text";
-    case ZEL_CURSOR_WAIT: return "wait";
-    case ZEL_CURSOR_CROSSHAIR: return "crosshair";
-    case ZEL_CURSOR_WAIT_ARROW: return "progress";
-    case ZEL_CURSOR_RESIZE_NWSE: return "nwse-resize";
-    case ZEL_CURSOR_RESIZE_NESW: return "nesw-resize";
-    case ZEL_CURSOR_RESIZE_EW: return "ew-resize";
-    case ZEL_CURSOR_RESIZE_NS: return "ns-resize";
-    case ZEL_CURSOR_MOVE: return "move";
-    case ZEL_CURSOR_NOT_ALLOWED: return "not-allowed";
-    case ZEL_CURSOR_HAND: return "pointer";
-    case ZEL_CURSOR_HIDDEN: return "none";
-    default: return "default";
+        case ZEL_CURSOR_TEXT: return "text";
+        case ZEL_CURSOR_WAIT: return "wait";
+        case ZEL_CURSOR_CROSSHAIR: return "crosshair";
+        case ZEL_CURSOR_WAIT_ARROW: return "progress";
+        case ZEL_CURSOR_RESIZE_NWSE: return "nwse-resize";
+        case ZEL_CURSOR_RESIZE_NESW: return "nesw-resize";
+        case ZEL_CURSOR_RESIZE_EW: return "ew-resize";
+        case ZEL_CURSOR_RESIZE_NS: return "ns-resize";
+        case ZEL_CURSOR_MOVE: return "move";
+        case ZEL_CURSOR_NOT_ALLOWED: return "not-allowed";
+        case ZEL_CURSOR_HAND: return "pointer";
+        case ZEL_CURSOR_HIDDEN: return "none";
+        default: return "default";
     }
 }
 
@@ -354,19 +360,19 @@ void dispatch(const Queued &event) {
     if (!native) return;
     Window *window = native->owner;
     switch (event.kind) {
-    case Kind::Motion: inputPointerMotion(window, event.a, event.b); break;
-    case Kind::Button:
-        inputPointerButton(window, event.c, event.on, event.a, event.b, event.d);
-        break;
-    case Kind::Wheel: inputPointerWheel(window, event.c, event.a, event.b); break;
-    case Kind::Key: inputKey(window, event.key); break;
-    case Kind::Text: inputText(window, event.text.c_str()); break;
-    case Kind::Focus: inputWindowFocus(window, event.on); break;
-    case Kind::Entry: inputPointerEntry(window, event.on); break;
-    case Kind::Delta: inputPointerDelta(window, event.a, event.b); break;
-    case Kind::Close: inputWindowClose(window); break;
-    case Kind::Size: inputWindowSize(window, native->width, native->height); break;
-    case Kind::State: inputWindowState(window, native->state); break;
+        case Kind::Motion: inputPointerMotion(window, event.a, event.b); break;
+        case Kind::Button:
+            inputPointerButton(window, event.c, event.on, event.a, event.b, event.d);
+            break;
+        case Kind::Wheel: inputPointerWheel(window, event.c, event.a, event.b); break;
+        case Kind::Key: inputKey(window, event.key); break;
+        case Kind::Text: inputText(window, event.text.c_str()); break;
+        case Kind::Focus: inputWindowFocus(window, event.on); break;
+        case Kind::Entry: inputPointerEntry(window, event.on); break;
+        case Kind::Delta: inputPointerDelta(window, event.a, event.b); break;
+        case Kind::Close: inputWindowClose(window); break;
+        case Kind::Size: inputWindowSize(window, native->width, native->height); break;
+        case Kind::State: inputWindowState(window, native->state); break;
     }
 }
 
@@ -456,7 +462,9 @@ void resetInput() {
     capturedWindowId = 0;
 }
 
-void framePresented() { framePending = true; }
+void framePresented() {
+    framePending = true;
+}
 
 }  // namespace web
 
@@ -495,7 +503,9 @@ void setCursorShape(NativeWindow *window, int shape) {
 }
 
 // A page cannot move the pointer.
-bool warpPointer(NativeWindow *, int, int) { return false; }
+bool warpPointer(NativeWindow *, int, int) {
+    return false;
+}
 
 void capturePointer(NativeWindow *window, bool on) {
     if (!window) return;

@@ -58,10 +58,12 @@ EM_JS(void, zel_web_create_elements, (int id, const char *title, int width, int 
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
     canvas.style.outline = 'none';
-    canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+    canvas.addEventListener(
+        'contextmenu', function(e) { e.preventDefault(); });
     // A press gives the canvas the keyboard focus, as a click on a desktop
     // window activates it.
-    canvas.addEventListener('mousedown', function() { canvas.focus(); });
+    canvas.addEventListener(
+        'mousedown', function() { canvas.focus(); });
     block.appendChild(caption);
     block.appendChild(canvas);
     var place = document.getElementById('zel-windows') || document.body;
@@ -268,7 +270,9 @@ bool makeCurrent(NativeWindow *window) {
     return true;
 }
 
-NativeWindow *current() { return currentWindow; }
+NativeWindow *current() {
+    return currentWindow;
+}
 
 void *glFunction(const char *name) {
     if (!currentWindow || !name) return nullptr;
@@ -280,7 +284,9 @@ void *glFunction(const char *name) {
 
 // The canvas shows what was drawn when the loop next yields to the browser
 // (events.cpp): a WebGL canvas presents its frame when control returns.
-void swapBuffers(NativeWindow *) { web::framePresented(); }
+void swapBuffers(NativeWindow *) {
+    web::framePresented();
+}
 
 void clientSize(NativeWindow *window, int &width, int &height) {
     width = window ? window->width : 0;
@@ -371,8 +377,12 @@ void setTitle(NativeWindow *window, const char *title) {
 // The page lays its windows out: a program neither places them nor reads
 // their places.
 void setClientPosition(NativeWindow *, int, int) {}
-bool clientPosition(NativeWindow *, int &, int &) { return false; }
-bool placesWindows() { return false; }
+bool clientPosition(NativeWindow *, int &, int &) {
+    return false;
+}
+bool placesWindows() {
+    return false;
+}
 
 void setVisible(NativeWindow *window, bool visible) {
     if (!window || wantsHeadless()) return;
@@ -401,8 +411,12 @@ bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height) {
 }
 
 // Menus open without pop-up windows (as headless) until the page draws them.
-bool popupsHaveWindows() { return false; }
-PopupWindow *createPopup(NativeWindow *, int, int, int, int) { return nullptr; }
+bool popupsHaveWindows() {
+    return false;
+}
+PopupWindow *createPopup(NativeWindow *, int, int, int, int) {
+    return nullptr;
+}
 void showPopup(PopupWindow *, const unsigned char *, int, int) {}
 void destroyPopup(PopupWindow *) {}
 
@@ -414,9 +428,13 @@ ClipboardResult systemClipboard(std::string &, std::string &) {
     return ClipboardResult::Unreachable;
 }
 
-double realTimeMs() { return emscripten_get_now() - startMs; }
+double realTimeMs() {
+    return emscripten_get_now() - startMs;
+}
 
-int keyStateFromSystem(int keyStateCode) { return users > 0 ? web::keyState(keyStateCode) : -1; }
+int keyStateFromSystem(int keyStateCode) {
+    return users > 0 ? web::keyState(keyStateCode) : -1;
+}
 
 MouseCaps mouseCapabilities() {
     MouseCaps caps;
@@ -431,15 +449,25 @@ bool startGamepads(std::string &reason) {
     reason = "gamepads are not read in the browser build";
     return false;
 }
-bool gamepadsStarted() { return false; }
-bool gamepadState(int32_t, GamepadState &) { return false; }
+bool gamepadsStarted() {
+    return false;
+}
+bool gamepadState(int32_t, GamepadState &) {
+    return false;
+}
 int32_t attachVirtualGamepad(std::string &reason) {
     reason = "gamepads are not read in the browser build";
     return 0;
 }
-bool detachVirtualGamepad(int32_t) { return false; }
-bool setVirtualGamepadButton(int32_t, int, bool) { return false; }
-bool setVirtualGamepadAxis(int32_t, int, int) { return false; }
+bool detachVirtualGamepad(int32_t) {
+    return false;
+}
+bool setVirtualGamepadButton(int32_t, int, bool) {
+    return false;
+}
+bool setVirtualGamepadAxis(int32_t, int, int) {
+    return false;
+}
 void gamepadsVirtualOnly(bool) {}
 
 }  // namespace zel::platform

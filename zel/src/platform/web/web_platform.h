@@ -15,7 +15,7 @@
 namespace zel::platform {
 
 struct NativeWindow {
-    int id = 0;           // the page's element ids: zel-window-ID, zel-canvas-ID
+    int id = 0;  // the page's element ids: zel-window-ID, zel-canvas-ID
     Window *owner = nullptr;
     WindowSettings settings;
     std::string selector;  // "#zel-canvas-ID", for the HTML5 calls
@@ -23,7 +23,7 @@ struct NativeWindow {
     int webglVersion = 0;  // 2 or 1
     int width = 0, height = 0;
     bool visible = true;
-    int state = 0;  // ZEL_WINDOW_*
+    int state = 0;                            // ZEL_WINDOW_*
     int restoreWidth = 0, restoreHeight = 0;  // the size before maximize or full screen
     int cursorShape = 0;
     // Double clicks: the last press.
