@@ -536,7 +536,7 @@ bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason, De
     if (rle && !rleStaysInside(whole + dataOffset, data, width, height, bitCount, reason))
         return false;
 #ifdef ZEL_IMAGE_WITHOUT_SDL
-    reason = "this kind of BMP file (palette, 16-bit, bit fields or run-length) is not read in the browser build";
+    reason = "this kind of BMP file (32-bit, palette, 16-bit, bit fields or run-length) is not read in the browser build";
     return false;
 #else
     SurfaceOwner owner(runLoader(IMG_LoadBMP_RW, whole, size, reason));
