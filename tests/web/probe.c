@@ -91,8 +91,17 @@ static void onKey(ZelContext context, int32_t window, int32_t key, int32_t state
     case 'n': zelRestoreWindow(context, window); break;
     case 'f': zelFullscreenWindow(context, window); break;
     case 'g': zelStandardWindow(context, window); break;
+    case 'p': zelCapturePointer(context, window, 1); break;
+    case 'q': zelCapturePointer(context, window, 0); break;
     default: break;
     }
+}
+
+static void onDelta(ZelContext context, int32_t window, int32_t dx, int32_t dy)
+{
+    (void)context;
+    (void)window;
+    printf("delta %d %d\n", (int)dx, (int)dy);
 }
 
 static void onState(ZelContext context, int32_t window, int32_t state)
@@ -143,6 +152,7 @@ int main(int argc, char **argv)
     zelEntryCallback(context, onEntry);
     zelKeyboardCallback(context, onKey);
     zelWindowStateCallback(context, onState);
+    zelPointerDeltaCallback(context, onDelta);
     zelSystemKeyboardCallback(context, onSystemKey);
     zelTextCallback(context, onText);
     zelTimerCallback(context, 20, 7, 0, onTimer);

@@ -263,11 +263,15 @@ CLICKS = [
 def probe_clicks(server):
     """A click at a place of the canvas reaches the click handler with that
     place and button, press then release (a double click's second press as
-    such); a wheel notch is one wheel click, up away from the user."""
+    such); a wheel notch is one wheel click, up away from the user; the
+    right button's context menu is kept from the page."""
     page = Page(server, "probe.html", ("200", "150"))
     try:
         page.wait_for_line("timer 7")
         canvas = page.element("#zel-canvas-1")
+        page.driver.execute_script("""
+            window.zelMenus = [];
+            document.addEventListener('contextmenu', function(e) { zelMenus.push(e.defaultPrevented); });""")
         expected = []
         for name, (dx, dy), lines in CLICKS:
             actions = ActionChains(page.driver).move_to_element_with_offset(canvas, dx, dy)
@@ -288,6 +292,9 @@ def probe_clicks(server):
             actions.perform()
             expected += lines
             page.wait_for("the %s click's lines" % name, lambda: len(page.lines_starting("click")) >= len(expected))
+        menus = page.driver.execute_script("return zelMenus")
+        if menus != [True]:
+            raise Failure("the right click's context menu events (kept from the page: True): %s" % menus)
         got = page.lines_starting("click")
         if got != expected:
             raise Failure("click lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
@@ -476,6 +483,37 @@ def probe_two_windows(server):
         page.close()
 
 
+LOCKED = "return document.pointerLockElement ? document.pointerLockElement.id : null"
+
+
+def probe_capture(server):
+    """A captured pointer is the page's pointer lock, taken at the press
+    after the program asks (a page locks the pointer from a user's gesture):
+    its movements reach the delta handler alone; released, the lock goes
+    and so do the deltas."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        canvas = page.element("#zel-canvas-1")
+        canvas.click()
+        ActionChains(page.driver).send_keys("p").perform()  # zelCapturePointer(on)
+        page.wait_for("the key p", lambda: "key 112 2" in page.lines)
+        ActionChains(page.driver).click().perform()
+        page.wait_for("the pointer lock", lambda: page.driver.execute_script(LOCKED) == "zel-canvas-1")
+        ActionChains(page.driver).move_by_offset(10, 5).move_by_offset(-3, 7).perform()
+        page.wait_for("the deltas", lambda: len(page.lines_starting("delta")) >= 2)
+        ActionChains(page.driver).send_keys("q").perform()  # zelCapturePointer(off)
+        page.wait_for("the lock's end", lambda: page.driver.execute_script(LOCKED) is None)
+        ActionChains(page.driver).move_by_offset(4, 4).perform()
+        page.element("#zel-close-1").click()
+        page.wait_for_line("zel-web: exit 0")
+        got = page.lines_starting("delta")
+        if got != ["delta 10 5", "delta -3 7"]:
+            raise Failure("delta lines: %s" % got)
+    finally:
+        page.close()
+
+
 def probe_idle(server):
     """With an idle handler that asks for a frame at each turn, the loop
     never waits, yet it lets the browser run: frames are drawn one after
@@ -492,7 +530,7 @@ def probe_idle(server):
         page.close()
 
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_idle)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_idle)}
 
 
 def main():

@@ -128,6 +128,7 @@ void mouseEvent(int type, NativeWindow *window, const EmscriptenMouseEvent *e, b
     pointerAt(window, e, onCanvas, x, y);
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
         if (capturedWindowId == window->id) {
+            if (e->movementX == 0 && e->movementY == 0) return;  // no movement to report
             Queued event{Kind::Delta};
             event.windowId = window->id;
             event.a = int(e->movementX);
