@@ -67,6 +67,7 @@ set(ZEL_WEB_LEGACY_GL OFF)
 if(EXISTS ${PROJECT_SOURCE_DIR}/zel/src/legacy_gl/CMakeLists.txt)
   add_subdirectory(${PROJECT_SOURCE_DIR}/zel/src/legacy_gl ${PROJECT_BINARY_DIR}/legacy_gl)
   target_link_libraries(ZelDLL PUBLIC zel_legacy_gl)
+  target_compile_definitions(ZelDLL PRIVATE ZEL_WEB_LEGACY_GL)
   set(ZEL_WEB_LEGACY_GL ON)
 endif()
 

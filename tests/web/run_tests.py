@@ -333,7 +333,7 @@ def probe_focus_entry(server):
         status = page.element("#zel-status")
         ActionChains(page.driver).move_to_element(canvas).perform()
         page.wait_for("the entry", lambda: page.lines_starting("entry") == ["entry 1"])
-        ActionChains(page.driver).click().perform()
+        ActionChains(page.driver).move_to_element(canvas).click().perform()
         page.wait_for("the focus", lambda: page.lines_starting("focus") == ["focus 1"])
         ActionChains(page.driver).move_to_element(status).click().perform()
         page.wait_for("the loss of the focus", lambda: len(page.lines_starting("focus")) >= 2)
@@ -498,7 +498,9 @@ def probe_capture(server):
         canvas.click()
         ActionChains(page.driver).send_keys("p").perform()  # zelCapturePointer(on)
         page.wait_for("the key p", lambda: "key 112 2" in page.lines)
-        ActionChains(page.driver).click().perform()
+        # On the canvas again: after an element's click the driver's pointer
+        # may have left it.
+        ActionChains(page.driver).move_to_element(canvas).click().perform()
         page.wait_for("the pointer lock", lambda: page.driver.execute_script(LOCKED) == "zel-canvas-1")
         ActionChains(page.driver).move_by_offset(10, 5).move_by_offset(-3, 7).perform()
         page.wait_for("the deltas", lambda: len(page.lines_starting("delta")) >= 2)

@@ -13,12 +13,52 @@
 #include <map>
 
 #include "../../os/environment.h"
-#include "legacy_gl_hook.h"
 #include "zel.h"
+
+#ifdef ZEL_WEB_LEGACY_GL
+// The OpenGL 1.1 layer on WebGL 2 (legacy_gl/), linked when it is in the
+// tree (cmake/ZelWeb.cmake): each window's context has a layer state of its
+// own, made current with it.
+#include "../../legacy_gl/legacy_gl.h"
+#endif
 
 namespace zel::platform {
 
 namespace {
+
+// The layer's side of a window's context. Without the layer a window has
+// WebGL alone.
+#ifdef ZEL_WEB_LEGACY_GL
+using LayerState = legacy_gl::State;
+constexpr bool kLayer = true;
+LayerState *createLayer() {
+    return legacy_gl::createState();
+}
+void destroyLayer(LayerState *state) {
+    legacy_gl::destroyState(state);
+}
+void makeLayerCurrent(LayerState *state) {
+    legacy_gl::makeCurrent(state);
+}
+void flushLayer() {
+    legacy_gl::flush();
+}
+void *layerFunction(const char *name) {
+    return legacy_gl::entryPoint(name);
+}
+#else
+struct LayerState;
+constexpr bool kLayer = false;
+LayerState *createLayer() {
+    return nullptr;
+}
+void destroyLayer(LayerState *) {}
+void makeLayerCurrent(LayerState *) {}
+void flushLayer() {}
+void *layerFunction(const char *) {
+    return nullptr;
+}
+#endif
 
 // The page's elements of window ID: a block holding the caption (title and
 // close button) and the canvas. The canvas takes the keyboard focus
@@ -113,7 +153,7 @@ std::map<int, NativeWindow *> windows;
 NativeWindow *currentWindow = nullptr;
 double startMs = 0;
 // The layer's state of each window's context (null without the layer).
-std::map<NativeWindow *, void *> layerStates;
+std::map<NativeWindow *, LayerState *> layerStates;
 
 bool wantsHeadless() {
     const std::string value = os::environment("ZEL_HEADLESS");
@@ -155,7 +195,9 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE makeContext(NativeWindow *window, std::string &r
     // Captures and screenshots read the frame after it was shown.
     attributes.preserveDrawingBuffer = true;
     attributes.enableExtensionsByDefault = true;
+    // The layer is written on WebGL 2 (OpenGL ES 3.0); WebGL alone takes 1.
     for (const int version : {2, 1}) {
+        if (kLayer && version == 1) break;
         attributes.majorVersion = version;
         attributes.minorVersion = 0;
         const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
@@ -165,7 +207,8 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE makeContext(NativeWindow *window, std::string &r
             return context;
         }
     }
-    reason = "the browser gives this page no WebGL context";
+    reason = kLayer ? "the browser gives this page no WebGL 2 context"
+                    : "the browser gives this page no WebGL context";
     return 0;
 }
 
@@ -216,9 +259,9 @@ NativeWindow *createWindow(const WindowSettings &settings, Window *owner, std::s
         zel_web_set_visible(window->id, 0);
     }
     emscripten_webgl_make_context_current(window->context);
-    void *layer = nullptr;
-    if (zel_legacy_gl_create) {
-        layer = zel_legacy_gl_create(window->context);
+    LayerState *layer = nullptr;
+    if (kLayer) {
+        layer = createLayer();
         if (!layer) {
             reason = "the OpenGL 1.1 layer could not start on the window's WebGL context";
             emscripten_webgl_make_context_current(currentWindow ? currentWindow->context : 0);
@@ -239,14 +282,21 @@ void destroyWindow(NativeWindow *window) {
     if (!window) return;
     web::stopListening(window);
     web::forget(window);
-    if (currentWindow == window) {
-        emscripten_webgl_make_context_current(0);
-        currentWindow = nullptr;
-    }
     auto state = layerStates.find(window);
     if (state != layerStates.end()) {
-        if (state->second && zel_legacy_gl_destroy) zel_legacy_gl_destroy(state->second);
+        // The layer frees its WebGL objects in their own context.
+        if (state->second &&
+            emscripten_webgl_make_context_current(window->context) == EMSCRIPTEN_RESULT_SUCCESS)
+            destroyLayer(state->second);
         layerStates.erase(state);
+    }
+    // The current window stays current; none is when it is this one.
+    if (currentWindow == window) {
+        currentWindow = nullptr;
+        makeLayerCurrent(nullptr);
+        emscripten_webgl_make_context_current(0);
+    } else if (currentWindow) {
+        makeCurrent(currentWindow);
     }
     emscripten_webgl_destroy_context(window->context);
     zel_web_remove_elements(window->id);
@@ -265,8 +315,7 @@ bool makeCurrent(NativeWindow *window) {
         return false;
     currentWindow = window;
     auto state = layerStates.find(window);
-    if (state != layerStates.end() && state->second && zel_legacy_gl_make_current)
-        zel_legacy_gl_make_current(state->second);
+    makeLayerCurrent(state != layerStates.end() ? state->second : nullptr);
     return true;
 }
 
@@ -277,14 +326,15 @@ NativeWindow *current() {
 void *glFunction(const char *name) {
     if (!currentWindow || !name) return nullptr;
     // The layer's GL 1.1 entry points first: the programs' calls are its.
-    if (zel_legacy_gl_function)
-        if (void *function = zel_legacy_gl_function(name)) return function;
+    if (void *function = layerFunction(name)) return function;
     return emscripten_webgl_get_proc_address(name);
 }
 
 // The canvas shows what was drawn when the loop next yields to the browser
 // (events.cpp): a WebGL canvas presents its frame when control returns.
-void swapBuffers(NativeWindow *) {
+void swapBuffers(NativeWindow *window) {
+    // What immediate mode gathered is drawn before the frame is shown.
+    if (window && window == currentWindow) flushLayer();
     web::framePresented();
 }
 
