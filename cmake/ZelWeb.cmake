@@ -111,6 +111,18 @@ function(zel_add_web_page name)
   endif()
 endfunction()
 
+# What a user's program builds with, in one response file for emcc
+# (README, The web): emcc my.c @build-web/zel.rsp -o my.html.
+set(zel_rsp_libraries $<TARGET_FILE:ZelDLL>)
+if(ZEL_WEB_LEGACY_GL)
+  list(APPEND zel_rsp_libraries $<TARGET_FILE:zel_legacy_gl>)
+endif()
+list(APPEND zel_rsp_libraries $<TARGET_FILE:freetype> $<TARGET_FILE:png_static> $<TARGET_FILE:zel_zlib>)
+string(REPLACE ";" "\n" zel_rsp_options "${ZEL_WEB_LINK_OPTIONS}")
+string(REPLACE ";" "\n" zel_rsp_libraries "${zel_rsp_libraries}")
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/zel.rsp
+  CONTENT "-I${PROJECT_SOURCE_DIR}/zel/include\n${zel_rsp_libraries}\n${zel_rsp_options}\n")
+
 # The sample textures, made by make_textures built for the build machine
 # (tools/ does that for every cross build).
 add_subdirectory(tools)

@@ -120,6 +120,32 @@ def compare_with_baseline(name, png, tolerance=0):
                 raise Failure("%s: pixel (%d, %d) is %s, the baseline's %s" % (name, x, y, got, want))
 
 
+def pixels_off(png, baseline_path, shade=0.06):
+    """(pixels off by more than `shade` of the range in some channel, all
+    pixels, the largest channel difference) of the picture against the
+    baseline; None when their sizes differ."""
+    width, height, rows = decode_png(png)
+    with open(baseline_path, "rb") as baseline:
+        want_width, want_height, want_rows = decode_png(baseline.read())
+    if (width, height) != (want_width, want_height):
+        return None
+    off, largest = 0, 0
+    for y in range(height):
+        for x in range(width):
+            difference = max(abs(a - b) for a, b in zip(rows[y][x], want_rows[y][x]))
+            largest = max(largest, difference)
+            off += difference > shade * 255
+    return off, width * height, largest
+
+
+def looks_like(png, baseline_path):
+    """The desktops' rule for a program's real window against its frame
+    test's baseline: the same size, and at most one pixel in a thousand off
+    by more than a shade (edges that another rasteriser smooths otherwise)."""
+    measured = pixels_off(png, baseline_path)
+    return measured is not None and measured[0] <= measured[1] // 1000
+
+
 # --- The browser ---------------------------------------------------------------------------
 
 
@@ -208,6 +234,13 @@ class Page:
     def element(self, css):
         return self.driver.find_element(By.CSS_SELECTOR, css)
 
+    def canvas_png(self, id):
+        """Window ID's canvas as a PNG, scrolled into the page's view first
+        (a screenshot takes only what the viewport shows)."""
+        canvas = self.element("#zel-canvas-%d" % id)
+        self.driver.execute_script("arguments[0].scrollIntoView({block: 'nearest', inline: 'nearest'})", canvas)
+        return canvas.screenshot_as_png
+
     def exit_status(self):
         return self.driver.execute_script("return document.body.dataset.zelExit || null")
 
@@ -228,7 +261,7 @@ def probe_window(server):
         title = page.element("#zel-title-1").text
         if title != "Web Probe":
             raise Failure('the caption says "%s"' % title)
-        compare_with_baseline("probe_clear", page.element("#zel-canvas-1").screenshot_as_png)
+        compare_with_baseline("probe_clear", page.canvas_png(1))
     finally:
         page.close()
 
@@ -532,18 +565,84 @@ def probe_idle(server):
         page.close()
 
 
+# --- The programs' pages (built with the OpenGL 1.1 layer) ----------------------------------
+
+FRAMES = os.path.join(HERE, "..", "programs", "frames")
+
+
+def program_page(server, program, windows, console):
+    """The program's windows show the frames of its frame tests (by the
+    desktops' rule, looks_like); closing every window by its close button
+    ends the program with 0, and its console lines are `console`."""
+    page = Page(server, "zel-%s.html" % program)
+    try:
+        for id, frame in windows:
+            if frame:
+                baseline = os.path.join(FRAMES, program, frame)
+
+                def shows():
+                    return (page.driver.find_elements(By.CSS_SELECTOR, "#zel-canvas-%d" % id) and
+                            looks_like(page.canvas_png(id), baseline))
+
+                page.wait_for("window %d's frame like %s" % (id, frame), shows)
+                measured = pixels_off(page.canvas_png(id), baseline)
+                print("       window %d against %s: %d of %d pixels off by more than a shade, at most %d" %
+                      ((id, frame) + measured))
+            else:
+                page.wait_for("window %d" % id,
+                              lambda: page.driver.find_elements(By.CSS_SELECTOR, "#zel-canvas-%d" % id))
+        for id, _ in windows:
+            page.element("#zel-close-%d" % id).click()
+            page.wait_for("window %d's end" % id,
+                          lambda: not page.driver.find_elements(By.CSS_SELECTOR, "#zel-window-%d" % id))
+        page.wait_for_line("zel-web: exit 0")
+        printed = [line for line in page.read_console() if not line.startswith("[page error]")][:-1]
+        if printed != console:
+            raise Failure("the console says %s, not %s" % (printed, console))
+    finally:
+        page.close()
+
+
+# (program, its windows: (id, the frame test's baseline it shows first or
+# None), its console lines). Their frames are those of the Linux frame
+# tests; keymouse names the wheel, which a browser has.
+PROGRAMS = [
+    ("template", [(1, "template.png")], []),
+    ("bufferedfont", [(1, "bufferedfont.png")], []),
+    ("keymouse", [(1, None)], ["Mouse supports a wheel.", "Mouse supports 3 buttons."]),
+    ("images", [(1, None)], []),
+    ("multiwindow", [(id, "multiwindow-%d.png" % id) for id in range(1, 7)], []),
+]
+
+
+def program_case(program, windows, console):
+    case = lambda server: program_page(server, program, windows, console)
+    case.__name__ = "program_" + program
+    case.__doc__ = program_page.__doc__
+    return case
+
+
+PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
+                 for program, windows, console in PROGRAMS}
+
 CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_idle)}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build-web", help="the web build's directory")
-    parser.add_argument("--list", action="store_true", help="print the cases' names")
+    parser.add_argument("--list", action="store_true", help="print the probe's cases' names")
+    parser.add_argument("--list-programs", action="store_true",
+                        help="print the names of the programs' cases (their pages need the OpenGL 1.1 layer)")
     parser.add_argument("cases", nargs="*", help="the cases to run (all by default)")
     options = parser.parse_args()
     if options.list:
         print("\n".join(CASES))
         return 0
+    if options.list_programs:
+        print("\n".join(PROGRAM_CASES))
+        return 0
+    CASES.update(PROGRAM_CASES)
     names = options.cases or list(CASES)
     unknown = [name for name in names if name not in CASES]
     if unknown:
