@@ -389,10 +389,19 @@ KEYS = [
 ]
 
 
+# (a modifier held, the key typed with it, the lines): Shift is a system key
+# of its own and changes the character; with Control a key is a shortcut,
+# no text.
+CHORDS = [
+    (Keys.SHIFT, "b", ["syskey 24 1", "key 66 1", "text B", "key 66 2", "syskey 24 2"]),
+    (Keys.CONTROL, "a", ["syskey 25 1", "key 97 1", "key 97 2", "syskey 25 2"]),
+]
+
+
 def probe_keys(server):
     """Keys typed on the focused canvas reach the keyboard handler (the
     character), the system-key handler (the named keys, Shift as a key of
-    its own) and the text handler."""
+    its own, Control with no text) and the text handler."""
     page = Page(server, "probe.html")
     try:
         page.wait_for_line("timer 7")
@@ -402,9 +411,11 @@ def probe_keys(server):
             ActionChains(page.driver).send_keys(keys).perform()
             expected += lines
             page.wait_for("the lines of %r" % keys, lambda: len(page.lines_starting("key", "syskey", "text")) >= len(expected))
-        ActionChains(page.driver).key_down(Keys.SHIFT).send_keys("b").key_up(Keys.SHIFT).perform()
-        expected += ["syskey 24 1", "key 66 1", "text B", "key 66 2", "syskey 24 2"]
-        page.wait_for("the lines of Shift+b", lambda: len(page.lines_starting("key", "syskey", "text")) >= len(expected))
+        for modifier, keys, lines in CHORDS:
+            ActionChains(page.driver).key_down(modifier).send_keys(keys).key_up(modifier).perform()
+            expected += lines
+            page.wait_for("the lines of %r with %r" % (keys, modifier),
+                          lambda: len(page.lines_starting("key", "syskey", "text")) >= len(expected))
         got = page.lines_starting("key", "syskey", "text")
         if got != expected:
             raise Failure("key lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))

@@ -293,8 +293,10 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent *e, void *userData) {
         push(event);
     }
     // With Control or Command a key is a shortcut, not text (as on the
-    // desktops).
-    if (!e->ctrlKey && !e->metaKey) {
+    // desktops); Windows' browsers report AltGr as Control with Alt, and
+    // that types.
+    const bool shortcut = (e->ctrlKey && !e->altKey) || e->metaKey;
+    if (!shortcut) {
         Queued text{Kind::Text};
         text.windowId = id;
         text.text = e->key;
