@@ -2,7 +2,8 @@
  * calls WebGL has, and one console line for each handler call, so that the
  * harness (run_tests.py) checks what the web backend reports. The page's
  * URL may give a size, and ask for an idle handler that redraws all the
- * time, or for a second window: ?arg=WIDTH&arg=HEIGHT[&arg=idle|two]. */
+ * time, or for a second window, or a frame buffer or context:
+ * ?arg=WIDTH&arg=HEIGHT[&arg=idle|two|core|debug|srgb|stencil8|stencil16|samples4]. */
 #include <GLES2/gl2.h>
 
 #include <stdio.h>
@@ -132,12 +133,40 @@ static void onTimer(ZelContext context, int32_t timer)
     zelPostWindowRedisplay(context, windowId);
 }
 
+static void onError(ZelContext context, int32_t code, const char *message)
+{
+    (void)context;
+    printf("error %d %s\n", (int)code, message);
+}
+
+/* The window properties a mode asks for (none for the other modes). */
+static void askFor(ZelContext context, const char *mode)
+{
+    if (strcmp(mode, "core") == 0) {
+        zelInitWindowProperty(context, ZEL_PROPERTY_GL_VERSION, 3, 3);
+        zelInitWindowProperty(context, ZEL_PROPERTY_GL_PROFILE, ZEL_GL_CORE_PROFILE, 0);
+    } else if (strcmp(mode, "debug") == 0) {
+        zelInitWindowProperty(context, ZEL_PROPERTY_GL_DEBUG, 1, 0);
+    } else if (strcmp(mode, "srgb") == 0) {
+        zelInitWindowProperty(context, ZEL_PROPERTY_SRGB, 1, 0);
+    } else if (strcmp(mode, "stencil8") == 0) {
+        zelInitWindowProperty(context, ZEL_PROPERTY_STENCIL, 8, 0);
+    } else if (strcmp(mode, "stencil16") == 0) {
+        zelInitWindowProperty(context, ZEL_PROPERTY_STENCIL, 16, 0);
+    } else if (strcmp(mode, "samples4") == 0) {
+        zelInitWindowProperty(context, ZEL_PROPERTY_MULTISAMPLE, 4, 0);
+    }
+}
+
 int main(int argc, char **argv)
 {
     int width = argc > 2 ? atoi(argv[1]) : 160;
     int height = argc > 2 ? atoi(argv[2]) : 120;
     ZelContext context = 0;
     zelInitContext(&context);
+    zelErrorCallback(context, onError);
+    if (argc > 3)
+        askFor(context, argv[3]);
     windowId = zelCreateWindowEx(context, "Web Probe", 0, 0, width, height);
     if (!windowId) {
         printf("no window\n");

@@ -196,9 +196,16 @@ class Page:
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         service = Service(find_program("ZEL_CHROMEDRIVER", "chromedriver"))
         self.driver = webdriver.Chrome(service=service, options=options)
+        self.server = server
+        self.open(page, args, environment)
+
+    def open(self, page, args=(), environment=()):
+        """Loads a page (a new run of its program) in this browser; the
+        console lines are the new page's alone."""
         self.lines = []
+        self.since_ms = time.time() * 1000
         query = "&".join(["arg=%s" % a for a in args] + ["env=%s" % e for e in environment])
-        self.driver.get("http://127.0.0.1:%d/%s%s" % (server.server_address[1], page, "?" + query if query else ""))
+        self.driver.get("http://127.0.0.1:%d/%s%s" % (self.server.server_address[1], page, "?" + query if query else ""))
 
     def close(self):
         try:
@@ -208,6 +215,8 @@ class Page:
 
     def read_console(self):
         for entry in self.driver.get_log("browser"):
+            if entry.get("timestamp", 0) < self.since_ms:
+                continue  # the page before
             if entry.get("source") != "console-api":
                 if entry.get("level") == "SEVERE":
                     self.lines.append("[page error] " + entry["message"])
@@ -560,6 +569,47 @@ def probe_capture(server):
         page.close()
 
 
+# (the probe's mode, the reason its window is refused for, or None when
+# the browser gives what it asks for).
+REQUESTS = [
+    ("core", "the browser gives WebGL, on which the library offers OpenGL 1.1, not an OpenGL 3.3 core profile context"),
+    ("debug", "the browser gives no debug contexts"),
+    ("srgb", "a WebGL canvas has no sRGB frame buffer"),
+    ("stencil16", "a WebGL canvas has at most 8 stencil bits"),
+    ("stencil8", None),
+    ("samples4", None),
+]
+
+
+def probe_requests(server):
+    """What a browser cannot give (a core profile, a debug context, an sRGB
+    frame buffer, more stencil bits than 8) is refused: no window, and the
+    error says why; what it can give opens the window."""
+    page = None
+    try:
+        for mode, reason in REQUESTS:
+            if page:
+                page.open("probe.html", ("200", "150", mode))
+            else:
+                page = Page(server, "probe.html", ("200", "150", mode))
+            if reason is None:
+                page.wait_for_line("timer 7")
+                if page.lines_starting("error"):
+                    raise Failure("%s: %s" % (mode, page.lines_starting("error")))
+                continue
+            page.wait_for("%s's end" % mode, lambda: page.exit_status() is not None)
+            page.wait_for_line("zel-web: exit 1")
+            errors = page.lines_starting("error")
+            want = 'cannot open the window "Web Probe": ' + reason
+            if len(errors) != 1 or not errors[0].endswith(" " + want) or "no window" not in page.lines:
+                raise Failure("%s: the console says %s, not the error \"%s\" and no window" % (mode, page.lines, want))
+            if page.driver.find_elements(By.CSS_SELECTOR, "canvas"):
+                raise Failure("%s: a refused window left its canvas on the page" % mode)
+    finally:
+        if page:
+            page.close()
+
+
 def probe_idle(server):
     """With an idle handler that asks for a frame at each turn, the loop
     never waits, yet it lets the browser run: frames are drawn one after
@@ -636,7 +686,7 @@ def program_case(program, windows, console):
 PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
                  for program, windows, console in PROGRAMS}
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_idle)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle)}
 
 
 def main():
