@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that this machine lacks for each PURPOSE
-# given, one list a purpose: .ci/packages/PURPOSE.txt (demo, tests,
+# given, one list a purpose: .ci/packages/PURPOSE.txt (demo, tests, web,
 # windows-build, windows-tests; a new purpose is a new list).
 set -eu
 cd "$(dirname "$0")/.."

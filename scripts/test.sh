@@ -3,7 +3,7 @@
 # and in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/setup.sh demo tests windows-build windows-tests
+./scripts/setup.sh demo tests windows-build windows-tests web
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BUILD_TESTS=ON -DZEL_BUILD_BENCHMARKS=ON
@@ -59,3 +59,6 @@ fi
 # private Xvfb.
 ./scripts/build-windows.sh
 ./scripts/test-windows.sh
+
+# The web build: built with Emscripten, its tests in headless Chromium.
+./scripts/test-web.sh

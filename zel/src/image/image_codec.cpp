@@ -16,8 +16,12 @@
 // keep their alpha and their first-entry offset, which the loader ignores.
 #include "image_codec.h"
 
+// The browser build has no SDL: there the files the library reads itself
+// are read, and the kinds left to SDL2_image are refused with a reason.
+#ifndef ZEL_IMAGE_WITHOUT_SDL
 #include <SDL.h>
 #include <SDL_image.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -64,12 +68,14 @@ struct PaletteInfo {
     const unsigned char *alpha = nullptr;  // TGA 32-bit colour map: entry i's alpha at alpha[4 i]
 };
 
+#ifndef ZEL_IMAGE_WITHOUT_SDL
 void releaseSdl(void *block) {
     SDL_free(block);
 }
 void releaseSdlSimd(void *block) {
     SDL_SIMDFree(block);
 }
+#endif
 
 uint32_t load32(const unsigned char *p) {
     uint32_t v;
@@ -145,6 +151,7 @@ void swapRedBlue(const unsigned char *src, unsigned char *dst, int width, int de
     swapRedBluePortable(src, dst, width, depth);
 }
 
+#ifndef ZEL_IMAGE_WITHOUT_SDL
 // Takes over the pixels of a B, G, R (, A) surface whose rows already have
 // the record's length: the channels are swapped and the rows reversed in
 // place, with no copy of the picture.
@@ -309,6 +316,8 @@ bool allOpaque(const SDL_Surface *surface) {
     }
     return true;
 }
+
+#endif
 
 // Walks the codes of a run-length encoded BMP (4 or 8 bits a pixel, rows
 // bottom first): every run, copied run and skip must stay inside the
@@ -526,6 +535,10 @@ bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason, De
     if (!whole) return false;
     if (rle && !rleStaysInside(whole + dataOffset, data, width, height, bitCount, reason))
         return false;
+#ifdef ZEL_IMAGE_WITHOUT_SDL
+    reason = "this kind of BMP file (32-bit, palette, 16-bit, bit fields or run-length) is not read in the browser build";
+    return false;
+#else
     SurfaceOwner owner(runLoader(IMG_LoadBMP_RW, whole, size, reason));
     SDL_Surface *surface = owner.get();
     if (!surface) return false;
@@ -538,6 +551,7 @@ bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason, De
         allOpaque(surface))
         depth = 3;
     return fromSurface(surface, depth, PaletteInfo(), image, reason);
+#endif
 }
 
 bool decodeTga(ImageSource &source, DecodedImage &image, std::string &reason, DecodePath path) {
@@ -622,6 +636,13 @@ bool decodeTga(ImageSource &source, DecodedImage &image, std::string &reason, De
             covered += count;
         }
     }
+#ifdef ZEL_IMAGE_WITHOUT_SDL
+    (void)mapFirst;
+    (void)mapBits;
+    (void)mapOffset;
+    reason = "this kind of TGA file (colour map, 16-bit or run-length) is not read in the browser build";
+    return false;
+#else
     SurfaceOwner owner(runLoader(IMG_LoadTGA_RW, bytes, size, reason));
     SDL_Surface *surface = owner.get();
     if (!surface) return false;
@@ -637,6 +658,7 @@ bool decodeTga(ImageSource &source, DecodedImage &image, std::string &reason, De
         depth = 4;
     }
     return fromSurface(surface, depth, palette, image, reason);
+#endif
 }
 
 void releaseMalloc(void *block) {

@@ -202,7 +202,12 @@ namespace {
 std::string hiddenName(const std::string &directory, const std::string &name) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char random[6] = {};
+#ifdef __EMSCRIPTEN__
+    // The browser's random source (its C library has no getrandom).
+    if (getentropy(random, sizeof random) != 0) {
+#else
     if (getrandom(random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random)) {
+#endif
         // Unique enough with the retries on EEXIST.
         const unsigned long long mix =
             (unsigned long long)getpid() * 2654435761u ^ (unsigned long long)clock();

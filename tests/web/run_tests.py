@@ -1,0 +1,728 @@
+#!/usr/bin/python3
+"""The browser tests: pages of the web build (build-web/) in headless
+Chromium, driven through WebDriver with real input events.
+
+Each case opens a page in a fresh browser served from localhost, sends
+clicks and keys with ActionChains, reads the page's console lines (the
+program's standard output) and takes a canvas's pixels as an element
+screenshot. Waits are for a state (a console line, the page's exit mark),
+bounded; nothing is retried.
+
+    run_tests.py --build build-web [--list] [CASE...]
+"""
+
+import argparse
+import functools
+import http.server
+import json
+import os
+import re
+import shutil
+import struct
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.chrome.service import Service
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BASELINES = os.path.join(HERE, "baselines")
+# Long enough for a loaded machine to start a browser and a page; a state
+# that has not come by then will not come.
+WAIT_SECONDS = 30
+
+
+class Failure(Exception):
+    pass
+
+
+# --- PNG, without a library beyond Python's own -------------------------------------------
+
+
+def decode_png(data):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA PNG."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure("not a PNG file")
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise Failure("unexpected PNG layout: depth %d colour %d interlace %d" % (depth, colour, interlace))
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        filter_type = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            up_left = previous[i - channels] if i >= channels else 0
+            if filter_type == 1:
+                line[i] = (line[i] + left) & 255
+            elif filter_type == 2:
+                line[i] = (line[i] + up) & 255
+            elif filter_type == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif filter_type == 4:
+                p = left + up - up_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else up_left
+                line[i] = (line[i] + predictor) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def encode_png(width, height, rows):
+    raw = b"".join(b"\x00" + bytes(c for pixel in row for c in pixel) for row in rows)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def compare_with_baseline(name, png, tolerance=0):
+    """The picture must equal tests/web/baselines/NAME.png, each channel
+    within `tolerance`; ZEL_WEB_UPDATE_BASELINES=1 writes it instead."""
+    path = os.path.join(BASELINES, name + ".png")
+    width, height, rows = decode_png(png)
+    if os.environ.get("ZEL_WEB_UPDATE_BASELINES") == "1":
+        os.makedirs(BASELINES, exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(encode_png(width, height, rows))
+        return
+    with open(path, "rb") as baseline:
+        want_width, want_height, want_rows = decode_png(baseline.read())
+    if (width, height) != (want_width, want_height):
+        raise Failure("%s: the canvas is %dx%d, the baseline %dx%d" % (name, width, height, want_width, want_height))
+    for y in range(height):
+        for x in range(width):
+            got, want = rows[y][x], want_rows[y][x]
+            if max(abs(a - b) for a, b in zip(got, want)) > tolerance:
+                raise Failure("%s: pixel (%d, %d) is %s, the baseline's %s" % (name, x, y, got, want))
+
+
+def pixels_off(png, baseline_path, shade=0.06):
+    """(pixels off by more than `shade` of the range in some channel, all
+    pixels, the largest channel difference) of the picture against the
+    baseline; None when their sizes differ."""
+    width, height, rows = decode_png(png)
+    with open(baseline_path, "rb") as baseline:
+        want_width, want_height, want_rows = decode_png(baseline.read())
+    if (width, height) != (want_width, want_height):
+        return None
+    off, largest = 0, 0
+    for y in range(height):
+        for x in range(width):
+            difference = max(abs(a - b) for a, b in zip(rows[y][x], want_rows[y][x]))
+            largest = max(largest, difference)
+            off += difference > shade * 255
+    return off, width * height, largest
+
+
+def looks_like(png, baseline_path):
+    """The desktops' rule for a program's real window against its frame
+    test's baseline: the same size, and at most one pixel in a thousand off
+    by more than a shade (edges that another rasteriser smooths otherwise)."""
+    measured = pixels_off(png, baseline_path)
+    return measured is not None and measured[0] <= measured[1] // 1000
+
+
+# --- The browser ---------------------------------------------------------------------------
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream"})
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    """An HTTP server of `directory` on localhost, on a port it picks."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=directory))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def find_program(setting, *names):
+    if os.environ.get(setting):
+        return os.environ[setting]
+    for name in names:
+        found = shutil.which(name)
+        if found:
+            return found
+    raise Failure("none of %s is on PATH (or set %s)" % (", ".join(names), setting))
+
+
+# A console-API entry of Chrome's log: "URL LINE:COLUMN " then the logged
+# value, a string in JSON quotes.
+CONSOLE_LINE = re.compile(r'^\S+ \d+:\d+ (".*")$')
+
+
+class Page:
+    """One browser with one page of the build, and its console lines."""
+
+    def __init__(self, server, page, args=(), environment=()):
+        self.profile = tempfile.mkdtemp(prefix="zel-web-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = find_program("ZEL_CHROMIUM", "chromium", "chromium-browser")
+        for flag in ("--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                     "--disable-gpu-sandbox", "--no-first-run", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--disable-quic",
+                     "--window-size=800,600", "--user-data-dir=" + self.profile):
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        service = Service(find_program("ZEL_CHROMEDRIVER", "chromedriver"))
+        self.driver = webdriver.Chrome(service=service, options=options)
+        self.server = server
+        self.open(page, args, environment)
+
+    def open(self, page, args=(), environment=()):
+        """Loads a page (a new run of its program) in this browser; the
+        console lines are the new page's alone."""
+        self.lines = []
+        self.since_ms = time.time() * 1000
+        query = "&".join(["arg=%s" % a for a in args] + ["env=%s" % e for e in environment])
+        self.driver.get("http://127.0.0.1:%d/%s%s" % (self.server.server_address[1], page, "?" + query if query else ""))
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def read_console(self):
+        for entry in self.driver.get_log("browser"):
+            if entry.get("timestamp", 0) < self.since_ms:
+                continue  # the page before
+            if entry.get("source") != "console-api":
+                if entry.get("level") == "SEVERE":
+                    self.lines.append("[page error] " + entry["message"])
+                continue
+            match = CONSOLE_LINE.match(entry["message"])
+            self.lines.append(json.loads(match.group(1)) if match else entry["message"])
+        return self.lines
+
+    def wait_for(self, what, condition):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            self.read_console()
+            if condition():
+                return
+            time.sleep(0.05)
+        raise Failure("%s did not come within %ds; the console said:\n  %s" % (what, WAIT_SECONDS, "\n  ".join(self.lines)))
+
+    def wait_for_line(self, line):
+        self.wait_for('the console line "%s"' % line, lambda: line in self.lines)
+
+    def lines_starting(self, *prefixes):
+        return [line for line in self.read_console() if line.split(" ")[0] in prefixes]
+
+    def element(self, css):
+        return self.driver.find_element(By.CSS_SELECTOR, css)
+
+    def canvas_png(self, id):
+        """Window ID's canvas as a PNG, scrolled into the page's view first
+        (a screenshot takes only what the viewport shows)."""
+        canvas = self.element("#zel-canvas-%d" % id)
+        self.driver.execute_script("arguments[0].scrollIntoView({block: 'nearest', inline: 'nearest'})", canvas)
+        return canvas.screenshot_as_png
+
+    def exit_status(self):
+        return self.driver.execute_script("return document.body.dataset.zelExit || null")
+
+
+# --- The cases -----------------------------------------------------------------------------
+# Each takes the server and raises Failure. The probe (probe.c) prints one
+# line a handler call.
+
+
+def probe_window(server):
+    """The window shows its clear colour at the size asked, titled in its
+    caption; the timer and the first reshape come."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        if page.lines_starting("reshape") != ["reshape 200 150"]:
+            raise Failure("reshape lines: %s" % page.lines_starting("reshape"))
+        title = page.element("#zel-title-1").text
+        if title != "Web Probe":
+            raise Failure('the caption says "%s"' % title)
+        compare_with_baseline("probe_clear", page.canvas_png(1))
+    finally:
+        page.close()
+
+
+def probe_headless(server):
+    """ZEL_HEADLESS=1 (from the page's URL) is the same page with the
+    window's canvas not shown: the program runs as it would."""
+    page = Page(server, "probe.html", ("200", "150"), ("ZEL_HEADLESS=1",))
+    try:
+        page.wait_for_line("timer 7")
+        if page.element("#zel-window-1").is_displayed():
+            raise Failure("the headless window is shown on the page")
+        if page.lines_starting("reshape") != ["reshape 200 150"]:
+            raise Failure("reshape lines: %s" % page.lines_starting("reshape"))
+    finally:
+        page.close()
+
+
+# (what ActionChains does at an offset from the canvas's centre, the lines
+# the probe prints for it)
+CLICKS = [
+    ("left", (-60, -45), ["click 0 1 40 30", "click 1 1 40 30"]),
+    ("right", (50, 25), ["click 0 3 150 100", "click 1 3 150 100"]),
+    ("middle", (0, 0), ["click 0 2 100 75", "click 1 2 100 75"]),
+    ("wheel up", (20, 10), ["click 3 0 120 85"]),
+    ("wheel down", (-20, -10), ["click 4 0 80 65"]),
+    ("double", (-90, 60), ["click 0 1 10 135", "click 1 1 10 135", "click 0 1 10 135", "click 2 1 10 135",
+                           "click 1 1 10 135"]),
+]
+
+
+def probe_clicks(server):
+    """A click at a place of the canvas reaches the click handler with that
+    place and button, press then release (a double click's second press as
+    such); a wheel notch is one wheel click, up away from the user; the
+    right button's context menu is kept from the page."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        canvas = page.element("#zel-canvas-1")
+        page.driver.execute_script("""
+            window.zelMenus = [];
+            document.addEventListener('contextmenu', function(e) { zelMenus.push(e.defaultPrevented); });""")
+        expected = []
+        for name, (dx, dy), lines in CLICKS:
+            actions = ActionChains(page.driver).move_to_element_with_offset(canvas, dx, dy)
+            if name == "left":
+                actions.click()
+            elif name == "right":
+                actions.context_click()
+            elif name == "double":
+                actions.double_click()
+            elif name.startswith("wheel"):
+                # One notch: the browser's wheel delta of a line-stepped wheel.
+                actions = ActionChains(page.driver).scroll_from_origin(
+                    ScrollOrigin.from_element(canvas, dx, dy), 0, -120 if name == "wheel up" else 120)
+            else:
+                # ActionChains names no middle button: the W3C pointer
+                # actions do (button 1).
+                actions.w3c_actions.pointer_action.pointer_down(button=1).pointer_up(button=1)
+            actions.perform()
+            expected += lines
+            page.wait_for("the %s click's lines" % name, lambda: len(page.lines_starting("click")) >= len(expected))
+        menus = page.driver.execute_script("return zelMenus")
+        if menus != [True]:
+            raise Failure("the right click's context menu events (kept from the page: True): %s" % menus)
+        got = page.lines_starting("click")
+        if got != expected:
+            raise Failure("click lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
+def probe_drag(server):
+    """A press on the canvas keeps the pointer until the release, as a
+    desktop's implicit grab: the moves and the release beyond the canvas's
+    edge are the window's, in its coordinates."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        canvas = page.element("#zel-canvas-1")
+        ActionChains(page.driver).move_to_element_with_offset(canvas, -60, -45).click_and_hold() \
+            .move_to_element_with_offset(canvas, 20, -45).move_to_element_with_offset(canvas, 130, 100) \
+            .release().perform()
+        expected = ["click 0 1 40 30", "drag 1 120 30", "drag 1 230 175", "click 1 1 230 175"]
+        page.wait_for("the release", lambda: len(page.lines_starting("click")) >= 2)
+        got = page.lines_starting("click", "drag")
+        if got != expected:
+            raise Failure("click and drag lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
+def probe_focus_entry(server):
+    """The pointer coming onto the canvas and leaving it is reported once
+    each way; a click gives the canvas the keyboard focus, a click on the
+    page beside it takes the focus away."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        canvas = page.element("#zel-canvas-1")
+        status = page.element("#zel-status")
+        ActionChains(page.driver).move_to_element(canvas).perform()
+        page.wait_for("the entry", lambda: page.lines_starting("entry") == ["entry 1"])
+        ActionChains(page.driver).move_to_element(canvas).click().perform()
+        page.wait_for("the focus", lambda: page.lines_starting("focus") == ["focus 1"])
+        ActionChains(page.driver).move_to_element(status).click().perform()
+        page.wait_for("the loss of the focus", lambda: len(page.lines_starting("focus")) >= 2)
+        got = page.lines_starting("entry", "focus")
+        expected = ["entry 1", "focus 1", "entry 0", "focus 0"]
+        if got != expected:
+            raise Failure("entry and focus lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
+# (keys sent, the key, syskey and text lines the probe prints for them)
+KEYS = [
+    ("a", ["key 97 1", "text a", "key 97 2"]),
+    (Keys.F1, ["syskey 1 1", "syskey 1 2"]),
+    (Keys.ARROW_LEFT, ["syskey 13 1", "syskey 13 2"]),
+    (Keys.ENTER, ["syskey 30 1", "syskey 30 2"]),
+    (Keys.ESCAPE, ["syskey 27 1", "syskey 27 2"]),
+    ("\u00e9", ["key 233 1", "text \u00e9", "key 233 2"]),
+]
+
+
+# (a modifier held, the key typed with it, the lines): Shift is a system key
+# of its own and changes the character; with Control a key is a shortcut,
+# no text.
+CHORDS = [
+    (Keys.SHIFT, "b", ["syskey 24 1", "key 66 1", "text B", "key 66 2", "syskey 24 2"]),
+    (Keys.CONTROL, "a", ["syskey 25 1", "key 97 1", "key 97 2", "syskey 25 2"]),
+]
+
+
+def probe_keys(server):
+    """Keys typed on the focused canvas reach the keyboard handler (the
+    character), the system-key handler (the named keys, Shift as a key of
+    its own, Control with no text) and the text handler."""
+    page = Page(server, "probe.html")
+    try:
+        page.wait_for_line("timer 7")
+        page.element("#zel-canvas-1").click()  # the canvas takes the focus
+        expected = []
+        for keys, lines in KEYS:
+            ActionChains(page.driver).send_keys(keys).perform()
+            expected += lines
+            page.wait_for("the lines of %r" % keys, lambda: len(page.lines_starting("key", "syskey", "text")) >= len(expected))
+        for modifier, keys, lines in CHORDS:
+            ActionChains(page.driver).key_down(modifier).send_keys(keys).key_up(modifier).perform()
+            expected += lines
+            page.wait_for("the lines of %r with %r" % (keys, modifier),
+                          lambda: len(page.lines_starting("key", "syskey", "text")) >= len(expected))
+        got = page.lines_starting("key", "syskey", "text")
+        if got != expected:
+            raise Failure("key lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
+def probe_close(server):
+    """The caption's close button is the user's close request: the program
+    destroys its window, the loop returns, the program ends, and its last
+    lines reach the console."""
+    page = Page(server, "probe.html")
+    try:
+        page.wait_for_line("timer 7")
+        page.element("#zel-close-1").click()
+        page.wait_for("the program's end", lambda: page.exit_status() is not None)
+        page.wait_for_line("zel-web: exit 0")
+        tail = page.read_console()[-5:]
+        expected = ["create 0", "closing 1", "loop returned", "bye", "zel-web: exit 0"]
+        if tail != expected:
+            raise Failure("last lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(tail), "\n  ".join(expected)))
+        if page.driver.find_elements(By.CSS_SELECTOR, "#zel-window-1"):
+            raise Failure("the closed window's canvas is still on the page")
+    finally:
+        page.close()
+
+
+# (the key of the probe's command, the reshape and state lines it brings,
+# what the page shows then). VW and VH stand for the viewport's width and
+# height, VH-CH for the height less the caption's.
+COMMANDS = [
+    ("r", ["reshape 120 90"], {"size": "120 90"}),                    # zelSetWindowSize
+    ("t", [], {"title": "Renamed"}),                                  # zelSetWindowTitle
+    ("c", [], {"cursor": "crosshair"}),                               # zelSetCursor
+    ("m", ["reshape VW VH-CH", "state 2"], {"size": "VW VH-CH"}),     # zelMaximizeWindow
+    ("n", ["reshape 120 90", "state 0"], {"size": "120 90"}),         # zelRestoreWindow
+    ("f", ["reshape VW VH", "state 3"], {"size": "VW VH", "caption": False}),  # zelFullscreenWindow
+    ("n", [], {"size": "VW VH"}),                                     # restoring keeps full screen
+    ("g", ["reshape 120 90", "state 0"], {"size": "120 90", "caption": True}),  # zelStandardWindow
+]
+
+PAGE_STATE = """
+    var canvas = document.getElementById('zel-canvas-1');
+    var caption = document.getElementById('zel-window-1').firstChild;
+    return {size: canvas.width + ' ' + canvas.height, title: document.getElementById('zel-title-1').textContent,
+            cursor: canvas.style.cursor, caption: caption.style.display != 'none',
+            VW: innerWidth, VH: innerHeight, CH: caption.offsetHeight};
+"""
+
+
+def probe_commands(server):
+    """The window calls as a page carries them out: the canvas's size, the
+    caption's title, the CSS cursor, maximized and full screen over the
+    page's viewport (full screen without the caption), and back."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        page.element("#zel-canvas-1").click()
+        viewport = page.driver.execute_script(PAGE_STATE)
+
+        def filled(text):
+            for word, number in (("VH-CH", viewport["VH"] - viewport["CH"]), ("VW", viewport["VW"]),
+                                 ("VH", viewport["VH"])):
+                text = text.replace(word, str(number))
+            return text
+
+        expected = []
+        for sent, (key, lines, shown) in enumerate(COMMANDS, 1):
+            ActionChains(page.driver).send_keys(key).perform()
+            expected += [filled(line) for line in lines]
+            want = {name: filled(value) if isinstance(value, str) else value for name, value in shown.items()}
+
+            def done():
+                state = page.driver.execute_script(PAGE_STATE)
+                return (len([line for line in page.lines_starting("key") if line.endswith(" 2")]) >= sent and
+                        len(page.lines_starting("reshape", "state")) >= 1 + len(expected) and
+                        all(state[name] == value for name, value in want.items()))
+
+            page.wait_for("the page's state after %s (%s)" % (key, want), done)
+        got = page.lines_starting("reshape", "state")[1:]  # after the first size
+        if got != expected:
+            raise Failure("reshape and state lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
+def probe_two_windows(server):
+    """Each window is a canvas of its own with its caption: closing the
+    second leaves the first and the program running, closing the first then
+    ends it."""
+    page = Page(server, "probe.html", ("200", "150", "two"))
+    try:
+        page.wait_for_line("timer 7")
+        titles = [page.element("#zel-title-%d" % id).text for id in (1, 2)]
+        if titles != ["Web Probe", "Web Probe 2"]:
+            raise Failure("the captions say %s" % titles)
+        page.wait_for("two frames", lambda: page.lines_starting("reshape") == ["reshape 200 150", "reshape 100 80"])
+        page.element("#zel-close-2").click()
+        page.wait_for_line("closing 2")
+        page.wait_for("the second canvas's removal", lambda: not page.driver.find_elements(By.CSS_SELECTOR, "#zel-window-2"))
+        if page.exit_status() is not None or not page.element("#zel-canvas-1").is_displayed():
+            raise Failure("closing the second window ended the program or hid the first")
+        page.element("#zel-close-1").click()
+        page.wait_for_line("zel-web: exit 0")
+        got = page.lines_starting("closing", "loop", "bye")
+        if got != ["loop starts", "closing 2", "closing 1", "loop returned", "bye"]:
+            raise Failure("closing lines: %s" % got)
+    finally:
+        page.close()
+
+
+LOCKED = "return document.pointerLockElement ? document.pointerLockElement.id : null"
+
+
+def probe_capture(server):
+    """A captured pointer is the page's pointer lock, taken at the press
+    after the program asks (a page locks the pointer from a user's gesture):
+    its movements reach the delta handler alone; released, the lock goes
+    and so do the deltas."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        canvas = page.element("#zel-canvas-1")
+        canvas.click()
+        ActionChains(page.driver).send_keys("p").perform()  # zelCapturePointer(on)
+        page.wait_for("the key p", lambda: "key 112 2" in page.lines)
+        # On the canvas again: after an element's click the driver's pointer
+        # may have left it.
+        ActionChains(page.driver).move_to_element(canvas).click().perform()
+        page.wait_for("the pointer lock", lambda: page.driver.execute_script(LOCKED) == "zel-canvas-1")
+        ActionChains(page.driver).move_by_offset(10, 5).move_by_offset(-3, 7).perform()
+        page.wait_for("the deltas", lambda: len(page.lines_starting("delta")) >= 2)
+        ActionChains(page.driver).send_keys("q").perform()  # zelCapturePointer(off)
+        page.wait_for("the lock's end", lambda: page.driver.execute_script(LOCKED) is None)
+        ActionChains(page.driver).move_by_offset(4, 4).perform()
+        page.element("#zel-close-1").click()
+        page.wait_for_line("zel-web: exit 0")
+        got = page.lines_starting("delta")
+        if got != ["delta 10 5", "delta -3 7"]:
+            raise Failure("delta lines: %s" % got)
+    finally:
+        page.close()
+
+
+# (the probe's mode, the reason its window is refused for, or None when
+# the browser gives what it asks for).
+REQUESTS = [
+    ("core", "the browser gives WebGL, on which the library offers OpenGL 1.1, not an OpenGL 3.3 core profile context"),
+    ("debug", "the browser gives no debug contexts"),
+    ("srgb", "a WebGL canvas has no sRGB frame buffer"),
+    ("stencil16", "a WebGL canvas has at most 8 stencil bits"),
+    ("stencil8", None),
+    ("samples4", None),
+]
+
+
+def probe_requests(server):
+    """What a browser cannot give (a core profile, a debug context, an sRGB
+    frame buffer, more stencil bits than 8) is refused: no window, and the
+    error says why; what it can give opens the window."""
+    page = None
+    try:
+        for mode, reason in REQUESTS:
+            if page:
+                page.open("probe.html", ("200", "150", mode))
+            else:
+                page = Page(server, "probe.html", ("200", "150", mode))
+            if reason is None:
+                page.wait_for_line("timer 7")
+                if page.lines_starting("error"):
+                    raise Failure("%s: %s" % (mode, page.lines_starting("error")))
+                continue
+            page.wait_for("%s's end" % mode, lambda: page.exit_status() is not None)
+            page.wait_for_line("zel-web: exit 1")
+            errors = page.lines_starting("error")
+            want = 'cannot open the window "Web Probe": ' + reason
+            if len(errors) != 1 or not errors[0].endswith(" " + want) or "no window" not in page.lines:
+                raise Failure("%s: the console says %s, not the error \"%s\" and no window" % (mode, page.lines, want))
+            if page.driver.find_elements(By.CSS_SELECTOR, "canvas"):
+                raise Failure("%s: a refused window left its canvas on the page" % mode)
+    finally:
+        if page:
+            page.close()
+
+
+def probe_idle(server):
+    """With an idle handler that asks for a frame at each turn, the loop
+    never waits, yet it lets the browser run: frames are drawn one after
+    the other, and the close button still ends the program."""
+    page = Page(server, "probe.html", ("200", "150", "idle"))
+    try:
+        page.wait_for_line("frames 30")
+        page.element("#zel-close-1").click()
+        page.wait_for_line("zel-web: exit 0")
+        tail = page.read_console()[-4:]
+        if tail != ["closing 1", "loop returned", "bye", "zel-web: exit 0"]:
+            raise Failure("last lines: %s" % tail)
+    finally:
+        page.close()
+
+
+# --- The programs' pages (built with the OpenGL 1.1 layer) ----------------------------------
+
+FRAMES = os.path.join(HERE, "..", "programs", "frames")
+
+
+def program_page(server, program, windows, console):
+    """The program's windows show the frames of its frame tests (by the
+    desktops' rule, looks_like); closing every window by its close button
+    ends the program with 0, and its console lines are `console`."""
+    page = Page(server, "zel-%s.html" % program)
+    try:
+        for id, frame in windows:
+            if frame:
+                baseline = os.path.join(FRAMES, program, frame)
+
+                def shows():
+                    return (page.driver.find_elements(By.CSS_SELECTOR, "#zel-canvas-%d" % id) and
+                            looks_like(page.canvas_png(id), baseline))
+
+                page.wait_for("window %d's frame like %s" % (id, frame), shows)
+                measured = pixels_off(page.canvas_png(id), baseline)
+                print("       window %d against %s: %d of %d pixels off by more than a shade, at most %d" %
+                      ((id, frame) + measured))
+            else:
+                page.wait_for("window %d" % id,
+                              lambda: page.driver.find_elements(By.CSS_SELECTOR, "#zel-canvas-%d" % id))
+        for id, _ in windows:
+            page.element("#zel-close-%d" % id).click()
+            page.wait_for("window %d's end" % id,
+                          lambda: not page.driver.find_elements(By.CSS_SELECTOR, "#zel-window-%d" % id))
+        page.wait_for_line("zel-web: exit 0")
+        printed = [line for line in page.read_console() if not line.startswith("[page error]")][:-1]
+        if printed != console:
+            raise Failure("the console says %s, not %s" % (printed, console))
+    finally:
+        page.close()
+
+
+# (program, its windows: (id, the frame test's baseline it shows first or
+# None), its console lines). Their frames are those of the Linux frame
+# tests; keymouse names the wheel, which a browser has.
+PROGRAMS = [
+    ("template", [(1, "template.png")], []),
+    ("bufferedfont", [(1, "bufferedfont.png")], []),
+    ("keymouse", [(1, None)], ["Mouse supports a wheel.", "Mouse supports 3 buttons."]),
+    ("images", [(1, None)], []),
+    ("multiwindow", [(id, "multiwindow-%d.png" % id) for id in range(1, 7)], []),
+]
+
+
+def program_case(program, windows, console):
+    case = lambda server: program_page(server, program, windows, console)
+    case.__name__ = "program_" + program
+    case.__doc__ = program_page.__doc__
+    return case
+
+
+PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
+                 for program, windows, console in PROGRAMS}
+
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle)}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default="build-web", help="the web build's directory")
+    parser.add_argument("--list", action="store_true", help="print the probe's cases' names")
+    parser.add_argument("--list-programs", action="store_true",
+                        help="print the names of the programs' cases (their pages need the OpenGL 1.1 layer)")
+    parser.add_argument("cases", nargs="*", help="the cases to run (all by default)")
+    options = parser.parse_args()
+    if options.list:
+        print("\n".join(CASES))
+        return 0
+    if options.list_programs:
+        print("\n".join(PROGRAM_CASES))
+        return 0
+    CASES.update(PROGRAM_CASES)
+    names = options.cases or list(CASES)
+    unknown = [name for name in names if name not in CASES]
+    if unknown:
+        parser.error("no case %s (--list names them)" % ", ".join(unknown))
+    server = serve(os.path.abspath(options.build))
+    failed = 0
+    try:
+        for name in names:
+            started = time.monotonic()
+            try:
+                CASES[name](server)
+                print("ok     %s (%.1fs)" % (name, time.monotonic() - started))
+            except Exception as failure:  # a WebDriver error fails the case too
+                failed += 1
+                print("FAILED %s: %s: %s" % (name, type(failure).__name__, failure))
+    finally:
+        server.shutdown()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
