@@ -874,15 +874,22 @@ void readsALargeOfferOfAnotherClient(const XServer &server, const Compositor &co
     EXPECT_EQ(protocolErrors(compositor), std::vector<std::string>{});
 }
 
-// An owner that never completes its paste: the read fails with one line,
-// never a success with nothing, as on X11.
-void aReadThatCannotCompleteFailsWithOneLine(const XServer &server, const Compositor &compositor) {
+// Owners of the data source probe: one that never completes its paste
+// makes the read fail with one line, never a success with nothing, as on
+// X11; one that pauses between pieces, for less than the wait for a piece,
+// gives its text whole.
+void aReadOfAnOwnerThatPausesOrStops(const XServer &server, const Compositor &compositor) {
     struct Case {
-        const char *mode, *why;
+        const char *mode;
+        std::string out, err;
     };
+    const std::string slow = clipboardText(64 * 1024);
+    const std::string size = std::to_string(slow.size() + 1);
+    const std::string failed = "zel: zelGetClipboardText failed: ";
     const Case cases[] = {
-        {"silent", "the clipboard's owner did not answer within 2 s"},
-        {"stall", "the clipboard's owner stopped sending for 2 s"},
+        {"silent", "paste 0", failed + "the clipboard's owner did not answer within 2 s"},
+        {"stall", "paste 0", failed + "the clipboard's owner stopped sending for 2 s"},
+        {"slow", "paste " + size + " " + size + " " + hashText(slow), ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
@@ -912,12 +919,11 @@ void aReadThatCannotCompleteFailsWithOneLine(const XServer &server, const Compos
         int x = -1, y = -1;
         ASSERT_TRUE(uncoveredPoint(left, top, 240, 160, magenta, x, y));
         EXPECT_EQ(pointAt(server, x, y, "click 1"), 0);
-        EXPECT_TRUE(prints(reader, "paste 0")) << readFile(reader.result.dir + "/stdout.txt");
+        EXPECT_TRUE(waitUntil([&] { return !printed(reader).empty(); }, 10000));
         RunResult run = stoppedAndGone(server, reader, 240, 160);
-        EXPECT_EQ(lines(run.out), (std::vector<std::string>{"paste 0"}));
-        EXPECT_EQ(
-            lines(run.err),
-            (std::vector<std::string>{std::string("zel: zelGetClipboardText failed: ") + c.why}));
+        EXPECT_EQ(lines(run.out), std::vector<std::string>{c.out});
+        EXPECT_EQ(lines(run.err),
+                  c.err.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.err});
         stopProgram(owner);
     }
     EXPECT_EQ(protocolErrors(compositor), std::vector<std::string>{});
@@ -929,8 +935,8 @@ TEST_F(OnSway, TheProgramReadsALargeOfferOfAnotherClient) {
     readsALargeOfferOfAnotherClient(*server, *compositor);
 }
 
-TEST_F(OnSway, AReadThatCannotCompleteFailsWithOneLine) {
-    aReadThatCannotCompleteFailsWithOneLine(*server, *compositor);
+TEST_F(OnSway, AnOwnerThatPausesGivesItsTextWholeAndOneThatStopsOneLine) {
+    aReadOfAnOwnerThatPausesOrStops(*server, *compositor);
 }
 
 // Not run: weston serves, of the offers of one selection it sends a client,
@@ -944,10 +950,10 @@ TEST_F(OnWayland, DISABLED_TheProgramReadsALargeOfferOfAnotherClient) {
 }
 
 // Not run, for the reason the large read above is not: on weston the text
-// is read through SDL, which gives "" after 14 ms of silence, and the
-// stalled owner's first 4 KiB as if whole.
-TEST_F(OnWayland, DISABLED_AReadThatCannotCompleteFailsWithOneLine) {
-    aReadThatCannotCompleteFailsWithOneLine(*server, *compositor);
+// is read through SDL, which gives "" after 14 ms of silence, the stalled
+// owner's first 4 KiB as if whole, and the pausing owner's first piece.
+TEST_F(OnWayland, DISABLED_AnOwnerThatPausesGivesItsTextWholeAndOneThatStopsOneLine) {
+    aReadOfAnOwnerThatPausesOrStops(*server, *compositor);
 }
 
 // Another client drags files onto the program's window: the drop handler
