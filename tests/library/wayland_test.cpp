@@ -1,7 +1,7 @@
 // The library on SDL's Wayland driver, under a private weston nested in an
 // Xvfb (weston's X11 backend: a seat with a pointer and a keyboard, and an
 // output that is an X window, so that the screen's pixels are the
-// compositor's frames).
+// compositor's frames); the clipboard reads also under sway, nested so too.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
