@@ -1,7 +1,7 @@
 // The library on SDL's Wayland driver, under a private weston nested in an
 // Xvfb (weston's X11 backend: a seat with a pointer and a keyboard, and an
 // output that is an X window, so that the screen's pixels are the
-// compositor's frames).
+// compositor's frames); the clipboard reads also under sway, nested so too.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -227,12 +227,14 @@ RunResult stoppedAndGone(const XServer &server, RunningProgram &running, int wid
     return result;
 }
 
-// The protocol errors weston logged.
+// The protocol errors the compositor logged (weston's lines, or the error
+// events of sway's log of the protocol).
 std::vector<std::string> protocolErrors(const Compositor &compositor) {
     std::vector<std::string> errors;
-    for (const std::string &line : lines(readFile(compositor.runtimeDir + "/weston.log")))
+    for (const std::string &line : lines(readFile(compositor.log)))
         if (line.find("error in client communication") != std::string::npos ||
-            line.find("protocol error") != std::string::npos)
+            line.find("protocol error") != std::string::npos ||
+            line.find("wl_display@1.error(") != std::string::npos)
             errors.push_back(line);
     return errors;
 }
@@ -812,61 +814,93 @@ TEST_F(OnWayland, TheClipboardIsOfferedFromTheFirstInput) {
     EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
 }
 
+namespace {
+
+// The compositors where the program's read of another client's text is the
+// library's own: sway, nested in an Xvfb as weston is.
+class OnSway : public ::testing::Test {
+   protected:
+    static void SetUpTestSuite() {
+        if (!xserverInstalled() || !swayInstalled()) return;
+        server = new XServer(startXServer(false));
+        if (server->display.empty()) return;
+        compositor = new Compositor(startNestedSway(server->display));
+    }
+    static void TearDownTestSuite() {
+        if (compositor) stopCompositor(*compositor);
+        if (server) stopXServer(*server);
+        delete compositor;
+        delete server;
+        compositor = nullptr;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (!xserverInstalled() || !swayInstalled())
+            GTEST_SKIP() << "Xvfb or sway is not installed";
+        ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
+        ASSERT_FALSE(compositor->display.empty())
+            << "sway did not start: " << readFile(compositor->log);
+    }
+    static XServer *server;
+    static Compositor *compositor;
+};
+
+XServer *OnSway::server = nullptr;
+Compositor *OnSway::compositor = nullptr;
+
 // wl-copy offers a text of 1 MiB; the program, its window focused by a
-// click, reads its size and then the text whole. Not run: weston serves,
-// of the offers of one selection it sends a client, only the last, which
-// goes to the client's first data device, SDL's; so the library's own
-// read (bounded waits for each piece) gets nothing there, and SDL 2.26's
-// read, which gives up on an owner silent for 14 ms, is used: under load
-// (a busy wl-copy) the text comes back empty or cut, as the header says.
-TEST_F(OnWayland, DISABLED_TheProgramReadsALargeOfferOfAnotherClient) {
+// click, reads its size and then the text whole.
+void readsALargeOfferOfAnotherClient(const XServer &server, const Compositor &compositor) {
     ASSERT_EQ(access("/usr/bin/wl-copy", X_OK), 0) << "wl-clipboard is not installed";
     const std::string text = clipboardText(size_t(1) << 20);
-    RunOptions click = options();
+    RunOptions click = runOn(compositor);
     click.arguments = {"click"};
     click.files = {{"offer.txt", text}};
     RunningProgram clicks =
         startProgram(std::string(ZEL_BINARY_DIR) + "/tests/clipboard_probe", "", click);
     StopAtEnd stop{clicks};
     int left = -1, top = -1;
-    ASSERT_TRUE(shownArea(*server, clicks.result.dir, 240, 160, left, top));
+    ASSERT_TRUE(shownArea(server, clicks.result.dir, 240, 160, left, top));
     int status = -1;
-    onCompositor(*compositor, "wl-copy < '" + clicks.result.dir + "/offer.txt'", &status);
+    onCompositor(compositor, "wl-copy < '" + clicks.result.dir + "/offer.txt'", &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(pointAt(*server, left + 120, top + 80, "click 1"), 0);
+    EXPECT_EQ(pointAt(server, left + 120, top + 80, "click 1"), 0);
     const std::string size = std::to_string(text.size() + 1);
     const std::string read = "paste " + size + " " + size + " " + hashText(text);
     EXPECT_TRUE(prints(clicks, read)) << readFile(clicks.result.dir + "/stdout.txt");
-    RunResult run = stoppedAndGone(*server, clicks, 240, 160);
+    RunResult run = stoppedAndGone(server, clicks, 240, 160);
     EXPECT_EQ(run.err, "");
-    onCompositor(*compositor, "wl-copy --clear");
-    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+    onCompositor(compositor, "wl-copy --clear");
+    EXPECT_EQ(protocolErrors(compositor), std::vector<std::string>{});
 }
 
-// An owner that never completes its paste: the read fails with one line,
-// never a success with nothing, as on X11. Not run, for the reason the
-// large read above is not: on weston the text is read through SDL, which
-// gives "" after 14 ms of silence, and the stalled owner's first 4 KiB as
-// if whole. (Under sway, which serves each data device's offer, the same
-// steps by hand print exactly these lines.)
-TEST_F(OnWayland, DISABLED_AReadThatCannotCompleteFailsWithOneLine) {
+// Owners of the data source probe: one that never completes its paste
+// makes the read fail with one line, never a success with nothing, as on
+// X11; one that pauses between pieces, for less than the wait for a piece,
+// gives its text whole.
+void aReadOfAnOwnerThatPausesOrStops(const XServer &server, const Compositor &compositor) {
     struct Case {
-        const char *mode, *why;
+        const char *mode;
+        std::string out, err;
     };
+    const std::string slow = clipboardText(64 * 1024);
+    const std::string size = std::to_string(slow.size() + 1);
+    const std::string failed = "zel: zelGetClipboardText failed: ";
     const Case cases[] = {
-        {"silent", "the clipboard's owner did not answer within 2 s"},
-        {"stall", "the clipboard's owner stopped sending for 2 s"},
+        {"silent", "paste 0", failed + "the clipboard's owner did not answer within 2 s"},
+        {"stall", "paste 0", failed + "the clipboard's owner stopped sending for 2 s"},
+        {"slow", "paste " + size + " " + size + " " + hashText(slow), ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
-        RunOptions click = options();
+        RunOptions click = runOn(compositor);
         click.arguments = {"click"};
         RunningProgram reader =
             startProgram(std::string(ZEL_BINARY_DIR) + "/tests/clipboard_probe", "", click);
         StopAtEnd stopReader{reader};
         int left = -1, top = -1;
-        ASSERT_TRUE(shownArea(*server, reader.result.dir, 240, 160, left, top));
-        RunOptions own = options();
+        ASSERT_TRUE(shownArea(server, reader.result.dir, 240, 160, left, top));
+        RunOptions own = runOn(compositor);
         own.arguments = {"--own", c.mode};
         RunningProgram owner =
             startProgram(std::string(ZEL_BINARY_DIR) + "/tests/data_source", "", own);
@@ -875,25 +909,51 @@ TEST_F(OnWayland, DISABLED_AReadThatCannotCompleteFailsWithOneLine) {
         Area magenta;
         ASSERT_TRUE(waitUntil(
             [&] {
-                magenta = colourArea(screen(*server, owner.result.dir), Rgb{255, 0, 255});
+                magenta = colourArea(screen(server, owner.result.dir), Rgb{255, 0, 255});
                 return magenta.width() == 200 && magenta.height() == 120;
             },
             10000))
             << describe(magenta);
-        EXPECT_EQ(pointAt(*server, magenta.left + 100, magenta.top + 60, "click 1"), 0);
+        EXPECT_EQ(pointAt(server, magenta.left + 100, magenta.top + 60, "click 1"), 0);
         ASSERT_TRUE(prints(owner, "owning"));
         int x = -1, y = -1;
         ASSERT_TRUE(uncoveredPoint(left, top, 240, 160, magenta, x, y));
-        EXPECT_EQ(pointAt(*server, x, y, "click 1"), 0);
-        EXPECT_TRUE(prints(reader, "paste 0")) << readFile(reader.result.dir + "/stdout.txt");
-        RunResult run = stoppedAndGone(*server, reader, 240, 160);
-        EXPECT_EQ(lines(run.out), (std::vector<std::string>{"paste 0"}));
-        EXPECT_EQ(
-            lines(run.err),
-            (std::vector<std::string>{std::string("zel: zelGetClipboardText failed: ") + c.why}));
+        EXPECT_EQ(pointAt(server, x, y, "click 1"), 0);
+        EXPECT_TRUE(waitUntil([&] { return !printed(reader).empty(); }, 10000));
+        RunResult run = stoppedAndGone(server, reader, 240, 160);
+        EXPECT_EQ(lines(run.out), std::vector<std::string>{c.out});
+        EXPECT_EQ(lines(run.err),
+                  c.err.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.err});
         stopProgram(owner);
     }
-    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
+    EXPECT_EQ(protocolErrors(compositor), std::vector<std::string>{});
+}
+
+}  // namespace
+
+TEST_F(OnSway, TheProgramReadsALargeOfferOfAnotherClient) {
+    readsALargeOfferOfAnotherClient(*server, *compositor);
+}
+
+TEST_F(OnSway, AnOwnerThatPausesGivesItsTextWholeAndOneThatStopsOneLine) {
+    aReadOfAnOwnerThatPausesOrStops(*server, *compositor);
+}
+
+// Not run: weston serves, of the offers of one selection it sends a client,
+// only the last, which goes to the client's first data device, SDL's; so
+// the library's own read (bounded waits for each piece) gets nothing there,
+// and SDL 2.26's read, which gives up on an owner silent for 14 ms, is
+// used: under load (a busy wl-copy) the text comes back empty or cut, as
+// the header says.
+TEST_F(OnWayland, DISABLED_TheProgramReadsALargeOfferOfAnotherClient) {
+    readsALargeOfferOfAnotherClient(*server, *compositor);
+}
+
+// Not run, for the reason the large read above is not: on weston the text
+// is read through SDL, which gives "" after 14 ms of silence, the stalled
+// owner's first 4 KiB as if whole, and the pausing owner's first piece.
+TEST_F(OnWayland, DISABLED_AnOwnerThatPausesGivesItsTextWholeAndOneThatStopsOneLine) {
+    aReadOfAnOwnerThatPausesOrStops(*server, *compositor);
 }
 
 // Another client drags files onto the program's window: the drop handler

@@ -64,6 +64,9 @@ static void onClick(ZelContext context, int32_t, int32_t code, int32_t button, i
 }
 
 static void onDisplay(ZelContext context, int32_t window) {
+    // Opaque black: a compositor that blends a window's alpha (sway) shows
+    // a clear alpha of 0 as no window at all.
+    glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     zelSwapWindowBuffers(context, window);
     if (std::strcmp(mode, "paste") != 0) return;

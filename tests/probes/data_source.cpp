@@ -6,26 +6,33 @@
 //   data_source URI...    starts a drag offering text/uri-list: the URIs,
 //                         one a line; prints "dragging", then "finished"
 //                         or "cancelled" at the drag's end
-//   data_source --own silent|stall  takes the clipboard with a text it
-//                         never sends (silent) or sends 4 KiB of and then
-//                         stalls (stall), keeping each paste's pipe open;
-//                         prints "owning"
+//   data_source --own silent|stall|slow  takes the clipboard with a text
+//                         it never sends (silent) or sends 4 KiB of and then
+//                         stalls (stall), keeping each paste's pipe open, or
+//                         sends clipboardText(kSlowBytes) whole in pieces of
+//                         4 KiB, 150 ms apart (slow); prints "owning"
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "clipboard_text.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
 
 constexpr int kWidth = 200, kHeight = 120;
+constexpr size_t kSlowBytes = 64 * 1024;
 
 struct Client {
     wl_compositor *compositor = nullptr;
@@ -65,8 +72,24 @@ wl_buffer *magentaBuffer() {
     return buffer;
 }
 
+// Writes the slow owner's text to `fd` in pieces with pauses between, far
+// shorter than a reader's wait for a piece, and closes it.
+void sendSlowly(int fd) {
+    const std::string text = clipboardText(kSlowBytes);
+    for (size_t at = 0; at < text.size(); at += 4096) {
+        if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const size_t piece = std::min(text.size() - at, size_t(4096));
+        if (write(fd, text.data() + at, piece) != ssize_t(piece)) break;
+    }
+    close(fd);
+}
+
 void sourceTarget(void *, wl_data_source *, const char *) {}
 void sourceSend(void *, wl_data_source *, const char *, int32_t fd) {
+    if (client.own && std::strcmp(client.own, "slow") == 0) {
+        std::thread(sendSlowly, fd).detach();
+        return;
+    }
     if (client.own) {
         if (std::strcmp(client.own, "stall") == 0) {
             const std::string piece(4096, 'x');
@@ -183,6 +206,9 @@ const wl_registry_listener registryListener = {global, globalRemove};
 }  // namespace
 
 int main(int argc, char **argv) {
+    // A reader that goes before a slow paste is whole ends its write, not
+    // the probe.
+    signal(SIGPIPE, SIG_IGN);
     if (argc == 3 && std::strcmp(argv[1], "--own") == 0)
         client.own = argv[2];
     else

@@ -1,5 +1,6 @@
-// Test support: a private Wayland compositor (weston's headless backend),
-// for the tests that look at what a program does where Wayland is offered.
+// Test support: a private Wayland compositor (weston, headless or nested in
+// an X server, or sway nested), for the tests that look at what a program
+// does where Wayland is offered.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@ namespace zeltest {
 struct Compositor {
     std::string runtimeDir;  // XDG_RUNTIME_DIR of its clients, made here
     std::string display;     // WAYLAND_DISPLAY, empty when it did not start
+    std::string log;         // its standard error, in runtimeDir
     int pid = -1;
 };
 
@@ -28,6 +30,14 @@ Compositor startCompositor();
 // and keeps it, so keysyms bound on the X server later type nothing.
 Compositor startNestedCompositor(const std::string &xDisplay, int scale = 1,
                                  const std::string &layout = "", const std::string &variant = "");
+// Whether sway is on the PATH.
+bool swayInstalled();
+// Starts sway with wlroots' X11 backend on the X server `xDisplay`, drawing
+// with pixman, its output 1024 by 768 pixels at the screen's top-left
+// corner, with a configuration of the tests' own (every window floating,
+// centred, without borders; focus by clicks only). Its log has the
+// protocol's server side, so that the errors it sends show there.
+Compositor startNestedSway(const std::string &xDisplay);
 void stopCompositor(Compositor &compositor);
 
 }  // namespace zeltest
