@@ -48,13 +48,27 @@ RunOptions runOn(const Compositor &compositor) {
     return options;
 }
 
-class OnWayland : public ::testing::Test {
+// A compositor nested in an Xvfb of the suite's own, started once for the
+// suite: weston (OnWayland), or sway (OnSway below).
+struct Weston {
+    static constexpr const char *name = "weston";
+    static bool installed() { return compositorInstalled(); }
+    static Compositor start(const std::string &display) { return startNestedCompositor(display); }
+};
+struct Sway {
+    static constexpr const char *name = "sway";
+    static bool installed() { return swayInstalled(); }
+    static Compositor start(const std::string &display) { return startNestedSway(display); }
+};
+
+template <class Kind>
+class OnNested : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
-        if (!xserverInstalled() || !compositorInstalled()) return;
+        if (!xserverInstalled() || !Kind::installed()) return;
         server = new XServer(startXServer(false));
         if (server->display.empty()) return;
-        compositor = new Compositor(startNestedCompositor(server->display));
+        compositor = new Compositor(Kind::start(server->display));
     }
     static void TearDownTestSuite() {
         if (compositor) stopCompositor(*compositor);
@@ -65,18 +79,18 @@ class OnWayland : public ::testing::Test {
         server = nullptr;
     }
     void SetUp() override {
-        if (!xserverInstalled() || !compositorInstalled())
-            GTEST_SKIP() << "Xvfb or weston is not installed";
+        if (!xserverInstalled() || !Kind::installed())
+            GTEST_SKIP() << "Xvfb or " << Kind::name << " is not installed";
         ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
-        ASSERT_FALSE(compositor->display.empty()) << "weston did not start";
+        ASSERT_FALSE(compositor->display.empty())
+            << Kind::name << " did not start: " << readFile(compositor->log);
     }
     static RunOptions options() { return runOn(*compositor); }
-    static XServer *server;
-    static Compositor *compositor;
+    static inline XServer *server = nullptr;
+    static inline Compositor *compositor = nullptr;
 };
 
-XServer *OnWayland::server = nullptr;
-Compositor *OnWayland::compositor = nullptr;
+class OnWayland : public OnNested<Weston> {};
 
 // The compositor's output now, or an empty picture.
 Picture screen(const XServer &server, const std::string &dir) {
@@ -818,35 +832,7 @@ namespace {
 
 // The compositors where the program's read of another client's text is the
 // library's own: sway, nested in an Xvfb as weston is.
-class OnSway : public ::testing::Test {
-   protected:
-    static void SetUpTestSuite() {
-        if (!xserverInstalled() || !swayInstalled()) return;
-        server = new XServer(startXServer(false));
-        if (server->display.empty()) return;
-        compositor = new Compositor(startNestedSway(server->display));
-    }
-    static void TearDownTestSuite() {
-        if (compositor) stopCompositor(*compositor);
-        if (server) stopXServer(*server);
-        delete compositor;
-        delete server;
-        compositor = nullptr;
-        server = nullptr;
-    }
-    void SetUp() override {
-        if (!xserverInstalled() || !swayInstalled())
-            GTEST_SKIP() << "Xvfb or sway is not installed";
-        ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
-        ASSERT_FALSE(compositor->display.empty())
-            << "sway did not start: " << readFile(compositor->log);
-    }
-    static XServer *server;
-    static Compositor *compositor;
-};
-
-XServer *OnSway::server = nullptr;
-Compositor *OnSway::compositor = nullptr;
+class OnSway : public OnNested<Sway> {};
 
 // wl-copy offers a text of 1 MiB; the program, its window focused by a
 // click, reads its size and then the text whole.
