@@ -120,6 +120,19 @@ bool isBlack(const Rgb &at) {
     return at.r == 0 && at.g == 0 && at.b == 0;
 }
 
+// The pixels of the 24 by 24 box of the compositor's output below and right
+// of (x, y) that are not black (weston draws the cursor into its output);
+// -1 when the output could not be read.
+int litBelowAndRight(const XServer &server, const std::string &dir, int x, int y) {
+    const Picture picture = screen(server, dir);
+    if (!picture.valid()) return -1;
+    int lit = 0;
+    for (int row = y; row < y + 24 && row < picture.height; ++row)
+        for (int column = x; column < x + 24 && column < picture.width; ++column)
+            lit += !isBlack(picture.at(column, row));
+    return lit;
+}
+
 // The place of a black client area drawn on, the rows and columns with more
 // than `least` black pixels; false when there is none.
 bool blackArea(const Picture &picture, int least, int &left, int &top, int &right, int &bottom) {
@@ -651,12 +664,7 @@ TEST_F(OnWayland, TheCursorCalls) {
     // and right of the pointer's hot spot that are not the client area's
     // black.
     const auto cursorPixels = [&] {
-        const Picture picture = screen(*server, running.result.dir);
-        int lit = 0;
-        for (int y = top + 120; y < top + 144 && y < picture.height; ++y)
-            for (int x = left + 160; x < left + 184 && x < picture.width; ++x)
-                lit += !isBlack(picture.at(x, y));
-        return picture.valid() ? lit : -1;
+        return litBelowAndRight(*server, running.result.dir, left + 160, top + 120);
     };
     EXPECT_TRUE(waitUntil([&] { return cursorPixels() > 20; }, 10000)) << cursorPixels();
     int status = 0;
@@ -1465,12 +1473,7 @@ TEST_F(OnWayland, CapturedMotionArrivesAsDeltasOnly) {
     EXPECT_EQ(pointAt(*server, left + 160, top + 120, "click 1"), 0);
     ASSERT_TRUE(prints(running, "move 1 160 120")) << readFile(running.result.dir + "/stdout.txt");
     const auto cursorPixels = [&] {
-        const Picture picture = screen(*server, running.result.dir);
-        int lit = 0;
-        for (int y = top + 120; y < top + 144 && y < picture.height; ++y)
-            for (int x = left + 160; x < left + 184 && x < picture.width; ++x)
-                lit += !isBlack(picture.at(x, y));
-        return picture.valid() ? lit : -1;
+        return litBelowAndRight(*server, running.result.dir, left + 160, top + 120);
     };
     EXPECT_TRUE(waitUntil([&] { return cursorPixels() > 20; }, 10000)) << cursorPixels();
     const size_t before = printed(running).size();
