@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""The browser frame benchmark (bench/web/README.md): the library's pages
+against the same scenes on Emscripten's GLUT and GLFW, in one headless
+Chromium, in interleaved rounds.
+
+Each round loads every contestant's page once for each scene, in an order
+rotated every round; a page draws its batches (bench_web.h) and prints the
+milliseconds a frame of each. A contestant's figure for a round is the
+median of its batches; the rows give the medians over the rounds and the
+range of the per-round ratios. The last frame of every page is read back
+and compared with the library's; the pictures go to build-web/bench/.
+
+    run_bench.py --build build-web [--rounds N]
+"""
+
+import argparse
+import os
+import statistics
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
+import run_tests  # noqa: E402  (the harness's server, browser and PNG code)
+
+CONTESTANTS = [("zel", "Zel"), ("glut", "Emscripten GLUT"), ("glfw", "Emscripten GLFW")]
+SCENES = [("cube", "turning cube (images, scene 1)"), ("text", "text blocks (bufferedfont's frame)")]
+# A pixel is off when a channel differs by more than this much of its range,
+# the browser tests' shade; the pictures agree when none is.
+SHADE = 0.06
+
+
+def load(page, path):
+    """Opens `path` in the page's browser and waits for its end: the
+    figures and the picture."""
+    page.lines = []
+    page.since_ms = time.time() * 1000
+    page.driver.get("http://127.0.0.1:%d/%s" % (page.server.server_address[1], path))
+    page.wait_for("the end of %s" % path, lambda: "bench-web done" in page.lines or
+                  any(line.startswith("[page error]") and "favicon.ico" not in line for line in page.lines))
+    figures = [line.split(" ")[3:] for line in page.lines if line.startswith("bench-web ms ")]
+    if not figures or "bench-web done" not in page.lines:
+        raise run_tests.Failure("%s gave no figures; the console said:\n  %s" % (path, "\n  ".join(page.lines)))
+    picture = page.driver.execute_script("return window.benchPicture")
+    return [float(value) for value in figures[0]], picture
+
+
+def rows_of(picture):
+    """The picture's rows of (r, g, b), top first."""
+    import base64
+    data = base64.b64decode(picture["rgba"])
+    width, height = picture["width"], picture["height"]
+    rows = []
+    for y in range(height - 1, -1, -1):
+        line = data[y * width * 4:(y + 1) * width * 4]
+        rows.append([tuple(line[x * 4:x * 4 + 3]) for x in range(width)])
+    return width, height, rows
+
+
+def compare(ours, theirs):
+    """(pixels off by more than SHADE, all pixels, the largest channel
+    difference), or None when the sizes differ."""
+    (width, height, a), (w2, h2, b) = ours, theirs
+    if (width, height) != (w2, h2):
+        return None
+    off = largest = 0
+    for y in range(height):
+        for x in range(width):
+            difference = max(abs(p - q) for p, q in zip(a[y][x], b[y][x]))
+            largest = max(largest, difference)
+            off += difference > SHADE * 255
+    return off, width * height, largest
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build-web")
+    parser.add_argument("--rounds", type=int, default=7)
+    options = parser.parse_args()
+    build = os.path.abspath(options.build)
+    server = run_tests.serve(build)
+    page = run_tests.Page(server, "index.html")
+    # per scene, per contestant: the per-round medians; the first pictures
+    medians = {scene: {name: [] for name, _ in CONTESTANTS} for scene, _ in SCENES}
+    pictures = {}
+    try:
+        for round_number in range(options.rounds + 1):  # the first round warms up
+            shift = round_number % len(CONTESTANTS)
+            order = CONTESTANTS[shift:] + CONTESTANTS[:shift]
+            for scene, _ in SCENES:
+                for name, _ in order:
+                    batches, picture = load(page, "bench/bench-%s.html?scene=%s" % (name, scene))
+                    pictures.setdefault((scene, name), picture)
+                    if round_number > 0:
+                        medians[scene][name].append(statistics.median(batches))
+            print("round %d: %s" % (round_number, ", ".join(
+                "%s %s %.3f ms" % (scene, name, medians[scene][name][-1] if round_number else 0)
+                for scene, _ in SCENES for name, _ in CONTESTANTS)), flush=True)
+    finally:
+        page.close()
+
+    status = 0
+    for scene, title in SCENES:
+        ours = rows_of(pictures[(scene, "zel")])
+        path = os.path.join(build, "bench", "picture-%s-zel.png" % scene)
+        with open(path, "wb") as out:
+            out.write(run_tests.encode_png(*ours))
+        for name, peer in CONTESTANTS[1:]:
+            theirs = rows_of(pictures[(scene, name)])
+            with open(os.path.join(build, "bench", "picture-%s-%s.png" % (scene, name)), "wb") as out:
+                out.write(run_tests.encode_png(*theirs))
+            measured = compare(ours, theirs)
+            if measured is None:
+                print("picture %s: %s's is not the library's size" % (scene, peer))
+                status = 1
+                continue
+            off, total, largest = measured
+            print("picture %s: %s against the library: %d of %d pixels off by more than %d%%, largest "
+                  "difference %d" % (scene, peer, off, total, SHADE * 100, largest))
+    for scene, title in SCENES:
+        ours = medians[scene]["zel"]
+        for name, peer in CONTESTANTS[1:]:
+            theirs = medians[scene][name]
+            ratios = [a / b for a, b in zip(ours, theirs)]
+            print("BENCH browser frame, %s: Zel|%.4g|ms|%s|%.4g||%.2f-%.2f" %
+                  (title, statistics.median(ours), peer, statistics.median(theirs), min(ratios), max(ratios)))
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
