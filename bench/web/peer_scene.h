@@ -162,8 +162,9 @@ static struct {
 
 /* Rasterises the sample text in `path` at 30 pixels into texture `name`:
  * coverage summed over glyphs, the pen in 64ths rounded at each glyph,
- * kerning from the font. `opaque`: green times coverage, RGB (the block);
- * else green with coverage as alpha (a line). The quad's corner is the
+ * kerning from the font. `opaque`: green times coverage, RGB, over the
+ * line's box (the block); else green with coverage as alpha, over the ink
+ * (a line). The quad's corner is the
  * raster position less the pen's start in the bitmap. */
 static void peerRasteriseText(FT_Library library, const char *path, int name, int opaque, int rasterX,
                               int rasterY) {
@@ -205,6 +206,16 @@ static void peerRasteriseText(FT_Library library, const char *path, int name, in
             if (tops[i] > maxY) maxY = tops[i];
         }
         pen += face->glyph->advance.x;
+    }
+    if (opaque) {
+        /* the block spans the line's box too: the pen's run, the face's
+         * ascender and descender */
+        long run = (pen + 32) >> 6, ascender = (face->size->metrics.ascender + 32) >> 6,
+             descender = (face->size->metrics.descender + 32) >> 6;
+        if (minX > 0) minX = 0;
+        if (maxX < run) maxX = run;
+        if (minY > descender) minY = descender;
+        if (maxY < ascender) maxY = ascender;
     }
     int width = (int)(maxX - minX), height = (int)(maxY - minY);
     unsigned char *coverage = calloc((size_t)(width * height), 1);
