@@ -12,7 +12,7 @@
 
 #include <emscripten.h>
 
-enum { kFramesPerBatch = 10, kWarmupBatches = 5, kTimedBatches = 20 };
+enum { kFramesPerBatch = 50, kWarmupBatches = 4, kTimedBatches = 16 };
 
 /* The scene the page's URL names: ?scene=text for the text blocks, the
  * turning cube otherwise. */
