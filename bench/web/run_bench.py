@@ -10,7 +10,7 @@ median of its batches; the rows give the medians over the rounds and the
 range of the per-round ratios. The last frame of every page is read back
 and compared with the library's; the pictures go to build-web/bench/.
 
-    run_bench.py --build build-web [--rounds N]
+    run_bench.py --build build-web [--rounds N] [--calls]
 """
 
 import argparse
@@ -45,6 +45,38 @@ def load(page, path):
     return [float(value) for value in figures[0]], picture
 
 
+# With --calls: every WebGL call a page makes is counted (by name, and
+# getParameter by what it asks), to see where a contestant's frame goes.
+COUNT_CALLS = """
+window.benchCalls = {};
+for (const C of [WebGLRenderingContext, WebGL2RenderingContext]) {
+  for (const name of Object.getOwnPropertyNames(C.prototype)) {
+    const d = Object.getOwnPropertyDescriptor(C.prototype, name);
+    if (!d || typeof d.value !== 'function') continue;
+    const f = d.value;
+    C.prototype[name] = function() {
+      const key = name == 'getParameter' ? name + '(0x' + arguments[0].toString(16) + ')' : name;
+      benchCalls[key] = (benchCalls[key] || 0) + 1;
+      return f.apply(this, arguments);
+    };
+  }
+}"""
+# the frames a page draws: its batches and the picture's frame
+PAGE_FRAMES = 50 * (4 + 16) + 1
+
+
+def count_calls(page):
+    """Each page's WebGL calls a frame, the start-up's shared out too."""
+    page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_CALLS})
+    for scene, _ in SCENES:
+        for name, _ in CONTESTANTS:
+            load(page, "bench/bench-%s.html?scene=%s" % (name, scene))
+            calls = page.driver.execute_script("return window.benchCalls")
+            top = sorted(calls.items(), key=lambda kv: -kv[1])
+            print("calls a frame, %s, %s: %.1f: %s" % (scene, name, sum(calls.values()) / PAGE_FRAMES, ", ".join(
+                "%s %.1f" % (call, count / PAGE_FRAMES) for call, count in top if count >= PAGE_FRAMES / 2)))
+
+
 def rows_of(picture):
     """The picture's rows of (r, g, b), top first."""
     import base64
@@ -76,10 +108,17 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build-web")
     parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--calls", action="store_true", help="count each page's WebGL calls instead")
     options = parser.parse_args()
     build = os.path.abspath(options.build)
     server = run_tests.serve(build)
     page = run_tests.Page(server, "index.html")
+    if options.calls:
+        try:
+            count_calls(page)
+        finally:
+            page.close()
+        return 0
     # per scene, per contestant: the per-round medians; the first pictures
     medians = {scene: {name: [] for name, _ in CONTESTANTS} for scene, _ in SCENES}
     pictures = {}
@@ -117,6 +156,9 @@ def main():
             off, total, largest = measured
             print("picture %s: %s against the library: %d of %d pixels off by more than %d%%, largest "
                   "difference %d" % (scene, peer, off, total, SHADE * 100, largest))
+            if off:
+                print("the pictures differ: the figures compare different scenes")
+                status = 1
     for scene, title in SCENES:
         ours = medians[scene]["zel"]
         for name, peer in CONTESTANTS[1:]:
@@ -128,4 +170,8 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except run_tests.Failure as failure:
+        print("run_bench: %s" % failure)
+        sys.exit(1)
