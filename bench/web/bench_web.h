@@ -14,6 +14,8 @@
 
 enum { kFramesPerBatch = 50, kWarmupBatches = 4, kTimedBatches = 16 };
 
+/* The JavaScript below is not C: */
+/* clang-format off */
 /* The scene the page's URL names: ?scene=text for the text blocks, the
  * turning cube otherwise. */
 EM_JS(int, bench_scene_is_text, (void), {
@@ -40,6 +42,7 @@ EM_JS(void, bench_publish, (const unsigned char *rgba, int width, int height), {
     window.benchPicture = {width: width, height: height, rgba: btoa(text)};
     console.log('bench-web done');
 });
+/* clang-format on */
 
 /* The batches of one page. */
 typedef struct {

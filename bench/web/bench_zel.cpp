@@ -70,7 +70,8 @@ void onDisplay(ZelContext, int32_t) {
     bench_report("zel", benchClock.ms, kTimedBatches);
     // The picture: the cube at a fixed angle, the text as always.
     angle = 150.0f;
-    int width = textScene ? kTextWidth : cube::kWidth, height = textScene ? kTextHeight : cube::kHeight;
+    int width = textScene ? kTextWidth : cube::kWidth,
+        height = textScene ? kTextHeight : cube::kHeight;
     textScene ? drawTextFrame() : drawCubeFrame();
     std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -84,8 +85,9 @@ void onDisplay(ZelContext, int32_t) {
 int main() {
     textScene = bench_scene_is_text();
     zelInitContext(&context);
-    windowId = textScene ? zelCreateWindowEx(context, "Buffered Font", 100, 100, kTextWidth, kTextHeight)
-                         : zelCreateWindowEx(context, "cube", 100, 100, cube::kWidth, cube::kHeight);
+    windowId = textScene
+                   ? zelCreateWindowEx(context, "Buffered Font", 100, 100, kTextWidth, kTextHeight)
+                   : zelCreateWindowEx(context, "cube", 100, 100, cube::kWidth, cube::kHeight);
     zelCreateCallback(context, onCreate);
     zelDisplayCallback(context, onDisplay);
     if (textScene) {
@@ -101,7 +103,8 @@ int main() {
         zelFontMode(context, ZEL_FONT_BLEND, 1);
         glColor3f(0.0f, 1.0f, 0.0f);
         const char *names[3] = {"times.ttf", "arial.ttf", "cour.ttf"};
-        for (int i = 0; i < 3; ++i) fonts[i] = zelLoadFont(context, names[i], 1, &fontScratch, &fontScratch);
+        for (int i = 0; i < 3; ++i)
+            fonts[i] = zelLoadFont(context, names[i], 1, &fontScratch, &fontScratch);
         zelDrawBufferedFont(context, fonts[0], kSampleText, &block);
     }
     zelMainLoop(context);

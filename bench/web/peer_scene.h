@@ -49,7 +49,8 @@ static void peerMakeProgram(void) {
         "attribute vec3 position; attribute vec2 uv; uniform mat4 matrix; varying vec2 texel;\n"
         "void main() { texel = uv; gl_Position = matrix * vec4(position, 1.0); }\n";
     static const char *fragment =
-        "precision mediump float; varying vec2 texel; uniform sampler2D sampler; uniform vec4 colour;\n"
+        "precision mediump float; varying vec2 texel;\n"
+        "uniform sampler2D sampler; uniform vec4 colour;\n"
         "void main() { gl_FragColor = texture2D(sampler, texel) * colour; }\n";
     peerProgram = glCreateProgram();
     glAttachShader(peerProgram, peerShader(GL_VERTEX_SHADER, vertex));
@@ -132,6 +133,7 @@ static void peerInitCube(void) {
 static void peerDrawCube(float angle) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     double f = 1.0 / tan(30.0 * M_PI / 180.0), nearZ = 1.0, farZ = 100.0;
+    /* clang-format off */
     float m[16] = {(float)f, 0, 0, 0, 0, (float)f, 0, 0, 0, 0, (float)((farZ + nearZ) / (nearZ - farZ)), -1,
                    0, 0, (float)(2 * farZ * nearZ / (nearZ - farZ)), 0};
     double translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
@@ -143,6 +145,7 @@ static void peerDrawCube(float angle) {
                          x * y * d - z * s, y * y * d + c,     y * z * d + x * s, 0,
                          x * z * d + y * s, y * z * d - x * s, z * z * d + c,     0,
                          0,                 0,                 0,                 1};
+    /* clang-format on */
     peerMultiply(m, rotate);
     glUniformMatrix4fv(peerMatrix, 1, GL_FALSE, m);
     for (int face = 0; face < 6; ++face) {
@@ -156,18 +159,16 @@ static void peerDrawCube(float angle) {
 static const char *const peerSampleText = "AbcJji!@#$%^*;[1]{1}|";
 
 /* A text's quad: the window rectangle its texture covers. */
-static struct {
-    int x, y, width, height;
-} peerQuads[4];
+static struct { int x, y, width, height; } peerQuads[4];
 
 /* Rasterises the sample text in `path` at 30 pixels into texture `name`:
  * coverage summed over glyphs, the pen in 64ths rounded at each glyph,
  * kerning from the font. `opaque`: green times coverage, RGB, over the
  * line's box (the block); else green with coverage as alpha, over the ink
- * (a line). The quad's corner is the
- * raster position less the pen's start in the bitmap. */
-static void peerRasteriseText(FT_Library library, const char *path, int name, int opaque, int rasterX,
-                              int rasterY) {
+ * (a line). The quad's corner is the raster position less the pen's start
+ * in the bitmap. */
+static void peerRasteriseText(FT_Library library, const char *path, int name, int opaque,
+                              int rasterX, int rasterY) {
     FT_Face face;
     if (FT_New_Face(library, path, 0, &face) != 0) {
         printf("peer: no font %s\n", path);
@@ -186,7 +187,8 @@ static void peerRasteriseText(FT_Library library, const char *path, int name, in
         FT_UInt index = FT_Get_Char_Index(face, (unsigned char)peerSampleText[i]);
         if (previous && index && FT_HAS_KERNING(face)) {
             FT_Vector delta;
-            if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) == 0) pen += delta.x;
+            if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) == 0)
+                pen += delta.x;
         }
         previous = index;
         FT_Load_Glyph(face, index, FT_LOAD_DEFAULT);
@@ -224,7 +226,8 @@ static void peerRasteriseText(FT_Library library, const char *path, int name, in
             for (int x = 0; x < bitmaps[i].width; ++x) {
                 /* row counted from the bottom, as the texture's rows go */
                 int row = tops[i] - (int)minY - 1 - y, column = lefts[i] - (int)minX + x;
-                unsigned sum = coverage[row * width + column] + bitmaps[i].buffer[y * bitmaps[i].width + x];
+                unsigned sum =
+                    coverage[row * width + column] + bitmaps[i].buffer[y * bitmaps[i].width + x];
                 coverage[row * width + column] = (unsigned char)(sum > 255 ? 255 : sum);
             }
     unsigned char *rgba = malloc((size_t)(width * height * 4));
@@ -267,7 +270,8 @@ static void peerInitText(void) {
     for (int q = 0; q < 4; ++q) {
         float x0 = (float)peerQuads[q].x, y0 = (float)peerQuads[q].y;
         float x1 = x0 + (float)peerQuads[q].width, y1 = y0 + (float)peerQuads[q].height;
-        float corners[4][5] = {{x0, y0, 0, 0, 0}, {x1, y0, 0, 1, 0}, {x1, y1, 0, 1, 1}, {x0, y1, 0, 0, 1}};
+        float corners[4][5] = {
+            {x0, y0, 0, 0, 0}, {x1, y0, 0, 1, 0}, {x1, y1, 0, 1, 1}, {x0, y1, 0, 0, 1}};
         memcpy(vertices + q * 20, corners, sizeof corners);
     }
     glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
@@ -282,7 +286,8 @@ static void peerInitText(void) {
 /* gluOrtho2D(0, 400, 0, 200); the block, then the three lines. */
 static void peerDrawText(void) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    float m[16] = {2.0f / kTextWidth, 0, 0, 0, 0, 2.0f / kTextHeight, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    float m[16] = {
+        2.0f / kTextWidth, 0, 0, 0, 0, 2.0f / kTextHeight, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
     glUniformMatrix4fv(peerMatrix, 1, GL_FALSE, m);
     for (int q = 0; q < 4; ++q) {
         if (q == 1) glEnable(GL_BLEND);

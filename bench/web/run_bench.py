@@ -14,6 +14,7 @@ and compared with the library's; the pictures go to build-web/bench/.
 """
 
 import argparse
+import base64
 import os
 import statistics
 import sys
@@ -79,7 +80,6 @@ def count_calls(page):
 
 def rows_of(picture):
     """The picture's rows of (r, g, b), top first."""
-    import base64
     data = base64.b64decode(picture["rgba"])
     width, height = picture["width"], picture["height"]
     rows = []
