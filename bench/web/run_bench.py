@@ -89,6 +89,17 @@ def rows_of(picture):
     return width, height, rows
 
 
+def write_png(path, picture):
+    """The picture as a PNG at `path`, whole or not at all."""
+    try:
+        with open(path + ".part", "wb") as out:
+            out.write(run_tests.encode_png(*picture))
+        os.replace(path + ".part", path)
+    finally:
+        if os.path.exists(path + ".part"):
+            os.remove(path + ".part")
+
+
 def compare(ours, theirs):
     """(pixels off by more than SHADE, all pixels, the largest channel
     difference), or None when the sizes differ."""
@@ -141,13 +152,10 @@ def main():
     status = 0
     for scene, title in SCENES:
         ours = rows_of(pictures[(scene, "zel")])
-        path = os.path.join(build, "bench", "picture-%s-zel.png" % scene)
-        with open(path, "wb") as out:
-            out.write(run_tests.encode_png(*ours))
+        write_png(os.path.join(build, "bench", "picture-%s-zel.png" % scene), ours)
         for name, peer in CONTESTANTS[1:]:
             theirs = rows_of(pictures[(scene, name)])
-            with open(os.path.join(build, "bench", "picture-%s-%s.png" % (scene, name)), "wb") as out:
-                out.write(run_tests.encode_png(*theirs))
+            write_png(os.path.join(build, "bench", "picture-%s-%s.png" % (scene, name)), theirs)
             measured = compare(ours, theirs)
             if measured is None:
                 print("picture %s: %s's is not the library's size" % (scene, peer))
