@@ -153,6 +153,10 @@ def main():
     for scene, title in SCENES:
         ours = rows_of(pictures[(scene, "zel")])
         write_png(os.path.join(build, "bench", "picture-%s-zel.png" % scene), ours)
+        # Pictures that agree by showing nothing compare nothing.
+        if len({pixel for row in ours[2] for pixel in row}) < 2:
+            print("picture %s: the library's frame is one colour: it drew nothing" % scene)
+            status = 1
         for name, peer in CONTESTANTS[1:]:
             theirs = rows_of(pictures[(scene, name)])
             write_png(os.path.join(build, "bench", "picture-%s-%s.png" % (scene, name)), theirs)
