@@ -121,6 +121,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--calls", action="store_true", help="count each page's WebGL calls instead")
     options = parser.parse_args()
+    if options.rounds < 1:
+        parser.error("--rounds takes at least 1")
     build = os.path.abspath(options.build)
     server = run_tests.serve(build)
     page = run_tests.Page(server, "index.html")
