@@ -140,6 +140,8 @@ if(ZEL_WEB_LEGACY_GL)
     zel_add_web_page(zel-${example} ${PROJECT_SOURCE_DIR}/examples/${example}.cpp DATA)
     list(APPEND zel_web_pages zel-${example})
   endforeach()
+  # The frame benchmark against Emscripten's GLUT and GLFW (scripts/bench.sh).
+  add_subdirectory(bench/web)
 endif()
 
 # build-web/index.html lists the pages.

@@ -5,6 +5,8 @@
 # (bench/README.md); the results of Google Benchmark programs are turned into
 # rows here. The full output of each program is kept in
 # build/bench/<program>.log. `scripts/bench.sh NAME...` runs only those programs.
+# With a web build (build-web/), the browser frame benchmark runs too
+# (browser_frames).
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -48,6 +50,29 @@ while read -r kind program; do
     fi
   fi
 done <build/bench/benchmarks.txt
+
+# The browser frame benchmark (bench/web/), when the web build is there
+# (scripts/build-web.sh): its pages are brought up to date, then
+# run_bench.py runs them in headless Chromium.
+name=browser_frames
+if [ -f build-web/CMakeCache.txt ] &&
+  { [ $# -eq 0 ] || printf ' %s ' "$@" | grep -q " $name "; }; then
+  log="build/bench/$name.log"
+  echo "running $name ..." >&2
+  if NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3 \
+    cmake --build build-web -j "$jobs" --target bench-zel bench-glut bench-glfw >"$log" 2>&1 &&
+    /usr/bin/python3 bench/web/run_bench.py --build build-web >>"$log" 2>&1; then
+    :
+  else
+    echo "$name failed; see $log" >&2
+    failed=1
+  fi
+  if grep -q '^BENCH ' "$log"; then
+    grep '^BENCH ' "$log" | sed 's/^BENCH //' >>"$rows"
+  else
+    echo "$name: no rows, see $log||||" >>"$rows"
+  fi
+fi
 
 # name|figure|unit|peer|peer figure|goal[|spread of the per-round ratios]
 awk -F'|' '
