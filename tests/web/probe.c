@@ -3,7 +3,8 @@
  * harness (run_tests.py) checks what the web backend reports. The page's
  * URL may give a size, and ask for an idle handler that redraws all the
  * time, or for a second window, or a frame buffer or context:
- * ?arg=WIDTH&arg=HEIGHT[&arg=idle|two|core|debug|srgb|stencil8|stencil16|samples4]. */
+ * ?arg=WIDTH&arg=HEIGHT[&arg=idle|two|menu|core|debug|srgb|stencil8|stencil16|samples4].
+ * With `menu` the window has a pop-up menu of three entries on its right button. */
 #include <GLES2/gl2.h>
 
 #include <stdio.h>
@@ -133,6 +134,13 @@ static void onTimer(ZelContext context, int32_t timer)
     zelPostWindowRedisplay(context, windowId);
 }
 
+static void onMenu(ZelContext context, int32_t window, int32_t menu, int32_t entry)
+{
+    (void)context;
+    (void)menu;
+    printf("menu %d %d\n", (int)window, (int)entry);
+}
+
 static void onError(ZelContext context, int32_t code, const char *message)
 {
     (void)context;
@@ -189,6 +197,13 @@ int main(int argc, char **argv)
         zelIdleCallback(context, onIdle);
     if (argc > 3 && strcmp(argv[3], "two") == 0)
         zelCreateWindowEx(context, "Web Probe 2", 0, 0, 100, 80);
+    if (argc > 3 && strcmp(argv[3], "menu") == 0) {
+        int32_t menu = zelCreateMenu(context, onMenu);
+        zelAddMenuEntry(context, menu, "First", 1, 0);
+        zelAddMenuEntry(context, menu, "Second", 2, 0);
+        zelAddMenuEntry(context, menu, "Third", 3, 0);
+        zelAssignMenuToWindow(context, menu, windowId);
+    }
     printf("loop starts\n");
     zelMainLoop(context);
     printf("loop returned\n");
