@@ -761,7 +761,8 @@ def probe_menu(server):
     kept inside the viewport (flipped to the left and up near its corner);
     the program hears neither the opening click nor a press on the page
     beside the window, which closes the menu, nor that press's release; a
-    click on an entry chooses it."""
+    click on an entry chooses it, and the canvas keeps the keyboard focus
+    through presses on the menu."""
     size = (700, 380)
     page = Page(server, "probe.html", [str(side) for side in size] + ["menu"])
     try:
@@ -799,8 +800,8 @@ def probe_menu(server):
         # The program's clicks are its own again.
         at_client(page, canvas, 10, 10, size).click().perform()
         page.wait_for("the click after the menus", lambda: len(page.lines_starting("click")) >= 2)
-        got = page.lines_starting("click", "drag", "menu")
-        expected = chosen + ["click 0 1 10 10", "click 1 1 10 10"]
+        got = page.lines_starting("click", "drag", "menu", "focus")
+        expected = ["focus 1"] + chosen + ["focus 0", "focus 1", "click 0 1 10 10", "click 1 1 10 10"]
         if got != expected:
             raise Failure("click and menu lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
     finally:

@@ -47,10 +47,6 @@ EM_JS(void, zel_web_create_popup, (int id, int parentId, int x, int y, int width
     style.cursor = 'default';
     popup.addEventListener(
         'contextmenu', function(e) { e.preventDefault(); });
-    // A press on the menu neither takes the focus from the parent's canvas
-    // nor starts a selection.
-    popup.addEventListener(
-        'mousedown', function(e) { e.preventDefault(); });
     document.body.appendChild(popup);
 });
 
@@ -85,6 +81,8 @@ EM_BOOL onPopupMouse(int type, const EmscriptenMouseEvent *e, void *userData) {
     PopupWindow *popup = popupOf(userData);
     if (!popup) return false;
     web::pointerFromPopup(type, popup->parent, e);
+    // A press on the menu (its default prevented) neither takes the focus
+    // from the parent's canvas nor starts a selection.
     return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
 }
 
