@@ -761,22 +761,30 @@ def probe_menu(server):
     kept inside the viewport (flipped to the left and up near its corner);
     the program hears neither the opening click nor a press on the page
     beside the window, which closes the menu, nor that press's release; a
-    click on an entry chooses it, and the canvas keeps the keyboard focus
-    through presses on the menu."""
+    click on an entry chooses it, and so does the opening press's release
+    on it after a drag; the canvas keeps the keyboard focus through presses
+    on the menu."""
     size = (700, 380)
     page = Page(server, "probe.html", [str(side) for side in size] + ["menu"])
     try:
         page.wait_for_line("timer 7")
         canvas = page.element("#zel-canvas-1")
-        # (where the right click opens the menu, whether the panel is
+        # (where the right button opens the menu, whether the panel is
         # flipped to the left and up of it there, what is done then: the
-        # entry "Second" chosen, or a press on the page beside the window)
-        cases = [((30, 20), False, "choose"),
-                 ((695, 375), True, "choose"),  # by the viewport's bottom right corner
+        # entry "Second" chosen by a click or at the end of a drag from the
+        # opening press, or a press on the page beside the window)
+        cases = [((30, 20), False, "click"),
+                 ((695, 375), True, "click"),  # by the viewport's bottom right corner
+                 ((300, 200), False, "drag"),
                  ((30, 20), False, "press beside")]
         chosen = []
         for opened, flipped, action in cases:
-            at_client(page, canvas, opened[0], opened[1], size).context_click().perform()
+            opening = at_client(page, canvas, opened[0], opened[1], size)
+            if action == "drag":
+                opening.w3c_actions.pointer_action.pointer_down(button=2)  # held
+                opening.perform()
+            else:
+                opening.context_click().perform()
             page.wait_for("the menu at %s" % (opened,), lambda: len(popups(page)) == 1)
             state = page.driver.execute_script(MENU_STATE, 1)
             _, left, top, width, height = state["popups"][0]
@@ -793,7 +801,12 @@ def probe_menu(server):
             # The second item's middle: below the frame, the padding and the first item.
             entry = (left + width // 2, top + 1 + 4 + 24 + 12)
             page.wait_for("the menu's panel at %s" % (entry,), lambda: menu_colour_at(page, *entry) == PANEL)
-            at_client(page, canvas, entry[0], entry[1], size).click().perform()
+            choice = at_client(page, canvas, entry[0], entry[1], size)
+            if action == "drag":
+                choice.w3c_actions.pointer_action.pointer_up(button=2)
+                choice.perform()
+            else:
+                choice.click().perform()
             chosen.append("menu 1 2")
             page.wait_for("the choice of Second", lambda: len(page.lines_starting("menu")) == len(chosen))
             page.wait_for("the menu's end at the choice", lambda: not popups(page))
