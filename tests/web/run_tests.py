@@ -867,7 +867,8 @@ def images_menu(server):
     closing it, Scene/Scene 1 chosen with Down Down Return Return (each
     highlight seen before the next key), Control/Screenshot with the mouse,
     whose screen1.tga shows the cube at 300x300; a press on the page closes
-    the menu. The program prints nothing and ends with 0."""
+    the menu, and so does the close button, which ends the program with 0.
+    The program prints nothing."""
     page = Page(server, "zel-images.html", (), ("ZEL_TRACE=trace.txt",))
     control_y, scene_y, sub_x = 37, 61, 200
 
@@ -951,12 +952,16 @@ def images_menu(server):
         ActionChains(page.driver).move_to_element(page.element("#zel-status")).click().perform()
         page.wait_for("the menu's end at a press on the page", lambda: not popups(page))
         expected += ["menu opened 1 20 20", "menu closed 1"]
-        page.wait_for("the menu's lines", lambda: len(traced()) >= len(expected))
-        if traced() != expected:
-            raise Failure("the trace's menu lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(traced()), "\n  ".join(expected)))
 
+        # The close button with the menu open: the menu goes with the window.
+        open_menu()
         page.element("#zel-close-1").click()
         page.wait_for_line("zel-web: exit 0")
+        expected += ["menu opened 1 20 20", "menu closed 1"]
+        if popups(page):
+            raise Failure("pop-ups stay on the page after the program's end: %s" % popups(page))
+        if traced() != expected:
+            raise Failure("the trace's menu lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(traced()), "\n  ".join(expected)))
         printed = [line for line in page.read_console() if not line.startswith("[page error]")][:-1]
         if printed:
             raise Failure("the program printed %s" % printed)
