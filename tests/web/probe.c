@@ -4,7 +4,8 @@
  * URL may give a size, and ask for an idle handler that redraws all the
  * time, or for a second window, or a frame buffer or context:
  * ?arg=WIDTH&arg=HEIGHT[&arg=idle|two|menu|core|debug|srgb|stencil8|stencil16|samples4].
- * With `menu` the window has a pop-up menu of three entries on its right button. */
+ * With `menu` the window has a pop-up menu on its right button: three entries, and a
+ * submenu of 40 (ids 100 to 139), taller than the page. */
 #include <GLES2/gl2.h>
 
 #include <stdio.h>
@@ -202,6 +203,13 @@ int main(int argc, char **argv)
         zelAddMenuEntry(context, menu, "First", 1, 0);
         zelAddMenuEntry(context, menu, "Second", 2, 0);
         zelAddMenuEntry(context, menu, "Third", 3, 0);
+        int32_t more = zelCreateSubMenu(context);
+        char label[16];
+        for (int i = 0; i < 40; ++i) {
+            snprintf(label, sizeof label, "Entry %d", 100 + i);
+            zelAddMenuEntry(context, more, label, 100 + i, 0);
+        }
+        zelAddSubMenu(context, menu, "More", more, 0);
         zelAssignMenuToWindow(context, menu, windowId);
     }
     printf("loop starts\n");

@@ -763,12 +763,35 @@ def probe_menu(server):
     beside the window, which closes the menu, nor that press's release; a
     click on an entry chooses it, and so does the opening press's release
     on it after a drag; the canvas keeps the keyboard focus through presses
-    on the menu."""
+    on the menu. A submenu taller than the viewport is as tall as it, and
+    the wheel on it scrolls it."""
     size = (700, 380)
     page = Page(server, "probe.html", [str(side) for side in size] + ["menu"])
     try:
         page.wait_for_line("timer 7")
         canvas = page.element("#zel-canvas-1")
+        chosen = []
+        # The submenu More, taller than the viewport: a notch of the wheel
+        # down on it shows its items from the fourth (103) on, and a click on
+        # the first shown chooses that one.
+        at_client(page, canvas, 30, 20, size).context_click().perform()
+        page.wait_for("the menu", lambda: len(popups(page)) == 1)
+        _, left, top, width, _ = popups(page)[0]
+        at_client(page, canvas, left + width // 2, top + 1 + 4 + 3 * 24 + 12, size).perform()
+        page.wait_for("the submenu More", lambda: len(popups(page)) == 2)
+        state = page.driver.execute_script(MENU_STATE, 1)
+        _, left, top, width, height = state["popups"][1]
+        if (state["top"] + top, height) != (0, state["height"]):
+            raise Failure("the tall submenu stands at %s, %s high, not the viewport's %s" %
+                          (state["top"] + top, height, state["height"]))
+        ActionChains(page.driver).scroll_from_origin(
+            ScrollOrigin.from_element(canvas, left + width // 2 - size[0] // 2, top + height // 2 - size[1] // 2),
+            0, 120).perform()
+        # The first shown item's middle: below the frame and the top scroll mark.
+        at_client(page, canvas, left + width // 2, top + 1 + 16 + 12, size).click().perform()
+        chosen.append("menu 1 103")
+        page.wait_for("the choice in More", lambda: len(page.lines_starting("menu")) == len(chosen))
+        page.wait_for("the menu's end at the choice", lambda: not popups(page))
         # (where the right button opens the menu, whether the panel is
         # flipped to the left and up of it there, what is done then: the
         # entry "Second" chosen by a click or at the end of a drag from the
@@ -777,7 +800,6 @@ def probe_menu(server):
                  ((695, 375), True, "click"),  # by the viewport's bottom right corner
                  ((300, 200), False, "drag"),
                  ((30, 20), False, "press beside")]
-        chosen = []
         for opened, flipped, action in cases:
             opening = at_client(page, canvas, opened[0], opened[1], size)
             if action == "drag":
