@@ -3,7 +3,9 @@
  * harness (run_tests.py) checks what the web backend reports. The page's
  * URL may give a size, and ask for an idle handler that redraws all the
  * time, or for a second window, or a frame buffer or context:
- * ?arg=WIDTH&arg=HEIGHT[&arg=idle|two|core|debug|srgb|stencil8|stencil16|samples4]. */
+ * ?arg=WIDTH&arg=HEIGHT[&arg=idle|two|menu|core|debug|srgb|stencil8|stencil16|samples4].
+ * With `menu` the window has a pop-up menu on its right button: three entries, and a
+ * submenu of 40 (ids 100 to 139), taller than the page. */
 #include <GLES2/gl2.h>
 
 #include <stdio.h>
@@ -133,6 +135,13 @@ static void onTimer(ZelContext context, int32_t timer)
     zelPostWindowRedisplay(context, windowId);
 }
 
+static void onMenu(ZelContext context, int32_t window, int32_t menu, int32_t entry)
+{
+    (void)context;
+    (void)menu;
+    printf("menu %d %d\n", (int)window, (int)entry);
+}
+
 static void onError(ZelContext context, int32_t code, const char *message)
 {
     (void)context;
@@ -189,6 +198,20 @@ int main(int argc, char **argv)
         zelIdleCallback(context, onIdle);
     if (argc > 3 && strcmp(argv[3], "two") == 0)
         zelCreateWindowEx(context, "Web Probe 2", 0, 0, 100, 80);
+    if (argc > 3 && strcmp(argv[3], "menu") == 0) {
+        int32_t menu = zelCreateMenu(context, onMenu);
+        zelAddMenuEntry(context, menu, "First", 1, 0);
+        zelAddMenuEntry(context, menu, "Second", 2, 0);
+        zelAddMenuEntry(context, menu, "Third", 3, 0);
+        int32_t more = zelCreateSubMenu(context);
+        char label[16];
+        for (int i = 0; i < 40; ++i) {
+            snprintf(label, sizeof label, "Entry %d", 100 + i);
+            zelAddMenuEntry(context, more, label, 100 + i, 0);
+        }
+        zelAddSubMenu(context, menu, "More", more, 0);
+        zelAssignMenuToWindow(context, menu, windowId);
+    }
     printf("loop starts\n");
     zelMainLoop(context);
     printf("loop returned\n");

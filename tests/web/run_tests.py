@@ -12,6 +12,7 @@ bounded; nothing is retried.
 """
 
 import argparse
+import base64
 import functools
 import http.server
 import json
@@ -89,6 +90,24 @@ def decode_png(data):
     return width, height, rows
 
 
+def decode_tga(data):
+    """(width, height, rows of (r, g, b) tuples, top row first) of an
+    uncompressed true-colour TGA, the kind the library writes."""
+    if len(data) < 18 or data[2] != 2 or data[16] not in (24, 32):
+        raise Failure("not an uncompressed true-colour TGA file")
+    width, height = struct.unpack("<HH", data[12:16])
+    channels, at = data[16] // 8, 18 + data[0]
+    if len(data) < at + width * height * channels:
+        raise Failure("the TGA file is shorter than its %dx%d pixels" % (width, height))
+    rows = []
+    for y in range(height):
+        line = data[at + y * width * channels:at + (y + 1) * width * channels]
+        rows.append([(line[x * channels + 2], line[x * channels + 1], line[x * channels]) for x in range(width)])
+    if not data[17] & 0x20:
+        rows.reverse()  # stored bottom row first
+    return width, height, rows
+
+
 def encode_png(width, height, rows):
     raw = b"".join(b"\x00" + bytes(c for pixel in row for c in pixel) for row in rows)
 
@@ -120,13 +139,18 @@ def compare_with_baseline(name, png, tolerance=0):
                 raise Failure("%s: pixel (%d, %d) is %s, the baseline's %s" % (name, x, y, got, want))
 
 
-def pixels_off(png, baseline_path, shade=0.06):
+def pixels_off(png, baseline_path, shade=0.06, at=None):
     """(pixels off by more than `shade` of the range in some channel, all
     pixels, the largest channel difference) of the picture against the
-    baseline; None when their sizes differ."""
+    baseline, or with `at` (x, y) against the baseline's part of the
+    picture's size there; None when their sizes differ."""
     width, height, rows = decode_png(png)
     with open(baseline_path, "rb") as baseline:
         want_width, want_height, want_rows = decode_png(baseline.read())
+    left, top = at or (0, 0)
+    if at:
+        want_rows = [row[left:left + width] for row in want_rows[top:top + height]]
+        want_width, want_height = len(want_rows[0]) if want_rows else 0, len(want_rows)
     if (width, height) != (want_width, want_height):
         return None
     off, largest = 0, 0
@@ -138,11 +162,11 @@ def pixels_off(png, baseline_path, shade=0.06):
     return off, width * height, largest
 
 
-def looks_like(png, baseline_path):
+def looks_like(png, baseline_path, at=None):
     """The desktops' rule for a program's real window against its frame
     test's baseline: the same size, and at most one pixel in a thousand off
     by more than a shade (edges that another rasteriser smooths otherwise)."""
-    measured = pixels_off(png, baseline_path)
+    measured = pixels_off(png, baseline_path, at=at)
     return measured is not None and measured[0] <= measured[1] // 1000
 
 
@@ -686,7 +710,291 @@ def program_case(program, windows, console):
 PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
                  for program, windows, console in PROGRAMS}
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle)}
+# --- Pop-up menus ---------------------------------------------------------------------------
+
+# The pop-ups on the page in the order they opened, as [id, left, top,
+# width, height] in the window's client coordinates (the canvas's place
+# taken off), with the viewport's size.
+MENU_STATE = """
+    var canvas = document.getElementById('zel-canvas-' + arguments[0]);
+    var place = canvas ? canvas.getBoundingClientRect() : {left: 0, top: 0};
+    return {popups: Array.from(document.querySelectorAll('.zel-popup')).map(function(popup) {
+                var r = popup.getBoundingClientRect();
+                return [popup.id, r.left - place.left, r.top - place.top, r.width, r.height];
+            }),
+            left: place.left, top: place.top,
+            width: document.documentElement.clientWidth, height: document.documentElement.clientHeight};
+"""
+
+
+def popups(page, window=1):
+    return page.driver.execute_script(MENU_STATE, window)["popups"]
+
+
+def menu_colour_at(page, x, y, window=1):
+    """The colour a pop-up shows at (x, y) of the window's client area (its
+    element's screenshot: what the page shows there), None where none is."""
+    for id, left, top, width, height in reversed(popups(page, window)):
+        if left <= x < left + width and top <= y < top + height:
+            try:
+                _, _, rows = decode_png(page.element("#" + id).screenshot_as_png)
+            except Exception:  # it closed in between
+                return None
+            return rows[int(y - top)][int(x - left)]
+    return None
+
+
+# The menu's colours (menu/drawing.cpp): a panel's background, a lit item.
+PANEL = (248, 248, 247)
+LIT = (53, 132, 228)
+
+
+def at_client(page, canvas, x, y, window_size):
+    """ActionChains at (x, y) of the canvas's client area (offsets are from
+    its centre)."""
+    width, height = window_size
+    return ActionChains(page.driver).move_to_element_with_offset(canvas, x - width // 2, y - height // 2)
+
+
+def probe_menu(server):
+    """The window's menu opens at a right click as a pop-up over the page,
+    kept inside the viewport (flipped to the left and up near its corner);
+    the program hears neither the opening click nor a press on the page
+    beside the window, which closes the menu, nor that press's release; a
+    click on an entry chooses it, and so does the opening press's release
+    on it after a drag; the canvas keeps the keyboard focus through presses
+    on the menu. A submenu taller than the viewport is as tall as it, and
+    the wheel on it scrolls it."""
+    size = (700, 380)
+    page = Page(server, "probe.html", [str(side) for side in size] + ["menu"])
+    try:
+        page.wait_for_line("timer 7")
+        canvas = page.element("#zel-canvas-1")
+        chosen = []
+        # The submenu More, taller than the viewport: a notch of the wheel
+        # down on it shows its items from the fourth (103) on, and a click on
+        # the first shown chooses that one.
+        at_client(page, canvas, 30, 20, size).context_click().perform()
+        page.wait_for("the menu", lambda: len(popups(page)) == 1)
+        _, left, top, width, _ = popups(page)[0]
+        at_client(page, canvas, left + width // 2, top + 1 + 4 + 3 * 24 + 12, size).perform()
+        page.wait_for("the submenu More", lambda: len(popups(page)) == 2)
+        state = page.driver.execute_script(MENU_STATE, 1)
+        _, left, top, width, height = state["popups"][1]
+        if (state["top"] + top, height) != (0, state["height"]):
+            raise Failure("the tall submenu stands at %s, %s high, not the viewport's %s" %
+                          (state["top"] + top, height, state["height"]))
+        ActionChains(page.driver).scroll_from_origin(
+            ScrollOrigin.from_element(canvas, left + width // 2 - size[0] // 2, top + height // 2 - size[1] // 2),
+            0, 120).perform()
+        # The first shown item's middle: below the frame and the top scroll mark.
+        at_client(page, canvas, left + width // 2, top + 1 + 16 + 12, size).click().perform()
+        chosen.append("menu 1 103")
+        page.wait_for("the choice in More", lambda: len(page.lines_starting("menu")) == len(chosen))
+        page.wait_for("the menu's end at the choice", lambda: not popups(page))
+        # (where the right button opens the menu, whether the panel is
+        # flipped to the left and up of it there, what is done then: the
+        # entry "Second" chosen by a click or at the end of a drag from the
+        # opening press, or a press on the page beside the window)
+        cases = [((30, 20), False, "click"),
+                 ((695, 375), True, "click"),  # by the viewport's bottom right corner
+                 ((300, 200), False, "drag"),
+                 ((30, 20), False, "press beside")]
+        for opened, flipped, action in cases:
+            opening = at_client(page, canvas, opened[0], opened[1], size)
+            if action == "drag":
+                opening.w3c_actions.pointer_action.pointer_down(button=2)  # held
+                opening.perform()
+            else:
+                opening.context_click().perform()
+            page.wait_for("the menu at %s" % (opened,), lambda: len(popups(page)) == 1)
+            state = page.driver.execute_script(MENU_STATE, 1)
+            _, left, top, width, height = state["popups"][0]
+            want = (opened[0] - width, opened[1] - height) if flipped else opened
+            if (left, top) != want:
+                raise Failure("the menu opened at %s stands at %s, not %s" % (opened, (left, top), want))
+            if (state["left"] + left + width > state["width"] or state["top"] + top + height > state["height"] or
+                    state["left"] + left < 0 or state["top"] + top < 0):
+                raise Failure("the menu opened at %s is not inside the viewport: %s" % (opened, state))
+            if action == "press beside":
+                ActionChains(page.driver).move_to_element(page.element("#zel-status")).click().perform()
+                page.wait_for("the menu's end at the press on the page", lambda: not popups(page))
+                continue
+            # The second item's middle: below the frame, the padding and the first item.
+            entry = (left + width // 2, top + 1 + 4 + 24 + 12)
+            page.wait_for("the menu's panel at %s" % (entry,), lambda: menu_colour_at(page, *entry) == PANEL)
+            choice = at_client(page, canvas, entry[0], entry[1], size)
+            if action == "drag":
+                choice.w3c_actions.pointer_action.pointer_up(button=2)
+                choice.perform()
+            else:
+                choice.click().perform()
+            chosen.append("menu 1 2")
+            page.wait_for("the choice of Second", lambda: len(page.lines_starting("menu")) == len(chosen))
+            page.wait_for("the menu's end at the choice", lambda: not popups(page))
+        # The program's clicks are its own again.
+        at_client(page, canvas, 10, 10, size).click().perform()
+        page.wait_for("the click after the menus", lambda: len(page.lines_starting("click")) >= 2)
+        got = page.lines_starting("click", "drag", "menu", "focus")
+        expected = ["focus 1"] + chosen + ["focus 0", "focus 1", "click 0 1 10 10", "click 1 1 10 10"]
+        if got != expected:
+            raise Failure("click and menu lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
+# The menu's lines of the program's trace (ZEL_TRACE=trace.txt, in the
+# page's in-memory file system), read on from where the last call stopped.
+TRACED_MENU_LINES = """
+    var lines = window.zelTraced || (window.zelTraced = []);
+    var size;
+    try { size = FS.stat('/trace.txt').size; } catch (e) { return lines; }
+    var at = window.zelTraceAt || 0;
+    if (size > at) {
+        var stream = FS.open('/trace.txt', 'r');
+        var bytes = new Uint8Array(size - at);
+        FS.read(stream, bytes, 0, size - at, at);
+        FS.close(stream);
+        var decoder = window.zelTraceDecoder || (window.zelTraceDecoder = new TextDecoder());
+        var parts = ((window.zelTraceKept || '') + decoder.decode(bytes, {stream: true})).split('\\n');
+        window.zelTraceKept = parts.pop();
+        parts.forEach(function(line) {
+            if (line.startsWith('menu ') || line.startsWith('handler menu ')) lines.push(line);
+        });
+        window.zelTraceAt = size;
+    }
+    return lines;
+"""
+
+# A file of the page's in-memory file system as base64, or null.
+READ_FILE = """
+    try { var bytes = FS.readFile(arguments[0]); } catch (e) { return null; }
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 8192)
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return btoa(text);
+"""
+
+IMAGES_SIZE = (300, 300)
+# The panels of the frame test's menu picture (scripts/demo/images.zel:
+# opened at (40, 40), the pointer on Scene, then on its Scene 1), in the
+# window's client coordinates, which are the picture's.
+IMAGES_MENU_PANELS = [(40, 40, 140, 82), (178, 64, 140, 58)]
+
+
+def images_menu(server):
+    """images' menu in the browser, as tests/scenarios/images.sh on the
+    desktops: opened by a right click, Scene/Scene 2 chosen with the mouse,
+    the menu's panels then like the frame test's picture of them, Escape
+    closing it, Scene/Scene 1 chosen with Down Down Return Return (each
+    highlight seen before the next key), Control/Screenshot with the mouse,
+    whose screen1.tga shows the cube at 300x300; a press on the page closes
+    the menu, and so does the close button, which ends the program with 0.
+    The program prints nothing."""
+    page = Page(server, "zel-images.html", (), ("ZEL_TRACE=trace.txt",))
+    control_y, scene_y, sub_x = 37, 61, 200
+
+    def traced():
+        return page.driver.execute_script(TRACED_MENU_LINES)
+
+    def open_menu(x=20, y=20):
+        opened = traced().count("menu opened 1 %d %d" % (x, y))
+        at_client(page, canvas, x, y, IMAGES_SIZE).context_click().perform()
+        page.wait_for("the menu opened at %d %d" % (x, y),
+                      lambda: traced().count("menu opened 1 %d %d" % (x, y)) > opened)
+        page.wait_for("the menu on the page at the click", lambda: menu_colour_at(page, x + 10, y + 17) == PANEL)
+
+    def choose(x, y, line):
+        at_client(page, canvas, x, y, IMAGES_SIZE).click().perform()
+        page.wait_for('the trace line "%s"' % line, lambda: line in traced()[-1:])
+        page.wait_for("the menu's end", lambda: not popups(page))
+
+    def keys(key, what, x, y):
+        ActionChains(page.driver).send_keys(key).perform()
+        page.wait_for(what, lambda: menu_colour_at(page, x, y) == LIT)
+
+    try:
+        page.wait_for("the window", lambda: page.driver.find_elements(By.CSS_SELECTOR, "#zel-canvas-1"))
+        canvas = page.element("#zel-canvas-1")
+        expected = []
+        # The mouse: Scene, then its second entry.
+        open_menu()
+        at_client(page, canvas, 60, scene_y, IMAGES_SIZE).perform()
+        page.wait_for("the Scene submenu", lambda: menu_colour_at(page, sub_x - 30, scene_y + 24) == PANEL)
+        choose(sub_x, scene_y + 24, "handler menu 1 3 11")
+        expected += ["menu opened 1 20 20", "menu closed 1", "handler menu 1 3 11"]
+
+        # The menu as the frame test pictured it, Scene 2 checked.
+        open_menu(40, 40)
+        at_client(page, canvas, 80, 81, IMAGES_SIZE).perform()
+        at_client(page, canvas, 220, 81, IMAGES_SIZE).perform()
+        page.wait_for("Scene 1 lit in the submenu", lambda: menu_colour_at(page, 220, 81) == LIT)
+        shown = [tuple(int(round(v)) for v in popup[1:]) for popup in popups(page)]
+        if shown != IMAGES_MENU_PANELS:
+            raise Failure("the menu's panels stand at %s, the frame test's at %s" % (shown, IMAGES_MENU_PANELS))
+        baseline = os.path.join(FRAMES, "images", "images-menu.png")
+        for (id, *_), (left, top, _, _) in zip(popups(page), IMAGES_MENU_PANELS):
+            png = page.element("#" + id).screenshot_as_png
+            measured = pixels_off(png, baseline, at=(left, top))
+            print("       panel at (%d, %d) against images-menu.png: %d of %d pixels off by more than a shade, "
+                  "at most %d" % ((left, top) + measured))
+            if not looks_like(png, baseline, at=(left, top)):
+                raise Failure("the panel at (%d, %d) is not the frame test's: %s" % (left, top, measured))
+        ActionChains(page.driver).send_keys(Keys.ESCAPE).perform()
+        page.wait_for("the menu's end at Escape", lambda: not popups(page))
+        expected += ["menu opened 1 40 40", "menu closed 1"]
+
+        # The keys, each once the menu shows the one before.
+        open_menu()
+        keys(Keys.DOWN, "Down lighting Control", 30, control_y)
+        keys(Keys.DOWN, "Down lighting Scene", 30, scene_y)
+        keys(Keys.ENTER, "Return opening Scene on Scene 1", sub_x + 80, scene_y)
+        ActionChains(page.driver).send_keys(Keys.ENTER).perform()
+        page.wait_for("the keys choosing Scene 1", lambda: "handler menu 1 3 10" in traced()[-1:])
+        page.wait_for("the menu's end", lambda: not popups(page))
+        expected += ["menu opened 1 20 20", "menu closed 1", "handler menu 1 3 10"]
+
+        # Control/Screenshot: the next frame goes to screen1.tga.
+        open_menu()
+        at_client(page, canvas, 60, control_y, IMAGES_SIZE).perform()
+        page.wait_for("the Control submenu", lambda: menu_colour_at(page, sub_x - 30, control_y) == PANEL)
+        choose(sub_x, control_y, "handler menu 1 2 1")
+        expected += ["menu opened 1 20 20", "menu closed 1", "handler menu 1 2 1"]
+        page.wait_for("screen1.tga", lambda: page.driver.execute_script(READ_FILE, "/screen1.tga"))
+        width, height, rows = decode_tga(base64.b64decode(page.driver.execute_script(READ_FILE, "/screen1.tga")))
+        if (width, height) != IMAGES_SIZE:
+            raise Failure("screen1.tga is %dx%d, not 300x300" % (width, height))
+        # The cube on the black of the scene: neither a blank frame nor one colour.
+        cube = sum(1 for row in rows for pixel in row if max(pixel) > 40)
+        if not 5000 < cube < width * height - 5000:
+            raise Failure("screen1.tga does not show the cube (%d pixels of it)" % cube)
+
+        # A press on the page beside the window closes the menu.
+        open_menu()
+        ActionChains(page.driver).move_to_element(page.element("#zel-status")).click().perform()
+        page.wait_for("the menu's end at a press on the page", lambda: not popups(page))
+        expected += ["menu opened 1 20 20", "menu closed 1"]
+
+        # The close button with the menu open: the menu goes with the window.
+        open_menu()
+        page.element("#zel-close-1").click()
+        page.wait_for_line("zel-web: exit 0")
+        expected += ["menu opened 1 20 20", "menu closed 1"]
+        if popups(page):
+            raise Failure("pop-ups stay on the page after the program's end: %s" % popups(page))
+        if traced() != expected:
+            raise Failure("the trace's menu lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(traced()), "\n  ".join(expected)))
+        printed = [line for line in page.read_console() if not line.startswith("[page error]")][:-1]
+        if printed:
+            raise Failure("the program printed %s" % printed)
+    finally:
+        page.close()
+
+
+# A program's page too: it needs the OpenGL 1.1 layer.
+PROGRAM_CASES["images_menu"] = images_menu
+
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, probe_menu)}
 
 
 def main():

@@ -52,6 +52,12 @@ const char kCannotWrite[] = "cannot be written";
 // The process's file-creation mask, read without changing it (umask()
 // only reads it by setting it, which would race with other threads).
 mode_t currentUmask() {
+#ifdef __EMSCRIPTEN__
+    // The page's in-memory file system applies no mask, and Emscripten's C
+    // library starts its own at 0777: a new file would have no permissions,
+    // and the program could not read back what it wrote. A desktop's usual.
+    return 022;
+#else
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
@@ -59,6 +65,7 @@ mode_t currentUmask() {
     mode_t mask = umask(022);
     umask(mask);
     return mask;
+#endif
 }
 
 }  // namespace

@@ -40,6 +40,11 @@ int buttonsDown = 0;
 // An event seen by the canvas is not seen again by the document.
 double canvasEventTime = -1;
 int capturedWindowId = 0;
+// While a pop-up is open: the window a press outside every window goes to,
+// and the buttons of such presses whose releases go there too.
+int popupParentId = 0;
+int outsideWindowId = 0;
+int outsideButtons = 0;
 
 // Keys: which named key is down (by code, so that a release matches its
 // press), the character each typing key's press gave, and the modifiers.
@@ -191,7 +196,37 @@ EM_BOOL onCanvasMouse(int type, const EmscriptenMouseEvent *e, void *userData) {
     return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
 }
 
+// A press outside every window (on the page) while a pop-up is open closes
+// the menu: the parent's, off its client area. No moves follow it, as none
+// would on a desktop, but its release does, so that the program sees
+// neither.
+void outsidePress(int type, const EmscriptenMouseEvent *e) {
+    const int button = zelButton(e->button);
+    const int bit = 1 << button;
+    if (!button) return;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        if (!popupParentId || e->timestamp == canvasEventTime) return;
+        outsideWindowId = popupParentId;
+        outsideButtons |= bit;
+    } else if (!(outsideButtons & bit)) {
+        return;
+    } else {
+        outsideButtons &= ~bit;
+    }
+    NativeWindow *window = web::windowById(outsideWindowId);
+    if (!window) return;
+    Queued event{Kind::Button};
+    event.windowId = window->id;
+    pointerAt(window, e, false, event.a, event.b);
+    event.c = button;
+    event.d = 1;
+    event.on = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    push(event);
+}
+
 EM_BOOL onDocumentMouse(int type, const EmscriptenMouseEvent *e, void *) {
+    if (type != EMSCRIPTEN_EVENT_MOUSEMOVE) outsidePress(type, e);
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) return false;
     if (e->timestamp == canvasEventTime || !dragWindowId) return false;
     NativeWindow *window = web::windowById(dragWindowId);
     if (!window) {
@@ -405,6 +440,8 @@ void listen(NativeWindow *window) {
                                           onDocumentMouse);
         emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false,
                                         onDocumentMouse);
+        emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false,
+                                          onDocumentMouse);
     }
 }
 
@@ -430,6 +467,29 @@ void stopListening(NativeWindow *window) {
         capturedWindowId = 0;
         emscripten_exit_pointerlock();
     }
+}
+
+void pointerFromPopup(int type, NativeWindow *parent, const EmscriptenMouseEvent *e) {
+    canvasEventTime = e->timestamp;
+    // A drag from another window keeps its moves and release (onCanvasMouse).
+    if (dragWindowId && dragWindowId != parent->id && type != EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        canvasEventTime = -1;
+        return;
+    }
+    mouseEvent(type, parent, e, false);
+}
+
+void wheelFromPopup(NativeWindow *parent, const EmscriptenWheelEvent *e) {
+    if (e->deltaY == 0) return;
+    Queued event{Kind::Wheel};
+    event.windowId = parent->id;
+    pointerAt(parent, &e->mouse, false, event.a, event.b);
+    event.c = e->deltaY < 0 ? 1 : -1;
+    push(event);
+}
+
+void setPopupParent(NativeWindow *parent) {
+    popupParentId = parent ? parent->id : 0;
 }
 
 void queueSize(NativeWindow *window) {
@@ -463,6 +523,9 @@ void resetInput() {
     dragWindowId = 0;
     buttonsDown = 0;
     capturedWindowId = 0;
+    popupParentId = 0;
+    outsideWindowId = 0;
+    outsideButtons = 0;
 }
 
 void framePresented() {

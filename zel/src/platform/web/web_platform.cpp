@@ -142,6 +142,16 @@ EM_JS(void, zel_web_set_layout, (int id, int layout), {
 
 EM_JS(int, zel_web_viewport_width, (), { return window.innerWidth | 0; });
 EM_JS(int, zel_web_viewport_height, (), { return window.innerHeight | 0; });
+EM_JS(int, zel_web_visible_width, (), { return document.documentElement.clientWidth | 0; });
+EM_JS(int, zel_web_visible_height, (), { return document.documentElement.clientHeight | 0; });
+EM_JS(int, zel_web_canvas_view_left, (int id), {
+    var canvas = document.getElementById('zel-canvas-' + id);
+    return canvas ? Math.round(canvas.getBoundingClientRect().left) : 0;
+});
+EM_JS(int, zel_web_canvas_view_top, (int id), {
+    var canvas = document.getElementById('zel-canvas-' + id);
+    return canvas ? Math.round(canvas.getBoundingClientRect().top) : 0;
+});
 EM_JS(int, zel_web_caption_height, (int id), {
     var block = document.getElementById('zel-window-' + id);
     return block ? block.firstChild.offsetHeight | 0 : 0;
@@ -451,24 +461,16 @@ bool monitors(std::vector<Monitor> &list, std::string &) {
     return true;
 }
 
+// The viewport (less its scroll bars), in the window's client coordinates:
+// menus stay inside what the page shows.
 bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height) {
     if (!window) return false;
-    x = 0;
-    y = 0;
-    width = zel_web_viewport_width();
-    height = zel_web_viewport_height();
+    x = -zel_web_canvas_view_left(window->id);
+    y = -zel_web_canvas_view_top(window->id);
+    width = zel_web_visible_width();
+    height = zel_web_visible_height();
     return width > 0 && height > 0;
 }
-
-// Menus open without pop-up windows (as headless) until the page draws them.
-bool popupsHaveWindows() {
-    return false;
-}
-PopupWindow *createPopup(NativeWindow *, int, int, int, int) {
-    return nullptr;
-}
-void showPopup(PopupWindow *, const unsigned char *, int, int) {}
-void destroyPopup(PopupWindow *) {}
 
 // A page reads the clipboard only from a user's paste, and asynchronously.
 ClipboardResult setSystemClipboard(const std::string &, std::string &) {

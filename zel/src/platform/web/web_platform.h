@@ -56,6 +56,13 @@ void framePresented();
 // ZEL_KEYSTATE_* code; false for a key that types.
 bool namedKey(const char *key, const char *code, int &systemKey, int &keyStateCode);
 
+// A pop-up's pointer events (popup.cpp): the parent's, in its client
+// coordinates. While a pop-up is open, a press outside every window of the
+// program goes to `parent` (null: none open), and so does its release.
+void pointerFromPopup(int type, NativeWindow *parent, const EmscriptenMouseEvent *e);
+void wheelFromPopup(NativeWindow *parent, const EmscriptenWheelEvent *e);
+void setPopupParent(NativeWindow *parent);
+
 // The window whose canvas has that page id, or null.
 NativeWindow *windowById(int id);
 
