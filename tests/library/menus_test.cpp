@@ -378,6 +378,13 @@ TEST(MenusRealWindow, PopupOpensChoosesAndClosesAndStatesResize) {
     ASSERT_TRUE(openMenu());
     runOnDisplay(server, "xdotool mousemove 900 700 sleep 0.3 click 1");
     EXPECT_TRUE(waitUntil([&] { return traced("menu closed") == traced("menu opened"); }));
+    // Its release went to the desktop: no button is held in the window after,
+    // and a move there is a move, not a drag.
+    pointer.hover(150, 150);
+    EXPECT_TRUE(waitUntil([&] {
+        return traced("handler move 1 150 150") + traced("handler drag 1 1 150 150") > 0;
+    }));
+    EXPECT_EQ(traced("handler drag"), 0) << "a move after the outside click was taken for a drag";
 
     // Control/Full: the screen's size; Control/Back: the size before.
     ASSERT_TRUE(openMenu());

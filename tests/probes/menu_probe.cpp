@@ -42,6 +42,11 @@ static void onClick(ZelContext, int32_t windowId, int32_t code, int32_t button, 
     std::printf("click %d %d %d %d %d\n", windowId, code, button, x, y);
 }
 
+// Heard in the trace alone ("handler move", "handler drag"): a drag means
+// the library takes a button to be held.
+static void onMove(ZelContext, int32_t, int32_t, int32_t) {}
+static void onDrag(ZelContext, int32_t, int32_t, int32_t, int32_t) {}
+
 static void onSystemKey(ZelContext, int32_t windowId, int32_t key, int32_t state)
 {
     std::printf("syskey %d %d %d\n", windowId, key, state);
@@ -98,6 +103,8 @@ int main(int argc, char **argv)
     zelDisplayCallback(context, onDisplay);
     zelReshapeCallback(context, onReshape);
     zelMouseClickCallback(context, onClick);
+    zelMouseMoveCallback(context, onMove);
+    zelMouseDragCallback(context, onDrag);
     zelSystemKeyboardCallback(context, onSystemKey);
 
     int32_t top = zelCreateMenu(context, onMenu);

@@ -88,7 +88,14 @@ void inputPointerButton(Window *window, int button, bool pressed, int x, int y, 
         context->buttonsHeld |= pointerButtonBit(button);
     else
         context->buttonsHeld &= ~pointerButtonBit(button);
-    if (menuPointerButton(window, button, pressed, x, y)) return;
+    if (menuPointerButton(window, button, pressed, x, y)) {
+        // A press outside the window that closed its menu: its release goes
+        // to what was pressed (the desktop, another client), never here, so
+        // the button is not held in the window.
+        if (pressed && (x < 0 || y < 0 || x >= window->width || y >= window->height))
+            context->buttonsHeld &= ~pointerButtonBit(button);
+        return;
+    }
     if (!prepare(window) || !context->handlers.mouseClick) return;
     HandlerScope scope(context);
     int code = pressed ? ZEL_CLICK_DOWN : ZEL_CLICK_UP;
