@@ -666,11 +666,12 @@ def program_page(server, program, windows, console):
 
 # (program, its windows: (id, the frame test's baseline it shows first or
 # None), its console lines). Their frames are those of the Linux frame
-# tests; keymouse names the wheel, which a browser has.
+# tests; keymouse tells the pointing devices the browser reports, and
+# headless Chromium reports none.
 PROGRAMS = [
     ("template", [(1, "template.png")], []),
     ("bufferedfont", [(1, "bufferedfont.png")], []),
-    ("keymouse", [(1, None)], ["Mouse supports a wheel.", "Mouse supports 3 buttons."]),
+    ("keymouse", [(1, None)], ["Mouse not supported?", "Mouse supports 0 buttons."]),
     ("images", [(1, None)], []),
     ("multiwindow", [(id, "multiwindow-%d.png" % id) for id in range(1, 7)], []),
 ]

@@ -541,11 +541,24 @@ int keyStateFromSystem(int keyStateCode) {
     return users > 0 ? web::keyState(keyStateCode) : -1;
 }
 
+// The pointing devices the browser reports (its media features, 2 for a
+// fine pointer such as a mouse or a touchpad, 1 for a coarse one alone,
+// such as a touch screen, 0 for none). A page cannot ask how many buttons
+// a mouse has nor whether it has a wheel: a fine pointer is said to have
+// the three buttons the library passes on and a wheel, whose events a
+// touchpad gives too; a touch screen presses one. Synthetic input (a
+// WebDriver's) is no device, as on X the XTEST devices are not.
+EM_JS(int, zel_web_pointer_kind, (), {
+    if (matchMedia('(any-pointer: fine)').matches) return 2;
+    return matchMedia('(any-pointer: coarse)').matches ? 1 : 0;
+});
+
 MouseCaps mouseCapabilities() {
     MouseCaps caps;
-    caps.present = true;
-    caps.wheel = true;
-    caps.buttons = 3;
+    const int kind = zel_web_pointer_kind();
+    caps.present = kind > 0;
+    caps.wheel = kind == 2;
+    caps.buttons = kind == 2 ? 3 : kind;
     return caps;
 }
 
