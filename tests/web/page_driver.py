@@ -14,7 +14,7 @@ for one thing at a time.
                                         output, and status 1 when it fails
 
 The verbs are the home's (open, running, status, window, windows, title,
-size, snap, pointer, press, release, click, activate, active, resize, close,
+size, snap, snap_window, pointer, press, release, click, activate, active, resize, close,
 key_down, key_up, keys). A window is named by its page id, the N of
 zel-canvas-N. The requests come one by one: the server reads the console
 between them, every 50 ms, so the files follow the page.
@@ -166,6 +166,16 @@ class Browser:
         os.replace(temporary, path)
         return ""
 
+    def snap_window(self, id, path):
+        """Window ID as the page shows it: its caption, canvas and grip."""
+        block = self.page.element("#zel-window-%s" % id)
+        self.page.driver.execute_script("arguments[0].scrollIntoView({block: 'nearest', inline: 'nearest'})", block)
+        temporary = path + ".part"
+        with open(temporary, "wb") as out:
+            out.write(block.screenshot_as_png)
+        os.replace(temporary, path)
+        return ""
+
     def pointer_actions(self):
         from selenium.webdriver.common.actions.action_builder import ActionBuilder
         return ActionBuilder(self.page.driver)
@@ -236,6 +246,7 @@ class Browser:
         verb, arguments = words[0], words[1:]
         simple = {"open": self.open, "running": self.running, "status": self.status, "windows": self.windows,
                   "window": self.window, "title": self.title, "size": self.size, "snap": self.snap,
+                  "snap_window": self.snap_window,
                   "activate": self.activate, "active": self.active, "resize": self.resize, "close": self.close,
                   "keys": self.keys}
         if verb in simple:
