@@ -677,6 +677,38 @@ PROGRAMS = [
 ]
 
 
+# (the pointing device the browser is made to report, keymouse's lines of
+# what the mouse can do): headless Chromium reports none; its touch
+# emulation, a touch screen alone. (A fine pointer cannot be emulated.)
+POINTERS = [
+    (None, ["Mouse not supported?", "Mouse supports 0 buttons."]),
+    ("touch", ["Mouse supports 1 buttons."]),
+]
+
+
+def program_keymouse_pointers(server):
+    """keymouse's page says what the browser reports of its pointing
+    devices, not a desktop's mouse."""
+    page = None
+    try:
+        for pointer, lines in POINTERS:
+            if page:
+                page.open("zel-keymouse.html")
+            else:
+                page = Page(server, "zel-keymouse.html")
+            if pointer == "touch":
+                page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+                page.open("zel-keymouse.html")
+            page.wait_for("keymouse's count of buttons", lambda: page.lines_starting("Mouse")[-1:] != [] and
+                          page.lines_starting("Mouse")[-1].endswith(" buttons."))
+            got = page.lines_starting("Mouse")
+            if got != lines:
+                raise Failure("with %s: the console says %s, not %s" % (pointer or "no pointer", got, lines))
+    finally:
+        if page:
+            page.close()
+
+
 def program_case(program, windows, console):
     case = lambda server: program_page(server, program, windows, console)
     case.__name__ = "program_" + program
@@ -686,6 +718,7 @@ def program_case(program, windows, console):
 
 PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
                  for program, windows, console in PROGRAMS}
+PROGRAM_CASES["program_keymouse_pointers"] = program_keymouse_pointers
 
 CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle)}
 
