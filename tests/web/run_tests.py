@@ -569,6 +569,33 @@ def probe_capture(server):
         page.close()
 
 
+# (the grip dragged by, the size it gives): larger, then smaller, over the
+# canvas.
+GRIP = [((40, 30), (240, 180)), ((-100, -80), (140, 100))]
+
+
+def probe_grip(server):
+    """A resizable window's grip, dragged, sizes the canvas by the pointer's
+    travel, and the size handler hears it. A window of a fixed size has no
+    grip."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        for (dx, dy), (width, height) in GRIP:
+            ActionChains(page.driver).drag_and_drop_by_offset(page.element("#zel-grip-1"), dx, dy).perform()
+            page.wait_for("the size %dx%d" % (width, height),
+                          lambda: page.lines_starting("reshape")[-1:] == ["reshape %d %d" % (width, height)])
+            size = page.driver.execute_script(PAGE_STATE)["size"]
+            if size != "%d %d" % (width, height):
+                raise Failure("the canvas is %s after the grip's drag to %dx%d" % (size, width, height))
+        page.open("probe.html", ("200", "150", "fixed"))
+        page.wait_for_line("timer 7")
+        if page.driver.find_elements(By.CSS_SELECTOR, "#zel-grip-1"):
+            raise Failure("a window of a fixed size has a grip")
+    finally:
+        page.close()
+
+
 # (the probe's mode, the reason its window is refused for, or None when
 # the browser gives what it asks for).
 REQUESTS = [
@@ -720,7 +747,7 @@ PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
                  for program, windows, console in PROGRAMS}
 PROGRAM_CASES["program_keymouse_pointers"] = program_keymouse_pointers
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, probe_grip)}
 
 
 def main():
