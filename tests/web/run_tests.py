@@ -27,6 +27,7 @@ import zlib
 
 from selenium import webdriver
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -596,6 +597,36 @@ def probe_grip(server):
         page.close()
 
 
+POINTER_LINE = re.compile(r'^zelDrawFont \d+ \d+ \d+ \d+ "(\d+x\d+)"$')
+
+
+def program_keymouse_grip(server):
+    """The grip's drag is the grip's alone: keymouse's pointer line, which
+    follows every move over its canvas, stays where the pointer last was on
+    it while the grip is dragged over the canvas and back."""
+    page = Page(server, "zel-keymouse.html", (), ("ZEL_TRACE=/dev/stderr",))
+    try:
+        page.wait_for("keymouse's first frame", lambda: any(POINTER_LINE.match(line) for line in page.lines))
+        canvas = page.element("#zel-canvas-1")
+        ActionChains(page.driver).move_to_element_with_offset(canvas, 30 - 200, 40 - 100).perform()
+        page.wait_for("the pointer's line at 30x40", lambda: 'zelDrawFont 1 1 30 160 "30x40"' in page.lines)
+        grip = page.element("#zel-grip-1").rect
+        x, y = int(grip["x"] + grip["width"] / 2), int(grip["y"] + grip["height"] / 2)
+        actions = ActionBuilder(page.driver)
+        actions.pointer_action.move_to_location(x, y).pointer_down()
+        actions.pointer_action.move_to_location(x - 150, y - 100)  # over the canvas, before it shrinks
+        actions.pointer_action.move_to_location(x - 100, y - 60).pointer_up()
+        actions.perform()
+        page.wait_for("the size 300x140", lambda: "handler reshape 1 300 140" in page.lines)
+        page.wait_for("a frame at the new size",
+                      lambda: any(line.startswith("frame 1 ") and " viewport 0 0 300 140 " in line for line in page.lines))
+        places = sorted(set(match.group(1) for match in map(POINTER_LINE.match, page.lines) if match))
+        if places != ["0x0", "30x40"]:
+            raise Failure("the pointer's line showed %s, not 0x0 and 30x40 alone" % places)
+    finally:
+        page.close()
+
+
 # (the probe's mode, the reason its window is refused for, or None when
 # the browser gives what it asks for).
 REQUESTS = [
@@ -746,6 +777,7 @@ def program_case(program, windows, console):
 PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
                  for program, windows, console in PROGRAMS}
 PROGRAM_CASES["program_keymouse_pointers"] = program_keymouse_pointers
+PROGRAM_CASES["program_keymouse_grip"] = program_keymouse_grip
 
 CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, probe_grip)}
 
