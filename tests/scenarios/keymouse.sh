@@ -29,15 +29,15 @@ release_at "$keymouse" 170 100
 wait_for 20 "the release is not in the mouse line" drew "mouse: down:150x90 up:170x100"
 wait_for 20 "the lines are not white again after the release" lines_in '#ffffff'
 
-# Real keys, by keycode (for a keysym xdotool may hold a Shift of its own):
-# 62 is the right Shift, asked of the window system while it is held, 56
-# the letter b, typed with it.
+# Real keys, by their places: the right Shift, asked of the window system
+# while it is held, and the letter b, typed with it.
 activate "$keymouse"
-act xdotool keydown 62
+key_down shift_r
 wait_for 20 "the right Shift is not in the system key line" drew "system key: RShift state:1"
-act xdotool keydown 56
+key_down b
 wait_for 20 "the letter is not in the key line" drew "key: B state:1"
-act xdotool keyup 56 keyup 62
+key_up b
+key_up shift_r
 wait_for 20 "the letter's release is not in the key line" drew "key: B state:0"
 wait_for 20 "the Shift's release is not in the system key line" drew "system key: Shift state:0"
 

@@ -12,6 +12,8 @@
 #                   under weston's desktop shell nested in a private Xvfb.
 #             xwayland: COMMAND is a Linux program on SDL's X11 driver
 #                   under XWayland, on the same weston.
+#             web:  COMMAND is a program's page of the web build
+#                   (build-web/zel-NAME.html), in headless Chromium.
 #   SCENARIO  template, images, keymouse, bufferedfont, multiwindow, or
 #             one_window (COMMAND: the one-window probe, no timer).
 #

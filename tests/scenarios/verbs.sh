@@ -162,6 +162,18 @@ click() { act xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
 press_at() { act xdotool mousemove --window "$1" "$2" "$3" mousedown "${4:-1}"; }
 release_at() { act xdotool mousemove --window "$1" "$2" "$3" mouseup "${4:-1}"; }
 keys() { act xdotool key "$@"; }
+# key_down NAME, key_up NAME: a key held or let go, named by its place on
+# the keyboard, as xdotool's keycode (for a keysym xdotool may hold a Shift
+# of its own): shift_r the right Shift, b the letter b.
+keycode_of() {
+  case $1 in
+    shift_r) echo 62 ;;
+    b) echo 56 ;;
+    *) fail "no keycode for the key $1" ;;
+  esac
+}
+key_down() { code=$(keycode_of "$1") && act xdotool keydown "$code"; }
+key_up() { code=$(keycode_of "$1") && act xdotool keyup "$code"; }
 
 # resize_window WINDOW WIDTH HEIGHT: the window manager gives the client
 # area that size, as a person dragging its frame would.

@@ -164,6 +164,8 @@ static void askFor(ZelContext context, const char *mode)
         zelInitWindowProperty(context, ZEL_PROPERTY_STENCIL, 16, 0);
     } else if (strcmp(mode, "samples4") == 0) {
         zelInitWindowProperty(context, ZEL_PROPERTY_MULTISAMPLE, 4, 0);
+    } else if (strcmp(mode, "fixed") == 0) {
+        zelInitWindowProperty(context, ZEL_PROPERTY_FIXED_SIZE, 0, 0);
     }
 }
 

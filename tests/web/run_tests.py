@@ -28,6 +28,7 @@ import zlib
 
 from selenium import webdriver
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -593,6 +594,63 @@ def probe_capture(server):
         page.close()
 
 
+# (the grip dragged by, the size it gives): larger, then smaller, over the
+# canvas.
+GRIP = [((40, 30), (240, 180)), ((-100, -80), (140, 100))]
+
+
+def probe_grip(server):
+    """A resizable window's grip, dragged, sizes the canvas by the pointer's
+    travel, and the size handler hears it. A window of a fixed size has no
+    grip."""
+    page = Page(server, "probe.html", ("200", "150"))
+    try:
+        page.wait_for_line("timer 7")
+        for (dx, dy), (width, height) in GRIP:
+            ActionChains(page.driver).drag_and_drop_by_offset(page.element("#zel-grip-1"), dx, dy).perform()
+            page.wait_for("the size %dx%d" % (width, height),
+                          lambda: page.lines_starting("reshape")[-1:] == ["reshape %d %d" % (width, height)])
+            size = page.driver.execute_script(PAGE_STATE)["size"]
+            if size != "%d %d" % (width, height):
+                raise Failure("the canvas is %s after the grip's drag to %dx%d" % (size, width, height))
+        page.open("probe.html", ("200", "150", "fixed"))
+        page.wait_for_line("timer 7")
+        if page.driver.find_elements(By.CSS_SELECTOR, "#zel-grip-1"):
+            raise Failure("a window of a fixed size has a grip")
+    finally:
+        page.close()
+
+
+POINTER_LINE = re.compile(r'^zelDrawFont \d+ \d+ \d+ \d+ "(\d+x\d+)"$')
+
+
+def program_keymouse_grip(server):
+    """The grip's drag is the grip's alone: keymouse's pointer line, which
+    follows every move over its canvas, stays where the pointer last was on
+    it while the grip is dragged over the canvas and back."""
+    page = Page(server, "zel-keymouse.html", (), ("ZEL_TRACE=/dev/stderr",))
+    try:
+        page.wait_for("keymouse's first frame", lambda: any(POINTER_LINE.match(line) for line in page.lines))
+        canvas = page.element("#zel-canvas-1")
+        ActionChains(page.driver).move_to_element_with_offset(canvas, 30 - 200, 40 - 100).perform()
+        page.wait_for("the pointer's line at 30x40", lambda: 'zelDrawFont 1 1 30 160 "30x40"' in page.lines)
+        grip = page.element("#zel-grip-1").rect
+        x, y = int(grip["x"] + grip["width"] / 2), int(grip["y"] + grip["height"] / 2)
+        actions = ActionBuilder(page.driver)
+        actions.pointer_action.move_to_location(x, y).pointer_down()
+        actions.pointer_action.move_to_location(x - 150, y - 100)  # over the canvas, before it shrinks
+        actions.pointer_action.move_to_location(x - 100, y - 60).pointer_up()
+        actions.perform()
+        page.wait_for("the size 300x140", lambda: "handler reshape 1 300 140" in page.lines)
+        page.wait_for("a frame at the new size",
+                      lambda: any(line.startswith("frame 1 ") and " viewport 0 0 300 140 " in line for line in page.lines))
+        places = sorted(set(match.group(1) for match in map(POINTER_LINE.match, page.lines) if match))
+        if places != ["0x0", "30x40"]:
+            raise Failure("the pointer's line showed %s, not 0x0 and 30x40 alone" % places)
+    finally:
+        page.close()
+
+
 # (the probe's mode, the reason its window is refused for, or None when
 # the browser gives what it asks for).
 REQUESTS = [
@@ -690,14 +748,47 @@ def program_page(server, program, windows, console):
 
 # (program, its windows: (id, the frame test's baseline it shows first or
 # None), its console lines). Their frames are those of the Linux frame
-# tests; keymouse names the wheel, which a browser has.
+# tests; keymouse tells the pointing devices the browser reports, and
+# headless Chromium reports none.
 PROGRAMS = [
     ("template", [(1, "template.png")], []),
     ("bufferedfont", [(1, "bufferedfont.png")], []),
-    ("keymouse", [(1, None)], ["Mouse supports a wheel.", "Mouse supports 3 buttons."]),
+    ("keymouse", [(1, None)], ["Mouse not supported?", "Mouse supports 0 buttons."]),
     ("images", [(1, None)], []),
     ("multiwindow", [(id, "multiwindow-%d.png" % id) for id in range(1, 7)], []),
 ]
+
+
+# (the pointing device the browser is made to report, keymouse's lines of
+# what the mouse can do): headless Chromium reports none; its touch
+# emulation, a touch screen alone. (A fine pointer cannot be emulated.)
+POINTERS = [
+    (None, ["Mouse not supported?", "Mouse supports 0 buttons."]),
+    ("touch", ["Mouse supports 1 buttons."]),
+]
+
+
+def program_keymouse_pointers(server):
+    """keymouse's page says what the browser reports of its pointing
+    devices, not a desktop's mouse."""
+    page = None
+    try:
+        for pointer, lines in POINTERS:
+            if page:
+                page.open("zel-keymouse.html")
+            else:
+                page = Page(server, "zel-keymouse.html")
+            if pointer == "touch":
+                page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+                page.open("zel-keymouse.html")
+            page.wait_for("keymouse's count of buttons", lambda: page.lines_starting("Mouse")[-1:] != [] and
+                          page.lines_starting("Mouse")[-1].endswith(" buttons."))
+            got = page.lines_starting("Mouse")
+            if got != lines:
+                raise Failure("with %s: the console says %s, not %s" % (pointer or "no pointer", got, lines))
+    finally:
+        if page:
+            page.close()
 
 
 def program_case(program, windows, console):
@@ -709,6 +800,8 @@ def program_case(program, windows, console):
 
 PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
                  for program, windows, console in PROGRAMS}
+PROGRAM_CASES["program_keymouse_pointers"] = program_keymouse_pointers
+PROGRAM_CASES["program_keymouse_grip"] = program_keymouse_grip
 
 # --- Pop-up menus ---------------------------------------------------------------------------
 
@@ -994,7 +1087,7 @@ def images_menu(server):
 # A program's page too: it needs the OpenGL 1.1 layer.
 PROGRAM_CASES["images_menu"] = images_menu
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, probe_menu)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, probe_menu, probe_grip)}
 
 
 def main():

@@ -61,9 +61,12 @@ void *layerFunction(const char *) {
 #endif
 
 // The page's elements of window ID: a block holding the caption (title and
-// close button) and the canvas. The canvas takes the keyboard focus
-// (tabindex) and keeps the context menu from a right click.
-EM_JS(void, zel_web_create_elements, (int id, const char *title, int width, int height), {
+// close button), the canvas and, for a resizable window, a strip below it
+// with a grip: the page's frame, as a canvas has no window manager. The
+// canvas takes the keyboard focus (tabindex) and keeps the context menu
+// from a right click.
+EM_JS(void, zel_web_create_elements,
+      (int id, const char *title, int width, int height, int resizable), {
     var block = document.createElement('div');
     block.id = 'zel-window-' + id;
     block.className = 'zel-window';
@@ -104,8 +107,48 @@ EM_JS(void, zel_web_create_elements, (int id, const char *title, int width, int 
     // window activates it.
     canvas.addEventListener(
         'mousedown', function() { canvas.focus(); });
+    // So does a press on the caption's title, as on a desktop's title bar.
+    name.addEventListener('mousedown', function(e) {
+        e.preventDefault();
+        canvas.focus();
+    });
     block.appendChild(caption);
     block.appendChild(canvas);
+    if (resizable) {
+        var strip = document.createElement('div');
+        strip.className = 'zel-frame';
+        strip.style.display = 'flex';
+        strip.style.justifyContent = 'flex-end';
+        strip.style.background = '#dde';
+        var grip = document.createElement('div');
+        grip.id = 'zel-grip-' + id;
+        grip.className = 'zel-grip';
+        grip.title = 'Resize';
+        grip.style.width = '12px';
+        grip.style.height = '12px';
+        grip.style.cursor = 'nwse-resize';
+        grip.style.background = 'linear-gradient(135deg, transparent 55%, #889 55%)';
+        // A drag of the grip sizes the canvas by the pointer's travel; the
+        // moves are the grip's alone (taken before the canvas sees them).
+        grip.addEventListener('mousedown', function(e) {
+            if (e.button != 0) return;
+            e.preventDefault();
+            var fromX = e.clientX, fromY = e.clientY, fromWidth = canvas.width, fromHeight = canvas.height;
+            function move(m) {
+                m.stopPropagation();
+                _zel_web_grip_moved(id, fromWidth + m.clientX - fromX, fromHeight + m.clientY - fromY);
+            }
+            function up(u) {
+                move(u);
+                window.removeEventListener('mousemove', move, true);
+                window.removeEventListener('mouseup', up, true);
+            }
+            window.addEventListener('mousemove', move, true);
+            window.addEventListener('mouseup', up, true);
+        });
+        strip.appendChild(grip);
+        block.appendChild(strip);
+    }
     var place = document.getElementById('zel-windows') || document.body;
     place.appendChild(block);
 });
@@ -138,6 +181,8 @@ EM_JS(void, zel_web_set_layout, (int id, int layout), {
     block.style.margin = over ? '0' : '4px';
     block.style.zIndex = over ? '1' : "";
     block.firstChild.style.display = layout == 2 ? 'none' : 'flex';
+    var strip = block.querySelector('.zel-frame');
+    if (strip) strip.style.display = over ? 'none' : 'flex';
 });
 
 EM_JS(int, zel_web_viewport_width, (), { return window.innerWidth | 0; });
@@ -255,7 +300,8 @@ NativeWindow *createWindow(const WindowSettings &settings, Window *owner, std::s
     window->selector = "#zel-canvas-" + std::to_string(window->id);
     window->width = settings.width;
     window->height = settings.height;
-    zel_web_create_elements(window->id, settings.title.c_str(), settings.width, settings.height);
+    zel_web_create_elements(window->id, settings.title.c_str(), settings.width, settings.height,
+                            settings.frame == WindowFrame::Resizable);
     window->context = makeContext(window, reason);
     if (!window->context) {
         zel_web_remove_elements(window->id);
@@ -401,6 +447,15 @@ void setClientSize(NativeWindow *window, int width, int height) {
     resizeCanvas(window, width, height);
 }
 
+// The grip of window ID dragged to a new size, as a desktop's frame is.
+extern "C" EMSCRIPTEN_KEEPALIVE void zel_web_grip_moved(int id, int width, int height) {
+    NativeWindow *window = web::windowById(id);
+    if (!window || window->state != ZEL_WINDOW_NORMAL) return;
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width != window->width || height != window->height) resizeCanvas(window, width, height);
+}
+
 void maximize(NativeWindow *window) {
     if (window) fillViewport(window, ZEL_WINDOW_MAXIMIZED);
 }
@@ -488,11 +543,24 @@ int keyStateFromSystem(int keyStateCode) {
     return users > 0 ? web::keyState(keyStateCode) : -1;
 }
 
+// The pointing devices the browser reports (its media features, 2 for a
+// fine pointer such as a mouse or a touchpad, 1 for a coarse one alone,
+// such as a touch screen, 0 for none). A page cannot ask how many buttons
+// a mouse has nor whether it has a wheel: a fine pointer is said to have
+// the three buttons the library passes on and a wheel, whose events a
+// touchpad gives too; a touch screen presses one. Synthetic input (a
+// WebDriver's) is no device, as on X the XTEST devices are not.
+EM_JS(int, zel_web_pointer_kind, (), {
+    if (matchMedia('(any-pointer: fine)').matches) return 2;
+    return matchMedia('(any-pointer: coarse)').matches ? 1 : 0;
+});
+
 MouseCaps mouseCapabilities() {
     MouseCaps caps;
-    caps.present = true;
-    caps.wheel = true;
-    caps.buttons = 3;
+    const int kind = zel_web_pointer_kind();
+    caps.present = kind > 0;
+    caps.wheel = kind == 2;
+    caps.buttons = kind == 2 ? 3 : kind;
     return caps;
 }
 
