@@ -182,7 +182,10 @@ CONSOLE_LINE = re.compile(r'^\S+ \d+:\d+ (".*")$')
 class Page:
     """One browser with one page of the build, and its console lines."""
 
-    def __init__(self, server, page, args=(), environment=()):
+    def __init__(self, server, page, args=(), environment=(), before_load=None, downloads=None):
+        """`before_load`: a script the page runs before its own (a stand-in
+        for what the browser would have); `downloads`: the directory the
+        page's downloads land in."""
         self.profile = tempfile.mkdtemp(prefix="zel-web-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = find_program("ZEL_CHROMIUM", "chromium", "chromium-browser")
@@ -197,6 +200,10 @@ class Page:
         service = Service(find_program("ZEL_CHROMEDRIVER", "chromedriver"))
         self.driver = webdriver.Chrome(service=service, options=options)
         self.server = server
+        if before_load:
+            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": before_load})
+        if downloads:
+            self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
         self.open(page, args, environment)
 
     def open(self, page, args=(), environment=()):
@@ -626,6 +633,100 @@ def probe_idle(server):
         page.close()
 
 
+# --- Gamepads, the clipboard, dropped files and downloads (io_probe.c) ----------------------
+
+# A stand-in for a gamepad the browser would report: navigator.getGamepads
+# is replaced before the page's program starts, and answers from
+# window.zelPads, which the case changes (an entry: null, or {id, mapping,
+# axes, buttons: [[pressed, value], ...]}).
+STAND_IN_PADS = """
+window.zelPads = [];
+navigator.getGamepads = function() {
+    return window.zelPads.map(function(pad, index) {
+        if (!pad) return null;
+        return {id: pad.id, index: index, connected: true, mapping: pad.mapping, timestamp: 0,
+                axes: pad.axes.slice(),
+                buttons: pad.buttons.map(function(b) { return {pressed: b[0], value: b[1], touched: b[0]}; })};
+    });
+};
+window.zelPad = function(id, mapping) {
+    var buttons = [];
+    for (var i = 0; i < 17; i++) buttons.push([false, 0]);
+    return {id: id, mapping: mapping, axes: [0, 0, 0, 0], buttons: buttons};
+};
+"""
+
+PAD_NAME = "Stand-in pad (STANDARD GAMEPAD Vendor: 0001 Product: 0002)"
+
+# (what the page's pads do, the lines the probe prints for it). Button and
+# axis numbers on the left are the browser's standard mapping; the lines
+# give the library's codes (BUTTON_DOWN 3, BUTTON_UP 4, AXIS 5).
+PAD_STEPS = [
+    ("zelPads[0] = zelPad('%s', 'standard')" % PAD_NAME, ["gamepad 1 1 0 0", "name " + PAD_NAME]),
+    ("zelPads[0].buttons[0] = [true, 1]", ["gamepad 1 3 0 1"]),                   # A
+    # Changes read at once come in the browser's button order.
+    ("zelPads[0].buttons[16] = [true, 1]; zelPads[0].buttons[0] = [false, 0]",
+     ["gamepad 1 4 0 0", "gamepad 1 3 5 1"]),                                      # A up, Guide
+    ("zelPads[0].buttons[4] = [true, 1]; zelPads[0].buttons[8] = [true, 1]; zelPads[0].buttons[12] = [true, 1]",
+     ["gamepad 1 3 9 1", "gamepad 1 3 4 1", "gamepad 1 3 11 1"]),                 # LB, Back, up
+    ("zelPads[0].axes = [0, -1, 0.5, 0]", ["gamepad 1 5 1 -32767", "gamepad 1 5 2 16384"]),
+    ("zelPads[0].axes = [0, -1, 0.5, 7]", ["gamepad 1 5 3 32767"]),              # clamped
+    ("zelPads[0].buttons[7] = [true, 0.5]", ["gamepad 1 5 5 16384"]),            # a trigger is an axis
+    # A pad without the standard mapping is no gamepad of the library's;
+    # the next line comes from the first pad alone.
+    ("zelPads[1] = zelPad('Unmapped stick', ''); zelPads[1].buttons[0] = [true, 1];"
+     "zelPads[0].buttons[7] = [false, 0]", ["gamepad 1 5 5 0"]),
+    ("zelPads[0] = null", ["gamepad 1 2 0 0"]),
+    ("zelPads[0] = zelPad('Second pad', 'standard'); zelPads[0].buttons[1] = [true, 1]",
+     ["gamepad 2 1 0 0", "name Second pad", "gamepad 2 3 1 1"]),
+]
+
+
+def io_gamepads(server):
+    """A pad the page's Gamepad API reports (here a stand-in for a device)
+    connects with its name, its buttons and axes come as the library's
+    codes and ranges, a trigger as an axis, a pad without the standard
+    mapping is left out, and a pad that goes disconnects; the next one gets
+    a new id."""
+    page = Page(server, "io_probe.html", before_load=STAND_IN_PADS)
+    try:
+        page.wait_for_line("timer 7")
+        expected = ["gamepads 1"]
+        for script, lines in PAD_STEPS:
+            page.driver.execute_script(script)
+            expected += lines
+            page.wait_for("the lines of %s" % script,
+                          lambda: len(page.lines_starting("gamepad", "gamepads", "name")) >= len(expected))
+        got = page.lines_starting("gamepad", "gamepads", "name")
+        if got != expected:
+            raise Failure("gamepad lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
+def io_gamepad_tester(server):
+    """The gamepad tester example shows a stand-in pad's held button lit
+    and a stick's bar grown, and both back when let go."""
+    page = Page(server, "zel-gamepad_tester.html", before_load=STAND_IN_PADS)
+    try:
+        page.wait_for("the tester's window", lambda: page.driver.find_elements(By.CSS_SELECTOR, "#zel-canvas-1"))
+        # Button A's square is at (10, 14) from the top left, 12 pixels wide;
+        # the left stick's X bar grows right from x = 50 at y 34..50.
+        lit, unlit, bar, track = (242, 204, 51), (76, 76, 89), (76, 178, 242), (76, 76, 89)
+
+        def shows(a, stick):
+            width, height, rows = decode_png(page.canvas_png(1))
+            return rows[20][16] == a and rows[40][70] == stick
+
+        for script, a, stick in [("zelPads[0] = zelPad('Pad', 'standard')", unlit, track),
+                                 ("zelPads[0].buttons[0] = [true, 1]; zelPads[0].axes[0] = 1", lit, bar),
+                                 ("zelPads[0].buttons[0] = [false, 0]; zelPads[0].axes[0] = 0", unlit, track)]:
+            page.driver.execute_script(script)
+            page.wait_for("A %s and the stick's bar %s after %s" % (a, stick, script), lambda: shows(a, stick))
+    finally:
+        page.close()
+
+
 # --- The programs' pages (built with the OpenGL 1.1 layer) ----------------------------------
 
 FRAMES = os.path.join(HERE, "..", "programs", "frames")
@@ -686,7 +787,7 @@ def program_case(program, windows, console):
 PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
                  for program, windows, console in PROGRAMS}
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, io_gamepads, io_gamepad_tester)}
 
 
 def main():
