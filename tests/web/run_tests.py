@@ -727,6 +727,158 @@ def io_gamepad_tester(server):
         page.close()
 
 
+
+COPIED = "Zel \u2713 clipboard"  # io_probe.c's text
+# The library's words, then the browser's (its version's wording).
+CLIPBOARD_REFUSED = re.compile(r"^error 9 zelGetClipboardText failed: the browser did not give the clipboard: "
+                               r"NotAllowedError: .+$")
+
+
+def io_clipboard(server):
+    """Without the page's clipboard-read permission a read is the call's
+    error, with the browser's reason, and gives nothing; a write needs no
+    permission and reaches the page's clipboard. With the permission the
+    program reads what the page wrote and what it wrote itself."""
+    page = Page(server, "io_probe.html")
+    try:
+        page.wait_for_line("timer 7")
+        page.element("#zel-canvas-1").click()  # the canvas takes the keys
+
+        def command(key, count):
+            ActionChains(page.driver).send_keys(key).perform()
+            page.wait_for("the reply to %s" % key, lambda: len(page.lines_starting("copied", "pasted")) >= count)
+            return page.lines_starting("copied", "pasted")[-1]
+
+        got = command("v", 1)
+        errors = page.lines_starting("error")
+        if got != "pasted 0 " or len(errors) != 1 or not CLIPBOARD_REFUSED.match(errors[0]):
+            raise Failure("a read without the permission: %s, errors %s" % (got, errors))
+        if command("c", 2) != "copied 1":
+            raise Failure("the write: %s" % page.lines_starting("copied")[-1:])
+        page_reads = "navigator.clipboard.readText().then(arguments[0], function(e) { arguments[0]('refused ' + e); })"
+        origin = "http://127.0.0.1:%d" % server.server_address[1]
+        page.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": origin, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        if page.driver.execute_async_script(page_reads) != COPIED:
+            raise Failure("the page's clipboard holds %r, not the program's text" % page.driver.execute_async_script(page_reads))
+        if command("v", 3) != "pasted %d %s" % (len(COPIED.encode()) + 1, COPIED):
+            raise Failure("the program read back: %s" % page.lines_starting("pasted")[-1])
+        page.driver.execute_async_script("navigator.clipboard.writeText('from the page').then(arguments[0])")
+        if command("v", 4) != "pasted 14 from the page":
+            raise Failure("the program read the page's text as: %s" % page.lines_starting("pasted")[-1])
+        if len(page.lines_starting("error")) != 1:
+            raise Failure("errors: %s" % page.lines_starting("error"))
+    finally:
+        page.close()
+
+
+def fnv1a(data):
+    hash = 2166136261
+    for byte in data:
+        hash = ((hash ^ byte) * 16777619) & 0xFFFFFFFF
+    return "%08x" % hash
+
+
+# (the files of one drop: name, bytes; the paths they come as). Each drop
+# has a folder of its own under /dropped.
+DROPS = [
+    ([("bytes.bin", bytes(range(256)) * 3), ("empty.txt", b"")],
+     ["/dropped/1/bytes.bin", "/dropped/1/empty.txt"]),
+    # The same names again, apart from the first drop's files.
+    ([("bytes.bin", b"second")], ["/dropped/2/bytes.bin"]),
+    # Two of one name in a drop; a slash, which no file name of the folder has.
+    ([("twin.tga", b"one"), ("twin.tga", b"two"), ("up/../x", b"\x00\xff")],
+     ["/dropped/3/twin.tga", "/dropped/3/twin (2).tga", "/dropped/3/up_.._x"]),
+]
+
+DROP = """
+var canvas = document.getElementById(arguments[0]), transfer = new DataTransfer();
+arguments[1].forEach(function(file) {
+    transfer.items.add(new File([new Uint8Array(file[1])], file[0]));
+});
+if (arguments[2]) transfer.setData('text/plain', arguments[2]);
+canvas.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+"""
+
+
+def io_drop(server):
+    """Files dropped on the canvas (a drop the page builds, as a user's
+    would come) are in the page's file system, whole, when the drop handler
+    hears their paths, one call a file in the order dropped; a drop of text
+    alone is no file, and a drop beside the canvas leaves the page alone."""
+    page = Page(server, "io_probe.html")
+    try:
+        page.wait_for_line("timer 7")
+        expected = []
+        for files, paths in DROPS:
+            page.driver.execute_script(DROP, "zel-canvas-1", [[name, list(data)] for name, data in files], None)
+            expected += ["drop %s %d %s" % (path, len(data), fnv1a(data)) for path, (_, data) in zip(paths, files)]
+            page.wait_for("the drop of %s" % paths, lambda: len(page.lines_starting("drop")) >= len(expected))
+        page.driver.execute_script(DROP, "zel-canvas-1", [], "just text")
+        page.driver.execute_script(DROP, "zel-windows", [["beside.bin", [1, 2]]], None)
+        page.driver.execute_script(DROP, "zel-canvas-1", [["last.bin", [7]]], None)
+        expected.append("drop /dropped/4/last.bin 1 %s" % fnv1a(b"\x07"))
+        page.wait_for("the last drop", lambda: len(page.lines_starting("drop")) >= len(expected))
+        got = page.lines_starting("drop")
+        if got != expected:
+            raise Failure("drop lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
+def decode_tga(data):
+    """(width, height, rows top first of (r, g, b)) of an uncompressed
+    24-bit TGA, either origin."""
+    if len(data) < 18 or data[2] != 2 or data[16] != 24:
+        raise Failure("not an uncompressed 24-bit TGA")
+    width, height = struct.unpack("<HH", data[12:16])
+    pixels = data[18 + data[0]:]
+    if len(pixels) != width * height * 3:
+        raise Failure("the TGA holds %d bytes of pixels, not %d" % (len(pixels), width * height * 3))
+    rows = [[tuple(pixels[(y * width + x) * 3 + c] for c in (2, 1, 0)) for x in range(width)] for y in range(height)]
+    return width, height, rows if data[17] & 0x20 else rows[::-1]
+
+
+# (the probe's key, its line, whether a download of shot.tga comes)
+SAVES = [
+    ("s", "saved shot.tga 1 57618", True),
+    ("m", "saved /no/such/folder/shot.tga 0 -1", False),
+]
+
+
+def io_save(server):
+    """A saved screenshot stays in the page's file system, where the
+    program reads it, and comes whole as a download of its name: its pixels
+    are the window's. A save that fails offers nothing."""
+    downloads = tempfile.mkdtemp(prefix="zel-web-downloads-")
+    page = Page(server, "io_probe.html", downloads=downloads)
+    try:
+        page.wait_for_line("timer 7")
+        page.element("#zel-canvas-1").click()
+        for key, line, downloaded in SAVES:
+            ActionChains(page.driver).send_keys(key).perform()
+            page.wait_for_line(line)
+            if downloaded:
+                path = os.path.join(downloads, "shot.tga")
+                page.wait_for("the download", lambda: os.listdir(downloads) == ["shot.tga"])
+                with open(path, "rb") as shot:
+                    width, height, rows = decode_tga(shot.read())
+                if (width, height) != (160, 120):
+                    raise Failure("the download is %dx%d" % (width, height))
+                odd = [(x, y, rows[y][x]) for y in range(height) for x in range(width) if rows[y][x] != (51, 102, 153)]
+                if odd:
+                    raise Failure("%d pixels of the download are not the window's colour, the first %s" % (len(odd), odd[0]))
+        errors = page.lines_starting("error")
+        if len(errors) != 1 or not errors[0].startswith('error 15 image "/no/such/folder/shot.tga" could not be saved: '):
+            raise Failure("errors: %s" % errors)
+        # What came is only the first save's, whole (no partial download left).
+        if os.listdir(downloads) != ["shot.tga"]:
+            raise Failure("the download directory holds %s" % os.listdir(downloads))
+    finally:
+        page.close()
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
 # --- The programs' pages (built with the OpenGL 1.1 layer) ----------------------------------
 
 FRAMES = os.path.join(HERE, "..", "programs", "frames")
@@ -787,7 +939,7 @@ def program_case(program, windows, console):
 PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
                  for program, windows, console in PROGRAMS}
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, io_gamepads, io_gamepad_tester)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, io_gamepads, io_gamepad_tester, io_clipboard, io_drop, io_save)}
 
 
 def main():

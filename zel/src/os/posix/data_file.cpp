@@ -52,6 +52,12 @@ const char kCannotWrite[] = "cannot be written";
 // The process's file-creation mask, read without changing it (umask()
 // only reads it by setting it, which would race with other threads).
 mode_t currentUmask() {
+#ifdef __EMSCRIPTEN__
+    // Emscripten's umask is a stub that starts at 0777, which would leave
+    // every saved file unreadable in the page's file system (no other user
+    // shares it).
+    return 022;
+#endif
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
