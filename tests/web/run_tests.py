@@ -23,6 +23,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.request
 import zlib
 
 from selenium import webdriver
@@ -826,6 +827,43 @@ def io_drop(server):
         page.close()
 
 
+EXAMPLE_FRAMES = os.path.join(HERE, "..", "..", "examples", "frames")
+
+# (the files of one drop onto the file drop example: a sample texture by
+# name, or a name and bytes; the example's frame test's baseline it shows
+# then). Its frame test drops a file that is not there; a page drops only
+# files it has, so a file that is no image stands for it: both leave the
+# name in red.
+EXAMPLE_DROPS = [
+    (["texture1.bmp", "texture5.tga"], "two.png"),
+    ([("missing.bmp", b"not a picture")], "missing.png"),
+    (["wall2.bmp"], "pushed.png"),
+]
+
+
+def io_file_drop_example(server):
+    """The file drop example shows the sample textures dropped on its
+    canvas, and their names, as its frame tests do on Linux."""
+    page = Page(server, "zel-file_drop.html")
+    try:
+        page.wait_for("the example's window", lambda: page.driver.find_elements(By.CSS_SELECTOR, "#zel-canvas-1"))
+        for files, frame in EXAMPLE_DROPS:
+            contents = []
+            for file in files:
+                if isinstance(file, str):
+                    url = "http://127.0.0.1:%d/sample/textures/%s" % (server.server_address[1], file)
+                    with urllib.request.urlopen(url) as texture:
+                        file = (file, texture.read())
+                contents.append([file[0], list(file[1])])
+            page.driver.execute_script(DROP, "zel-canvas-1", contents, None)
+            baseline = os.path.join(EXAMPLE_FRAMES, "file_drop", frame)
+            page.wait_for("the frame like %s" % frame, lambda: looks_like(page.canvas_png(1), baseline))
+            print("       against %s: %d of %d pixels off by more than a shade, at most %d" %
+                  ((frame,) + pixels_off(page.canvas_png(1), baseline)))
+    finally:
+        page.close()
+
+
 def decode_tga(data):
     """(width, height, rows top first of (r, g, b)) of an uncompressed
     24-bit TGA, either origin."""
@@ -939,7 +977,9 @@ def program_case(program, windows, console):
 PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
                  for program, windows, console in PROGRAMS}
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, io_gamepads, io_gamepad_tester, io_clipboard, io_drop, io_save)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, io_gamepads, io_clipboard, io_drop, io_save)}
+# The examples' pages need the OpenGL 1.1 layer, as the programs' do.
+PROGRAM_CASES.update({case.__name__: case for case in (io_gamepad_tester, io_file_drop_example)})
 
 
 def main():
