@@ -39,12 +39,15 @@ static void onError(ZelContext context, int32_t code, const char *message)
     printf("error %d %s\n", (int)code, message);
 }
 
-/* A pad's events, and on its connection its name from the state query. */
+/* A pad's events with the buttons the state query gives then (the
+ * changes heard so far), and on its connection its name. */
 static void onGamepad(ZelContext context, int32_t pad, int32_t event, int32_t control, int32_t value)
 {
-    printf("gamepad %d %d %d %d\n", (int)pad, (int)event, (int)control, (int)value);
     ZelGamepadState state;
-    if (event == ZEL_GAMEPAD_CONNECTED && zelGetGamepadState(context, pad, &state))
+    int32_t connected = zelGetGamepadState(context, pad, &state);
+    printf("gamepad %d %d %d %d buttons %u\n", (int)pad, (int)event, (int)control, (int)value,
+           connected ? (unsigned)state.buttons : 0u);
+    if (event == ZEL_GAMEPAD_CONNECTED && connected)
         printf("name %s\n", state.name);
 }
 

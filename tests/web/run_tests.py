@@ -663,23 +663,24 @@ PAD_NAME = "Stand-in pad (STANDARD GAMEPAD Vendor: 0001 Product: 0002)"
 # axis numbers on the left are the browser's standard mapping; the lines
 # give the library's codes (BUTTON_DOWN 3, BUTTON_UP 4, AXIS 5).
 PAD_STEPS = [
-    ("zelPads[0] = zelPad('%s', 'standard')" % PAD_NAME, ["gamepad 1 1 0 0", "name " + PAD_NAME]),
-    ("zelPads[0].buttons[0] = [true, 1]", ["gamepad 1 3 0 1"]),                   # A
-    # Changes read at once come in the browser's button order.
+    ("zelPads[0] = zelPad('%s', 'standard')" % PAD_NAME, ["gamepad 1 1 0 0 buttons 0", "name " + PAD_NAME]),
+    ("zelPads[0].buttons[0] = [true, 1]", ["gamepad 1 3 0 1 buttons 1"]),                    # A
+    # Changes read at once come in the browser's button order, and the state
+    # query shows only those heard.
     ("zelPads[0].buttons[16] = [true, 1]; zelPads[0].buttons[0] = [false, 0]",
-     ["gamepad 1 4 0 0", "gamepad 1 3 5 1"]),                                      # A up, Guide
+     ["gamepad 1 4 0 0 buttons 0", "gamepad 1 3 5 1 buttons 32"]),                         # A up, Guide
     ("zelPads[0].buttons[4] = [true, 1]; zelPads[0].buttons[8] = [true, 1]; zelPads[0].buttons[12] = [true, 1]",
-     ["gamepad 1 3 9 1", "gamepad 1 3 4 1", "gamepad 1 3 11 1"]),                 # LB, Back, up
-    ("zelPads[0].axes = [0, -1, 0.5, 0]", ["gamepad 1 5 1 -32767", "gamepad 1 5 2 16384"]),
-    ("zelPads[0].axes = [0, -1, 0.5, 7]", ["gamepad 1 5 3 32767"]),              # clamped
-    ("zelPads[0].buttons[7] = [true, 0.5]", ["gamepad 1 5 5 16384"]),            # a trigger is an axis
+     ["gamepad 1 3 9 1 buttons 544", "gamepad 1 3 4 1 buttons 560", "gamepad 1 3 11 1 buttons 2608"]),  # LB, Back, up
+    ("zelPads[0].axes = [0, -1, 0.5, 0]", ["gamepad 1 5 1 -32767 buttons 2608", "gamepad 1 5 2 16384 buttons 2608"]),
+    ("zelPads[0].axes = [0, -1, 0.5, 7]", ["gamepad 1 5 3 32767 buttons 2608"]),               # clamped
+    ("zelPads[0].buttons[7] = [true, 0.5]", ["gamepad 1 5 5 16384 buttons 2608"]),             # a trigger is an axis
     # A pad without the standard mapping is no gamepad of the library's;
     # the next line comes from the first pad alone.
     ("zelPads[1] = zelPad('Unmapped stick', ''); zelPads[1].buttons[0] = [true, 1];"
-     "zelPads[0].buttons[7] = [false, 0]", ["gamepad 1 5 5 0"]),
-    ("zelPads[0] = null", ["gamepad 1 2 0 0"]),
+     "zelPads[0].buttons[7] = [false, 0]", ["gamepad 1 5 5 0 buttons 2608"]),
+    ("zelPads[0] = null", ["gamepad 1 2 0 0 buttons 0"]),
     ("zelPads[0] = zelPad('Second pad', 'standard'); zelPads[0].buttons[1] = [true, 1]",
-     ["gamepad 2 1 0 0", "name Second pad", "gamepad 2 3 1 1"]),
+     ["gamepad 2 1 0 0 buttons 0", "name Second pad", "gamepad 2 3 1 1 buttons 2"]),
 ]
 
 

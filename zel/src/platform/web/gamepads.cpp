@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "web_platform.h"
@@ -28,10 +29,14 @@ struct Pad {
 struct Change {
     int32_t id;
     int eventCode, control, value;
+    std::string name;  // a connection's
 };
 
 std::vector<Pad> pads;
 std::deque<Change> changes;  // read, not yet reported
+// The pads as the reported changes describe them, for gamepadState: a
+// handler never sees a change it has not heard.
+std::map<int32_t, GamepadState> told;
 int32_t nextGamepadId = 1;
 bool started = false;
 bool virtualOnly = false;
@@ -81,13 +86,13 @@ void setButton(Pad &pad, int button, bool down) {
     if (down == ((pad.state.buttons & bit) != 0)) return;
     pad.state.buttons = down ? pad.state.buttons | bit : pad.state.buttons & ~bit;
     changes.push_back({pad.id, down ? ZEL_GAMEPAD_BUTTON_DOWN : ZEL_GAMEPAD_BUTTON_UP, button,
-                       down ? 1 : 0});
+                       down ? 1 : 0, {}});
 }
 
 void setAxis(Pad &pad, int axis, int16_t value) {
     if (pad.state.axes[axis] == value) return;
     pad.state.axes[axis] = value;
-    changes.push_back({pad.id, ZEL_GAMEPAD_AXIS, axis, value});
+    changes.push_back({pad.id, ZEL_GAMEPAD_AXIS, axis, value, {}});
 }
 
 Pad &connect(int slot, const char *name) {
@@ -96,14 +101,14 @@ Pad &connect(int slot, const char *name) {
     pad.slot = slot;
     pad.state.name = name;
     pads.push_back(pad);
-    changes.push_back({pad.id, ZEL_GAMEPAD_CONNECTED, 0, 0});
+    changes.push_back({pad.id, ZEL_GAMEPAD_CONNECTED, 0, 0, name});
     return pads.back();
 }
 
 void disconnect(int32_t id) {
     pads.erase(std::remove_if(pads.begin(), pads.end(), [&](const Pad &pad) { return pad.id == id; }),
                pads.end());
-    changes.push_back({id, ZEL_GAMEPAD_DISCONNECTED, 0, 0});
+    changes.push_back({id, ZEL_GAMEPAD_DISCONNECTED, 0, 0, {}});
 }
 
 // What the pad in the browser's slot shows now, as changes of its record.
@@ -147,6 +152,24 @@ void readPads() {
     for (int32_t id : gone) disconnect(id);
 }
 
+void tell(const Change &change) {
+    if (change.eventCode == ZEL_GAMEPAD_CONNECTED) {
+        GamepadState &state = told[change.id];
+        state = GamepadState();
+        state.name = change.name;
+        return;
+    }
+    auto found = told.find(change.id);
+    if (found == told.end()) return;
+    GamepadState &state = found->second;
+    switch (change.eventCode) {
+        case ZEL_GAMEPAD_DISCONNECTED: told.erase(found); break;
+        case ZEL_GAMEPAD_BUTTON_DOWN: state.buttons |= uint32_t(1) << change.control; break;
+        case ZEL_GAMEPAD_BUTTON_UP: state.buttons &= ~(uint32_t(1) << change.control); break;
+        case ZEL_GAMEPAD_AXIS: state.axes[change.control] = int16_t(change.value); break;
+    }
+}
+
 }  // namespace
 
 namespace web {
@@ -163,8 +186,10 @@ bool dispatchGamepads() {
     // next turn, after these.
     std::deque<Change> taken;
     taken.swap(changes);
-    for (const Change &change : taken)
+    for (const Change &change : taken) {
+        tell(change);
         inputGamepad(change.id, change.eventCode, change.control, change.value);
+    }
     return true;
 }
 
@@ -189,9 +214,9 @@ void gamepadsVirtualOnly(bool on) {
 }
 
 bool gamepadState(int32_t id, GamepadState &state) {
-    const Pad *pad = padForId(id);
-    if (!pad) return false;
-    state = pad->state;
+    auto found = told.find(id);
+    if (found == told.end()) return false;
+    state = found->second;
     return true;
 }
 
