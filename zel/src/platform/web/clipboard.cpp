@@ -30,14 +30,18 @@ EM_ASYNC_JS(int, zel_web_clipboard_write, (const char *text, int timeoutMs), {
     try {
         await Promise.race([
             navigator.clipboard.writeText(UTF8ToString(text)), new Promise(function(_, reject) {
-                timer = setTimeout(function() {
-                    reject(new Error('the browser did not answer within ' + timeoutMs / 1000 + ' s'));
-                }, timeoutMs);
+                timer = setTimeout(
+                    function() {
+                        reject(new Error('the browser did not answer within ' + timeoutMs / 1000 +
+                                         ' s'));
+                    },
+                    timeoutMs);
             })
         ]);
         return 0;
     } catch (e) {
-        Module.zelClipboardReason = String(e && e.message ? (e.name ? e.name + ': ' : "") + e.message : e);
+        Module.zelClipboardReason =
+            String(e && e.message ? (e.name ? e.name + ': ' : "") + e.message : e);
         return 2;
     } finally {
         clearTimeout(timer);
@@ -50,25 +54,28 @@ EM_ASYNC_JS(int, zel_web_clipboard_read, (int timeoutMs), {
     try {
         var text = await Promise.race([
             navigator.clipboard.readText(), new Promise(function(_, reject) {
-                timer = setTimeout(function() {
-                    reject(new Error('the browser did not answer within ' + timeoutMs / 1000 + ' s'));
-                }, timeoutMs);
+                timer = setTimeout(
+                    function() {
+                        reject(new Error('the browser did not answer within ' + timeoutMs / 1000 +
+                                         ' s'));
+                    },
+                    timeoutMs);
             })
         ]);
         // TextEncoder makes a lone surrogate U+FFFD: the text is UTF-8.
         Module.zelClipboardBytes = new TextEncoder().encode(String(text));
         return 0;
     } catch (e) {
-        Module.zelClipboardReason = String(e && e.message ? (e.name ? e.name + ': ' : "") + e.message : e);
+        Module.zelClipboardReason =
+            String(e && e.message ? (e.name ? e.name + ': ' : "") + e.message : e);
         return 2;
     } finally {
         clearTimeout(timer);
     }
 });
 
-EM_JS(double, zel_web_clipboard_size, (), {
-    return Module.zelClipboardBytes ? Module.zelClipboardBytes.length : 0;
-});
+EM_JS(double, zel_web_clipboard_size, (),
+      { return Module.zelClipboardBytes ? Module.zelClipboardBytes.length : 0; });
 
 EM_JS(void, zel_web_clipboard_take, (char *buffer), {
     HEAPU8.set(Module.zelClipboardBytes, buffer);
@@ -77,13 +84,11 @@ EM_JS(void, zel_web_clipboard_take, (char *buffer), {
 
 EM_JS(void, zel_web_clipboard_forget, (), { Module.zelClipboardBytes = null; });
 
-EM_JS(int, zel_web_clipboard_reason_size, (), {
-    return lengthBytesUTF8(Module.zelClipboardReason || "") + 1;
-});
+EM_JS(int, zel_web_clipboard_reason_size, (),
+      { return lengthBytesUTF8(Module.zelClipboardReason || "") + 1; });
 
-EM_JS(void, zel_web_clipboard_reason, (char *buffer, int size), {
-    stringToUTF8(Module.zelClipboardReason || "", buffer, size);
-});
+EM_JS(void, zel_web_clipboard_reason, (char *buffer, int size),
+      { stringToUTF8(Module.zelClipboardReason || "", buffer, size); });
 
 std::string refusal(const char *what) {
     const int size = zel_web_clipboard_reason_size();

@@ -19,7 +19,10 @@ EM_JS(void, zel_web_offer_download, (const char *path), {
     } catch (e) {
         return;  // gone already: nothing to offer
     }
-    var url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    var url = URL.createObjectURL(new Blob([bytes], {
+        type:
+            'application/octet-stream'
+    }));
     var link = document.createElement('a');
     link.href = url;
     link.download = name.slice(name.lastIndexOf('/') + 1);
@@ -28,7 +31,8 @@ EM_JS(void, zel_web_offer_download, (const char *path), {
     link.click();
     link.remove();
     // The browser reads the blob after the click returns.
-    setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+    setTimeout(
+        function() { URL.revokeObjectURL(url); }, 60000);
 });
 
 }  // namespace

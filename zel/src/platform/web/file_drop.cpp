@@ -33,44 +33,54 @@ EM_JS(void, zel_web_listen_for_drops, (int id, const char *folder), {
     }
     var canvas = document.getElementById('zel-canvas-' + id);
     if (!canvas) return;
-    canvas.addEventListener('dragover', function(e) {
-        e.preventDefault();
-        if (e.dataTransfer) e.dataTransfer.dropEffect = 'copy';
-    });
-    canvas.addEventListener('drop', function(e) {
-        e.preventDefault();
-        e.stopPropagation();
-        var files = e.dataTransfer ? Array.prototype.slice.call(e.dataTransfer.files) : [];
-        if (!files.length) return;
-        var folder = root + '/' + (++Module.zelDropCount);
-        // The page's name of the file as one name of the folder.
-        var nameOf = function(file) {
-            var name = String(file.name).split('/').join('_').split(String.fromCharCode(0)).join('_');
-            return name == "" || name == '.' || name == '..' ? 'file' : name;
-        };
-        Promise.all(files.map(function(file) {
-            return file.arrayBuffer().then(function(bytes) { return bytes; }, function() { return null; });
-        })).then(function(contents) {
-            var paths = [];
-            FS.mkdirTree(folder);
-            contents.forEach(function(bytes, i) {
-                if (!bytes) return;
-                // Two files of one name in one drop: the second is "NAME (2)".
-                var name = nameOf(files[i]), dot = name.lastIndexOf('.');
-                var path = folder + '/' + name;
-                for (var n = 2; paths.indexOf(path) >= 0; ++n)
-                    path = folder + '/' + (dot > 0 ? name.slice(0, dot) + ' (' + n + ')' + name.slice(dot)
-                                                   : name + ' (' + n + ')');
-                try {
-                    FS.writeFile(path, new Uint8Array(bytes));
-                    paths.push(path);
-                } catch (error) {
-                    try { FS.unlink(path); } catch (ignored) {}
-                }
-            });
-            if (paths.length) Module.zelDrops.push({window: id, paths: paths});
+    canvas.addEventListener(
+        'dragover', function(e) {
+            e.preventDefault();
+            if (e.dataTransfer) e.dataTransfer.dropEffect = 'copy';
         });
-    });
+    canvas.addEventListener(
+        'drop', function(e) {
+            e.preventDefault();
+            e.stopPropagation();
+            var files = e.dataTransfer ? Array.prototype.slice.call(e.dataTransfer.files) : [];
+            if (!files.length) return;
+            var folder = root + '/' + (++Module.zelDropCount);
+            // The page's name of the file as one name of the folder.
+            var nameOf = function(file) {
+                var name =
+                    String(file.name).split('/').join('_').split(String.fromCharCode(0)).join('_');
+                return name == "" || name == '.' || name == '..' ? 'file' : name;
+            };
+            Promise
+                .all(files.map(function(file) {
+                    return file.arrayBuffer().then(
+                        function(bytes) { return bytes; }, function() { return null; });
+                }))
+                .then(function(contents) {
+                    var paths = [];
+                    FS.mkdirTree(folder);
+                    contents.forEach(function(bytes, i) {
+                        if (!bytes) return;
+                        // Two files of one name in one drop: the second is "NAME (2)".
+                        var name = nameOf(files[i]), dot = name.lastIndexOf('.');
+                        var path = folder + '/' + name;
+                        for (var n = 2; paths.indexOf(path) >= 0; ++n)
+                            path = folder + '/' +
+                                   (dot > 0 ? name.slice(0, dot) + ' (' + n + ')' + name.slice(dot)
+                                            : name + ' (' + n + ')');
+                        try {
+                            FS.writeFile(path, new Uint8Array(bytes));
+                            paths.push(path);
+                        } catch (error) {
+                            try {
+                                FS.unlink(path);
+                            } catch (ignored) {
+                            }
+                        }
+                    });
+                    if (paths.length) Module.zelDrops.push({window : id, paths : paths});
+                });
+        });
 });
 
 // The next dropped path's UTF-8 size with its zero byte and its window,

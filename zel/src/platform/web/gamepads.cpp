@@ -45,14 +45,22 @@ bool virtualOnly = false;
 // triggers). Buttons past these (a touchpad on some pads) have no place
 // in the standard mapping.
 constexpr int kButtonOfStandard[] = {
-    ZEL_GAMEPAD_BUTTON_A,          ZEL_GAMEPAD_BUTTON_B,
-    ZEL_GAMEPAD_BUTTON_X,          ZEL_GAMEPAD_BUTTON_Y,
-    ZEL_GAMEPAD_BUTTON_LEFT_SHOULDER, ZEL_GAMEPAD_BUTTON_RIGHT_SHOULDER,
-    -1,                            -1,
-    ZEL_GAMEPAD_BUTTON_BACK,       ZEL_GAMEPAD_BUTTON_START,
-    ZEL_GAMEPAD_BUTTON_LEFT_STICK, ZEL_GAMEPAD_BUTTON_RIGHT_STICK,
-    ZEL_GAMEPAD_BUTTON_DPAD_UP,    ZEL_GAMEPAD_BUTTON_DPAD_DOWN,
-    ZEL_GAMEPAD_BUTTON_DPAD_LEFT,  ZEL_GAMEPAD_BUTTON_DPAD_RIGHT,
+    ZEL_GAMEPAD_BUTTON_A,
+    ZEL_GAMEPAD_BUTTON_B,
+    ZEL_GAMEPAD_BUTTON_X,
+    ZEL_GAMEPAD_BUTTON_Y,
+    ZEL_GAMEPAD_BUTTON_LEFT_SHOULDER,
+    ZEL_GAMEPAD_BUTTON_RIGHT_SHOULDER,
+    -1,
+    -1,
+    ZEL_GAMEPAD_BUTTON_BACK,
+    ZEL_GAMEPAD_BUTTON_START,
+    ZEL_GAMEPAD_BUTTON_LEFT_STICK,
+    ZEL_GAMEPAD_BUTTON_RIGHT_STICK,
+    ZEL_GAMEPAD_BUTTON_DPAD_UP,
+    ZEL_GAMEPAD_BUTTON_DPAD_DOWN,
+    ZEL_GAMEPAD_BUTTON_DPAD_LEFT,
+    ZEL_GAMEPAD_BUTTON_DPAD_RIGHT,
     ZEL_GAMEPAD_BUTTON_GUIDE,
 };
 constexpr int kStandardButtons = int(sizeof kButtonOfStandard / sizeof *kButtonOfStandard);
@@ -85,8 +93,8 @@ void setButton(Pad &pad, int button, bool down) {
     const uint32_t bit = uint32_t(1) << button;
     if (down == ((pad.state.buttons & bit) != 0)) return;
     pad.state.buttons = down ? pad.state.buttons | bit : pad.state.buttons & ~bit;
-    changes.push_back({pad.id, down ? ZEL_GAMEPAD_BUTTON_DOWN : ZEL_GAMEPAD_BUTTON_UP, button,
-                       down ? 1 : 0, {}});
+    changes.push_back(
+        {pad.id, down ? ZEL_GAMEPAD_BUTTON_DOWN : ZEL_GAMEPAD_BUTTON_UP, button, down ? 1 : 0, {}});
 }
 
 void setAxis(Pad &pad, int axis, int16_t value) {
@@ -106,8 +114,9 @@ Pad &connect(int slot, const char *name) {
 }
 
 void disconnect(int32_t id) {
-    pads.erase(std::remove_if(pads.begin(), pads.end(), [&](const Pad &pad) { return pad.id == id; }),
-               pads.end());
+    pads.erase(
+        std::remove_if(pads.begin(), pads.end(), [&](const Pad &pad) { return pad.id == id; }),
+        pads.end());
     changes.push_back({id, ZEL_GAMEPAD_DISCONNECTED, 0, 0, {}});
 }
 
@@ -118,7 +127,8 @@ void readPad(Pad &pad, const EmscriptenGamepadEvent &seen) {
     for (int axis = 0; axis < std::min(seen.numAxes, 4); ++axis)
         setAxis(pad, axis, stickPosition(seen.axis[axis]));
     if (seen.numButtons > kLeftTriggerButton)
-        setAxis(pad, ZEL_GAMEPAD_AXIS_LEFT_TRIGGER, triggerPosition(seen.analogButton[kLeftTriggerButton]));
+        setAxis(pad, ZEL_GAMEPAD_AXIS_LEFT_TRIGGER,
+                triggerPosition(seen.analogButton[kLeftTriggerButton]));
     if (seen.numButtons > kRightTriggerButton)
         setAxis(pad, ZEL_GAMEPAD_AXIS_RIGHT_TRIGGER,
                 triggerPosition(seen.analogButton[kRightTriggerButton]));
