@@ -706,6 +706,25 @@ def io_gamepads(server):
         page.close()
 
 
+def io_script_gamepad(server):
+    """In a scripted run (io_probe.zel) the script's virtual pad is heard
+    as on the desktops, named as there, and the page's own pad (here a
+    stand-in, plugged in from the start) is left out, so that the run plays
+    the same everywhere."""
+    page = Page(server, "io_probe.html", environment=("ZEL_SCRIPT=/io_probe.zel",),
+                before_load=STAND_IN_PADS + "zelPads[0] = zelPad('A real pad', 'standard');")
+    try:
+        page.wait_for_line("zel-web: exit 0")
+        expected = ["gamepads 1", "gamepad 1 1 0 0 buttons 0", "name Zel virtual pad", "gamepad 1 3 0 1 buttons 1",
+                    "gamepad 1 5 5 16384 buttons 1", "gamepad 1 5 0 -32768 buttons 1", "gamepad 1 4 0 0 buttons 0",
+                    "gamepad 1 2 0 0 buttons 0"]
+        got = page.lines_starting("gamepad", "gamepads", "name")
+        if got != expected:
+            raise Failure("gamepad lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
 def io_gamepad_tester(server):
     """The gamepad tester example shows a stand-in pad's held button lit
     and a stick's bar grown, and both back when let go."""
@@ -978,7 +997,7 @@ def program_case(program, windows, console):
 PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
                  for program, windows, console in PROGRAMS}
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, io_gamepads, io_clipboard, io_drop, io_save)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, io_gamepads, io_script_gamepad, io_clipboard, io_drop, io_save)}
 # The examples' pages need the OpenGL 1.1 layer, as the programs' do.
 PROGRAM_CASES.update({case.__name__: case for case in (io_gamepad_tester, io_file_drop_example)})
 
