@@ -706,13 +706,14 @@ def io_gamepads(server):
         page.close()
 
 
-def io_script_gamepad(server):
+def io_script(server):
     """In a scripted run (io_probe.zel) the script's virtual pad is heard
     as on the desktops, named as there, and the page's own pad (here a
     stand-in, plugged in from the start) is left out, so that the run plays
-    the same everywhere."""
+    the same everywhere; the script's capture comes as a download."""
+    downloads = tempfile.mkdtemp(prefix="zel-web-downloads-")
     page = Page(server, "io_probe.html", environment=("ZEL_SCRIPT=/io_probe.zel",),
-                before_load=STAND_IN_PADS + "zelPads[0] = zelPad('A real pad', 'standard');")
+                before_load=STAND_IN_PADS + "zelPads[0] = zelPad('A real pad', 'standard');", downloads=downloads)
     try:
         page.wait_for_line("zel-web: exit 0")
         expected = ["gamepads 1", "gamepad 1 1 0 0 buttons 0", "name Zel virtual pad", "gamepad 1 3 0 1 buttons 1",
@@ -721,8 +722,15 @@ def io_script_gamepad(server):
         got = page.lines_starting("gamepad", "gamepads", "name")
         if got != expected:
             raise Failure("gamepad lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+        page.wait_for("the capture's download", lambda: os.listdir(downloads) == ["frame.png"])
+        with open(os.path.join(downloads, "frame.png"), "rb") as frame:
+            width, height, rows = decode_png(frame.read())
+        colours = set(pixel for row in rows for pixel in row)
+        if (width, height, colours) != (160, 120, {(51, 102, 153)}):
+            raise Failure("the capture is %dx%d of the colours %s" % (width, height, sorted(colours)[:4]))
     finally:
         page.close()
+        shutil.rmtree(downloads, ignore_errors=True)
 
 
 def io_gamepad_tester(server):
@@ -997,7 +1005,7 @@ def program_case(program, windows, console):
 PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
                  for program, windows, console in PROGRAMS}
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, io_gamepads, io_script_gamepad, io_clipboard, io_drop, io_save)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, io_gamepads, io_script, io_clipboard, io_drop, io_save)}
 # The examples' pages need the OpenGL 1.1 layer, as the programs' do.
 PROGRAM_CASES.update({case.__name__: case for case in (io_gamepad_tester, io_file_drop_example)})
 
