@@ -834,7 +834,8 @@ def io_drop(server):
     """Files dropped on the canvas (a drop the page builds, as a user's
     would come) are in the page's file system, whole, when the drop handler
     hears their paths, one call a file in the order dropped; a drop of text
-    alone is no file, and a drop beside the canvas leaves the page alone."""
+    alone is no file, a drop beside the canvas leaves the page alone, and a
+    drop with no folder to land in is refused with a line."""
     page = Page(server, "io_probe.html")
     try:
         page.wait_for_line("timer 7")
@@ -848,6 +849,16 @@ def io_drop(server):
         page.driver.execute_script(DROP, "zel-canvas-1", [["last.bin", [7]]], None)
         expected.append("drop /dropped/4/last.bin 1 %s" % fnv1a(b"\x07"))
         page.wait_for("the last drop", lambda: len(page.lines_starting("drop")) >= len(expected))
+        # A file where the drops' folder goes: the drop is lost with a line,
+        # and the next drop after the file's removal comes.
+        page.driver.execute_script("Module.FS.rename('/dropped', '/kept'); Module.FS.writeFile('/dropped', 'x')")
+        page.driver.execute_script(DROP, "zel-canvas-1", [["lost.bin", [1]]], None)
+        refused = "zel: the dropped files could not be kept: /dropped/5 cannot be made"
+        page.wait_for_line(refused)
+        page.driver.execute_script("Module.FS.unlink('/dropped')")
+        page.driver.execute_script(DROP, "zel-canvas-1", [["after.bin", [2]]], None)
+        expected.append("drop /dropped/6/after.bin 1 %s" % fnv1a(b"\x02"))
+        page.wait_for("the drop after", lambda: len(page.lines_starting("drop")) >= len(expected))
         got = page.lines_starting("drop")
         if got != expected:
             raise Failure("drop lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))

@@ -58,7 +58,15 @@ EM_JS(void, zel_web_listen_for_drops, (int id, const char *folder), {
                 }))
                 .then(function(contents) {
                     var paths = [];
-                    FS.mkdirTree(folder);
+                    try {
+                        FS.mkdirTree(folder);
+                    } catch (error) {
+                        // The program made a file where the folder goes:
+                        // the drop has no place to land.
+                        console.error('zel: the dropped files could not be kept: ' + folder +
+                                      ' cannot be made');
+                        return;
+                    }
                     contents.forEach(function(bytes, i) {
                         if (!bytes) return;
                         // Two files of one name in one drop: the second is "NAME (2)".
