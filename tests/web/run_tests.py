@@ -679,8 +679,10 @@ PAD_STEPS = [
     ("zelPads[1] = zelPad('Unmapped stick', ''); zelPads[1].buttons[0] = [true, 1];"
      "zelPads[0].buttons[7] = [false, 0]", ["gamepad 1 5 5 0 buttons 2608"]),
     ("zelPads[0] = null", ["gamepad 1 2 0 0 buttons 0"]),
-    ("zelPads[0] = zelPad('Second pad', 'standard'); zelPads[0].buttons[1] = [true, 1]",
-     ["gamepad 2 1 0 0 buttons 0", "name Second pad", "gamepad 2 3 1 1 buttons 2"]),
+    # A new id; a name longer than the 63 bytes a name keeps is cut before
+    # the character that does not fit whole.
+    ("zelPads[0] = zelPad('Second pad ' + '\u2713'.repeat(20), 'standard'); zelPads[0].buttons[1] = [true, 1]",
+     ["gamepad 2 1 0 0 buttons 0", "name Second pad " + "\u2713" * 17, "gamepad 2 3 1 1 buttons 2"]),
 ]
 
 
