@@ -735,6 +735,39 @@ def io_script(server):
         shutil.rmtree(downloads, ignore_errors=True)
 
 
+EXAMPLE_FRAMES = os.path.join(HERE, "..", "..", "examples", "frames")
+
+# The gamepad tester's frame test (examples/gamepad_tester.zel) with
+# stand-in pads in place of its virtual ones: (what the page's pads do, the
+# frame test's baseline the tester shows then). A stick's -1 is -32767, not
+# the script's -32768: the bar is the same to the pixel.
+TESTER_STEPS = [
+    ("", "none.png"),
+    ("zelPads[0] = zelPad('One', 'standard'); zelPads[0].buttons[0] = [true, 1];"
+     "zelPads[0].buttons[15] = [true, 1]; zelPads[0].axes[0] = -1; zelPads[0].axes[1] = -0.5;"
+     "zelPads[0].buttons[7] = [false, 0.5]; zelPads[1] = zelPad('Two', 'standard')", "two.png"),
+    ("zelPads[0] = null; zelPads[1].buttons[9] = [true, 1]", "second.png"),
+]
+
+
+def io_gamepad_tester_frames(server):
+    """The gamepad tester shows stand-in pads as its frame tests show the
+    script's virtual pads on Linux: no pad, two (one with buttons held, its
+    sticks and a trigger moved), then the first gone and the second's Start
+    held."""
+    page = Page(server, "zel-gamepad_tester.html", before_load=STAND_IN_PADS)
+    try:
+        page.wait_for("the tester's window", lambda: page.driver.find_elements(By.CSS_SELECTOR, "#zel-canvas-1"))
+        for script, frame in TESTER_STEPS:
+            page.driver.execute_script(script)
+            baseline = os.path.join(EXAMPLE_FRAMES, "gamepad_tester", frame)
+            page.wait_for("the frame like %s" % frame, lambda: looks_like(page.canvas_png(1), baseline))
+            print("       against %s: %d of %d pixels off by more than a shade, at most %d" %
+                  ((frame,) + pixels_off(page.canvas_png(1), baseline)))
+    finally:
+        page.close()
+
+
 def io_gamepad_tester(server):
     """The gamepad tester example shows a stand-in pad's held button lit
     and a stick's bar grown, and both back when let go."""
@@ -868,7 +901,6 @@ def io_drop(server):
         page.close()
 
 
-EXAMPLE_FRAMES = os.path.join(HERE, "..", "..", "examples", "frames")
 
 # (the files of one drop onto the file drop example: a sample texture by
 # name, or a name and bytes; the example's frame test's baseline it shows
@@ -1020,7 +1052,7 @@ PROGRAM_CASES = {"program_" + program: program_case(program, windows, console)
 
 CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, io_gamepads, io_script, io_clipboard, io_drop, io_save)}
 # The examples' pages need the OpenGL 1.1 layer, as the programs' do.
-PROGRAM_CASES.update({case.__name__: case for case in (io_gamepad_tester, io_file_drop_example)})
+PROGRAM_CASES.update({case.__name__: case for case in (io_gamepad_tester, io_gamepad_tester_frames, io_file_drop_example)})
 
 
 def main():
