@@ -24,6 +24,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.request
 import zlib
 
 from selenium import webdriver
@@ -207,7 +208,10 @@ CONSOLE_LINE = re.compile(r'^\S+ \d+:\d+ (".*")$')
 class Page:
     """One browser with one page of the build, and its console lines."""
 
-    def __init__(self, server, page, args=(), environment=()):
+    def __init__(self, server, page, args=(), environment=(), before_load=None, downloads=None):
+        """`before_load`: a script the page runs before its own (a stand-in
+        for what the browser would have); `downloads`: the directory the
+        page's downloads land in."""
         self.profile = tempfile.mkdtemp(prefix="zel-web-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = find_program("ZEL_CHROMIUM", "chromium", "chromium-browser")
@@ -222,6 +226,10 @@ class Page:
         service = Service(find_program("ZEL_CHROMEDRIVER", "chromedriver"))
         self.driver = webdriver.Chrome(service=service, options=options)
         self.server = server
+        if before_load:
+            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": before_load})
+        if downloads:
+            self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
         self.open(page, args, environment)
 
     def open(self, page, args=(), environment=()):
@@ -708,6 +716,362 @@ def probe_idle(server):
         page.close()
 
 
+# --- Gamepads, the clipboard, dropped files and downloads (io_probe.c) ----------------------
+
+# A stand-in for a gamepad the browser would report: navigator.getGamepads
+# is replaced before the page's program starts, and answers from
+# window.zelPads, which the case changes (an entry: null, or {id, mapping,
+# axes, buttons: [[pressed, value], ...]}).
+STAND_IN_PADS = """
+window.zelPads = [];
+navigator.getGamepads = function() {
+    return window.zelPads.map(function(pad, index) {
+        if (!pad) return null;
+        return {id: pad.id, index: index, connected: true, mapping: pad.mapping, timestamp: 0,
+                axes: pad.axes.slice(),
+                buttons: pad.buttons.map(function(b) { return {pressed: b[0], value: b[1], touched: b[0]}; })};
+    });
+};
+window.zelPad = function(id, mapping) {
+    var buttons = [];
+    for (var i = 0; i < 17; i++) buttons.push([false, 0]);
+    return {id: id, mapping: mapping, axes: [0, 0, 0, 0], buttons: buttons};
+};
+"""
+
+PAD_NAME = "Stand-in pad (STANDARD GAMEPAD Vendor: 0001 Product: 0002)"
+
+# (what the page's pads do, the lines the probe prints for it). Button and
+# axis numbers on the left are the browser's standard mapping; the lines
+# give the library's codes (BUTTON_DOWN 3, BUTTON_UP 4, AXIS 5).
+PAD_STEPS = [
+    ("zelPads[0] = zelPad('%s', 'standard')" % PAD_NAME, ["gamepad 1 1 0 0 buttons 0", "name " + PAD_NAME]),
+    ("zelPads[0].buttons[0] = [true, 1]", ["gamepad 1 3 0 1 buttons 1"]),                    # A
+    # Changes read at once come in the browser's button order, and the state
+    # query shows only those heard.
+    ("zelPads[0].buttons[16] = [true, 1]; zelPads[0].buttons[0] = [false, 0]",
+     ["gamepad 1 4 0 0 buttons 0", "gamepad 1 3 5 1 buttons 32"]),                         # A up, Guide
+    ("zelPads[0].buttons[4] = [true, 1]; zelPads[0].buttons[8] = [true, 1]; zelPads[0].buttons[12] = [true, 1]",
+     ["gamepad 1 3 9 1 buttons 544", "gamepad 1 3 4 1 buttons 560", "gamepad 1 3 11 1 buttons 2608"]),  # LB, Back, up
+    ("zelPads[0].axes = [0, -1, 0.5, 0]", ["gamepad 1 5 1 -32767 buttons 2608", "gamepad 1 5 2 16384 buttons 2608"]),
+    ("zelPads[0].axes = [0, -1, 0.5, 7]", ["gamepad 1 5 3 32767 buttons 2608"]),               # clamped
+    ("zelPads[0].buttons[7] = [true, 0.5]", ["gamepad 1 5 5 16384 buttons 2608"]),             # a trigger is an axis
+    # A pad without the standard mapping is no gamepad of the library's;
+    # the next line comes from the first pad alone.
+    ("zelPads[1] = zelPad('Unmapped stick', ''); zelPads[1].buttons[0] = [true, 1];"
+     "zelPads[0].buttons[7] = [false, 0]", ["gamepad 1 5 5 0 buttons 2608"]),
+    ("zelPads[0] = null", ["gamepad 1 2 0 0 buttons 0"]),
+    # A new id; a name longer than the 63 bytes a name keeps is cut before
+    # the character that does not fit whole.
+    ("zelPads[0] = zelPad('Second pad ' + '\u2713'.repeat(20), 'standard'); zelPads[0].buttons[1] = [true, 1]",
+     ["gamepad 2 1 0 0 buttons 0", "name Second pad " + "\u2713" * 17, "gamepad 2 3 1 1 buttons 2"]),
+]
+
+
+def io_gamepads(server):
+    """A pad the page's Gamepad API reports (here a stand-in for a device)
+    connects with its name, its buttons and axes come as the library's
+    codes and ranges, a trigger as an axis, a pad without the standard
+    mapping is left out, and a pad that goes disconnects; the next one gets
+    a new id."""
+    page = Page(server, "io_probe.html", before_load=STAND_IN_PADS)
+    try:
+        page.wait_for_line("timer 7")
+        expected = ["gamepads 1"]
+        for script, lines in PAD_STEPS:
+            page.driver.execute_script(script)
+            expected += lines
+            page.wait_for("the lines of %s" % script,
+                          lambda: len(page.lines_starting("gamepad", "gamepads", "name")) >= len(expected))
+        got = page.lines_starting("gamepad", "gamepads", "name")
+        if got != expected:
+            raise Failure("gamepad lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
+def io_script(server):
+    """In a scripted run (io_probe.zel) the script's virtual pad is heard
+    as on the desktops, named as there, and the page's own pad (here a
+    stand-in, plugged in from the start) is left out, so that the run plays
+    the same everywhere; the script's capture comes as a download."""
+    downloads = tempfile.mkdtemp(prefix="zel-web-downloads-")
+    page = Page(server, "io_probe.html", environment=("ZEL_SCRIPT=/io_probe.zel",),
+                before_load=STAND_IN_PADS + "zelPads[0] = zelPad('A real pad', 'standard');", downloads=downloads)
+    try:
+        page.wait_for_line("zel-web: exit 0")
+        expected = ["gamepads 1", "gamepad 1 1 0 0 buttons 0", "name Zel virtual pad", "gamepad 1 3 0 1 buttons 1",
+                    "gamepad 1 5 5 16384 buttons 1", "gamepad 1 5 0 -32768 buttons 1", "gamepad 1 4 0 0 buttons 0",
+                    "gamepad 1 2 0 0 buttons 0"]
+        got = page.lines_starting("gamepad", "gamepads", "name")
+        if got != expected:
+            raise Failure("gamepad lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+        page.wait_for("the capture's download", lambda: os.listdir(downloads) == ["frame.png"])
+        with open(os.path.join(downloads, "frame.png"), "rb") as frame:
+            width, height, rows = decode_png(frame.read())
+        colours = set(pixel for row in rows for pixel in row)
+        if (width, height, colours) != (160, 120, {(51, 102, 153)}):
+            raise Failure("the capture is %dx%d of the colours %s" % (width, height, sorted(colours)[:4]))
+    finally:
+        page.close()
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
+EXAMPLE_FRAMES = os.path.join(HERE, "..", "..", "examples", "frames")
+
+# The gamepad tester's frame test (examples/gamepad_tester.zel) with
+# stand-in pads in place of its virtual ones: (what the page's pads do, the
+# frame test's baseline the tester shows then). A stick's -1 is -32767, not
+# the script's -32768: the bar is the same to the pixel.
+TESTER_STEPS = [
+    ("", "none.png"),
+    ("zelPads[0] = zelPad('One', 'standard'); zelPads[0].buttons[0] = [true, 1];"
+     "zelPads[0].buttons[15] = [true, 1]; zelPads[0].axes[0] = -1; zelPads[0].axes[1] = -0.5;"
+     "zelPads[0].buttons[7] = [false, 0.5]; zelPads[1] = zelPad('Two', 'standard')", "two.png"),
+    ("zelPads[0] = null; zelPads[1].buttons[9] = [true, 1]", "second.png"),
+]
+
+
+def io_gamepad_tester_frames(server):
+    """The gamepad tester shows stand-in pads as its frame tests show the
+    script's virtual pads on Linux: no pad, two (one with buttons held, its
+    sticks and a trigger moved), then the first gone and the second's Start
+    held."""
+    page = Page(server, "zel-gamepad_tester.html", before_load=STAND_IN_PADS)
+    try:
+        page.wait_for("the tester's window", lambda: page.driver.find_elements(By.CSS_SELECTOR, "#zel-canvas-1"))
+        for script, frame in TESTER_STEPS:
+            page.driver.execute_script(script)
+            baseline = os.path.join(EXAMPLE_FRAMES, "gamepad_tester", frame)
+            page.wait_for("the frame like %s" % frame, lambda: looks_like(page.canvas_png(1), baseline))
+            print("       against %s: %d of %d pixels off by more than a shade, at most %d" %
+                  ((frame,) + pixels_off(page.canvas_png(1), baseline)))
+    finally:
+        page.close()
+
+
+def io_gamepad_tester(server):
+    """The gamepad tester example shows a stand-in pad's held button lit
+    and a stick's bar grown, and both back when let go."""
+    page = Page(server, "zel-gamepad_tester.html", before_load=STAND_IN_PADS)
+    try:
+        page.wait_for("the tester's window", lambda: page.driver.find_elements(By.CSS_SELECTOR, "#zel-canvas-1"))
+        # Button A's square is at (10, 14) from the top left, 12 pixels wide;
+        # the left stick's X bar grows right from x = 50 at y 34..50.
+        lit, unlit, bar, track = (242, 204, 51), (76, 76, 89), (76, 178, 242), (76, 76, 89)
+
+        def shows(a, stick):
+            width, height, rows = decode_png(page.canvas_png(1))
+            return rows[20][16] == a and rows[40][70] == stick
+
+        for script, a, stick in [("zelPads[0] = zelPad('Pad', 'standard')", unlit, track),
+                                 ("zelPads[0].buttons[0] = [true, 1]; zelPads[0].axes[0] = 1", lit, bar),
+                                 ("zelPads[0].buttons[0] = [false, 0]; zelPads[0].axes[0] = 0", unlit, track)]:
+            page.driver.execute_script(script)
+            page.wait_for("A %s and the stick's bar %s after %s" % (a, stick, script), lambda: shows(a, stick))
+    finally:
+        page.close()
+
+
+
+COPIED = "Zel \u2713 clipboard"  # io_probe.c's text
+# The library's words, then the browser's (its version's wording).
+CLIPBOARD_REFUSED = re.compile(r"^error 9 zelGetClipboardText failed: the browser did not give the clipboard: "
+                               r"NotAllowedError: .+$")
+
+
+def io_clipboard(server):
+    """Without the page's clipboard-read permission a read is the call's
+    error, with the browser's reason, and gives nothing; a write needs no
+    permission and reaches the page's clipboard. With the permission the
+    program reads what the page wrote and what it wrote itself."""
+    page = Page(server, "io_probe.html")
+    try:
+        page.wait_for_line("timer 7")
+        page.element("#zel-canvas-1").click()  # the canvas takes the keys
+
+        def command(key, count):
+            ActionChains(page.driver).send_keys(key).perform()
+            page.wait_for("the reply to %s" % key, lambda: len(page.lines_starting("copied", "pasted")) >= count)
+            return page.lines_starting("copied", "pasted")[-1]
+
+        got = command("v", 1)
+        errors = page.lines_starting("error")
+        if got != "pasted 0 " or len(errors) != 1 or not CLIPBOARD_REFUSED.match(errors[0]):
+            raise Failure("a read without the permission: %s, errors %s" % (got, errors))
+        if command("c", 2) != "copied 1":
+            raise Failure("the write: %s" % page.lines_starting("copied")[-1:])
+        page_reads = "navigator.clipboard.readText().then(arguments[0], function(e) { arguments[0]('refused ' + e); })"
+        origin = "http://127.0.0.1:%d" % server.server_address[1]
+        page.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": origin, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        if page.driver.execute_async_script(page_reads) != COPIED:
+            raise Failure("the page's clipboard holds %r, not the program's text" % page.driver.execute_async_script(page_reads))
+        if command("v", 3) != "pasted %d %s" % (len(COPIED.encode()) + 1, COPIED):
+            raise Failure("the program read back: %s" % page.lines_starting("pasted")[-1])
+        page.driver.execute_async_script("navigator.clipboard.writeText('from the page').then(arguments[0])")
+        if command("v", 4) != "pasted 14 from the page":
+            raise Failure("the program read the page's text as: %s" % page.lines_starting("pasted")[-1])
+        if len(page.lines_starting("error")) != 1:
+            raise Failure("errors: %s" % page.lines_starting("error"))
+    finally:
+        page.close()
+
+
+def fnv1a(data):
+    hash = 2166136261
+    for byte in data:
+        hash = ((hash ^ byte) * 16777619) & 0xFFFFFFFF
+    return "%08x" % hash
+
+
+# (the files of one drop: name, bytes; the paths they come as). Each drop
+# has a folder of its own under /dropped.
+DROPS = [
+    ([("bytes.bin", bytes(range(256)) * 3), ("empty.txt", b"")],
+     ["/dropped/1/bytes.bin", "/dropped/1/empty.txt"]),
+    # The same names again, apart from the first drop's files.
+    ([("bytes.bin", b"second")], ["/dropped/2/bytes.bin"]),
+    # Two of one name in a drop; a slash, which no file name of the folder has.
+    ([("twin.tga", b"one"), ("twin.tga", b"two"), ("up/../x", b"\x00\xff")],
+     ["/dropped/3/twin.tga", "/dropped/3/twin (2).tga", "/dropped/3/up_.._x"]),
+]
+
+DROP = """
+var canvas = document.getElementById(arguments[0]), transfer = new DataTransfer();
+arguments[1].forEach(function(file) {
+    transfer.items.add(new File([new Uint8Array(file[1])], file[0]));
+});
+if (arguments[2]) transfer.setData('text/plain', arguments[2]);
+canvas.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+"""
+
+
+def io_drop(server):
+    """Files dropped on the canvas (a drop the page builds, as a user's
+    would come) are in the page's file system, whole, when the drop handler
+    hears their paths, one call a file in the order dropped; a drop of text
+    alone is no file, a drop beside the canvas leaves the page alone, and a
+    drop with no folder to land in is refused with a line."""
+    page = Page(server, "io_probe.html")
+    try:
+        page.wait_for_line("timer 7")
+        expected = []
+        for files, paths in DROPS:
+            page.driver.execute_script(DROP, "zel-canvas-1", [[name, list(data)] for name, data in files], None)
+            expected += ["drop %s %d %s" % (path, len(data), fnv1a(data)) for path, (_, data) in zip(paths, files)]
+            page.wait_for("the drop of %s" % paths, lambda: len(page.lines_starting("drop")) >= len(expected))
+        page.driver.execute_script(DROP, "zel-canvas-1", [], "just text")
+        page.driver.execute_script(DROP, "zel-windows", [["beside.bin", [1, 2]]], None)
+        page.driver.execute_script(DROP, "zel-canvas-1", [["last.bin", [7]]], None)
+        expected.append("drop /dropped/4/last.bin 1 %s" % fnv1a(b"\x07"))
+        page.wait_for("the last drop", lambda: len(page.lines_starting("drop")) >= len(expected))
+        # A file where the drops' folder goes: the drop is lost with a line,
+        # and the next drop after the file's removal comes.
+        page.driver.execute_script("Module.FS.rename('/dropped', '/kept'); Module.FS.writeFile('/dropped', 'x')")
+        page.driver.execute_script(DROP, "zel-canvas-1", [["lost.bin", [1]]], None)
+        refused = "zel: the dropped files could not be kept: /dropped/5 cannot be made"
+        page.wait_for_line(refused)
+        page.driver.execute_script("Module.FS.unlink('/dropped')")
+        page.driver.execute_script(DROP, "zel-canvas-1", [["after.bin", [2]]], None)
+        expected.append("drop /dropped/6/after.bin 1 %s" % fnv1a(b"\x02"))
+        page.wait_for("the drop after", lambda: len(page.lines_starting("drop")) >= len(expected))
+        got = page.lines_starting("drop")
+        if got != expected:
+            raise Failure("drop lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+    finally:
+        page.close()
+
+
+
+# (the files of one drop onto the file drop example: a sample texture by
+# name, or a name and bytes; the example's frame test's baseline it shows
+# then). Its frame test drops a file that is not there; a page drops only
+# files it has, so a file that is no image stands for it: both leave the
+# name in red.
+EXAMPLE_DROPS = [
+    (["texture1.bmp", "texture5.tga"], "two.png"),
+    ([("missing.bmp", b"not a picture")], "missing.png"),
+    (["wall2.bmp"], "pushed.png"),
+]
+
+
+def io_file_drop_example(server):
+    """The file drop example shows the sample textures dropped on its
+    canvas, and their names, as its frame tests do on Linux."""
+    page = Page(server, "zel-file_drop.html")
+    try:
+        page.wait_for("the example's window", lambda: page.driver.find_elements(By.CSS_SELECTOR, "#zel-canvas-1"))
+        for files, frame in EXAMPLE_DROPS:
+            contents = []
+            for file in files:
+                if isinstance(file, str):
+                    url = "http://127.0.0.1:%d/sample/textures/%s" % (server.server_address[1], file)
+                    with urllib.request.urlopen(url) as texture:
+                        file = (file, texture.read())
+                contents.append([file[0], list(file[1])])
+            page.driver.execute_script(DROP, "zel-canvas-1", contents, None)
+            baseline = os.path.join(EXAMPLE_FRAMES, "file_drop", frame)
+            page.wait_for("the frame like %s" % frame, lambda: looks_like(page.canvas_png(1), baseline))
+            print("       against %s: %d of %d pixels off by more than a shade, at most %d" %
+                  ((frame,) + pixels_off(page.canvas_png(1), baseline)))
+    finally:
+        page.close()
+
+
+def decode_tga(data):
+    """(width, height, rows top first of (r, g, b)) of an uncompressed
+    24-bit TGA, either origin."""
+    if len(data) < 18 or data[2] != 2 or data[16] != 24:
+        raise Failure("not an uncompressed 24-bit TGA")
+    width, height = struct.unpack("<HH", data[12:16])
+    pixels = data[18 + data[0]:]
+    if len(pixels) != width * height * 3:
+        raise Failure("the TGA holds %d bytes of pixels, not %d" % (len(pixels), width * height * 3))
+    rows = [[tuple(pixels[(y * width + x) * 3 + c] for c in (2, 1, 0)) for x in range(width)] for y in range(height)]
+    return width, height, rows if data[17] & 0x20 else rows[::-1]
+
+
+# (the probe's key, its line, whether a download of shot.tga comes)
+SAVES = [
+    ("s", "saved shot.tga 1 57618", True),
+    ("m", "saved /no/such/folder/shot.tga 0 -1", False),
+]
+
+
+def io_save(server):
+    """A saved screenshot stays in the page's file system, where the
+    program reads it, and comes whole as a download of its name: its pixels
+    are the window's. A save that fails offers nothing."""
+    downloads = tempfile.mkdtemp(prefix="zel-web-downloads-")
+    page = Page(server, "io_probe.html", downloads=downloads)
+    try:
+        page.wait_for_line("timer 7")
+        page.element("#zel-canvas-1").click()
+        for key, line, downloaded in SAVES:
+            ActionChains(page.driver).send_keys(key).perform()
+            page.wait_for_line(line)
+            if downloaded:
+                path = os.path.join(downloads, "shot.tga")
+                page.wait_for("the download", lambda: os.listdir(downloads) == ["shot.tga"])
+                with open(path, "rb") as shot:
+                    width, height, rows = decode_tga(shot.read())
+                if (width, height) != (160, 120):
+                    raise Failure("the download is %dx%d" % (width, height))
+                odd = [(x, y, rows[y][x]) for y in range(height) for x in range(width) if rows[y][x] != (51, 102, 153)]
+                if odd:
+                    raise Failure("%d pixels of the download are not the window's colour, the first %s" % (len(odd), odd[0]))
+        errors = page.lines_starting("error")
+        if len(errors) != 1 or not errors[0].startswith('error 15 image "/no/such/folder/shot.tga" could not be saved: '):
+            raise Failure("errors: %s" % errors)
+        # What came is only the first save's, whole (no partial download left).
+        if os.listdir(downloads) != ["shot.tga"]:
+            raise Failure("the download directory holds %s" % os.listdir(downloads))
+    finally:
+        page.close()
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
 # --- The programs' pages (built with the OpenGL 1.1 layer) ----------------------------------
 
 FRAMES = os.path.join(HERE, "..", "programs", "frames")
@@ -1087,7 +1451,9 @@ def images_menu(server):
 # A program's page too: it needs the OpenGL 1.1 layer.
 PROGRAM_CASES["images_menu"] = images_menu
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, probe_menu, probe_grip)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, probe_menu, probe_grip, io_gamepads, io_script, io_clipboard, io_drop, io_save)}
+# The examples' pages need the OpenGL 1.1 layer, as the programs' do.
+PROGRAM_CASES.update({case.__name__: case for case in (io_gamepad_tester, io_gamepad_tester_frames, io_file_drop_example)})
 
 
 def main():

@@ -880,7 +880,9 @@ ZEL_API int32_t zelPointerDeltaCallback(ZelContext context, ZelPointerDeltaHandl
  * in when watching starts are reported as connected at the loop's first
  * turn. In a scripted run (ZEL_SCRIPT) only the script's own virtual pads
  * exist (`gamepad` in docs/harness.md); real pads are left out, so that a
- * run plays the same on every machine.
+ * run plays the same on every machine. In a browser the pads are those the
+ * page's Gamepad API lays out in its standard mapping (docs/library.md, In
+ * a browser).
  * ------------------------------------------------------------------------- */
 
 /* Gamepad event codes. */
@@ -1018,8 +1020,10 @@ ZEL_API int32_t zelSetClipboardText(ZelContext context, const char *text);
  * compositor serves every data device of a program (sway's); weston serves
  * only the first one's, SDL's, and there it is read through SDL, which
  * gives up a transfer that stalls for 14 ms (a text may then come cut or
- * empty, never with an error line). The program owns the buffer; the
- * library keeps nothing of the call. */
+ * empty, never with an error line). In a browser the call waits at most
+ * 10 s for the page's Clipboard API, and without the page's clipboard-read
+ * permission returns 0 with one line on standard error. The program owns
+ * the buffer; the library keeps nothing of the call. */
 ZEL_API int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t size);
 
 /* Drop handler: a file was dropped on the window; `path` is its path as
@@ -1030,7 +1034,9 @@ ZEL_API int32_t zelGetClipboardText(ZelContext context, char *buffer, int32_t si
  * text/uri-list): each local file:// URI (no host, or localhost) comes as
  * its path with its %XX escapes decoded; other URIs, a URI with a bad
  * escape or a NUL, and a list the dragging program stops sending for 2 s
- * are left out. */
+ * are left out. In a browser each dropped file is written first into the
+ * page's in-memory file system, as /dropped/N/NAME (a folder a drop), and
+ * that path comes. */
 typedef void (*ZelDropHandler)(ZelContext context, int32_t windowId,
                                const char *path);
 ZEL_API int32_t zelDropCallback(ZelContext context, ZelDropHandler handler);
@@ -1390,7 +1396,9 @@ ZEL_API int32_t zelFreeImage(ZelContext context, ZelImage *image);
  * "no such directory", "no space left on the device", "N bytes, more than
  * the file-size limit of M bytes", ...). An empty record, or one beyond the
  * limits above, is not written (returns 0); when the record is empty
- * because zelScreenShot just refused it (see there), the line says so. */
+ * because zelScreenShot just refused it (see there), the line says so. In a
+ * browser the file is written into the page's in-memory file system and,
+ * once whole, also offered as a download of its name. */
 ZEL_API int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path);
 
 /* Fills *image with the back buffer of the window whose OpenGL context is

@@ -423,6 +423,7 @@ int32_t zelSaveImage(ZelContext context, ZelImage *image, const char *path) {
             saveFailed(context, path, reason);
             return 0;
         }
+        platform::offerSavedFile(path);
         return 1;
     });
 }

@@ -232,6 +232,8 @@ void capture(Window *window, const Command &command) {
     if (!writePng(wordOf(command), window->lastFrame.data(), window->lastFrameWidth,
                   window->lastFrameHeight, reason))
         scriptError(command.line, "capture failed: " + reason, lineText(player.script, command));
+    else
+        platform::offerSavedFile(wordOf(command).c_str());
 }
 
 // Plays one command that takes no time. Returns false for a waiting command.

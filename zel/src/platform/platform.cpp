@@ -119,5 +119,7 @@ MouseCaps mouseCapabilities() { return backend->mouseCapabilities(); }
 bool placesWindows() {
     return backend->placesWindows();
 }
+// A desktop's saved file is on its disk already.
+void offerSavedFile(const char *) {}
 
 }  // namespace zel::platform

@@ -136,6 +136,11 @@ ClipboardResult setSystemClipboard(const std::string &text, std::string &reason)
 ClipboardResult systemClipboard(std::string &text, std::string &reason);
 // The longest clipboard text: kMaxClipboardBytes (bounds.h).
 
+// A file the program saved (an image) is written whole at `path`: in a
+// browser it is also offered as a download of the same name; elsewhere it
+// is on disk already, and nothing more is done.
+void offerSavedFile(const char *path);
+
 // Milliseconds of real time since the window system started.
 double realTimeMs();
 

@@ -433,6 +433,7 @@ void listen(NativeWindow *window) {
     emscripten_set_blur_callback(canvas, data, false, onFocus);
     const std::string close = "#zel-close-" + std::to_string(window->id);
     emscripten_set_click_callback(close.c_str(), data, false, onClose);
+    web::listenForDrops(window);
     static bool documentListens = false;
     if (!documentListens) {
         documentListens = true;
@@ -536,7 +537,10 @@ void framePresented() {
 
 bool pollEvents() {
     if (framePending || emscripten_get_now() - lastYieldMs >= kMaxBusyMs) yieldToBrowser();
-    if (queue.empty()) return false;
+    // Both are read each turn, whichever had something.
+    const bool padsRead = web::dispatchGamepads();
+    const bool read = web::dispatchDrops() || padsRead;
+    if (queue.empty()) return read;
     // What a handler does (a window it opens or closes) may queue more: those
     // wait for the next turn.
     std::deque<Queued> taken;
@@ -549,7 +553,7 @@ void waitEvents(int timeoutMs) {
     const double until = timeoutMs < 0 ? 0 : emscripten_get_now() + timeoutMs;
     // The browser runs the page's callbacks only while the program sleeps:
     // short sleeps, so that an event is answered within a few ms.
-    while (queue.empty()) {
+    while (queue.empty() && !web::gamepadsPending() && !web::dropsPending()) {
         const double now = emscripten_get_now();
         if (timeoutMs >= 0 && now >= until) break;
         if (framePending) {

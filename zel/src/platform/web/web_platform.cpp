@@ -527,13 +527,7 @@ bool screenArea(NativeWindow *window, int &x, int &y, int &width, int &height) {
     return width > 0 && height > 0;
 }
 
-// A page reads the clipboard only from a user's paste, and asynchronously.
-ClipboardResult setSystemClipboard(const std::string &, std::string &) {
-    return ClipboardResult::Unreachable;
-}
-ClipboardResult systemClipboard(std::string &, std::string &) {
-    return ClipboardResult::Unreachable;
-}
+// The clipboard is clipboard.cpp's, the pop-ups popup.cpp's.
 
 double realTimeMs() {
     return emscripten_get_now() - startMs;
@@ -564,30 +558,7 @@ MouseCaps mouseCapabilities() {
     return caps;
 }
 
-// Gamepads are not read in the browser build yet.
-bool startGamepads(std::string &reason) {
-    reason = "gamepads are not read in the browser build";
-    return false;
-}
-bool gamepadsStarted() {
-    return false;
-}
-bool gamepadState(int32_t, GamepadState &) {
-    return false;
-}
-int32_t attachVirtualGamepad(std::string &reason) {
-    reason = "gamepads are not read in the browser build";
-    return 0;
-}
-bool detachVirtualGamepad(int32_t) {
-    return false;
-}
-bool setVirtualGamepadButton(int32_t, int, bool) {
-    return false;
-}
-bool setVirtualGamepadAxis(int32_t, int, int) {
-    return false;
-}
-void gamepadsVirtualOnly(bool) {}
+// Gamepads are gamepads.cpp's, dropped files file_drop.cpp's, downloads
+// downloads.cpp's.
 
 }  // namespace zel::platform

@@ -66,6 +66,16 @@ void setPopupParent(NativeWindow *parent);
 // The window whose canvas has that page id, or null.
 NativeWindow *windowById(int id);
 
+// What the page does not report through the HTML5 callbacks: the pads
+// (gamepads.cpp, read anew at each call) and the dropped files
+// (file_drop.cpp). Pending: something to report; dispatch reports it
+// through events.h, true when there was something.
+bool gamepadsPending();
+bool dispatchGamepads();
+void listenForDrops(NativeWindow *window);
+bool dropsPending();
+bool dispatchDrops();
+
 }  // namespace web
 
 }  // namespace zel::platform
