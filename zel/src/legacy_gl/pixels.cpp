@@ -97,7 +97,18 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
 // Into the corner of the next of the layer's pixel textures, which only
 // grow: the shader fetches the block's texels alone, and a line of text each
 // frame then costs an upload, not a new texture.
+// A block the same as one still in a texture (a frame's text drawn again
+// the next frame) is drawn from it, with no upload.
 void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) {
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    for (int i = 0; i < State::kPixelTextures; ++i) {
+        const std::vector<uint8_t> &held = s.pixelTextureBlocks[i];
+        if (s.pixelTextureBlockSizes[i][0] == width && s.pixelTextureBlockSizes[i][1] == height &&
+            held.size() == bytes && std::equal(held.begin(), held.end(), rgba)) {
+            s.pixelTexture = s.pixelTextures[i];
+            return;
+        }
+    }
     GLint unpackBuffer = 0;
     ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
@@ -117,6 +128,12 @@ void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) 
         ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
     ES(glTexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    // Forgotten first: should the copy not fit in memory, the texture
+    // holds no block that another could be taken for.
+    s.pixelTextureBlockSizes[turn][0] = s.pixelTextureBlockSizes[turn][1] = 0;
+    s.pixelTextureBlocks[turn].assign(rgba, rgba + bytes);
+    s.pixelTextureBlockSizes[turn][0] = width;
+    s.pixelTextureBlockSizes[turn][1] = height;
     ES(glBindTexture)(GL_TEXTURE_2D, GLuint(unitTexture));
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
 }

@@ -143,6 +143,7 @@ State *createState() {
     auto *s = new (std::nothrow) State;
     if (!s) return nullptr;
     if (!makeProgram(*s)) {
+        destroyPrograms(*s);
         delete s;
         return nullptr;
     }
@@ -173,7 +174,7 @@ void destroyState(State *s) {
     ES(glDeleteTextures)(State::kPixelTextures, s->pixelTextures);
     ES(glDeleteBuffers)(1, &s->vertexBuffer);
     ES(glDeleteVertexArrays)(1, &s->vertexArray);
-    ES(glDeleteProgram)(s->shader.program);
+    destroyPrograms(*s);
     delete s;
 }
 
