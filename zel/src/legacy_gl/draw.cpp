@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "entry_points.h"
 #include "state.h"
 
 namespace zel::legacy_gl {
@@ -209,9 +210,21 @@ bool makeProgram(State &s) {
 
     ES(glGenVertexArrays)(1, &s.vertexArray);
     ES(glGenBuffers)(1, &s.vertexBuffer);
-    GLint vertexArray = 0, arrayBuffer = 0;
+    // What the context has bound when the layer starts on it: from here on
+    // the layer keeps it.
+    GLint program = 0, vertexArray = 0, arrayBuffer = 0, activeTexture = 0, unpackBuffer = 0;
+    ES(glGetIntegerv)(GL_CURRENT_PROGRAM, &program);
     ES(glGetIntegerv)(GL_VERTEX_ARRAY_BINDING, &vertexArray);
     ES(glGetIntegerv)(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    ES(glGetIntegerv)(GL_ACTIVE_TEXTURE, &activeTexture);
+    ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    ES(glGetIntegerv)(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &s.textureUnits);
+    s.own = {GLuint(program), GLuint(vertexArray), GLuint(arrayBuffer)};
+    s.es = s.own;
+    s.activeTexture = GLenum(activeTexture);
+    s.unpackBuffer = GLuint(unpackBuffer);
+    s.ownObjects = program || vertexArray || arrayBuffer || activeTexture != GL_TEXTURE0;
+    s.boundOnActiveUnit = activeTexture == GL_TEXTURE0;
     ES(glBindVertexArray)(s.vertexArray);
     ES(glBindBuffer)(GL_ARRAY_BUFFER, s.vertexBuffer);
     const auto stride = GLsizei(sizeof(Vertex));
@@ -225,6 +238,48 @@ bool makeProgram(State &s) {
     ES(glBindVertexArray)(GLuint(vertexArray));
     ES(glBindBuffer)(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
     return true;
+}
+
+namespace {
+
+void bindProgram(State &s, GLuint program) {
+    if (s.es.program != program) ES(glUseProgram)(program);
+    s.es.program = program;
+}
+void bindVertexArray(State &s, GLuint vertexArray) {
+    if (s.es.vertexArray != vertexArray) ES(glBindVertexArray)(vertexArray);
+    s.es.vertexArray = vertexArray;
+}
+void bindArrayBuffer(State &s, GLuint buffer) {
+    if (s.es.arrayBuffer != buffer) ES(glBindBuffer)(GL_ARRAY_BUFFER, buffer);
+    s.es.arrayBuffer = buffer;
+}
+
+// The program's bindings, back where the layer's draws left its own.
+void restoreOwn(State &s) {
+    bindProgram(s, s.own.program);
+    bindVertexArray(s, s.own.vertexArray);
+    bindArrayBuffer(s, s.own.arrayBuffer);
+}
+
+// For an ES call of the program's own: what the layer gathered is drawn
+// first, and the program's bindings are ES's from now on.
+State *ownCall() {
+    State *s = current;
+    if (!s) return nullptr;
+    if (!s->inBegin) flushBatch(*s);
+    s->ownObjects = true;
+    restoreOwn(*s);
+    return s;
+}
+
+}  // namespace
+
+GLuint activeUnitTexture(State &s) {
+    if (s.boundOnActiveUnit) return boundTexture(s).es;
+    GLint texture = 0;
+    ES(glGetIntegerv)(GL_TEXTURE_BINDING_2D, &texture);
+    return GLuint(texture);
 }
 
 void destroyPrograms(State &s) {
@@ -260,25 +315,28 @@ void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, K
         return;
     }
 
-    GLint program = 0, vertexArray = 0, arrayBuffer = 0, activeTexture = 0, unitTexture = 0;
-    ES(glGetIntegerv)(GL_CURRENT_PROGRAM, &program);
-    ES(glGetIntegerv)(GL_VERTEX_ARRAY_BINDING, &vertexArray);
-    ES(glGetIntegerv)(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    ES(glGetIntegerv)(GL_ACTIVE_TEXTURE, &activeTexture);
     // The layer samples unit 0. Its texture is bound there unless the
-    // program chose another unit since; a pixel rectangle's is bound for
-    // the draw alone.
-    if (activeTexture != GL_TEXTURE0) ES(glActiveTexture)(GL_TEXTURE0);
-    const GLuint texture = kind == Kind::primitives ? boundTexture(s).es : s.pixelTexture;
-    const bool rebind = kind != Kind::primitives || activeTexture != GL_TEXTURE0;
+    // program chose another unit; a pixel rectangle's is bound for the draw
+    // alone.
+    const bool otherUnit = s.activeTexture != GL_TEXTURE0;
+    if (otherUnit) ES(glActiveTexture)(GL_TEXTURE0);
+    GLuint unitTexture = 0;
+    const bool rebind = kind != Kind::primitives || otherUnit;
     if (rebind) {
-        ES(glGetIntegerv)(GL_TEXTURE_BINDING_2D, &unitTexture);
-        ES(glBindTexture)(GL_TEXTURE_2D, texture);
+        if (otherUnit) {
+            GLint bound = 0;
+            ES(glGetIntegerv)(GL_TEXTURE_BINDING_2D, &bound);
+            unitTexture = GLuint(bound);
+        } else {
+            unitTexture = activeUnitTexture(s);
+        }
+        ES(glBindTexture)
+        (GL_TEXTURE_2D, kind == Kind::primitives ? boundTexture(s).es : s.pixelTexture);
     }
 
-    ES(glUseProgram)(p->program);
-    ES(glBindVertexArray)(s.vertexArray);
-    ES(glBindBuffer)(GL_ARRAY_BUFFER, s.vertexBuffer);
+    bindProgram(s, p->program);
+    bindVertexArray(s, s.vertexArray);
+    bindArrayBuffer(s, s.vertexBuffer);
     ES(glBufferData)(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Vertex)), vertices, GL_STREAM_DRAW);
 
     // Each program keeps its uniforms: only what changed since its last
@@ -299,11 +357,9 @@ void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, K
     }
     ES(glDrawArrays)(mode, 0, GLsizei(count));
 
-    ES(glUseProgram)(GLuint(program));
-    ES(glBindVertexArray)(GLuint(vertexArray));
-    ES(glBindBuffer)(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
-    if (rebind) ES(glBindTexture)(GL_TEXTURE_2D, GLuint(unitTexture));
-    if (activeTexture != GL_TEXTURE0) ES(glActiveTexture)(GLenum(activeTexture));
+    if (s.ownObjects) restoreOwn(s);
+    if (rebind) ES(glBindTexture)(GL_TEXTURE_2D, unitTexture);
+    if (otherUnit) ES(glActiveTexture)(s.activeTexture);
 }
 
 void flushBatch(State &s) {
@@ -313,3 +369,78 @@ void flushBatch(State &s) {
 }
 
 }  // namespace zel::legacy_gl
+
+using namespace zel::legacy_gl;
+
+// ES calls of the program's own that change what the layer keeps: passed
+// on, and kept.
+extern "C" {
+
+void ZEL_LEGACY_GL(glUseProgram)(GLuint program) {
+    if (State *s = ownCall()) s->own.program = s->es.program = program;
+    ES(glUseProgram)(program);
+}
+
+void ZEL_LEGACY_GL(glBindVertexArray)(GLuint array) {
+    if (State *s = ownCall()) s->own.vertexArray = s->es.vertexArray = array;
+    ES(glBindVertexArray)(array);
+}
+
+void ZEL_LEGACY_GL(glBindBuffer)(GLenum target, GLuint buffer) {
+    if (State *s = ownCall()) {
+        if (target == GL_ARRAY_BUFFER) s->own.arrayBuffer = s->es.arrayBuffer = buffer;
+        if (target == GL_PIXEL_UNPACK_BUFFER) s->unpackBuffer = buffer;
+    }
+    ES(glBindBuffer)(target, buffer);
+}
+
+void ZEL_LEGACY_GL(glDeleteBuffers)(GLsizei n, const GLuint *buffers) {
+    if (State *s = ownCall(); s && buffers) {
+        // Deleting a bound buffer unbinds it.
+        for (GLsizei i = 0; i < n; ++i) {
+            if (buffers[i] == 0) continue;
+            if (s->own.arrayBuffer == buffers[i]) s->own.arrayBuffer = s->es.arrayBuffer = 0;
+            if (s->unpackBuffer == buffers[i]) s->unpackBuffer = 0;
+        }
+    }
+    ES(glDeleteBuffers)(n, buffers);
+}
+
+void ZEL_LEGACY_GL(glDeleteVertexArrays)(GLsizei n, const GLuint *arrays) {
+    if (State *s = ownCall(); s && arrays) {
+        for (GLsizei i = 0; i < n; ++i)
+            if (arrays[i] != 0 && s->own.vertexArray == arrays[i])
+                s->own.vertexArray = s->es.vertexArray = 0;
+    }
+    ES(glDeleteVertexArrays)(n, arrays);
+}
+
+void ZEL_LEGACY_GL(glActiveTexture)(GLenum texture) {
+    if (State *s = ownCall()) {
+        if (texture != s->activeTexture) s->boundOnActiveUnit = false;
+        // A unit ES refuses leaves the active one as it was.
+        if (texture >= GL_TEXTURE0 && texture - GL_TEXTURE0 < GLenum(s->textureUnits))
+            s->activeTexture = texture;
+    }
+    ES(glActiveTexture)(texture);
+}
+
+// The vertex array's own state: the layer's must not take it.
+void ZEL_LEGACY_GL(glEnableVertexAttribArray)(GLuint index) {
+    ownCall();
+    ES(glEnableVertexAttribArray)(index);
+}
+
+void ZEL_LEGACY_GL(glDisableVertexAttribArray)(GLuint index) {
+    ownCall();
+    ES(glDisableVertexAttribArray)(index);
+}
+
+void ZEL_LEGACY_GL(glVertexAttribPointer)(GLuint index, GLint size, GLenum type,
+                                          GLboolean normalized, GLsizei stride,
+                                          const void *pointer) {
+    ownCall();
+    ES(glVertexAttribPointer)(index, size, type, normalized, stride, pointer);
+}
+
+}  // extern "C"

@@ -109,15 +109,13 @@ void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) 
             return;
         }
     }
-    GLint unpackBuffer = 0;
-    ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    const GLuint unpackBuffer = s.unpackBuffer;
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
     const int turn = s.nextPixelTexture;
     s.nextPixelTexture = (turn + 1) % State::kPixelTextures;
     s.pixelTexture = s.pixelTextures[turn];
     GLsizei *size = s.pixelTextureSizes[turn];
-    GLint unitTexture = 0;
-    ES(glGetIntegerv)(GL_TEXTURE_BINDING_2D, &unitTexture);
+    const GLuint unitTexture = activeUnitTexture(s);
     ES(glBindTexture)(GL_TEXTURE_2D, s.pixelTexture);
     if (width > size[0] || height > size[1]) {
         size[0] = std::max(width, size[0]);
@@ -134,8 +132,8 @@ void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) 
     s.pixelTextureBlocks[turn].assign(rgba, rgba + bytes);
     s.pixelTextureBlockSizes[turn][0] = width;
     s.pixelTextureBlockSizes[turn][1] = height;
-    ES(glBindTexture)(GL_TEXTURE_2D, GLuint(unitTexture));
-    if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+    ES(glBindTexture)(GL_TEXTURE_2D, unitTexture);
+    if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, unpackBuffer);
 }
 
 // Draws a block of RGBA pixels (a rectangle's or a bitmap's) at origin, in

@@ -136,6 +136,7 @@ void applyEsState(State &s, const Attributes &a, const Attributes *was) {
         // A name deleted since it was saved binds anew, as in OpenGL.
         if (!t.es) ES(glGenTextures)(1, &t.es);
         ES(glBindTexture)(GL_TEXTURE_2D, t.es);
+        s.boundOnActiveUnit = true;
     }
 }
 

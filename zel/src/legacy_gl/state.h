@@ -169,6 +169,11 @@ struct Program {
     GLint sentPixelSize[2] = {-1, -1};
 };
 
+// The ES bindings the layer's draws change.
+struct Bindings {
+    GLuint program = 0, vertexArray = 0, arrayBuffer = 0;
+};
+
 struct State {
     Attributes attributes;
     std::vector<Matrix> modelview{Matrix()}, projection{Matrix()}, textureMatrix{Matrix()};
@@ -192,6 +197,19 @@ struct State {
     std::unordered_map<uint32_t, Program> programs;  // by their combination
     GLuint vertexShader = 0;                         // the one all programs share
     GLuint vertexArray = 0, vertexBuffer = 0;
+    // The layer owns its context's ES state, so it keeps the bindings rather
+    // than asking ES on every draw: as ES has them now, and as the program
+    // last set them through the layer's entry points (draw.cpp). Until a
+    // program binds objects of its own, the layer's stay bound between its
+    // draws; from then on each draw sets the program's back.
+    Bindings es, own;
+    bool ownObjects = false;
+    GLenum activeTexture = GL_TEXTURE0;  // the program's
+    GLuint unpackBuffer = 0;             // the program's GL_PIXEL_UNPACK_BUFFER
+    GLint textureUnits = 8;
+    // Whether the active unit holds the bound texture's ES texture, as it
+    // does unless the program changed units since the layer last bound it.
+    bool boundOnActiveUnit = true;
     // Pixel rectangles go round these in turn: an upload into a texture the
     // frame still draws with waits for that drawing.
     static constexpr int kPixelTextures = 8;
@@ -247,6 +265,9 @@ void applyEsState(State &s, const Attributes &a, const Attributes *was);
 // false when ES takes none of them.
 bool makeProgram(State &s);
 void destroyPrograms(State &s);
+// The program's ES texture on the active unit, to bind again after the
+// layer's own: kept, or asked of ES when the program changed units.
+GLuint activeUnitTexture(State &s);
 
 // Pixel rectangles: unpacks a client block in format/type with the unpack
 // state and the pixel transfer into RGBA bytes, bottom row first. false

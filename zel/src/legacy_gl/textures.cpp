@@ -181,6 +181,7 @@ void ZEL_LEGACY_GL(glDeleteTextures)(GLsizei n, const GLuint *textures) {
         if (s->attributes.texture2D == name) {
             s->attributes.texture2D = 0;
             ES(glBindTexture)(GL_TEXTURE_2D, s->textures[0].es);
+            s->boundOnActiveUnit = true;
         }
         if (found->second.es) ES(glDeleteTextures)(1, &found->second.es);
         s->textures.erase(found);
@@ -204,6 +205,7 @@ void ZEL_LEGACY_GL(glBindTexture)(GLenum target, GLuint texture) {
         if (!t.es) ES(glGenTextures)(1, &t.es);
         s->attributes.texture2D = texture;
         ES(glBindTexture)(GL_TEXTURE_2D, t.es);
+        s->boundOnActiveUnit = true;
     });
 }
 
