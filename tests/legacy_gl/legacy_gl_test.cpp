@@ -385,6 +385,17 @@ void ownDrawingBesideTheLayer(size_t) {
     zel::legacy_gl::State *state = zel::legacy_gl::createState();
     ASSERT_NE(state, nullptr);
     zel::legacy_gl::makeCurrent(state);
+    // Before the program binds anything its bindings are none, whatever the
+    // layer's draws keep bound in ES.
+    zel_legacy_glBegin(GL_POINTS);
+    zel_legacy_glVertex2i(0, 0);
+    zel_legacy_glEnd();
+    zel::legacy_gl::flush();
+    for (GLenum binding : {GL_CURRENT_PROGRAM, GL_VERTEX_ARRAY_BINDING, GL_ARRAY_BUFFER_BINDING}) {
+        GLint name = -1;
+        zel_legacy_glGetIntegerv(binding, &name);
+        EXPECT_EQ(name, 0) << std::hex << binding;
+    }
     GLuint program = glCreateProgram();
     GLuint vertex = compiled(GL_VERTEX_SHADER,
                              "#version 300 es\nin vec2 at;\n"
@@ -443,6 +454,9 @@ void ownDrawingBesideTheLayer(size_t) {
     EXPECT_EQ(bound[0], GLint(program));
     EXPECT_EQ(bound[1], GLint(array));
     EXPECT_EQ(bound[2], GLint(buffer));
+    GLint asked = 0;
+    zel_legacy_glGetIntegerv(GL_CURRENT_PROGRAM, &asked);
+    EXPECT_EQ(asked, GLint(program));
     const std::vector<unsigned char> pixels = framePixels();
     auto at = [&pixels](int x, int y) {
         const unsigned char *p = &pixels[size_t((y * kWidth + x) * 4)];

@@ -305,6 +305,13 @@ bool query(State &s, GLenum pname, Answer &r) {
         case GL_POINT_SIZE: r.add(double(a.pointSize)); return true;
         case GL_LINE_WIDTH: r.add(double(a.lineWidth)); return true;
         case GL_TEXTURE_BINDING_2D: r.add(double(a.texture2D)); return true;
+        // The program's bindings, which the layer keeps: ES may have its own
+        // bound between its draws.
+        case GL_CURRENT_PROGRAM: r.add(double(s.own.program)); return true;
+        case GL_VERTEX_ARRAY_BINDING: r.add(double(s.own.vertexArray)); return true;
+        case GL_ARRAY_BUFFER_BINDING: r.add(double(s.own.arrayBuffer)); return true;
+        case GL_PIXEL_UNPACK_BUFFER_BINDING: r.add(double(s.unpackBuffer)); return true;
+        case GL_ACTIVE_TEXTURE: r.add(double(s.activeTexture)); return true;
         case GL_ZOOM_X: r.add(double(a.pixel.zoomX)); return true;
         case GL_ZOOM_Y: r.add(double(a.pixel.zoomY)); return true;
         case GL_RED_SCALE: r.add(double(a.pixel.scale[0])); return true;
