@@ -53,9 +53,10 @@ out vec4 fragColour;
 void main() {
     vec4 c = vColour;
 #if KIND != 0
+    // The quad covers the block's fragments alone; the clamp only keeps a
+    // rounding at its edges inside the block.
     ivec2 texel = ivec2(floor((gl_FragCoord.xy - pixelOrigin) / pixelZoom));
-    if (any(lessThan(texel, ivec2(0))) || any(greaterThanEqual(texel, pixelSize))) discard;
-    vec4 t = texelFetch(image, texel, 0);
+    vec4 t = texelFetch(image, clamp(texel, ivec2(0), pixelSize - 1), 0);
 #if KIND == 1
     c = t;
 #else

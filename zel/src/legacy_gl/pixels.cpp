@@ -62,8 +62,9 @@ void applyTransfer(const PixelMode &mode, std::vector<uint8_t> &rgba) {
 
 // The rectangle's quad in clip coordinates of a viewport over the largest
 // surface, so that a rectangle beyond the program's viewport still draws,
-// as glDrawPixels does; one pixel larger each way, the shader taking the
-// exact pixels.
+// as glDrawPixels does. Its edges are those of the pixels whose centres lie
+// in the zoomed block (half-open, on the origin's side for a positive zoom
+// and on the far side for a mirrored one), so the shader discards none.
 void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windowZ, Kind kind,
                    const float origin[2], const float zoom[2], const GLint size[2],
                    const float colour[4]) {
@@ -71,8 +72,19 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
     const float width = float(s.maxViewport[0]), height = float(s.maxViewport[1]);
     const double n = a.depthRange[0], f = a.depthRange[1];
     const float z = f == n ? 0.0f : float((2 * double(windowZ) - n - f) / (f - n));
-    float left = std::min(x0, x1) - 1, right = std::max(x0, x1) + 1;
-    float bottom = std::min(y0, y1) - 1, top = std::max(y0, y1) + 1;
+    auto edges = [](float a, float b, float zoom, float &low, float &high) {
+        const float lo = std::min(a, b) - 0.5f, hi = std::max(a, b) - 0.5f;
+        if (zoom > 0) {
+            low = std::ceil(lo);
+            high = std::ceil(hi);
+        } else {
+            low = std::floor(lo) + 1;
+            high = std::floor(hi) + 1;
+        }
+    };
+    float left, right, bottom, top;
+    edges(x0, x1, zoom[0], left, right);
+    edges(y0, y1, zoom[1], bottom, top);
     auto clipX = [width](float x) { return 2 * x / width - 1; };
     auto clipY = [height](float y) { return 2 * y / height - 1; };
     const float corners[6][2] = {{left, bottom}, {right, bottom}, {right, top},
