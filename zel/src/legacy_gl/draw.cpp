@@ -271,10 +271,18 @@ State *ownCall() {
     if (!s->inBegin) flushBatch(*s);
     s->ownObjects = true;
     restoreOwn(*s);
+    programViewport(*s);
     return s;
 }
 
 }  // namespace
+
+void programViewport(State &s) {
+    if (!s.pixelViewport) return;
+    const GLint *v = s.attributes.viewport;
+    ES(glViewport)(v[0], v[1], v[2], v[3]);
+    s.pixelViewport = false;
+}
 
 GLuint activeUnitTexture(State &s) {
     if (s.boundOnActiveUnit) return boundTexture(s).es;
@@ -310,6 +318,7 @@ void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, K
     // GL_ALWAYS passes every fragment: no test at all.
     if (a.enabled[kAlphaTest] && a.alphaFunc != GL_ALWAYS)
         variant.alphaFunc = int(a.alphaFunc - GL_NEVER);
+    if (kind == Kind::primitives) programViewport(s);
     Program *p = programFor(s, variant);
     if (!p) {
         setError(s, GL_OUT_OF_MEMORY);

@@ -99,9 +99,13 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
     const bool cull = a.enabled[kCullFace], offset = a.enabled[kPolygonOffsetFill];
     if (cull) ES(glDisable)(GL_CULL_FACE);
     if (offset) ES(glDisable)(GL_POLYGON_OFFSET_FILL);
-    ES(glViewport)(0, 0, s.maxViewport[0], s.maxViewport[1]);
+    // The surface's viewport stays for the next rectangle (a frame of text
+    // draws several) until a primitive or a program's own draw needs the
+    // program's.
+    if (!s.pixelViewport) ES(glViewport)(0, 0, s.maxViewport[0], s.maxViewport[1]);
+    s.pixelViewport = true;
     drawVertices(s, GL_TRIANGLES, v, 6, kind, origin, zoom, size);
-    ES(glViewport)(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
+    if (s.ownObjects) programViewport(s);
     if (cull) ES(glEnable)(GL_CULL_FACE);
     if (offset) ES(glEnable)(GL_POLYGON_OFFSET_FILL);
 }

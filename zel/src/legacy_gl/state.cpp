@@ -122,8 +122,10 @@ void applyEsState(State &s, const Attributes &a, const Attributes *was) {
     if (!was || was->depthFunc != a.depthFunc) ES(glDepthFunc)(a.depthFunc);
     if (!was || was->depthMask != a.depthMask) ES(glDepthMask)(a.depthMask);
     if (!was || was->clearDepth != a.clearDepth) ES(glClearDepthf)(GLfloat(a.clearDepth));
-    if (!was || !same(was->viewport, a.viewport))
+    if (!was || !same(was->viewport, a.viewport)) {
         ES(glViewport)(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
+        s.pixelViewport = false;
+    }
     if (!was || !same(was->depthRange, a.depthRange))
         ES(glDepthRangef)(GLfloat(a.depthRange[0]), GLfloat(a.depthRange[1]));
     if (!was || !same(was->scissor, a.scissor))
@@ -697,6 +699,7 @@ void ZEL_LEGACY_GL(glViewport)(GLint x, GLint y, GLsizei width, GLsizei height) 
     v[2] = std::min<GLint>(width, s->maxViewport[0]);
     v[3] = std::min<GLint>(height, s->maxViewport[1]);
     ES(glViewport)(v[0], v[1], v[2], v[3]);
+    s->pixelViewport = false;
 }
 
 void ZEL_LEGACY_GL(glScissor)(GLint x, GLint y, GLsizei width, GLsizei height) {

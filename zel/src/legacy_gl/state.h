@@ -210,6 +210,9 @@ struct State {
     // Whether the active unit holds the bound texture's ES texture, as it
     // does unless the program changed units since the layer last bound it.
     bool boundOnActiveUnit = true;
+    // Whether ES has the whole surface's viewport the pixel rectangles are
+    // drawn in, rather than the program's.
+    bool pixelViewport = false;
     // Pixel rectangles go round these in turn: an upload into a texture the
     // frame still draws with waits for that drawing.
     static constexpr int kPixelTextures = 8;
@@ -268,6 +271,8 @@ void destroyPrograms(State &s);
 // The program's ES texture on the active unit, to bind again after the
 // layer's own: kept, or asked of ES when the program changed units.
 GLuint activeUnitTexture(State &s);
+// The program's viewport in ES again after pixel rectangles.
+void programViewport(State &s);
 
 // Pixel rectangles: unpacks a client block in format/type with the unpack
 // state and the pixel transfer into RGBA bytes, bottom row first. false
