@@ -723,6 +723,11 @@ void ZEL_LEGACY_GL(glDepthRange)(GLdouble zNear, GLdouble zFar) {
 }
 
 void ZEL_LEGACY_GL(glBlendFunc)(GLenum sfactor, GLenum dfactor) {
+    // The same again (the library's text sets it for each block) changes
+    // nothing: no draw of the batch, no ES call.
+    if (current && !current->inBegin && current->attributes.blendSrc == sfactor &&
+        current->attributes.blendDst == dfactor)
+        return;
     State *s = changing();
     if (!s) return;
     // OpenGL 1.1 takes GL_SRC_ALPHA_SATURATE as a source factor only.
@@ -737,6 +742,7 @@ void ZEL_LEGACY_GL(glBlendFunc)(GLenum sfactor, GLenum dfactor) {
 }
 
 void ZEL_LEGACY_GL(glBlendEquation)(GLenum mode) {
+    if (current && !current->inBegin && current->attributes.blendEquation == mode) return;
     State *s = changing();
     if (!s) return;
     switch (mode) {
