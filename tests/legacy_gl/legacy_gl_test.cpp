@@ -325,7 +325,7 @@ void drawsWithAnotherUnitActive(size_t) {
     ASSERT_NE(state, nullptr);
     zel::legacy_gl::makeCurrent(state);
     GLuint programs = 0;
-    glActiveTexture(GL_TEXTURE1);
+    zel_legacy_glActiveTexture(GL_TEXTURE1);
     glGenTextures(1, &programs);
     glBindTexture(GL_TEXTURE_2D, programs);
     // What the layer is given from here binds on unit 1, as in OpenGL.
@@ -368,6 +368,126 @@ void drawsWithAnotherUnitActive(size_t) {
     releaseSurface(surface);
 }
 
+GLuint compiled(GLenum type, const char *source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// A program's own ES drawing (core_triangle's) between the layer's draws:
+// its program, vertex array and buffer, bound through the layer's entry
+// points, are bound again after each of the layer's draws, so that its
+// next draw needs no binding; and the layer's draws still show.
+void ownDrawingBesideTheLayer(size_t) {
+    Surface surface;
+    ASSERT_TRUE(makeSurface(true, surface));
+    zel::legacy_gl::State *state = zel::legacy_gl::createState();
+    ASSERT_NE(state, nullptr);
+    zel::legacy_gl::makeCurrent(state);
+    // Before the program binds anything its bindings are none, whatever the
+    // layer's draws keep bound in ES.
+    zel_legacy_glBegin(GL_POINTS);
+    zel_legacy_glVertex2i(0, 0);
+    zel_legacy_glEnd();
+    zel::legacy_gl::flush();
+    for (GLenum binding : {GL_CURRENT_PROGRAM, GL_VERTEX_ARRAY_BINDING, GL_ARRAY_BUFFER_BINDING}) {
+        GLint name = -1;
+        zel_legacy_glGetIntegerv(binding, &name);
+        EXPECT_EQ(name, 0) << std::hex << binding;
+    }
+    GLuint program = glCreateProgram();
+    GLuint vertex = compiled(GL_VERTEX_SHADER,
+                             "#version 300 es\nin vec2 at;\n"
+                             "void main() { gl_Position = vec4(at, 0.0, 1.0); }\n");
+    GLuint fragment = compiled(GL_FRAGMENT_SHADER,
+                               "#version 300 es\nprecision mediump float;\nout vec4 c;\n"
+                               "void main() { c = vec4(0.0, 0.0, 1.0, 1.0); }\n");
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_TRUE(linked);
+    // A quad over the frame's left half, as two triangles.
+    const GLfloat corners[] = {-1, -1, 0, -1, 0, 1, -1, -1, 0, 1, -1, 1};
+    GLuint array = 0, buffer = 0;
+    glGenVertexArrays(1, &array);
+    glGenBuffers(1, &buffer);
+    zel_legacy_glUseProgram(program);
+    zel_legacy_glBindVertexArray(array);
+    zel_legacy_glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    zel_legacy_glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    zel_legacy_glEnableVertexAttribArray(0);
+
+    zel_legacy_glViewport(0, 0, kWidth, kHeight);
+    zel_legacy_glMatrixMode(GL_PROJECTION);
+    zel_legacy_gluOrtho2D(0, kWidth, 0, kHeight);
+    zel_legacy_glClear(GL_COLOR_BUFFER_BIT);
+    // The layer draws, then the program, then the layer over both.
+    zel_legacy_glColor3f(1, 0, 0);
+    zel_legacy_glBegin(GL_QUADS);
+    zel_legacy_glVertex2i(0, 0);
+    zel_legacy_glVertex2i(kWidth, 0);
+    zel_legacy_glVertex2i(kWidth, 10);
+    zel_legacy_glVertex2i(0, 10);
+    zel_legacy_glEnd();
+    const GLubyte green[2 * 2 * 3] = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
+    zel_legacy_glRasterPos2i(kWidth - 4, kHeight - 4);
+    zel_legacy_glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    zel_legacy_glDrawPixels(2, 2, GL_RGB, GL_UNSIGNED_BYTE, green);
+    zel::legacy_gl::flush();
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    zel_legacy_glBegin(GL_QUADS);
+    zel_legacy_glVertex2i(0, 20);
+    zel_legacy_glVertex2i(10, 20);
+    zel_legacy_glVertex2i(10, 30);
+    zel_legacy_glVertex2i(0, 30);
+    zel_legacy_glEnd();
+    zel::legacy_gl::flush();
+    EXPECT_EQ(zel_legacy_glGetError(), GLenum(GL_NO_ERROR));
+    GLint bound[3] = {};
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound[0]);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound[1]);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound[2]);
+    EXPECT_EQ(bound[0], GLint(program));
+    EXPECT_EQ(bound[1], GLint(array));
+    EXPECT_EQ(bound[2], GLint(buffer));
+    GLint asked = 0;
+    zel_legacy_glGetIntegerv(GL_CURRENT_PROGRAM, &asked);
+    EXPECT_EQ(asked, GLint(program));
+    const std::vector<unsigned char> pixels = framePixels();
+    auto at = [&pixels](int x, int y) {
+        const unsigned char *p = &pixels[size_t((y * kWidth + x) * 4)];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(kWidth - 2, 5), (std::vector<int>{255, 0, 0})) << "the layer's first quad";
+    EXPECT_EQ(at(kWidth - 3, kHeight - 3), (std::vector<int>{0, 255, 0})) << "the layer's pixels";
+    EXPECT_EQ(at(kWidth / 4, kHeight / 2), (std::vector<int>{0, 0, 255})) << "the program's";
+    EXPECT_EQ(at(5, 25), (std::vector<int>{255, 0, 0})) << "the layer's last quad";
+    EXPECT_EQ(at(kWidth * 3 / 4, kHeight / 2), (std::vector<int>{0, 0, 0}));
+    zel_legacy_glUseProgram(0);
+    zel_legacy_glBindVertexArray(0);
+    zel_legacy_glDeleteVertexArrays(1, &array);
+    zel_legacy_glDeleteBuffers(1, &buffer);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    glDeleteProgram(program);
+    // The layer draws on with its own, the program's deleted.
+    zel_legacy_glBegin(GL_QUADS);
+    zel_legacy_glVertex2i(kWidth - 10, 20);
+    zel_legacy_glVertex2i(kWidth, 20);
+    zel_legacy_glVertex2i(kWidth, 30);
+    zel_legacy_glVertex2i(kWidth - 10, 30);
+    zel_legacy_glEnd();
+    zel::legacy_gl::flush();
+    EXPECT_EQ(zel_legacy_glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(framePixels()[size_t((25 * kWidth + kWidth - 5) * 4)], 255);
+    zel::legacy_gl::destroyState(state);
+    releaseSurface(surface);
+}
+
 std::string fileText(const std::string &path) {
     std::ifstream file(path);
     std::stringstream text;
@@ -395,7 +515,7 @@ void entryPointsByName(size_t) {
     EXPECT_EQ(zel::legacy_gl::entryPoint("gluPerspective"),
               reinterpret_cast<void *>(&zel_legacy_gluPerspective));
     // WebGL's own, and names no one has.
-    EXPECT_EQ(zel::legacy_gl::entryPoint("glBindBuffer"), nullptr);
+    EXPECT_EQ(zel::legacy_gl::entryPoint("glBufferData"), nullptr);
     EXPECT_EQ(zel::legacy_gl::entryPoint("glBeginX"), nullptr);
     EXPECT_EQ(zel::legacy_gl::entryPoint(nullptr), nullptr);
 }
@@ -473,6 +593,9 @@ const bool registered = [] {
     testing::RegisterTest(
         "LegacyGl", "DrawsWithAnotherUnitActive", nullptr, nullptr, __FILE__, __LINE__,
         []() -> LegacyGlTest * { return new LegacyGlTest(drawsWithAnotherUnitActive, 0); });
+    testing::RegisterTest(
+        "LegacyGl", "OwnDrawingBesideTheLayer", nullptr, nullptr, __FILE__, __LINE__,
+        []() -> LegacyGlTest * { return new LegacyGlTest(ownDrawingBesideTheLayer, 0); });
     testing::RegisterTest(
         "LegacyGl", "CoversEveryCallOfTheSources", nullptr, nullptr, __FILE__, __LINE__,
         []() -> LegacyGlTest * { return new LegacyGlTest(coversEveryCallOfTheSources, 0); });

@@ -126,6 +126,19 @@ void L(glColorMask)(GLboolean red, GLboolean green, GLboolean blue, GLboolean al
 void L(glAlphaFunc)(GLenum func, GLfloat ref);
 void L(glCullFace)(GLenum mode);
 void L(glFrontFace)(GLenum mode);
+
+// ES calls of the program's own that change the bindings the layer keeps
+// (draw.cpp)
+void L(glUseProgram)(GLuint program);
+void L(glBindVertexArray)(GLuint array);
+void L(glBindBuffer)(GLenum target, GLuint buffer);
+void L(glDeleteBuffers)(GLsizei n, const GLuint *buffers);
+void L(glDeleteVertexArrays)(GLsizei n, const GLuint *arrays);
+void L(glActiveTexture)(GLenum texture);
+void L(glEnableVertexAttribArray)(GLuint index);
+void L(glDisableVertexAttribArray)(GLuint index);
+void L(glVertexAttribPointer)(GLuint index, GLint size, GLenum type, GLboolean normalized,
+                              GLsizei stride, const void *pointer);
 }
 
 #undef L

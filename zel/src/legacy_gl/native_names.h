@@ -106,3 +106,12 @@
 #define glAlphaFunc zel_legacy_glAlphaFunc
 #define glCullFace zel_legacy_glCullFace
 #define glFrontFace zel_legacy_glFrontFace
+#define glUseProgram zel_legacy_glUseProgram
+#define glBindVertexArray zel_legacy_glBindVertexArray
+#define glBindBuffer zel_legacy_glBindBuffer
+#define glDeleteBuffers zel_legacy_glDeleteBuffers
+#define glDeleteVertexArrays zel_legacy_glDeleteVertexArrays
+#define glActiveTexture zel_legacy_glActiveTexture
+#define glEnableVertexAttribArray zel_legacy_glEnableVertexAttribArray
+#define glDisableVertexAttribArray zel_legacy_glDisableVertexAttribArray
+#define glVertexAttribPointer zel_legacy_glVertexAttribPointer

@@ -62,8 +62,9 @@ void applyTransfer(const PixelMode &mode, std::vector<uint8_t> &rgba) {
 
 // The rectangle's quad in clip coordinates of a viewport over the largest
 // surface, so that a rectangle beyond the program's viewport still draws,
-// as glDrawPixels does; one pixel larger each way, the shader taking the
-// exact pixels.
+// as glDrawPixels does. Its edges are those of the pixels whose centres lie
+// in the zoomed block (half-open, on the origin's side for a positive zoom
+// and on the far side for a mirrored one), so the shader discards none.
 void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windowZ, Kind kind,
                    const float origin[2], const float zoom[2], const GLint size[2],
                    const float colour[4]) {
@@ -71,8 +72,19 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
     const float width = float(s.maxViewport[0]), height = float(s.maxViewport[1]);
     const double n = a.depthRange[0], f = a.depthRange[1];
     const float z = f == n ? 0.0f : float((2 * double(windowZ) - n - f) / (f - n));
-    float left = std::min(x0, x1) - 1, right = std::max(x0, x1) + 1;
-    float bottom = std::min(y0, y1) - 1, top = std::max(y0, y1) + 1;
+    auto edges = [](float a, float b, float zoom, float &low, float &high) {
+        const float lo = std::min(a, b) - 0.5f, hi = std::max(a, b) - 0.5f;
+        if (zoom > 0) {
+            low = std::ceil(lo);
+            high = std::ceil(hi);
+        } else {
+            low = std::floor(lo) + 1;
+            high = std::floor(hi) + 1;
+        }
+    };
+    float left, right, bottom, top;
+    edges(x0, x1, zoom[0], left, right);
+    edges(y0, y1, zoom[1], bottom, top);
     auto clipX = [width](float x) { return 2 * x / width - 1; };
     auto clipY = [height](float y) { return 2 * y / height - 1; };
     const float corners[6][2] = {{left, bottom}, {right, bottom}, {right, top},
@@ -87,9 +99,13 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
     const bool cull = a.enabled[kCullFace], offset = a.enabled[kPolygonOffsetFill];
     if (cull) ES(glDisable)(GL_CULL_FACE);
     if (offset) ES(glDisable)(GL_POLYGON_OFFSET_FILL);
-    ES(glViewport)(0, 0, s.maxViewport[0], s.maxViewport[1]);
+    // The surface's viewport stays for the next rectangle (a frame of text
+    // draws several) until a primitive or a program's own draw needs the
+    // program's.
+    if (!s.pixelViewport) ES(glViewport)(0, 0, s.maxViewport[0], s.maxViewport[1]);
+    s.pixelViewport = true;
     drawVertices(s, GL_TRIANGLES, v, 6, kind, origin, zoom, size);
-    ES(glViewport)(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
+    if (s.ownObjects) programViewport(s);
     if (cull) ES(glEnable)(GL_CULL_FACE);
     if (offset) ES(glEnable)(GL_POLYGON_OFFSET_FILL);
 }
@@ -97,16 +113,25 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
 // Into the corner of the next of the layer's pixel textures, which only
 // grow: the shader fetches the block's texels alone, and a line of text each
 // frame then costs an upload, not a new texture.
+// A block the same as one still in a texture (a frame's text drawn again
+// the next frame) is drawn from it, with no upload.
 void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) {
-    GLint unpackBuffer = 0;
-    ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    for (int i = 0; i < State::kPixelTextures; ++i) {
+        const std::vector<uint8_t> &held = s.pixelTextureBlocks[i];
+        if (s.pixelTextureBlockSizes[i][0] == width && s.pixelTextureBlockSizes[i][1] == height &&
+            held.size() == bytes && std::equal(held.begin(), held.end(), rgba)) {
+            s.pixelTexture = s.pixelTextures[i];
+            return;
+        }
+    }
+    const GLuint unpackBuffer = s.unpackBuffer;
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
     const int turn = s.nextPixelTexture;
     s.nextPixelTexture = (turn + 1) % State::kPixelTextures;
     s.pixelTexture = s.pixelTextures[turn];
     GLsizei *size = s.pixelTextureSizes[turn];
-    GLint unitTexture = 0;
-    ES(glGetIntegerv)(GL_TEXTURE_BINDING_2D, &unitTexture);
+    const GLuint unitTexture = activeUnitTexture(s);
     ES(glBindTexture)(GL_TEXTURE_2D, s.pixelTexture);
     if (width > size[0] || height > size[1]) {
         size[0] = std::max(width, size[0]);
@@ -117,8 +142,14 @@ void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) 
         ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
     ES(glTexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    ES(glBindTexture)(GL_TEXTURE_2D, GLuint(unitTexture));
-    if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+    // Forgotten first: should the copy not fit in memory, the texture
+    // holds no block that another could be taken for.
+    s.pixelTextureBlockSizes[turn][0] = s.pixelTextureBlockSizes[turn][1] = 0;
+    s.pixelTextureBlocks[turn].assign(rgba, rgba + bytes);
+    s.pixelTextureBlockSizes[turn][0] = width;
+    s.pixelTextureBlockSizes[turn][1] = height;
+    ES(glBindTexture)(GL_TEXTURE_2D, unitTexture);
+    if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, unpackBuffer);
 }
 
 // Draws a block of RGBA pixels (a rectangle's or a bitmap's) at origin, in

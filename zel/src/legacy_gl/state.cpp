@@ -122,8 +122,10 @@ void applyEsState(State &s, const Attributes &a, const Attributes *was) {
     if (!was || was->depthFunc != a.depthFunc) ES(glDepthFunc)(a.depthFunc);
     if (!was || was->depthMask != a.depthMask) ES(glDepthMask)(a.depthMask);
     if (!was || was->clearDepth != a.clearDepth) ES(glClearDepthf)(GLfloat(a.clearDepth));
-    if (!was || !same(was->viewport, a.viewport))
+    if (!was || !same(was->viewport, a.viewport)) {
         ES(glViewport)(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
+        s.pixelViewport = false;
+    }
     if (!was || !same(was->depthRange, a.depthRange))
         ES(glDepthRangef)(GLfloat(a.depthRange[0]), GLfloat(a.depthRange[1]));
     if (!was || !same(was->scissor, a.scissor))
@@ -136,6 +138,7 @@ void applyEsState(State &s, const Attributes &a, const Attributes *was) {
         // A name deleted since it was saved binds anew, as in OpenGL.
         if (!t.es) ES(glGenTextures)(1, &t.es);
         ES(glBindTexture)(GL_TEXTURE_2D, t.es);
+        s.boundOnActiveUnit = true;
     }
 }
 
@@ -143,6 +146,7 @@ State *createState() {
     auto *s = new (std::nothrow) State;
     if (!s) return nullptr;
     if (!makeProgram(*s)) {
+        destroyPrograms(*s);
         delete s;
         return nullptr;
     }
@@ -173,7 +177,7 @@ void destroyState(State *s) {
     ES(glDeleteTextures)(State::kPixelTextures, s->pixelTextures);
     ES(glDeleteBuffers)(1, &s->vertexBuffer);
     ES(glDeleteVertexArrays)(1, &s->vertexArray);
-    ES(glDeleteProgram)(s->shader.program);
+    destroyPrograms(*s);
     delete s;
 }
 
@@ -303,6 +307,13 @@ bool query(State &s, GLenum pname, Answer &r) {
         case GL_POINT_SIZE: r.add(double(a.pointSize)); return true;
         case GL_LINE_WIDTH: r.add(double(a.lineWidth)); return true;
         case GL_TEXTURE_BINDING_2D: r.add(double(a.texture2D)); return true;
+        // The program's bindings, which the layer keeps: ES may have its own
+        // bound between its draws.
+        case GL_CURRENT_PROGRAM: r.add(double(s.own.program)); return true;
+        case GL_VERTEX_ARRAY_BINDING: r.add(double(s.own.vertexArray)); return true;
+        case GL_ARRAY_BUFFER_BINDING: r.add(double(s.own.arrayBuffer)); return true;
+        case GL_PIXEL_UNPACK_BUFFER_BINDING: r.add(double(s.unpackBuffer)); return true;
+        case GL_ACTIVE_TEXTURE: r.add(double(s.activeTexture)); return true;
         case GL_ZOOM_X: r.add(double(a.pixel.zoomX)); return true;
         case GL_ZOOM_Y: r.add(double(a.pixel.zoomY)); return true;
         case GL_RED_SCALE: r.add(double(a.pixel.scale[0])); return true;
@@ -688,6 +699,7 @@ void ZEL_LEGACY_GL(glViewport)(GLint x, GLint y, GLsizei width, GLsizei height) 
     v[2] = std::min<GLint>(width, s->maxViewport[0]);
     v[3] = std::min<GLint>(height, s->maxViewport[1]);
     ES(glViewport)(v[0], v[1], v[2], v[3]);
+    s->pixelViewport = false;
 }
 
 void ZEL_LEGACY_GL(glScissor)(GLint x, GLint y, GLsizei width, GLsizei height) {
@@ -711,6 +723,11 @@ void ZEL_LEGACY_GL(glDepthRange)(GLdouble zNear, GLdouble zFar) {
 }
 
 void ZEL_LEGACY_GL(glBlendFunc)(GLenum sfactor, GLenum dfactor) {
+    // The same again (the library's text sets it for each block) changes
+    // nothing: no draw of the batch, no ES call.
+    if (current && !current->inBegin && current->attributes.blendSrc == sfactor &&
+        current->attributes.blendDst == dfactor)
+        return;
     State *s = changing();
     if (!s) return;
     // OpenGL 1.1 takes GL_SRC_ALPHA_SATURATE as a source factor only.
@@ -725,6 +742,7 @@ void ZEL_LEGACY_GL(glBlendFunc)(GLenum sfactor, GLenum dfactor) {
 }
 
 void ZEL_LEGACY_GL(glBlendEquation)(GLenum mode) {
+    if (current && !current->inBegin && current->attributes.blendEquation == mode) return;
     State *s = changing();
     if (!s) return;
     switch (mode) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -156,11 +157,21 @@ constexpr size_t kMaxAttribDepth = 16, kMaxClientAttribDepth = 16;
 // How the fragment shader takes its colour.
 enum class Kind : GLint { primitives = 0, pixels = 1, bitmap = 2 };
 
+// One of the layer's programs: a fragment shader made for a combination of
+// the fixed-function stages (draw.cpp), its uniforms, and the values it was
+// last given (NaN for none yet: a uniform is sent only when it changes).
 struct Program {
     GLuint program = 0;
-    GLint texturing = -1, envMode = -1, envColour = -1, textureHas = -1, kind = -1, alphaTest = -1,
-          alphaFunc = -1, alphaRef = -1, pointSize = -1, sampler = -1, pixelOrigin = -1,
-          pixelZoom = -1, pixelSize = -1;
+    GLint envColour = -1, alphaRef = -1, pointSize = -1, pixelOrigin = -1, pixelZoom = -1,
+          pixelSize = -1;
+    float sentPointSize[1] = {NAN}, sentEnvColour[4] = {NAN, NAN, NAN, NAN},
+          sentAlphaRef[1] = {NAN}, sentPixelOrigin[2] = {NAN, NAN}, sentPixelZoom[2] = {NAN, NAN};
+    GLint sentPixelSize[2] = {-1, -1};
+};
+
+// The ES bindings the layer's draws change.
+struct Bindings {
+    GLuint program = 0, vertexArray = 0, arrayBuffer = 0;
 };
 
 struct State {
@@ -183,13 +194,32 @@ struct State {
     std::unordered_map<GLuint, Texture> textures;  // the program's names; 0 included
     GLuint nextTextureName = 1;
 
-    Program shader;
+    std::unordered_map<uint32_t, Program> programs;  // by their combination
+    GLuint vertexShader = 0;                         // the one all programs share
     GLuint vertexArray = 0, vertexBuffer = 0;
+    // The layer owns its context's ES state, so it keeps the bindings rather
+    // than asking ES on every draw: as ES has them now, and as the program
+    // last set them through the layer's entry points (draw.cpp). Until a
+    // program binds objects of its own, the layer's stay bound between its
+    // draws; from then on each draw sets the program's back.
+    Bindings es, own;
+    bool ownObjects = false;
+    GLenum activeTexture = GL_TEXTURE0;  // the program's
+    GLuint unpackBuffer = 0;             // the program's GL_PIXEL_UNPACK_BUFFER
+    GLint textureUnits = 8;
+    // Whether the active unit holds the bound texture's ES texture, as it
+    // does unless the program changed units since the layer last bound it.
+    bool boundOnActiveUnit = true;
+    // Whether ES has the whole surface's viewport the pixel rectangles are
+    // drawn in, rather than the program's.
+    bool pixelViewport = false;
     // Pixel rectangles go round these in turn: an upload into a texture the
     // frame still draws with waits for that drawing.
     static constexpr int kPixelTextures = 8;
     GLuint pixelTextures[kPixelTextures] = {};
     GLsizei pixelTextureSizes[kPixelTextures][2] = {};
+    std::vector<uint8_t> pixelTextureBlocks[kPixelTextures];  // the block each holds now
+    GLsizei pixelTextureBlockSizes[kPixelTextures][2] = {};
     int nextPixelTexture = 0;
     GLuint pixelTexture = 0;  // the one last uploaded into
     GLint maxViewport[2] = {4096, 4096};
@@ -234,7 +264,15 @@ Texture &boundTexture(State &s);
 // ES calls that mirror the state a: all of it at creation (was null), what
 // differs from was after glPopAttrib.
 void applyEsState(State &s, const Attributes &a, const Attributes *was);
+// The vertex shader, the plainest program, the vertex array and buffer;
+// false when ES takes none of them.
 bool makeProgram(State &s);
+void destroyPrograms(State &s);
+// The program's ES texture on the active unit, to bind again after the
+// layer's own: kept, or asked of ES when the program changed units.
+GLuint activeUnitTexture(State &s);
+// The program's viewport in ES again after pixel rectangles.
+void programViewport(State &s);
 
 // Pixel rectangles: unpacks a client block in format/type with the unpack
 // state and the pixel transfer into RGBA bytes, bottom row first. false

@@ -181,6 +181,7 @@ void ZEL_LEGACY_GL(glDeleteTextures)(GLsizei n, const GLuint *textures) {
         if (s->attributes.texture2D == name) {
             s->attributes.texture2D = 0;
             ES(glBindTexture)(GL_TEXTURE_2D, s->textures[0].es);
+            s->boundOnActiveUnit = true;
         }
         if (found->second.es) ES(glDeleteTextures)(1, &found->second.es);
         s->textures.erase(found);
@@ -204,6 +205,7 @@ void ZEL_LEGACY_GL(glBindTexture)(GLenum target, GLuint texture) {
         if (!t.es) ES(glGenTextures)(1, &t.es);
         s->attributes.texture2D = texture;
         ES(glBindTexture)(GL_TEXTURE_2D, t.es);
+        s->boundOnActiveUnit = true;
     });
 }
 
@@ -247,13 +249,12 @@ void ZEL_LEGACY_GL(glTexImage2D)(GLenum target, GLint level, GLint internalforma
             t->levels |= 1u << level;
         else
             t->levels &= ~(1u << level);
-        GLint unpackBuffer = 0;
-        ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+        const GLuint unpackBuffer = s->unpackBuffer;
         if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
         ES(glTexImage2D)
         (GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
          pixels ? rgba.data() : nullptr);
-        if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+        if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, unpackBuffer);
     });
 }
 
@@ -285,13 +286,12 @@ void ZEL_LEGACY_GL(glTexSubImage2D)(GLenum target, GLint level, GLint xoffset, G
         std::vector<uint8_t> rgba;
         if (!unpackRgba(*s, width, height, format, type, pixels, rgba, true)) return;
         keepBase(t->base, rgba);
-        GLint unpackBuffer = 0;
-        ES(glGetIntegerv)(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+        const GLuint unpackBuffer = s->unpackBuffer;
         if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
         ES(glTexSubImage2D)
         (GL_TEXTURE_2D, level, xoffset, yoffset, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
          rgba.data());
-        if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+        if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, unpackBuffer);
     });
 }
 
