@@ -2,14 +2,18 @@
 // for every variant the direct reader takes, both give the same record, byte
 // for byte, and refuse the same broken files; a read that fails part way
 // hands out nothing.
+#include "image/image_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
 #include "image_files.h"
-#include "image/image_codec.h"
 
 using namespace zel::platform;
 using imagefiles::put16;
@@ -224,5 +228,26 @@ TEST(ImageCodec, AReadThatFailsPartWayHandsOutNothing) {
         EXPECT_EQ(fromTga.reason, "input/output error");
         EXPECT_EQ(fromBmp.image.pixels, nullptr);
         EXPECT_EQ(fromTga.image.pixels, nullptr);
+    }
+}
+
+// The fuzzers' seed files, one of each kind: both paths agree on every one.
+TEST(ImageCodec, BothPathsGiveTheSameRecordForEverySeedFile) {
+    for (const char *format : {"bmp", "tga"}) {
+        for (const auto &entry :
+             std::filesystem::directory_iterator(std::string(ZEL_IMAGE_CORPUS) + "/" + format)) {
+            SCOPED_TRACE(entry.path().string());
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string file((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            Decoded direct, loader;
+            const auto *bytes = reinterpret_cast<const unsigned char *>(file.data());
+            const bool bmp = format[0] == 'b';
+            loader.ok = bmp ? decodeBmp(bytes, file.size(), loader.image, loader.reason,
+                                        DecodePath::loaderOnly)
+                            : decodeTga(bytes, file.size(), loader.image, loader.reason,
+                                        DecodePath::loaderOnly);
+            expectSameRecord(file, bmp, loader.ok);
+        }
     }
 }
