@@ -251,3 +251,143 @@ TEST(ImageCodec, BothPathsGiveTheSameRecordForEverySeedFile) {
         }
     }
 }
+
+namespace {
+
+// A BMP file of any kind: `pixels` are the bytes after the headers and the
+// palette (rows or run-length codes), the palette has `colours` entries.
+struct BmpKind {
+    const char *what;
+    int width, height;
+    unsigned bits, compression, headerSize;
+    uint32_t masks[4];  // bit fields, R G B A (A only in a header of 56 bytes or more)
+    unsigned colours;   // palette entries (the header says so); 0 for none
+    std::string pixels;
+    bool ok;
+};
+
+std::string bmpOf(const BmpKind &k) {
+    const bool maskWords = k.compression == 3 && k.headerSize == 40;
+    const unsigned entry = k.headerSize == 12 ? 3 : 4;
+    const unsigned offset = 14 + k.headerSize + (maskWords ? 12 : 0) + k.colours * entry;
+    std::string out = "BM";
+    put32(out, unsigned(offset + k.pixels.size()));
+    put32(out, 0);
+    put32(out, offset);
+    put32(out, k.headerSize);
+    if (k.headerSize == 12) {
+        put16(out, unsigned(k.width));
+        put16(out, unsigned(k.height));
+        put16(out, 1);
+        put16(out, k.bits);
+    } else {
+        put32(out, unsigned(k.width));
+        put32(out, unsigned(k.height));
+        put16(out, 1);
+        put16(out, k.bits);
+        put32(out, k.compression);
+        put32(out, unsigned(k.pixels.size()));
+        put32(out, 2835);
+        put32(out, 2835);
+        put32(out, k.colours);
+        put32(out, 0);
+        std::string rest(k.headerSize - 40 + (maskWords ? 12 : 0), '\0');
+        for (unsigned i = 0; i < 4 && i * 4 + 4 <= rest.size(); ++i)
+            imagefiles::set32(rest, i * 4, k.masks[i]);
+        out += rest;
+    }
+    const std::string palette = noise(k.colours * entry, 23);
+    out += palette;
+    return out + k.pixels;
+}
+
+// Rows of `width` pixels of `bits`, padded to 4 bytes; palette indices
+// below `colours`.
+std::string rowsOf(int width, int height, unsigned bits, unsigned colours, unsigned seed) {
+    const size_t row = ((size_t(width) * bits + 31) / 32) * 4;
+    std::string out = noise(row * size_t(height), seed);
+    if (bits <= 8 && colours) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const size_t bit = size_t(x) * bits, at = size_t(y) * row + bit / 8;
+                const unsigned shift = 8 - bits - unsigned(bit % 8), mask = (1u << bits) - 1;
+                const unsigned index = (unsigned(out[at] >> shift) & mask) % colours;
+                out[at] = char((out[at] & ~(mask << shift)) | (index << shift));
+            }
+    }
+    return out;
+}
+
+// 32-bit rows whose fourth bytes are all `alpha`.
+std::string rows32WithAlpha(int width, int height, unsigned char alpha) {
+    std::string out = noise(size_t(width) * size_t(height) * 4, 29);
+    for (size_t i = 3; i < out.size(); i += 4) out[i] = char(alpha);
+    return out;
+}
+
+std::string bytesOf(std::initializer_list<unsigned> list) {
+    std::string out;
+    for (unsigned b : list) out += char(b);
+    return out;
+}
+
+}  // namespace
+
+TEST(ImageCodec, DirectReaderGivesTheLoadersRecordForEveryBmpKind) {
+    // Run-length codes: runs, a copied run of odd length (padded), a skip,
+    // ends of line, end of picture; pixels the codes skip keep index 0.
+    const std::string rle8 = bytesOf({3, 5, 0, 3, 7, 8, 9, 0, 0, 0, 2, 1, 0, 2, 2, 1, 2, 4,
+                                      0, 0, 0, 4, 1, 2, 3, 4, 2, 15, 0, 1});
+    const std::string rle4 = bytesOf({5, 0x12, 0, 3, 0x34, 0x50, 0, 0, 6, 0x7F, 0, 0, 0, 5, 0x12,
+                                      0x34, 0x50, 0, 0, 2, 2, 0, 1, 0xAB, 0, 1});
+    // Every row ended, and no end code: the loader takes the data as cut.
+    const std::string rle8NoEnd = bytesOf({4, 1, 0, 0, 4, 2, 0, 0});
+    const std::string rle8Outside = bytesOf({4, 1, 0, 0, 4, 200, 0, 1});  // index 200 of 16
+    const std::string bits16 = noise(8 * 3 * 2, 31), bits32 = noise(5 * 3 * 4, 37);
+    const BmpKind kinds[] = {
+        {"1-bit palette", 13, 3, 1, 0, 40, {}, 2, rowsOf(13, 3, 1, 2, 1), true},
+        {"4-bit palette", 7, 4, 4, 0, 40, {}, 16, rowsOf(7, 4, 4, 16, 2), true},
+        {"4-bit, a short palette", 9, 2, 4, 0, 40, {}, 5, rowsOf(9, 2, 4, 5, 3), true},
+        {"8-bit palette", 5, 3, 8, 0, 40, {}, 256, rowsOf(5, 3, 8, 256, 4), true},
+        {"8-bit, a short palette", 6, 5, 8, 0, 124, {}, 20, rowsOf(6, 5, 8, 20, 5), true},
+        {"8-bit, an index past the palette", 6, 5, 8, 0, 40, {}, 20, rowsOf(6, 5, 8, 0, 5),
+         false},
+        {"8-bit, OS/2 header", 3, 3, 8, 0, 12, {}, 256, rowsOf(3, 3, 8, 256, 6), true},
+        {"RLE8", 6, 4, 8, 1, 40, {}, 16, rle8, true},
+        {"RLE4", 7, 3, 4, 2, 40, {}, 16, rle4, true},
+        {"RLE8 without an end code", 4, 2, 8, 1, 40, {}, 16, rle8NoEnd, false},
+        {"RLE8, an index past the palette", 4, 2, 8, 1, 40, {}, 16, rle8Outside, false},
+        {"16-bit, 5 bits a channel", 8, 3, 16, 0, 40, {}, 0, bits16, true},
+        {"bit fields R5 G6 B5", 8, 3, 16, 3, 40, {0xF800, 0x7E0, 0x1F, 0}, 0, bits16, true},
+        {"bit fields B5 G6 R5", 8, 3, 16, 3, 56, {0x1F, 0x7E0, 0xF800, 0}, 0, bits16, true},
+        {"bit fields without masks", 8, 3, 16, 3, 40, {}, 0, bits16, true},
+        {"bit fields A1 R5 G5 B5, V5 header", 8, 3, 16, 3, 124, {0x7C00, 0x3E0, 0x1F, 0x8000}, 0,
+         bits16, true},
+        {"bit fields A4 R4 G4 B4, V4 header", 8, 3, 16, 3, 108, {0xF00, 0xF0, 0xF, 0xF000}, 0,
+         bits16, true},
+        {"bit fields R4 G4 B4 without alpha", 8, 3, 16, 3, 40, {0xF00, 0xF0, 0xF, 0}, 0, bits16,
+         false},
+        {"32-bit, some alpha", 5, 3, 32, 0, 40, {}, 0, bits32, true},
+        {"32-bit, alpha all zero", 5, 3, 32, 0, 40, {}, 0, rows32WithAlpha(5, 3, 0), true},
+        {"32-bit, alpha all opaque", 5, 3, 32, 0, 124, {}, 0, rows32WithAlpha(5, 3, 255), true},
+        {"bit fields X8 R8 G8 B8", 5, 3, 32, 3, 40, {0xFF0000, 0xFF00, 0xFF, 0}, 0, bits32, true},
+        {"bit fields A8 B8 G8 R8, V4 header", 5, 3, 32, 3, 108,
+         {0xFF, 0xFF00, 0xFF0000, 0xFF000000u}, 0, bits32, true},
+        {"bit fields R8 G8 B8 A8, V5 header", 5, 3, 32, 3, 124,
+         {0xFF000000u, 0xFF0000, 0xFF00, 0xFF}, 0, bits32, true},
+        {"bit fields with alpha all zero", 5, 3, 32, 3, 124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u},
+         0, rows32WithAlpha(5, 3, 0), true},
+        {"bit fields A2 R10 G10 B10", 5, 3, 32, 3, 124,
+         {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000u}, 0, bits32, true},
+        {"bit fields of no known layout", 5, 3, 32, 3, 124, {0xFFC00000u, 0x3FF000, 0xFFC, 3}, 0,
+         bits32, false},
+    };
+    for (const BmpKind &k : kinds) {
+        SCOPED_TRACE(k.what);
+        expectSameRecord(bmpOf(k), true, k.ok);
+        BmpKind topDown = k;  // the same rows, top row first
+        topDown.height = -k.height;
+        if ((k.compression == 0 || k.compression == 3) && k.headerSize != 12)
+            expectSameRecord(bmpOf(topDown), true, k.ok);
+    }
+}

@@ -332,8 +332,7 @@ bool rleStaysInside(const unsigned char *data, size_t size, long long width, lon
     size_t at = 0;
     reason = "BMP run-length data runs past the end of the picture";
     while (true) {
-        if (size - at < 2) {
-            if (y >= height) return true;  // every row ended
+        if (size - at < 2) {  // the loader wants the end code even after the last row
             reason = "the BMP run-length data is cut short";
             return false;
         }
