@@ -391,3 +391,93 @@ TEST(ImageCodec, DirectReaderGivesTheLoadersRecordForEveryBmpKind) {
             expectSameRecord(bmpOf(topDown), true, k.ok);
     }
 }
+
+namespace {
+
+// A TGA file of any kind; `pixels` are the bytes after the colour map.
+struct TgaKind {
+    const char *what;
+    unsigned type;  // 1 colour-mapped, 2 true colour, 3 grey; 8 more for run-length
+    int width, height;
+    unsigned bits, mapFirst, mapLength, mapBits;
+    bool topFirst;
+    std::string pixels;
+    bool ok;
+};
+
+std::string tgaOf(const TgaKind &k) {
+    std::string out(18, '\0');
+    out[1] = char(k.mapLength ? 1 : 0);
+    out[2] = char(k.type);
+    imagefiles::set16(out, 3, k.mapFirst);
+    imagefiles::set16(out, 5, k.mapLength);
+    out[7] = char(k.mapBits);
+    imagefiles::set16(out, 12, unsigned(k.width));
+    imagefiles::set16(out, 14, unsigned(k.height));
+    out[16] = char(k.bits);
+    out[17] = char((k.bits == 32 || k.mapBits == 32 ? 8 : 0) | (k.topFirst ? 0x20 : 0));
+    out += noise(k.mapLength * ((k.mapBits + 7) / 8), 41);
+    return out + k.pixels;
+}
+
+// `count` pixels of `bytes` each, run-length encoded in packets of varied
+// lengths (some crossing rows): repeated, copied, repeated...
+std::string rleOf(size_t count, size_t bytes, unsigned seed, unsigned char low = 0,
+                  unsigned char range = 0) {
+    const std::string raw = noise(count * bytes, seed);
+    auto pixel = [&](size_t i) {
+        std::string p = raw.substr(i * bytes, bytes);
+        if (range) p[0] = char(low + (unsigned char)p[0] % range);
+        return p;
+    };
+    std::string out;
+    for (size_t i = 0, n = 0; i < count; ++n) {
+        const size_t run = std::min<size_t>(count - i, 1 + (n * 7) % 11);
+        if (n % 2 == 0) {
+            out += char(0x80 | (run - 1));
+            out += pixel(i);
+        } else {
+            out += char(run - 1);
+            for (size_t j = 0; j < run; ++j) out += pixel(i + j);
+        }
+        i += run;
+    }
+    return out;
+}
+
+// Plain colour-map indices in [low, low + range).
+std::string indicesOf(size_t count, unsigned char low, unsigned char range) {
+    std::string out = noise(count, 43);
+    for (char &c : out) c = char(low + (unsigned char)c % range);
+    return out;
+}
+
+}  // namespace
+
+TEST(ImageCodec, DirectReaderGivesTheLoadersRecordForEveryTgaKind) {
+    const TgaKind kinds[] = {
+        {"colour map of 24 bits", 1, 5, 3, 8, 0, 10, 24, false, indicesOf(15, 0, 10), true},
+        {"colour map of 32 bits, top row first", 1, 4, 3, 8, 0, 7, 32, true, indicesOf(12, 0, 7),
+         true},
+        {"colour map of 16 bits", 1, 6, 2, 8, 0, 30, 16, false, indicesOf(12, 0, 30), true},
+        {"colour map of 15 bits", 1, 6, 2, 8, 0, 30, 15, false, indicesOf(12, 0, 30), true},
+        {"colour map from entry 5", 1, 5, 3, 8, 5, 10, 24, false, indicesOf(15, 5, 10), true},
+        {"an index before the map's first entry", 1, 5, 3, 8, 5, 10, 24, false,
+         indicesOf(15, 0, 10), false},
+        {"an index past the map", 1, 5, 3, 8, 0, 10, 24, false, indicesOf(15, 3, 10), false},
+        {"16-bit true colour", 2, 7, 3, 16, 0, 0, 0, false, noise(42, 47), true},
+        {"15-bit true colour, top row first", 2, 7, 3, 15, 0, 0, 0, true, noise(42, 53), true},
+        {"run-length 24-bit", 10, 9, 4, 24, 0, 0, 0, false, rleOf(36, 3, 1), true},
+        {"run-length 32-bit, top row first", 10, 9, 4, 32, 0, 0, 0, true, rleOf(36, 4, 2), true},
+        {"run-length 16-bit", 10, 9, 4, 16, 0, 0, 0, false, rleOf(36, 2, 3), true},
+        {"run-length grey", 11, 13, 3, 8, 0, 0, 0, true, rleOf(39, 1, 4), true},
+        {"run-length colour map of 24 bits", 9, 8, 5, 8, 0, 40, 24, false, rleOf(40, 1, 5, 0, 40),
+         true},
+        {"run-length colour map of 32 bits from entry 3", 9, 8, 5, 8, 3, 40, 32, true,
+         rleOf(40, 1, 6, 3, 40), true},
+    };
+    for (const TgaKind &k : kinds) {
+        SCOPED_TRACE(k.what);
+        expectSameRecord(tgaOf(k), false, k.ok);
+    }
+}

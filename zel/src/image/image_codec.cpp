@@ -671,13 +671,21 @@ bool readBmpWhole(const unsigned char *bytes, size_t size, const BmpLayout &f, D
 }
 
 // A TGA colour-map entry or 15/16/24/32-bit pixel at `p` as R, G, B, A.
-inline void tgaColour(const unsigned char *p, unsigned bits, unsigned char *dst) {
+// The loader widens a 5-bit channel of a pixel as SDL's conversion does,
+// and of a colour-map entry by a plain shift (31 gives 248).
+inline void tgaColour(const unsigned char *p, unsigned bits, bool mapEntry, unsigned char *dst) {
     if (bits <= 16) {
         const unsigned v = le16(p);
         static const Channel r(0x7C00), g(0x03E0), b(0x001F);
-        dst[0] = r.get(v, 0);
-        dst[1] = g.get(v, 0);
-        dst[2] = b.get(v, 0);
+        if (mapEntry) {
+            dst[0] = (unsigned char)(((v >> 10) & 31) << 3);
+            dst[1] = (unsigned char)(((v >> 5) & 31) << 3);
+            dst[2] = (unsigned char)((v & 31) << 3);
+        } else {
+            dst[0] = r.get(v, 0);
+            dst[1] = g.get(v, 0);
+            dst[2] = b.get(v, 0);
+        }
         dst[3] = 255;
         return;
     }
@@ -706,7 +714,7 @@ bool readTgaWhole(const unsigned char *bytes, size_t size, const TgaLayout &f, D
         const size_t entry = (f.mapBits + 7) / 8;
         colours.count = f.mapLength;
         for (unsigned i = 0; i < f.mapLength; ++i)
-            tgaColour(bytes + f.mapOffset + i * entry, f.mapBits, colours.rgba[i]);
+            tgaColour(bytes + f.mapOffset + i * entry, f.mapBits, true, colours.rgba[i]);
     }
     const size_t pixelBytes = (f.pixelBits + 7) / 8;
     const size_t pixelCount = size_t(f.width) * size_t(f.height);
@@ -722,7 +730,7 @@ bool readTgaWhole(const unsigned char *bytes, size_t size, const TgaLayout &f, D
             return true;
         }
         if (f.kind == 2) {
-            tgaColour(p, f.pixelBits, dst);
+            tgaColour(p, f.pixelBits, false, dst);
             return true;
         }
         // An index names entry index - first of the map.
