@@ -1,23 +1,25 @@
-// BMP and TGA decoding with SDL2_image's per-format loaders.
+// BMP and TGA decoding: the library's own reader, and SDL2_image's
+// per-format loaders as the reference it is compared with.
 //
-// Why these loaders: IMG_LoadBMP_RW (SDL's own BMP reader) reads 1, 4, 8,
-// 16, 24 and 32 bits per pixel, bit fields and alpha masks, bottom-up and
-// top-down files, OS/2 headers, and the run-length encoded 4- and 8-bit
-// files that common image tools write for palette pictures (not every
-// popular decoder reads those). IMG_LoadTGA_RW reads true-colour, grey and
-// colour-mapped files, plain and RLE, with either vertical origin.
+// The kinds are those the loaders read: IMG_LoadBMP_RW (SDL's own BMP
+// reader) reads 1, 4, 8, 16, 24 and 32 bits per pixel, bit fields and alpha
+// masks, bottom-up and top-down files, OS/2 headers, and the run-length
+// encoded 4- and 8-bit files that common image tools write for palette
+// pictures; IMG_LoadTGA_RW reads true-colour, grey and colour-mapped files,
+// plain and RLE, with either vertical origin. The direct reader gives the
+// same record for each (the same depth, alpha and widened channels), so a
+// browser, which has no SDL2_image, reads what the desktops read.
 //
-// What the loaders leave open is checked here before they run: that the
-// bytes are of the named format at all (a TGA has no magic number, so its
-// header must make sense), that the header agrees with the file's length,
-// and that the size lies within the library's limits, so that nothing is
-// allocated that the file cannot justify. Palette pictures are expanded
-// here, so that a palette index out of range is refused and TGA colour maps
-// keep their alpha and their first-entry offset, which the loader ignores.
+// Checked before either runs: that the bytes are of the named format at
+// all (a TGA has no magic number, so its header must make sense), that the
+// header agrees with the file's length, and that the size lies within the
+// library's limits, so that nothing is allocated that the file cannot
+// justify. Palette pictures are expanded here, so that a palette index out
+// of range is refused and TGA colour maps keep their alpha and their
+// first-entry offset, which the loader ignores.
 #include "image_codec.h"
 
-// The browser build has no SDL: there the files the library reads itself
-// are read, and the kinds left to SDL2_image are refused with a reason.
+// The browser build has no SDL: there the direct reader is the only one.
 #ifndef ZEL_IMAGE_WITHOUT_SDL
 #include <SDL.h>
 #include <SDL_image.h>
