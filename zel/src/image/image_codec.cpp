@@ -328,8 +328,10 @@ bool allOpaque(const SDL_Surface *surface) {
 bool rleStaysInside(const unsigned char *data, size_t size, long long width, long long height,
                     unsigned bits, std::string &reason) {
     // Writers encode a row's fill pixels too (ImageMagick does): a row may
-    // run on to its 4-byte boundary.
-    const long long rowPixels = ((width * bits + 31) / 32) * 32 / bits;
+    // run on to a multiple of 4 pixels. Not further, even in a 4-bit file
+    // whose rows hold up to 7 fill pixels: SDL's reader lays the pixels out
+    // 4 to the row's fill, and puts the ones past that in the next row.
+    const long long rowPixels = (width + 3) / 4 * 4;
     long long x = 0, y = 0;
     size_t at = 0;
     reason = "BMP run-length data runs past the end of the picture";
