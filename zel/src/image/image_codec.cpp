@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -459,6 +460,9 @@ class RgbaRecord {
                 }
                 if (used < stride) std::memset(dst, 0, stride - used);
             }
+            // Give back the quarter the narrower rows no longer use.
+            if (void *smaller = std::realloc(pixels_, stride * size_t(height_)))
+                pixels_ = static_cast<unsigned char *>(smaller);
         }
         image.width = width_;
         image.height = height_;
@@ -634,10 +638,56 @@ bool readBmpWhole(const unsigned char *bytes, size_t size, const BmpLayout &f, D
     const size_t rowBytes = ((size_t(f.width) * f.bitCount + 31) / 32) * 4;
     const unsigned pixelBytes = f.bitCount / 8;
     bool anyAlpha = false, allZero = true;  // of a 32-bit file without masks
+    // B, G, R (, A) bytes: rows swapped whole, as the plain reader does.
+    const bool bgra = f.bitCount == 32 && f.fields.r.mask == 0xFF0000 &&
+                      f.fields.g.mask == 0xFF00 && f.fields.b.mask == 0xFF &&
+                      (f.fields.a.mask == 0xFF000000u || !f.fields.a.bits);
+    // 16-bit pixels through a table of every value, where the picture is
+    // large enough to repay it.
+    std::unique_ptr<uint32_t[]> table;
+    if (f.bitCount == 16 && size_t(f.width) * size_t(f.height) >= 65536) {
+        table.reset(new (std::nothrow) uint32_t[65536]);
+        if (table) {
+            for (uint32_t v = 0; v < 65536; ++v) {
+                const unsigned char c[4] = {f.fields.r.get(v, 0), f.fields.g.get(v, 0),
+                                            f.fields.b.get(v, 0), f.fields.a.get(v, 255)};
+                std::memcpy(&table[v], c, 4);
+            }
+        }
+    }
     for (int fileRow = 0; fileRow < f.height; ++fileRow) {
         const unsigned char *src = data + size_t(fileRow) * rowBytes;
         const int y = f.topDown ? f.height - 1 - fileRow : fileRow;
         unsigned char *dst = record.row(y);
+        if (f.bitCount == 8) {
+            for (int x = 0; x < f.width; ++x, dst += 4)
+                if (!putIndex(colours, src[x], dst)) {
+                    reason = kOutsidePalette;
+                    return false;
+                }
+            continue;
+        }
+        if (bgra || table) {
+            if (bgra) {
+                swapRedBlue(src, dst, f.width, 4);
+            } else {
+                for (int x = 0; x < f.width; ++x)
+                    std::memcpy(dst + 4 * x, &table[le16(src + 2 * x)], 4);
+            }
+            unsigned char *alpha = dst + 3;
+            if (!f.fields.a.bits) {
+                for (int x = 0; x < f.width; ++x) alpha[4 * x] = 255;
+            } else {
+                unsigned char all = 255, any = 0;
+                for (int x = 0; x < f.width; ++x) {
+                    all &= alpha[4 * x];
+                    any |= alpha[4 * x];
+                }
+                if (all != 255) anyAlpha = true;
+                if (any) allZero = false;
+            }
+            continue;
+        }
         for (int x = 0; x < f.width; ++x, dst += 4) {
             if (f.bitCount <= 8) {
                 const unsigned bit = unsigned(x) * f.bitCount;
