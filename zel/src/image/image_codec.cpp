@@ -330,8 +330,8 @@ bool rleStaysInside(const unsigned char *data, size_t size, long long width, lon
                     unsigned bits, std::string &reason) {
     // Writers encode a row's fill pixels too (ImageMagick does): a row may
     // run on to a multiple of 4 pixels. Not further, even in a 4-bit file
-    // whose rows hold up to 7 fill pixels: SDL's reader lays the pixels out
-    // 4 to the row's fill, and puts the ones past that in the next row.
+    // whose rows hold up to 7 fill pixels: SDL's reader keeps rows of a
+    // multiple of 4 pixels and puts the pixels past one in the next row.
     const long long rowPixels = (width + 3) / 4 * 4;
     long long x = 0, y = 0;
     size_t at = 0;
