@@ -449,20 +449,29 @@ class RgbaRecord {
     // Hands the record over as `depth` 3 or 4.
     void finish(int depth, DecodedImage &image) {
         if (depth == 3) {
+            // Into a block of its own size: narrowing in place would leave
+            // a quarter of the block unused for as long as the picture is
+            // kept, and shrinking it afterwards costs a copy anyway.
             const size_t stride = imageRowBytes(width_, 3), used = size_t(width_) * 3;
+            auto *narrow = static_cast<unsigned char *>(std::malloc(stride * size_t(height_)));
+            unsigned char *out = narrow ? narrow : pixels_;  // in place when memory is short
             for (int y = 0; y < height_; ++y) {
                 const unsigned char *src = row(y);
-                unsigned char *dst = pixels_ + size_t(y) * stride;  // never past `src`
-                for (int x = 0; x < width_; ++x, src += 4, dst += 3) {
-                    dst[0] = src[0];
-                    dst[1] = src[1];
-                    dst[2] = src[2];
-                }
+                unsigned char *dst = out + size_t(y) * stride;  // never past `src`
+                // Four bytes a pixel, the fourth overwritten by the next
+                // pixel (in place, it lands on source bytes already read).
+                int x = 0;
+                for (; x + 1 < width_; ++x, src += 4, dst += 3) store32(dst, load32(src));
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+                dst += 3;
                 if (used < stride) std::memset(dst, 0, stride - used);
             }
-            // Give back the quarter the narrower rows no longer use.
-            if (void *smaller = std::realloc(pixels_, stride * size_t(height_)))
-                pixels_ = static_cast<unsigned char *>(smaller);
+            if (narrow) {
+                std::free(pixels_);
+                pixels_ = narrow;
+            }
         }
         image.width = width_;
         image.height = height_;
