@@ -1,7 +1,7 @@
 // libFuzzer target for one image loader: the bytes of a file go through
 // the same checks and decoding as zelLoadImage's, and a decoded picture is
 // read to its last byte, so that ASan sees any block shorter than its
-// record says. The direct reader of plain files must agree with SDL2_image's
+// record says. The direct reader must agree with SDL2_image's
 // loaders on every input: the same success and the same record. ZEL_FUZZ_TGA
 // selects the TGA loader, else the BMP one.
 #include <cstdint>

@@ -2,8 +2,8 @@
 // each file of the table (the fuzzers' seed files, one of each BMP and TGA
 // kind) is decoded, and its line (size, depth and a CRC-32 of the record,
 // or "refused" and why) must equal the expected one. The expected lines
-// are the Linux build's (this file built natively, with SDL2_image), with
-// the kinds the web build leaves to SDL2_image refused.
+// are SDL2_image's on Linux: this file built natively with
+// -DZEL_DECODERS_WITH_LOADERS and SDL2_image, run with CORPUS_DIR alone.
 //   decoders CORPUS_DIR EXPECTED_FILE  (under Node, with the host's files)
 #include <cstdint>
 #include <cstdio>
@@ -19,12 +19,16 @@ using namespace zel::platform;
 namespace {
 
 const char *const kFiles[] = {
-    "bmp/rgb24.bmp",    "bmp/os2.bmp",       "bmp/offset-in-header.bmp",
-    "bmp/argb32.bmp",   "bmp/rgb565.bmp",    "bmp/palette1.bmp",
-    "bmp/palette4.bmp", "bmp/palette8.bmp",  "bmp/rle4.bmp",
-    "bmp/rle8.bmp",     "tga/rgb24.tga",     "tga/top.tga",
-    "tga/grey.tga",     "tga/colourmap.tga", "tga/colourmap-rle.tga",
-    "tga/rle24.tga",    "tga/rle32.tga",
+    "bmp/rgb24.bmp",         "bmp/os2.bmp",           "bmp/offset-in-header.bmp",
+    "bmp/argb32.bmp",        "bmp/rgb565.bmp",        "bmp/palette1.bmp",
+    "bmp/palette4.bmp",      "bmp/palette8.bmp",      "bmp/rle4.bmp",
+    "bmp/rle8.bmp",          "bmp/argb1555-v5.bmp",   "bmp/bgr565-fields.bmp",
+    "bmp/rgb555.bmp",        "bmp/abgr32-v4.bmp",     "bmp/xrgb32-top.bmp",
+    "bmp/rgb32-plain.bmp",   "tga/rgb24.tga",         "tga/top.tga",
+    "tga/grey.tga",          "tga/colourmap.tga",     "tga/colourmap-rle.tga",
+    "tga/rle24.tga",         "tga/rle32.tga",         "tga/colourmap16.tga",
+    "tga/colourmap32-top.tga", "tga/rgb16.tga",       "tga/rle16.tga",
+    "tga/rle-grey-top.tga",
 };
 
 uint32_t crc32(const unsigned char *bytes, size_t size) {
@@ -44,8 +48,13 @@ std::string lineOf(const std::string &dir, const std::string &name) {
     DecodedImage image;
     std::string reason;
     const bool bmp = name.compare(name.size() - 4, 4, ".bmp") == 0;
-    const bool ok = bmp ? decodeBmp(bytes, file.size(), image, reason)
-                        : decodeTga(bytes, file.size(), image, reason);
+#ifdef ZEL_DECODERS_WITH_LOADERS
+    const DecodePath path = DecodePath::loaderOnly;
+#else
+    const DecodePath path = DecodePath::direct;
+#endif
+    const bool ok = bmp ? decodeBmp(bytes, file.size(), image, reason, path)
+                        : decodeTga(bytes, file.size(), image, reason, path);
     if (!ok) return name + " refused: " + reason;
     const size_t size = imageRowBytes(image.width, image.depth) * size_t(image.height);
     char line[256];

@@ -1,23 +1,25 @@
-// BMP and TGA decoding with SDL2_image's per-format loaders.
+// BMP and TGA decoding: the library's own reader, and SDL2_image's
+// per-format loaders as the reference it is compared with.
 //
-// Why these loaders: IMG_LoadBMP_RW (SDL's own BMP reader) reads 1, 4, 8,
-// 16, 24 and 32 bits per pixel, bit fields and alpha masks, bottom-up and
-// top-down files, OS/2 headers, and the run-length encoded 4- and 8-bit
-// files that common image tools write for palette pictures (not every
-// popular decoder reads those). IMG_LoadTGA_RW reads true-colour, grey and
-// colour-mapped files, plain and RLE, with either vertical origin.
+// The kinds are those the loaders read: IMG_LoadBMP_RW (SDL's own BMP
+// reader) reads 1, 4, 8, 16, 24 and 32 bits per pixel, bit fields and alpha
+// masks, bottom-up and top-down files, OS/2 headers, and the run-length
+// encoded 4- and 8-bit files that common image tools write for palette
+// pictures; IMG_LoadTGA_RW reads true-colour, grey and colour-mapped files,
+// plain and RLE, with either vertical origin. The direct reader gives the
+// same record for each (the same depth, alpha and widened channels), so a
+// browser, which has no SDL2_image, reads what the desktops read.
 //
-// What the loaders leave open is checked here before they run: that the
-// bytes are of the named format at all (a TGA has no magic number, so its
-// header must make sense), that the header agrees with the file's length,
-// and that the size lies within the library's limits, so that nothing is
-// allocated that the file cannot justify. Palette pictures are expanded
-// here, so that a palette index out of range is refused and TGA colour maps
-// keep their alpha and their first-entry offset, which the loader ignores.
+// Checked before either runs: that the bytes are of the named format at
+// all (a TGA has no magic number, so its header must make sense), that the
+// header agrees with the file's length, and that the size lies within the
+// library's limits, so that nothing is allocated that the file cannot
+// justify. Palette pictures are expanded here, so that a palette index out
+// of range is refused and TGA colour maps keep their alpha and their
+// first-entry offset, which the loader ignores.
 #include "image_codec.h"
 
-// The browser build has no SDL: there the files the library reads itself
-// are read, and the kinds left to SDL2_image are refused with a reason.
+// The browser build has no SDL: there the direct reader is the only one.
 #ifndef ZEL_IMAGE_WITHOUT_SDL
 #include <SDL.h>
 #include <SDL_image.h>
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -326,14 +329,15 @@ bool allOpaque(const SDL_Surface *surface) {
 bool rleStaysInside(const unsigned char *data, size_t size, long long width, long long height,
                     unsigned bits, std::string &reason) {
     // Writers encode a row's fill pixels too (ImageMagick does): a row may
-    // run on to its 4-byte boundary.
-    const long long rowPixels = ((width * bits + 31) / 32) * 32 / bits;
+    // run on to a multiple of 4 pixels. Not further, even in a 4-bit file
+    // whose rows hold up to 7 fill pixels: SDL's reader keeps rows of a
+    // multiple of 4 pixels and puts the pixels past one in the next row.
+    const long long rowPixels = (width + 3) / 4 * 4;
     long long x = 0, y = 0;
     size_t at = 0;
     reason = "BMP run-length data runs past the end of the picture";
     while (true) {
-        if (size - at < 2) {
-            if (y >= height) return true;  // every row ended
+        if (size - at < 2) {  // the loader wants the end code even after the last row
             reason = "the BMP run-length data is cut short";
             return false;
         }
@@ -421,6 +425,401 @@ bool readRows(ImageSource &source, size_t dataOffset, size_t fileRow, int width,
     image.depth = depth;
     image.pixels = pixels;
     image.release = releaseMalloc;
+    return true;
+}
+
+// The general direct reader: every pixel goes through R, G, B, A into a
+// record of depth 4 (rows bottom first), which is narrowed to depth 3 in
+// place when the picture has no alpha.
+class RgbaRecord {
+   public:
+    bool allocate(int width, int height, std::string &reason) {
+        width_ = width;
+        height_ = height;
+        pixels_ = static_cast<unsigned char *>(std::malloc(size_t(width) * 4 * size_t(height)));
+        if (!pixels_) reason = "out of memory";
+        return pixels_ != nullptr;
+    }
+    ~RgbaRecord() { std::free(pixels_); }
+    // Pixel `x` of record row `y` (0 the bottom row).
+    unsigned char *at(int x, int y) {
+        return pixels_ + (size_t(y) * size_t(width_) + size_t(x)) * 4;
+    }
+    unsigned char *row(int y) { return at(0, y); }
+    // Hands the record over as `depth` 3 or 4.
+    void finish(int depth, DecodedImage &image) {
+        if (depth == 3) {
+            // Into a block of its own size: narrowing in place would leave
+            // a quarter of the block unused for as long as the picture is
+            // kept, and shrinking it afterwards costs a copy anyway.
+            const size_t stride = imageRowBytes(width_, 3), used = size_t(width_) * 3;
+            auto *narrow = static_cast<unsigned char *>(std::malloc(stride * size_t(height_)));
+            unsigned char *out = narrow ? narrow : pixels_;  // in place when memory is short
+            for (int y = 0; y < height_; ++y) {
+                const unsigned char *src = row(y);
+                unsigned char *dst = out + size_t(y) * stride;  // never past `src`
+                // Four bytes a pixel, the fourth overwritten by the next
+                // pixel (in place, it lands on source bytes already read).
+                int x = 0;
+                for (; x + 1 < width_; ++x, src += 4, dst += 3) store32(dst, load32(src));
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+                dst += 3;
+                if (used < stride) std::memset(dst, 0, stride - used);
+            }
+            if (narrow) {
+                std::free(pixels_);
+                pixels_ = narrow;
+            }
+        }
+        image.width = width_;
+        image.height = height_;
+        image.depth = depth;
+        image.pixels = pixels_;
+        image.release = releaseMalloc;
+        pixels_ = nullptr;
+    }
+
+   private:
+    int width_ = 0, height_ = 0;
+    unsigned char *pixels_ = nullptr;
+};
+
+// One channel of a bit-field pixel: the mask's lowest run of bits, widened
+// to 8 bits as SDL's conversion widens them (n bits v to v * 255 / (2^n - 1)
+// rounded down, except that the green of R5 G6 B5 pixels comes from a table
+// a touch lower, where 63 gives 254), or narrowed to its top 8 bits.
+struct Channel {
+    uint32_t mask = 0;
+    unsigned shift = 0, bits = 0;
+    bool sdl565Green = false;
+    explicit Channel(uint32_t m = 0) : mask(m) {
+        if (!m) return;
+        while (!((m >> shift) & 1)) ++shift;
+        while (shift + bits < 32 && ((m >> (shift + bits)) & 1)) ++bits;
+        mask = ((bits == 32 ? 0u : (1u << bits)) - 1u) << shift;
+        if (bits == 32) mask = 0xFFFFFFFFu;
+    }
+    unsigned char get(uint32_t pixel, unsigned char absent) const {
+        if (!bits) return absent;
+        uint32_t v = (pixel & mask) >> shift;
+        if (bits >= 8) return (unsigned char)(v >> (bits - 8));
+        if (bits == 5) return (unsigned char)(v * 255 / 31);
+        if (bits == 6) return (unsigned char)(sdl565Green ? v * 97 / 24 : v * 255 / 63);
+        return (unsigned char)(v * 255 / ((1u << bits) - 1));
+    }
+};
+
+struct BitFields {
+    Channel r, g, b, a;
+};
+
+// The bit-field layouts a BMP file may use (the packed pixel formats SDL
+// knows; the loaders refuse any other): R, G, B, A masks.
+bool knownBitFields(unsigned bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    static const uint32_t k16[][4] = {
+        {0x7C00, 0x03E0, 0x001F, 0},      {0x001F, 0x03E0, 0x7C00, 0},
+        {0xF800, 0x07E0, 0x001F, 0},      {0x001F, 0x07E0, 0xF800, 0},
+        {0x0F00, 0x00F0, 0x000F, 0xF000}, {0xF000, 0x0F00, 0x00F0, 0x000F},
+        {0x000F, 0x00F0, 0x0F00, 0xF000}, {0x00F0, 0x0F00, 0xF000, 0x000F},
+        {0x7C00, 0x03E0, 0x001F, 0x8000}, {0xF800, 0x07C0, 0x003E, 0x0001},
+        {0x001F, 0x03E0, 0x7C00, 0x8000}, {0x003E, 0x07C0, 0xF800, 0x0001},
+    };
+    static const uint32_t k32[][4] = {
+        {0xFF0000, 0xFF00, 0xFF, 0},
+        {0xFF000000u, 0xFF0000, 0xFF00, 0},
+        {0xFF, 0xFF00, 0xFF0000, 0},
+        {0xFF00, 0xFF0000, 0xFF000000u, 0},
+        {0xFF0000, 0xFF00, 0xFF, 0xFF000000u},
+        {0xFF000000u, 0xFF0000, 0xFF00, 0xFF},
+        {0xFF, 0xFF00, 0xFF0000, 0xFF000000u},
+        {0xFF00, 0xFF0000, 0xFF000000u, 0xFF},
+        {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000u},
+    };
+    const uint32_t(*table)[4] = bits == 16 ? k16 : k32;
+    const size_t n = bits == 16 ? sizeof k16 / sizeof k16[0] : sizeof k32 / sizeof k32[0];
+    for (size_t i = 0; i < n; ++i)
+        if (table[i][0] == r && table[i][1] == g && table[i][2] == b && table[i][3] == a)
+            return true;
+    return false;
+}
+
+// A palette's colours as R, G, B, A; `count` entries.
+struct Colours {
+    unsigned char rgba[256][4];
+    unsigned count = 0;
+};
+
+const char kOutsidePalette[] = "a pixel names a colour outside the palette";
+
+// Writes palette index `index` at `dst`; false when the palette has no
+// such entry.
+inline bool putIndex(const Colours &colours, unsigned index, unsigned char *dst) {
+    if (index >= colours.count) return false;
+    std::memcpy(dst, colours.rgba[index], 4);
+    return true;
+}
+
+struct BmpLayout {
+    size_t dataOffset = 0;
+    size_t paletteOffset = 0;
+    unsigned paletteEntry = 4, colours = 0;
+    int width = 0, height = 0;
+    bool topDown = false;
+    unsigned bitCount = 0, compression = 0;
+    BitFields fields;
+};
+
+// Every BMP kind the header checks let through, from the whole file
+// (`bytes`, `size`), whose lengths the caller has checked: rows and
+// palette lie in the file, and run-length data stays inside the picture.
+bool readBmpWhole(const unsigned char *bytes, size_t size, const BmpLayout &f, DecodedImage &image,
+                  std::string &reason) {
+    RgbaRecord record;
+    if (!record.allocate(f.width, f.height, reason)) return false;
+    Colours colours;
+    if (f.bitCount <= 8) {
+        colours.count = f.colours;
+        for (unsigned i = 0; i < f.colours; ++i) {
+            const unsigned char *e = bytes + f.paletteOffset + size_t(i) * f.paletteEntry;
+            colours.rgba[i][0] = e[2];
+            colours.rgba[i][1] = e[1];
+            colours.rgba[i][2] = e[0];
+            colours.rgba[i][3] = 255;
+        }
+    }
+    const unsigned char *data = bytes + f.dataOffset;
+    const size_t dataSize = size - f.dataOffset;
+    if (f.compression == 1 || f.compression == 2) {
+        // Pixels the codes skip keep index 0.
+        const bool four = f.compression == 2;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                if (!putIndex(colours, 0, record.at(x, y))) {
+                    reason = kOutsidePalette;
+                    return false;
+                }
+        long long x = 0, y = 0;
+        size_t at = 0;
+        auto put = [&](unsigned index) {
+            if (x < f.width && y < f.height && !putIndex(colours, index, record.at(int(x), int(y))))
+                return false;
+            ++x;
+            return true;
+        };
+        while (dataSize - at >= 2) {
+            const unsigned count = data[at], code = data[at + 1];
+            at += 2;
+            if (count > 0) {
+                for (unsigned i = 0; i < count; ++i)
+                    if (!put(four ? ((i & 1) ? code & 15 : code >> 4) : code)) {
+                        reason = kOutsidePalette;
+                        return false;
+                    }
+            } else if (code == 0) {
+                x = 0;
+                ++y;
+            } else if (code == 1) {
+                break;
+            } else if (code == 2) {
+                if (dataSize - at < 2) break;
+                x += data[at];
+                y += data[at + 1];
+                at += 2;
+            } else {
+                size_t length = four ? (code + 1) / 2 : code;
+                length += length & 1;
+                if (dataSize - at < length) break;
+                for (unsigned i = 0; i < code; ++i) {
+                    const unsigned char byte = data[at + (four ? i / 2 : i)];
+                    if (!put(four ? ((i & 1) ? byte & 15 : byte >> 4) : byte)) {
+                        reason = kOutsidePalette;
+                        return false;
+                    }
+                }
+                at += length;
+            }
+        }
+        record.finish(3, image);
+        return true;
+    }
+    const size_t rowBytes = ((size_t(f.width) * f.bitCount + 31) / 32) * 4;
+    const unsigned pixelBytes = f.bitCount / 8;
+    bool anyAlpha = false, allZero = true;  // of a 32-bit file without masks
+    // B, G, R (, A) bytes: rows swapped whole, as the plain reader does.
+    const bool bgra = f.bitCount == 32 && f.fields.r.mask == 0xFF0000 &&
+                      f.fields.g.mask == 0xFF00 && f.fields.b.mask == 0xFF &&
+                      (f.fields.a.mask == 0xFF000000u || !f.fields.a.bits);
+    // 16-bit pixels through a table of every value, where the picture is
+    // large enough to repay it.
+    std::unique_ptr<uint32_t[]> table;
+    if (f.bitCount == 16 && size_t(f.width) * size_t(f.height) >= 65536) {
+        table.reset(new (std::nothrow) uint32_t[65536]);
+        if (table) {
+            for (uint32_t v = 0; v < 65536; ++v) {
+                const unsigned char c[4] = {f.fields.r.get(v, 0), f.fields.g.get(v, 0),
+                                            f.fields.b.get(v, 0), f.fields.a.get(v, 255)};
+                std::memcpy(&table[v], c, 4);
+            }
+        }
+    }
+    for (int fileRow = 0; fileRow < f.height; ++fileRow) {
+        const unsigned char *src = data + size_t(fileRow) * rowBytes;
+        const int y = f.topDown ? f.height - 1 - fileRow : fileRow;
+        unsigned char *dst = record.row(y);
+        if (f.bitCount == 8) {
+            for (int x = 0; x < f.width; ++x, dst += 4)
+                if (!putIndex(colours, src[x], dst)) {
+                    reason = kOutsidePalette;
+                    return false;
+                }
+            continue;
+        }
+        if (bgra || table) {
+            if (bgra) {
+                swapRedBlue(src, dst, f.width, 4);
+            } else {
+                for (int x = 0; x < f.width; ++x)
+                    std::memcpy(dst + 4 * x, &table[le16(src + 2 * x)], 4);
+            }
+            unsigned char *alpha = dst + 3;
+            if (!f.fields.a.bits) {
+                for (int x = 0; x < f.width; ++x) alpha[4 * x] = 255;
+            } else {
+                unsigned char all = 255, any = 0;
+                for (int x = 0; x < f.width; ++x) {
+                    all &= alpha[4 * x];
+                    any |= alpha[4 * x];
+                }
+                if (all != 255) anyAlpha = true;
+                if (any) allZero = false;
+            }
+            continue;
+        }
+        for (int x = 0; x < f.width; ++x, dst += 4) {
+            if (f.bitCount <= 8) {
+                const unsigned bit = unsigned(x) * f.bitCount;
+                const unsigned index =
+                    (src[bit / 8] >> (8 - f.bitCount - bit % 8)) & ((1u << f.bitCount) - 1);
+                if (!putIndex(colours, index, dst)) {
+                    reason = kOutsidePalette;
+                    return false;
+                }
+                continue;
+            }
+            const unsigned char *p = src + size_t(x) * pixelBytes;
+            if (f.bitCount == 24) {
+                dst[0] = p[2];
+                dst[1] = p[1];
+                dst[2] = p[0];
+                dst[3] = 255;
+                continue;
+            }
+            const uint32_t v = f.bitCount == 16 ? le16(p) : le32(p);
+            dst[0] = f.fields.r.get(v, 0);
+            dst[1] = f.fields.g.get(v, 0);
+            dst[2] = f.fields.b.get(v, 0);
+            dst[3] = f.fields.a.get(v, 255);
+            if (dst[3] != 255) anyAlpha = true;
+            if (dst[3] != 0) allZero = false;
+        }
+    }
+    int depth = f.fields.a.bits ? 4 : 3;
+    // A 32-bit file without masks may or may not use its fourth byte as
+    // alpha: all zero is taken as unused, and opaque is no alpha.
+    if (f.compression == 0 && f.bitCount == 32 && (allZero || !anyAlpha)) depth = 3;
+    record.finish(depth, image);
+    return true;
+}
+
+// A TGA colour-map entry or 15/16/24/32-bit pixel at `p` as R, G, B, A.
+// The loader widens a 5-bit channel of a pixel as SDL's conversion does,
+// and of a colour-map entry by a plain shift (31 gives 248).
+inline void tgaColour(const unsigned char *p, unsigned bits, bool mapEntry, unsigned char *dst) {
+    if (bits <= 16) {
+        const unsigned v = le16(p);
+        static const Channel r(0x7C00), g(0x03E0), b(0x001F);
+        if (mapEntry) {
+            dst[0] = (unsigned char)(((v >> 10) & 31) << 3);
+            dst[1] = (unsigned char)(((v >> 5) & 31) << 3);
+            dst[2] = (unsigned char)((v & 31) << 3);
+        } else {
+            dst[0] = r.get(v, 0);
+            dst[1] = g.get(v, 0);
+            dst[2] = b.get(v, 0);
+        }
+        dst[3] = 255;
+        return;
+    }
+    dst[0] = p[2];
+    dst[1] = p[1];
+    dst[2] = p[0];
+    dst[3] = bits == 32 ? p[3] : 255;
+}
+
+struct TgaLayout {
+    size_t mapOffset = 0, dataOffset = 0;
+    unsigned kind = 0, pixelBits = 0, mapFirst = 0, mapLength = 0, mapBits = 0;
+    int width = 0, height = 0;
+    bool rle = false, topFirst = false;
+};
+
+// Every TGA kind the header checks let through, from the whole file, whose
+// lengths the caller has checked (plain pixels lie in the file; run-length
+// packets lie in it and cover the picture exactly).
+bool readTgaWhole(const unsigned char *bytes, size_t size, const TgaLayout &f, DecodedImage &image,
+                  std::string &reason) {
+    RgbaRecord record;
+    if (!record.allocate(f.width, f.height, reason)) return false;
+    Colours colours;
+    if (f.kind == 1) {
+        const size_t entry = (f.mapBits + 7) / 8;
+        colours.count = f.mapLength;
+        for (unsigned i = 0; i < f.mapLength; ++i)
+            tgaColour(bytes + f.mapOffset + i * entry, f.mapBits, true, colours.rgba[i]);
+    }
+    const size_t pixelBytes = (f.pixelBits + 7) / 8;
+    const size_t pixelCount = size_t(f.width) * size_t(f.height);
+    // File pixel `i` to its place in the record.
+    auto place = [&](size_t i) {
+        const int fileRow = int(i / size_t(f.width)), x = int(i % size_t(f.width));
+        return record.at(x, f.topFirst ? f.height - 1 - fileRow : fileRow);
+    };
+    auto convert = [&](const unsigned char *p, unsigned char *dst) {
+        if (f.kind == 3) {
+            dst[0] = dst[1] = dst[2] = p[0];
+            dst[3] = 255;
+            return true;
+        }
+        if (f.kind == 2) {
+            tgaColour(p, f.pixelBits, false, dst);
+            return true;
+        }
+        // An index names entry index - first of the map.
+        return p[0] >= f.mapFirst && putIndex(colours, p[0] - f.mapFirst, dst);
+    };
+    size_t at = f.dataOffset;
+    for (size_t i = 0; i < pixelCount;) {
+        size_t count = 1;
+        bool repeat = false;
+        if (f.rle) {
+            if (at >= size) break;  // the caller's walk rules this out
+            const unsigned char packet = bytes[at++];
+            count = std::min(size_t(packet & 0x7F) + 1, pixelCount - i);
+            repeat = (packet & 0x80) != 0;
+        }
+        for (size_t k = 0; k < count; ++k, ++i) {
+            if (size - at < pixelBytes) break;
+            if (!convert(bytes + at, place(i))) {
+                reason = kOutsidePalette;
+                return false;
+            }
+            if (!repeat || k + 1 == count) at += pixelBytes;
+        }
+    }
+    const bool alpha = (f.kind == 1 && f.mapBits == 32) || (f.kind == 2 && f.pixelBits == 32);
+    record.finish(alpha ? 4 : 3, image);
     return true;
 }
 
@@ -512,6 +911,27 @@ bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason, De
         reason = "the BMP pixel data starts inside its headers";
         return false;
     }
+    BitFields fields;
+    if (compression == 3) {  // masks after a 40-byte header or in a longer one
+        const uint32_t r = le32(bytes + 54), g = le32(bytes + 58), b = le32(bytes + 62);
+        const uint32_t a = headerSize >= 56 ? le32(bytes + 66) : 0;
+        if (!(r | g | b)) {  // no masks: the usual layout of bit-field files
+            fields = bitCount == 16
+                         ? BitFields{Channel(0xF800), Channel(0x07E0), Channel(0x001F), Channel()}
+                         : BitFields{Channel(0xFF0000), Channel(0xFF00), Channel(0xFF), Channel()};
+            fields.g.sdl565Green = bitCount == 16;
+        } else if (knownBitFields(bitCount, r, g, b, a)) {
+            fields = {Channel(r), Channel(g), Channel(b), Channel(a)};
+            fields.g.sdl565Green = r == 0xF800 && g == 0x07E0 && b == 0x001F;
+        } else {
+            reason = "unsupported BMP bit fields";
+            return false;
+        }
+    } else if (bitCount == 16) {
+        fields = {Channel(0x7C00), Channel(0x03E0), Channel(0x001F), Channel()};
+    } else if (bitCount == 32) {
+        fields = {Channel(0xFF0000), Channel(0xFF00), Channel(0xFF), Channel(0xFF000000u)};
+    }
     const size_t rowBytes = ((size_t(width) * bitCount + 31) / 32) * 4;
     if (rle) {
         // An RLE run of two bytes covers at most 255 pixels; allow skips
@@ -535,10 +955,24 @@ bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason, De
     if (!whole) return false;
     if (rle && !rleStaysInside(whole + dataOffset, data, width, height, bitCount, reason))
         return false;
-#ifdef ZEL_IMAGE_WITHOUT_SDL
-    reason = "this kind of BMP file (32-bit, palette, 16-bit, bit fields or run-length) is not read in the browser build";
-    return false;
-#else
+#ifndef ZEL_IMAGE_WITHOUT_SDL
+    if (path == DecodePath::direct)
+#endif
+    {
+        BmpLayout layout;
+        layout.dataOffset = dataOffset;
+        layout.paletteOffset = 14 + size_t(headerSize);
+        layout.paletteEntry = paletteEntry;
+        layout.colours = colorsUsed;
+        layout.width = int(width);
+        layout.height = int(height);
+        layout.topDown = topDown;
+        layout.bitCount = bitCount;
+        layout.compression = compression;
+        layout.fields = fields;
+        return readBmpWhole(whole, size, layout, image, reason);
+    }
+#ifndef ZEL_IMAGE_WITHOUT_SDL
     SurfaceOwner owner(runLoader(IMG_LoadBMP_RW, whole, size, reason));
     SDL_Surface *surface = owner.get();
     if (!surface) return false;
@@ -636,13 +1070,25 @@ bool decodeTga(ImageSource &source, DecodedImage &image, std::string &reason, De
             covered += count;
         }
     }
-#ifdef ZEL_IMAGE_WITHOUT_SDL
-    (void)mapFirst;
-    (void)mapBits;
-    (void)mapOffset;
-    reason = "this kind of TGA file (colour map, 16-bit or run-length) is not read in the browser build";
-    return false;
-#else
+#ifndef ZEL_IMAGE_WITHOUT_SDL
+    if (path == DecodePath::direct)
+#endif
+    {
+        TgaLayout layout;
+        layout.mapOffset = mapOffset;
+        layout.dataOffset = dataOffset;
+        layout.kind = kind;
+        layout.pixelBits = pixelBits;
+        layout.mapFirst = mapFirst;
+        layout.mapLength = mapLength;
+        layout.mapBits = mapBits;
+        layout.width = int(width);
+        layout.height = int(height);
+        layout.rle = rle;
+        layout.topFirst = (descriptor & 0x20) != 0;
+        return readTgaWhole(bytes, size, layout, image, reason);
+    }
+#ifndef ZEL_IMAGE_WITHOUT_SDL
     SurfaceOwner owner(runLoader(IMG_LoadTGA_RW, bytes, size, reason));
     SDL_Surface *surface = owner.get();
     if (!surface) return false;

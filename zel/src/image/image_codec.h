@@ -1,7 +1,8 @@
-// Image file decoding behind the platform seam. Plain true-colour and grey
-// files are read straight into the record's layout; the other kinds are
-// decoded by SDL2_image's per-format loaders. This interface sees only bytes
-// and plain values.
+// Image file decoding behind the platform seam. Every BMP and TGA kind is
+// read by the library's own reader, with the record SDL2_image's per-format
+// loaders give (plain true-colour and grey files straight into the record's
+// layout); the loaders remain as the reference the tests compare with. This
+// interface sees only bytes and plain values.
 #pragma once
 
 #include <cstddef>
@@ -49,8 +50,9 @@ class MemorySource : public ImageSource {
     const unsigned char *bytes_;
 };
 
-// How a file is decoded: plain kinds directly, or every file through
-// SDL2_image's loaders (what the tests compare the direct reader with).
+// How a file is decoded: by the library's reader, or through SDL2_image's
+// loaders (what the tests compare the direct reader with; not in the
+// browser build, which has no SDL2_image).
 enum class DecodePath { direct, loaderOnly };
 
 // Releases a block of malloc's (a decoded or resampled picture).
@@ -60,10 +62,10 @@ void releaseMalloc(void *block);
 // bytes are a file of that format whose header agrees with its length and
 // whose size lies within the library's limits, and only then allocates.
 // On failure they return false with a short reason and leave `image` empty.
-// The direct reader takes uncompressed 24-bit BMP files and uncompressed
-// true-colour (24, 32 bits) and grey TGA files: the pixels go from the
-// source into the record in one pass, a few rows at a time, with the same
-// result as the loaders give.
+// The direct reader takes every kind the checks let through, with the
+// loaders' result; uncompressed 24-bit BMP files and uncompressed
+// true-colour (24, 32 bits) and grey TGA files go from the source into the
+// record in one pass, a few rows at a time, the others from the whole file.
 bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason,
                DecodePath path = DecodePath::direct);
 bool decodeTga(ImageSource &source, DecodedImage &image, std::string &reason,
