@@ -4,6 +4,7 @@
 // store at tight rows.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "entry_points.h"
 #include "state.h"
@@ -303,6 +304,15 @@ bool unpackRgba(State &s, GLsizei width, GLsizei height, GLenum format, GLenum t
                        size_t(store.skipPixels) * size_t(n);
     size_t bytes = 0;
     if (!rgbaBytes(s, width, height, bytes)) return false;
+    if (format == GL_RGBA) {
+        // The text's and the captures' format: whole rows, no pixel loop.
+        rgba.resize(bytes);
+        const size_t rowBytes = size_t(width) * 4;
+        for (GLsizei row = 0; row < height; ++row)
+            std::memcpy(rgba.data() + size_t(row) * rowBytes, base + size_t(row) * stride, rowBytes);
+        if (transfer) applyTransfer(s.attributes.pixel, rgba);
+        return true;
+    }
     rgba.assign(bytes, 0);
     uint8_t *out = rgba.data();
     for (GLsizei row = 0; row < height; ++row) {
