@@ -104,6 +104,8 @@ function(zel_add_web_page name)
   set_target_properties(${name} PROPERTIES SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   target_link_libraries(${name} PRIVATE ZelDLL)
   target_link_options(${name} PRIVATE ${ZEL_WEB_LINK_OPTIONS})
+  # The page is linked in: a change to it makes the page again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/zel/src/platform/web/page.html)
   if(PAGE_DATA)
     target_link_options(${name} PRIVATE ${ZEL_WEB_FONT_OPTIONS}
       "--preload-file=${PROJECT_BINARY_DIR}/sample/textures@/textures")
