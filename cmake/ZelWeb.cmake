@@ -77,7 +77,7 @@ endif()
 # that standard output is flushed and the page hears the exit status.
 set(ZEL_WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2 -sEXPORTED_RUNTIME_METHODS=ENV,FS
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2 -sEXPORTED_RUNTIME_METHODS=ENV,FS,addRunDependency,removeRunDependency
   # Emscripten 3.1.6 calls its HTML minifier with a malformed command.
   -sMINIFY_HTML=0
   --shell-file ${PROJECT_SOURCE_DIR}/zel/src/platform/web/page.html)
