@@ -1171,6 +1171,8 @@ REFUSED_FILES = [
     # The bound is on all the files' bytes together.
     (["present.bin", "big.bin"], ["zel-web: file big.bin: refused, the files take more than 256 MiB"]),
     (["tmp"], ["zel-web: file tmp: cannot be written in the page's file system"]),
+    # A folder of the server's, which answers with a redirect to its listing.
+    (["CMakeFiles"], ["zel-web: file CMakeFiles: refused, the server redirects it"]),
 ]
 
 
