@@ -207,11 +207,11 @@ class QuietServer(http.server.ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
-def serve(directory, over=None):
+def serve(directory, over=None, handler=QuietHandler):
     """An HTTP server of `directory` on localhost, on a port it picks; a
     file of the directory `over` is served in place of the same path of
     `directory` (the files given to a page beside its build)."""
-    server = QuietServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=directory, over=over))
+    server = QuietServer(("127.0.0.1", 0), functools.partial(handler, directory=directory, over=over))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -1104,10 +1104,10 @@ def io_save(server):
 # --- Files given to the page (?file=PATH) ----------------------------------------------------
 
 
-def serve_beside(server, folder):
+def serve_beside(server, folder, handler=QuietHandler):
     """A server of `server`'s build directory with `folder`'s files over it:
     the page's folder holding a user's files."""
-    return serve(server.RequestHandlerClass.keywords["directory"], over=folder)
+    return serve(server.RequestHandlerClass.keywords["directory"], over=folder, handler=handler)
 
 
 # A script of its own in place of the page's io_probe.zel: button B, not A.
@@ -1156,7 +1156,8 @@ FILES_LIMIT = 256 << 20
 
 # (the files a page is given, the lines its console says, page errors left
 # out). The probe's folder holds present.bin (1 byte), big.bin (the limit
-# of all files' bytes) and tmp (a file; the page's /tmp is a folder).
+# of all files' bytes), long.bin (LongFile) and tmp (a file; the page's
+# /tmp is a folder).
 REFUSED_FILES = [
     (["textures/none.bmp"], ["zel-web: file textures/none.bmp: HTTP 404"]),
     # The first file that fails is told, after those that came.
@@ -1170,10 +1171,30 @@ REFUSED_FILES = [
                    "a\tb")]),
     # The bound is on all the files' bytes together.
     (["present.bin", "big.bin"], ["zel-web: file big.bin: refused, the files take more than 256 MiB"]),
+    # A body of no announced length is read only up to the limit.
+    (["present.bin", "long.bin"], ["zel-web: file long.bin: refused, the files take more than 256 MiB"]),
     (["tmp"], ["zel-web: file tmp: cannot be written in the page's file system"]),
     # A folder of the server's, which answers with a redirect to its listing.
     (["CMakeFiles"], ["zel-web: file CMakeFiles: refused, the server redirects it"]),
 ]
+
+
+class LongFile(QuietHandler):
+    """/long.bin: a body of no announced length, twice the limit; `whole`
+    once it was all sent (a page that stops reading at the limit closes
+    the connection long before)."""
+    whole = False
+
+    def do_GET(self):
+        if self.path != "/long.bin":
+            return super().do_GET()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.end_headers()
+        block = bytes(1 << 20)
+        for _ in range(2 * FILES_LIMIT >> 20):
+            self.wfile.write(block)
+        LongFile.whole = True
 
 
 def files_refused(server):
@@ -1188,7 +1209,8 @@ def files_refused(server):
         out.truncate(FILES_LIMIT)  # sparse: its length is what counts
     with open(os.path.join(folder, "tmp"), "wb") as out:
         out.write(b"not a folder")
-    beside = serve_beside(server, folder)
+    beside = serve_beside(server, folder, LongFile)
+    LongFile.whole = False
     page = None
     try:
         for files, lines in REFUSED_FILES:
@@ -1204,6 +1226,8 @@ def files_refused(server):
             shown = page.element("#zel-status").text
             if shown != "The program did not start: " + lines[0][len("zel-web: file "):] or page.exit_status() != "abort":
                 raise Failure("given %s, the page shows \"%s\" and the end mark %s" % (files, shown, page.exit_status()))
+            if LongFile.whole:
+                raise Failure("given %s, the page read all of long.bin, past the limit" % files)
     finally:
         if page:
             page.close()
