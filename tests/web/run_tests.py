@@ -1224,8 +1224,10 @@ def files_refused(server):
                 raise Failure("given %s, the console said:\n  %s\nexpected:\n  %s" %
                               (files, "\n  ".join(got), "\n  ".join(lines)))
             shown = page.element("#zel-status").text
-            if shown != "The program did not start: " + lines[0][len("zel-web: file "):] or page.exit_status() != "abort":
-                raise Failure("given %s, the page shows \"%s\" and the end mark %s" % (files, shown, page.exit_status()))
+            reason = lines[0][len("zel-web: file "):]
+            if shown != "The program did not start: " + reason or page.exit_status() != "abort":
+                raise Failure("given %s, the page shows \"%s\" and the end mark %s" %
+                              (files, shown, page.exit_status()))
             if LongFile.whole:
                 raise Failure("given %s, the page read all of long.bin, past the limit" % files)
     finally:
