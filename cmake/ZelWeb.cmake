@@ -77,7 +77,7 @@ endif()
 # that standard output is flushed and the page hears the exit status.
 set(ZEL_WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2 -sEXPORTED_RUNTIME_METHODS=ENV,FS
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2 -sEXPORTED_RUNTIME_METHODS=ENV,FS,addRunDependency,removeRunDependency
   # Emscripten 3.1.6 calls its HTML minifier with a malformed command.
   -sMINIFY_HTML=0
   --shell-file ${PROJECT_SOURCE_DIR}/zel/src/platform/web/page.html)
@@ -104,6 +104,8 @@ function(zel_add_web_page name)
   set_target_properties(${name} PROPERTIES SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   target_link_libraries(${name} PRIVATE ZelDLL)
   target_link_options(${name} PRIVATE ${ZEL_WEB_LINK_OPTIONS})
+  # The page is linked in: a change to it makes the page again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/zel/src/platform/web/page.html)
   if(PAGE_DATA)
     target_link_options(${name} PRIVATE ${ZEL_WEB_FONT_OPTIONS}
       "--preload-file=${PROJECT_BINARY_DIR}/sample/textures@/textures")

@@ -9,7 +9,11 @@ for one thing at a time.
                                         output), stderr.txt and trace.txt
                                         (its standard error, where the page's
                                         ZEL_TRACE goes) and the page's own
-                                        errors into WORK/../page.log
+                                        errors into WORK/../page.log; WORK
+                                        is the program's working directory:
+                                        its files are given to the page
+                                        (?file=) and served beside it, and
+                                        the page's downloads land there
     page_driver.py SOCKET VERB ARG...   one request; its answer on standard
                                         output, and status 1 when it fails
 
@@ -59,7 +63,8 @@ RECT = """
 """
 # xdotool's names of the keys the scenarios press, as WebDriver's.
 KEY_NAMES = {"shift_r": "\ue050", "Shift_R": "\ue050", "Return": "\ue007", "Escape": "\ue00c",
-             "Tab": "\ue004", "space": " "}
+             "Tab": "\ue004", "space": " ", "Left": "\ue012", "Up": "\ue013", "Right": "\ue014",
+             "Down": "\ue015"}
 BUTTONS = {"1": 0, "2": 1, "3": 2}  # X's buttons, as the W3C's
 
 
@@ -69,16 +74,17 @@ class Browser:
         sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
         import run_tests  # the browser tests' browser, server and pictures
         self.tests = run_tests
-        self.work = work
+        self.work = os.path.abspath(work)
         self.server = None
         self.page = None
         self.ended = None
 
     # --- the console, into files ---
 
+    CONSOLE = ("stdout.txt", "stderr.txt", "trace.txt")
+
     def files(self, mode):
-        names = ("stdout.txt", "stderr.txt", "trace.txt")
-        self.out = {name: open(os.path.join(self.work, name), mode, encoding="utf-8") for name in names}
+        self.out = {name: open(os.path.join(self.work, name), mode, encoding="utf-8") for name in self.CONSOLE}
         self.log = open(os.path.join(self.work, "..", "page.log"), mode, encoding="utf-8")
 
     def read_console(self):
@@ -106,21 +112,35 @@ class Browser:
 
     # --- the verbs ---
 
+    def given(self):
+        """The working directory's files, as paths relative to it, but
+        the console's (the home's own)."""
+        paths = []
+        for folder, _, names in os.walk(self.work):
+            for name in names:
+                path = os.path.relpath(os.path.join(folder, name), self.work)
+                if path not in self.CONSOLE:
+                    paths.append(path.replace(os.sep, "/"))
+        return sorted(paths)
+
     def open(self, path):
-        """A new run: the page at PATH (its build directory is served)."""
+        """A new run: the page at PATH (its build directory is served,
+        with the working directory's files over it, and given to the
+        page, as a desktop's program finds them in its directory)."""
         directory, name = os.path.split(os.path.abspath(path))
         if self.server:
             self.server.shutdown()
-        self.server = self.tests.serve(directory)
+        self.server = self.tests.serve(directory, over=self.work)
+        files = self.given()
         self.files("w")
         self.ended = None
         # The trace goes out with the console's error lines.
         environment = ("ZEL_TRACE=/dev/stderr",)
         if self.page:
             self.page.server = self.server
-            self.page.open(name, (), environment)
+            self.page.open(name, (), environment, files)
         else:
-            self.page = self.tests.Page(self.server, name, (), environment)
+            self.page = self.tests.Page(self.server, name, (), environment, downloads=self.work, files=files)
         return ""
 
     def running(self):

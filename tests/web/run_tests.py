@@ -24,6 +24,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import urllib.request
 import zlib
 
@@ -179,13 +180,38 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                           **{".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream"})
 
+    def __init__(self, *args, over=None, **kwargs):
+        self.over = over  # the request is handled in the base's __init__
+        super().__init__(*args, **kwargs)
+
+    def translate_path(self, path):
+        served = super().translate_path(path)
+        if self.over:
+            directory, self.directory = self.directory, self.over
+            try:
+                over = super().translate_path(path)
+            finally:
+                self.directory = directory
+            if os.path.isfile(over):
+                return over
+        return served
+
     def log_message(self, *args):
         pass
 
 
-def serve(directory):
-    """An HTTP server of `directory` on localhost, on a port it picks."""
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=directory))
+class QuietServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A page that goes before its answer is whole is no fault of the server's.
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)
+
+
+def serve(directory, over=None, handler=QuietHandler):
+    """An HTTP server of `directory` on localhost, on a port it picks; a
+    file of the directory `over` is served in place of the same path of
+    `directory` (the files given to a page beside its build)."""
+    server = QuietServer(("127.0.0.1", 0), functools.partial(handler, directory=directory, over=over))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -208,10 +234,11 @@ CONSOLE_LINE = re.compile(r'^\S+ \d+:\d+ (".*")$')
 class Page:
     """One browser with one page of the build, and its console lines."""
 
-    def __init__(self, server, page, args=(), environment=(), before_load=None, downloads=None):
+    def __init__(self, server, page, args=(), environment=(), before_load=None, downloads=None, files=()):
         """`before_load`: a script the page runs before its own (a stand-in
         for what the browser would have); `downloads`: the directory the
-        page's downloads land in."""
+        page's downloads land in; `files`: the paths the page fetches for
+        the program's working directory."""
         self.profile = tempfile.mkdtemp(prefix="zel-web-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = find_program("ZEL_CHROMIUM", "chromium", "chromium-browser")
@@ -230,14 +257,15 @@ class Page:
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": before_load})
         if downloads:
             self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
-        self.open(page, args, environment)
+        self.open(page, args, environment, files)
 
-    def open(self, page, args=(), environment=()):
+    def open(self, page, args=(), environment=(), files=()):
         """Loads a page (a new run of its program) in this browser; the
         console lines are the new page's alone."""
         self.lines = []
         self.since_ms = time.time() * 1000
-        query = "&".join(["arg=%s" % a for a in args] + ["env=%s" % e for e in environment])
+        query = "&".join(["arg=%s" % a for a in args] + ["env=%s" % e for e in environment] +
+                         ["file=%s" % urllib.parse.quote(f, safe="/") for f in files])
         self.driver.get("http://127.0.0.1:%d/%s%s" % (self.server.server_address[1], page, "?" + query if query else ""))
 
     def close(self):
@@ -1072,6 +1100,143 @@ def io_save(server):
         shutil.rmtree(downloads, ignore_errors=True)
 
 
+
+# --- Files given to the page (?file=PATH) ----------------------------------------------------
+
+
+def serve_beside(server, folder, handler=QuietHandler):
+    """A server of `server`'s build directory with `folder`'s files over it:
+    the page's folder holding a user's files."""
+    return serve(server.RequestHandlerClass.keywords["directory"], over=folder, handler=handler)
+
+
+# A script of its own in place of the page's io_probe.zel: button B, not A.
+GIVEN_SCRIPT = b"""frames 1
+gamepad attach
+gamepad 1 button b down
+gamepad 1 button b up
+gamepad 1 detach
+frames 1
+"""
+
+
+def files_given(server):
+    """The page's files (?file=) are the program's before main: a script
+    over the one the page preloaded is the one played, and a file in new
+    folders, with a space and a character beyond ASCII in its name, is
+    there byte for byte."""
+    folder = tempfile.mkdtemp(prefix="zel-web-given-")
+    name = "given/deep/a b \u2713.bin"
+    data = bytes(range(256)) * 5 + b"\x00\xff"
+    with open(os.path.join(folder, "io_probe.zel"), "wb") as out:
+        out.write(GIVEN_SCRIPT)
+    os.makedirs(os.path.join(folder, "given", "deep"))
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(data)
+    beside = serve_beside(server, folder)
+    page = Page(beside, "io_probe.html", environment=("ZEL_SCRIPT=/io_probe.zel",), files=("io_probe.zel", name))
+    try:
+        page.wait_for_line("zel-web: exit 0")
+        expected = ["gamepads 1", "gamepad 1 1 0 0 buttons 0", "name Zel virtual pad", "gamepad 1 3 1 1 buttons 2",
+                    "gamepad 1 4 1 0 buttons 0", "gamepad 1 2 0 0 buttons 0"]
+        got = page.lines_starting("gamepad", "gamepads", "name")
+        if got != expected:
+            raise Failure("gamepad lines:\n  %s\nexpected:\n  %s" % ("\n  ".join(got), "\n  ".join(expected)))
+        given = page.driver.execute_script(READ_FILE, "/" + name)
+        if given is None or base64.b64decode(given) != data:
+            raise Failure("/%s is %s, not the %d bytes given" % (name, "missing" if given is None else
+                                                                 "%d bytes" % len(base64.b64decode(given)), len(data)))
+    finally:
+        page.close()
+        beside.shutdown()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+FILES_LIMIT = 256 << 20
+
+# (the files a page is given, the lines its console says, page errors left
+# out). The probe's folder holds present.bin (1 byte), big.bin (the limit
+# of all files' bytes), long.bin (LongFile) and tmp (a file; the page's
+# /tmp is a folder).
+REFUSED_FILES = [
+    (["textures/none.bmp"], ["zel-web: file textures/none.bmp: HTTP 404"]),
+    # The first file that fails is told, after those that came.
+    (["present.bin", "none.bin", "present.bin/x"], ["zel-web: file none.bin: HTTP 404"]),
+    # Every path that is not in the page's folder, and nothing fetched.
+    (["present.bin", "../probe.html", "/probe.html", "//127.0.0.1/probe.html", "http://127.0.0.1/probe.html",
+      "C:/probe.html", "a\\probe.html", "./probe.html", "a/../probe.html", "a//probe.html", "textures/", "a\tb"],
+     ["zel-web: file %s: refused, not a path in the page's folder" % path
+      for path in ("../probe.html", "/probe.html", "//127.0.0.1/probe.html", "http://127.0.0.1/probe.html",
+                   "C:/probe.html", "a\\probe.html", "./probe.html", "a/../probe.html", "a//probe.html", "textures/",
+                   "a\tb")]),
+    # The bound is on all the files' bytes together.
+    (["present.bin", "big.bin"], ["zel-web: file big.bin: refused, the files take more than 256 MiB"]),
+    # A body of no announced length is read only up to the limit.
+    (["present.bin", "long.bin"], ["zel-web: file long.bin: refused, the files take more than 256 MiB"]),
+    (["tmp"], ["zel-web: file tmp: cannot be written in the page's file system"]),
+    # A folder of the server's, which answers with a redirect to its listing.
+    (["CMakeFiles"], ["zel-web: file CMakeFiles: refused, the server redirects it"]),
+]
+
+
+class LongFile(QuietHandler):
+    """/long.bin: a body of no announced length, twice the limit; `whole`
+    once it was all sent (a page that stops reading at the limit closes
+    the connection long before)."""
+    whole = False
+
+    def do_GET(self):
+        if self.path != "/long.bin":
+            return super().do_GET()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.end_headers()
+        block = bytes(1 << 20)
+        for _ in range(2 * FILES_LIMIT >> 20):
+            self.wfile.write(block)
+        LongFile.whole = True
+
+
+def files_refused(server):
+    """A file the page cannot have stops the start: one console line for
+    it (the path and the HTTP status or the reason), the page's end mark,
+    the reason on the page, and no line of the program's (main never
+    ran)."""
+    folder = tempfile.mkdtemp(prefix="zel-web-given-")
+    with open(os.path.join(folder, "present.bin"), "wb") as out:
+        out.write(b"x")
+    with open(os.path.join(folder, "big.bin"), "wb") as out:
+        out.truncate(FILES_LIMIT)  # sparse: its length is what counts
+    with open(os.path.join(folder, "tmp"), "wb") as out:
+        out.write(b"not a folder")
+    beside = serve_beside(server, folder, LongFile)
+    LongFile.whole = False
+    page = None
+    try:
+        for files, lines in REFUSED_FILES:
+            if page:
+                page.open("probe.html", files=files)
+            else:
+                page = Page(beside, "probe.html", files=files)
+            page.wait_for_line("zel-web: abort the program did not start")
+            got = [line for line in page.read_console() if not line.startswith("[page error]")]
+            if got != lines + ["zel-web: abort the program did not start"]:
+                raise Failure("given %s, the console said:\n  %s\nexpected:\n  %s" %
+                              (files, "\n  ".join(got), "\n  ".join(lines)))
+            shown = page.element("#zel-status").text
+            reason = lines[0][len("zel-web: file "):]
+            if shown != "The program did not start: " + reason or page.exit_status() != "abort":
+                raise Failure("given %s, the page shows \"%s\" and the end mark %s" %
+                              (files, shown, page.exit_status()))
+            if LongFile.whole:
+                raise Failure("given %s, the page read all of long.bin, past the limit" % files)
+    finally:
+        if page:
+            page.close()
+        beside.shutdown()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 # --- The programs' pages (built with the OpenGL 1.1 layer) ----------------------------------
 
 FRAMES = os.path.join(HERE, "..", "programs", "frames")
@@ -1451,7 +1616,8 @@ def images_menu(server):
 # A program's page too: it needs the OpenGL 1.1 layer.
 PROGRAM_CASES["images_menu"] = images_menu
 
-CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, probe_menu, probe_grip, io_gamepads, io_script, io_clipboard, io_drop, io_save)}
+CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, probe_menu, probe_grip, io_gamepads, io_script, io_clipboard, io_drop, io_save,
+                                        files_given, files_refused)}
 # The examples' pages need the OpenGL 1.1 layer, as the programs' do.
 PROGRAM_CASES.update({case.__name__: case for case in (io_gamepad_tester, io_gamepad_tester_frames, io_file_drop_example)})
 

@@ -13,6 +13,8 @@
 # element screenshots. The program's standard output is the console's log
 # lines, its standard error the console's error lines, where its call
 # trace goes too (ZEL_TRACE=/dev/stderr); the end is the page's exit mark.
+# The program's working directory is $work: its files are given to the
+# page (?file=, served beside the page) and the page's downloads land there.
 home_tools='convert compare /usr/bin/python3'
 driver_socket='' web_page=''
 
