@@ -234,23 +234,30 @@ int main() {
         std::string (*make)();
         bool stb;  // stb_image reads it
         const char *goal;
+        // IMG_Load keeps the file's own pixels (palette indices, 16-bit
+        // values); a program converts them to this format for the
+        // picture's colours, as the library's record holds them. 0: none.
+        Uint32 colours;
     };
     const File files[] = {
-        {"24-bit BMP", "plain24.bmp", bmp24, true, "ratio<=1"},
-        {"24-bit TGA", "plain24.tga", [] { return tga(3); }, true, "ratio<=1"},
-        {"32-bit TGA", "plain32.tga", [] { return tga(4); }, true, "ratio<=1"},
-        {"32-bit V5 BMP with alpha", "v5alpha32.bmp", bmp32V5, true, "ratio<=1"},
-        {"32-bit bit-field BMP", "fields32.bmp", bmp32Fields, true, "ratio<=1"},
-        {"32-bit BMP, no masks", "plain32.bmp", bmp32Plain, true, "ratio<=1"},
-        {"16-bit 565 BMP", "fields16.bmp", bmp16, true, "ratio<=1"},
-        {"8-bit palette BMP", "palette8.bmp", bmp8, true, "ratio<=1"},
-        {"TGA, 24-bit map", "map24.tga", [] { return tgaMapped(24, false); }, true, "ratio<=1"},
-        {"TGA, 32-bit map", "map32.tga", [] { return tgaMapped(32, false); }, true, "ratio<=1"},
+        {"24-bit BMP", "plain24.bmp", bmp24, true, "ratio<=1", 0},
+        {"24-bit TGA", "plain24.tga", [] { return tga(3); }, true, "ratio<=1", 0},
+        {"32-bit TGA", "plain32.tga", [] { return tga(4); }, true, "ratio<=1", 0},
+        {"32-bit V5 BMP with alpha", "v5alpha32.bmp", bmp32V5, true, "ratio<=1", 0},
+        {"32-bit bit-field BMP", "fields32.bmp", bmp32Fields, true, "ratio<=1", 0},
+        {"32-bit BMP, no masks", "plain32.bmp", bmp32Plain, true, "ratio<=1", 0},
+        {"16-bit 565 BMP", "fields16.bmp", bmp16, true, "ratio<=1", SDL_PIXELFORMAT_RGB24},
+        {"8-bit palette BMP", "palette8.bmp", bmp8, true, "ratio<=1", SDL_PIXELFORMAT_RGB24},
+        {"TGA, 24-bit map", "map24.tga", [] { return tgaMapped(24, false); }, true, "ratio<=1",
+         SDL_PIXELFORMAT_RGB24},
+        {"TGA, 32-bit map", "map32.tga", [] { return tgaMapped(32, false); }, true, "ratio<=1",
+         SDL_PIXELFORMAT_RGBA32},
         // Run-length files go through SDL2_image's loaders: shown, no goal.
-        {"RLE8 BMP", "rle8.bmp", bmpRle8, false, ""},
-        {"RLE4 BMP", "rle4.bmp", bmpRle4, false, ""},
-        {"24-bit RLE TGA", "rle24.tga", tgaRle24, true, ""},
-        {"RLE TGA, 32-bit map", "rlemap32.tga", [] { return tgaMapped(32, true); }, true, ""},
+        {"RLE8 BMP", "rle8.bmp", bmpRle8, false, "", SDL_PIXELFORMAT_RGB24},
+        {"RLE4 BMP", "rle4.bmp", bmpRle4, false, "", SDL_PIXELFORMAT_RGB24},
+        {"24-bit RLE TGA", "rle24.tga", tgaRle24, true, "", 0},
+        {"RLE TGA, 32-bit map", "rlemap32.tga", [] { return tgaMapped(32, true); }, true, "",
+         SDL_PIXELFORMAT_RGBA32},
     };
     for (const File &file : files)
         if (!writeFile(dir + "/" + file.name, file.make())) {
@@ -279,6 +286,19 @@ int main() {
                            SDL_FreeSurface(surface);
                            return true;
                        }, {}});
+        if (file.colours)
+            all.push_back({"IMG_Load+conv",
+                           [&] {
+                               SDL_Surface *surface = IMG_Load(path.c_str());
+                               if (!surface) return false;
+                               SDL_Surface *converted =
+                                   SDL_ConvertSurfaceFormat(surface, file.colours, 0);
+                               SDL_FreeSurface(surface);
+                               if (!converted) return false;
+                               SDL_FreeSurface(converted);
+                               return true;
+                           },
+                           {}});
         if (file.stb)
             all.push_back({"stb_image", [&] {
                                int w = 0, h = 0, n = 0;
@@ -308,8 +328,9 @@ int main() {
         for (size_t p = 1; p < all.size(); ++p) {
             std::vector<double> ratios;
             for (size_t r = 0; r < all[0].ms.size(); ++r) ratios.push_back(all[0].ms[r] / all[p].ms[r]);
-            zelbench::row(std::string("load a 4096x4096 ") + file.label + ", CPU: zelLoadImage", zel,
-                          "ms", all[p].name, zelbench::median(all[p].ms), file.goal,
+            zelbench::row(std::string("load a 4096x4096 ") + file.label + ", CPU: zelLoadImage",
+                          zel, "ms", all[p].name, zelbench::median(all[p].ms),
+                          file.colours && all[p].name == "IMG_Load" ? "" : file.goal,
                           zelbench::ratioSpread(ratios));
         }
     }
