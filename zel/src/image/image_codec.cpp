@@ -381,9 +381,10 @@ constexpr size_t kRowsChunkBytes = 128 * 1024;
 // Reads `height` rows of `fileRow` bytes from `dataOffset` on (the caller
 // has checked that they lie in the file; the last may stop short of its
 // fill bytes) and converts each into its row of a record of `depth`, in
-// one pass: `convert(src, dst)` writes a row's pixels, or returns false
-// with the reason set. `topFirst`: the file's first row is the picture's
-// top row (the record runs bottom row first).
+// one pass: `convert(src, dst)` writes a row's pixels, or returns false to
+// give up (setting the reason when the file is at fault). `topFirst`: the
+// file's first row is the picture's top row (the record runs bottom row
+// first).
 template <class Convert>
 bool readRows(ImageSource &source, size_t dataOffset, size_t fileRow, int width, int height,
               bool topFirst, int depth, Convert convert, DecodedImage &image, std::string &reason) {
@@ -428,6 +429,7 @@ bool readRows(ImageSource &source, size_t dataOffset, size_t fileRow, int width,
 // written already).
 template <class Colour>
 inline void putRow(unsigned char *dst, int width, int depth, Colour colour) {
+    if (width < 1) return;
     if (depth == 4) {
         for (int x = 0; x < width; ++x, dst += 4) store32(dst, colour(x));
         return;
@@ -448,7 +450,8 @@ void bgrxToRgbPortable(const unsigned char *src, unsigned char *dst, int width) 
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Four pixels a step; each 16-byte store runs 4 bytes past its 12, which
-// the next step overwrites, so it stops 6 pixels before the row's end.
+// the next step overwrites, so the last two to five pixels are left to the
+// portable loop (the next row may be written already).
 __attribute__((target("ssse3"))) void bgrxToRgbSsse3(const unsigned char *src, unsigned char *dst,
                                                      int width) {
     const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
