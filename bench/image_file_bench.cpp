@@ -1,6 +1,7 @@
 // Loading large image files: zelLoadImage against SDL2_image's IMG_Load and
-// stb_image's stbi_load on the same 4096 by 4096 files (24-bit BMP, 24- and
-// 32-bit TGA, and the run-length encoded kinds). Each load includes the
+// stb_image's stbi_load on the same 4096 by 4096 files (24-, 32-, 16- and
+// 8-bit BMP, true-colour and colour-mapped TGA, and the run-length encoded
+// kinds). Each load includes the
 // release of its pixels. CPU time of the process (the loads run on one
 // thread); interleaved rounds, every contestant once a round, the order
 // rotated each round; medians and the spread of the per-round ratios.
@@ -43,6 +44,18 @@ std::string bmp24() {
     return bmpHeader(24, 0, 0, data.size()) + data;
 }
 
+// A 256-entry palette of B, G, R, 0 entries.
+std::string bmpPalette() {
+    std::string palette;
+    for (int i = 0; i < 256; ++i) {
+        palette += char(i);
+        palette += char(255 - i);
+        palette += char(i / 2);
+        palette += '\0';
+    }
+    return palette;
+}
+
 // 8-bit run-length encoded: runs of 16 pixels, a 256-entry grey palette.
 std::string bmpRle8() {
     std::string data;
@@ -56,14 +69,93 @@ std::string bmpRle8() {
     }
     data += '\0';
     data += '\1';
-    std::string palette;
-    for (int i = 0; i < 256; ++i) {
-        palette += char(i);
-        palette += char(255 - i);
-        palette += char(i / 2);
-        palette += '\0';
+    return bmpHeader(8, 1, 256, data.size()) + bmpPalette() + data;
+}
+
+// A BMP with a header of `headerSize` bytes (40, 56 or 124) and bit-field
+// masks R, G, B, A (compression 3; after a 40-byte header as three words).
+std::string bmpFields(unsigned bits, unsigned headerSize, const unsigned masks[4],
+                      size_t dataBytes) {
+    std::string out = bmpHeader(bits, 3, 0, dataBytes);
+    const size_t extra = headerSize == 40 ? 12 : headerSize - 40;
+    imagefiles::set32(out, 2, unsigned(14 + 40 + extra + dataBytes));
+    imagefiles::set32(out, 10, unsigned(14 + 40 + extra));
+    imagefiles::set32(out, 14, headerSize);
+    std::string rest(extra, '\0');
+    for (unsigned i = 0; i < (headerSize == 40 ? 3u : 4u); ++i)
+        imagefiles::set32(rest, i * 4, masks[i]);
+    if (headerSize == 124) imagefiles::set32(rest, 16, 0x73524742);  // 'sRGB'
+    return out + rest;
+}
+
+// 32-bit B, G, R, A pixels; `alpha` varies or is `fixedAlpha` throughout.
+std::string pixels32(bool alpha, unsigned char fixedAlpha) {
+    std::string data;
+    data.reserve(size_t(kSide) * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            for (int c = 0; c < 3; ++c) data += char(component(x, y, c, false));
+            data += char(alpha ? component(x, y, 3, false) : fixedAlpha);
+        }
+    return data;
+}
+
+// A V5 header with an alpha mask: what image editors write for RGBA.
+std::string bmp32V5() {
+    const unsigned masks[4] = {0xFF0000, 0xFF00, 0xFF, 0xFF000000u};
+    const std::string data = pixels32(true, 0);
+    return bmpFields(32, 124, masks, data.size()) + data;
+}
+
+// Bit fields without alpha after a 40-byte header: the fourth byte unused.
+std::string bmp32Fields() {
+    const unsigned masks[4] = {0xFF0000, 0xFF00, 0xFF, 0};
+    const std::string data = pixels32(false, 0);
+    return bmpFields(32, 40, masks, data.size()) + data;
+}
+
+// No masks, the fourth byte zero: read as opaque B, G, R.
+std::string bmp32Plain() {
+    const std::string data = pixels32(false, 0);
+    return bmpHeader(32, 0, 0, data.size()) + data;
+}
+
+// R5 G6 B5 bit fields.
+std::string bmp16() {
+    const unsigned masks[4] = {0xF800, 0x07E0, 0x001F, 0};
+    std::string data;
+    data.reserve(size_t(kSide) * kSide * 2);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            data += char(component(x, y, 0, false));
+            data += char(component(x, y, 1, false));
+        }
+    return bmpFields(16, 40, masks, data.size()) + data;
+}
+
+std::string bmp8() {
+    std::string data;
+    data.reserve(size_t(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) data += char(component(x, y, 0, false));
+    return bmpHeader(8, 0, 256, data.size()) + bmpPalette() + data;
+}
+
+// 4-bit run-length encoded: runs of 16 pixels of two alternating indices.
+std::string bmpRle4() {
+    std::string data;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; x += 16) {
+            data += char(16);
+            data += char(component(x, y, 0, true));
+        }
+        data += '\0';
+        data += '\0';
     }
-    return bmpHeader(8, 1, 256, data.size()) + palette + data;
+    data += '\0';
+    data += '\1';
+    return imagefiles::bmpHeader(kSide, kSide, 4, 2, 16, data.size()) + bmpPalette().substr(0, 64) +
+           data;
 }
 
 std::string tgaHeader(unsigned type, unsigned bits) {
@@ -98,6 +190,28 @@ std::string tgaRle24() {
     return out;
 }
 
+// Colour-mapped: 8-bit indices into a 256-entry map of `mapBits` (24 or
+// 32) bits; run-length encoded with one repeated packet per 16 pixels.
+std::string tgaMapped(unsigned mapBits, bool rle) {
+    std::string out = tgaHeader(rle ? 9 : 1, 8);
+    out[1] = 1;
+    imagefiles::set16(out, 5, 256);
+    out[7] = char(mapBits);
+    out[17] = char(mapBits == 32 ? 8 : 0);
+    for (int i = 0; i < 256; ++i) {
+        out += char(i);
+        out += char(255 - i);
+        out += char(i / 2);
+        if (mapBits == 32) out += char(255 - i / 4);
+    }
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; x += rle ? 16 : 1) {
+            if (rle) out += char(0x80 | 15);
+            out += char(component(x, y, 0, rle));
+        }
+    return out;
+}
+
 bool writeFile(const std::string &path, const std::string &bytes) {
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
@@ -120,14 +234,30 @@ int main() {
         std::string (*make)();
         bool stb;  // stb_image reads it
         const char *goal;
+        // IMG_Load keeps the file's own pixels (palette indices, 16-bit
+        // values); a program converts them to this format for the
+        // picture's colours, as the library's record holds them. 0: none.
+        Uint32 colours;
     };
     const File files[] = {
-        {"24-bit BMP", "plain24.bmp", bmp24, true, "ratio<=1"},
-        {"24-bit TGA", "plain24.tga", [] { return tga(3); }, true, "ratio<=1"},
-        {"32-bit TGA", "plain32.tga", [] { return tga(4); }, true, "ratio<=1"},
+        {"24-bit BMP", "plain24.bmp", bmp24, true, "ratio<=1", 0},
+        {"24-bit TGA", "plain24.tga", [] { return tga(3); }, true, "ratio<=1", 0},
+        {"32-bit TGA", "plain32.tga", [] { return tga(4); }, true, "ratio<=1", 0},
+        {"32-bit V5 BMP with alpha", "v5alpha32.bmp", bmp32V5, true, "ratio<=1", 0},
+        {"32-bit bit-field BMP", "fields32.bmp", bmp32Fields, true, "ratio<=1", 0},
+        {"32-bit BMP, no masks", "plain32.bmp", bmp32Plain, true, "ratio<=1", 0},
+        {"16-bit 565 BMP", "fields16.bmp", bmp16, true, "ratio<=1", SDL_PIXELFORMAT_RGB24},
+        {"8-bit palette BMP", "palette8.bmp", bmp8, true, "ratio<=1", SDL_PIXELFORMAT_RGB24},
+        {"TGA, 24-bit map", "map24.tga", [] { return tgaMapped(24, false); }, true, "ratio<=1",
+         SDL_PIXELFORMAT_RGB24},
+        {"TGA, 32-bit map", "map32.tga", [] { return tgaMapped(32, false); }, true, "ratio<=1",
+         SDL_PIXELFORMAT_RGBA32},
         // Run-length files go through SDL2_image's loaders: shown, no goal.
-        {"RLE8 BMP", "rle8.bmp", bmpRle8, false, ""},
-        {"24-bit RLE TGA", "rle24.tga", tgaRle24, true, ""},
+        {"RLE8 BMP", "rle8.bmp", bmpRle8, false, "", SDL_PIXELFORMAT_RGB24},
+        {"RLE4 BMP", "rle4.bmp", bmpRle4, false, "", SDL_PIXELFORMAT_RGB24},
+        {"24-bit RLE TGA", "rle24.tga", tgaRle24, true, "", 0},
+        {"RLE TGA, 32-bit map", "rlemap32.tga", [] { return tgaMapped(32, true); }, true, "",
+         SDL_PIXELFORMAT_RGBA32},
     };
     for (const File &file : files)
         if (!writeFile(dir + "/" + file.name, file.make())) {
@@ -156,6 +286,19 @@ int main() {
                            SDL_FreeSurface(surface);
                            return true;
                        }, {}});
+        if (file.colours)
+            all.push_back({"IMG_Load+conv",
+                           [&] {
+                               SDL_Surface *surface = IMG_Load(path.c_str());
+                               if (!surface) return false;
+                               SDL_Surface *converted =
+                                   SDL_ConvertSurfaceFormat(surface, file.colours, 0);
+                               SDL_FreeSurface(surface);
+                               if (!converted) return false;
+                               SDL_FreeSurface(converted);
+                               return true;
+                           },
+                           {}});
         if (file.stb)
             all.push_back({"stb_image", [&] {
                                int w = 0, h = 0, n = 0;
@@ -185,8 +328,9 @@ int main() {
         for (size_t p = 1; p < all.size(); ++p) {
             std::vector<double> ratios;
             for (size_t r = 0; r < all[0].ms.size(); ++r) ratios.push_back(all[0].ms[r] / all[p].ms[r]);
-            zelbench::row(std::string("load a 4096x4096 ") + file.label + ", CPU: zelLoadImage", zel,
-                          "ms", all[p].name, zelbench::median(all[p].ms), file.goal,
+            zelbench::row(std::string("load a 4096x4096 ") + file.label + ", CPU: zelLoadImage",
+                          zel, "ms", all[p].name, zelbench::median(all[p].ms),
+                          file.colours && all[p].name == "IMG_Load" ? "" : file.goal,
                           zelbench::ratioSpread(ratios));
         }
     }

@@ -568,3 +568,118 @@ TEST(ImageCodec, DirectReaderGivesTheLoadersRecordForEveryTgaKind) {
         expectSameRecord(tgaOf(k), false, k.ok);
     }
 }
+
+namespace {
+
+// Rows of a 32-bit picture whose fourth bytes are all `alpha` but in the
+// last row of the file, which holds 0 and 255 and values between.
+std::string rows32AlphaInLastRow(int width, int height, unsigned char alpha) {
+    std::string out = rows32WithAlpha(width, height, alpha);
+    const size_t last = size_t(width) * 4 * size_t(height - 1);
+    for (int x = 0; x < width; ++x) out[last + size_t(x) * 4 + 3] = char(x * 37);
+    return out;
+}
+
+// Pictures wide and large enough for the row readers' fast paths (tables of
+// every 16-bit value, byte shuffles many pixels at a time, a fourth byte
+// found to be alpha only at the end), `w` pixels wide.
+void largePicturesOfWidth(int w) {
+    const int h = 230;  // over 65,536 pixels
+    const size_t n = size_t(w) * size_t(h);
+    std::string lastIndexOutside = rowsOf(w, h, 8, 20, 71);
+    lastIndexOutside[((size_t(w) + 3) & ~size_t(3)) * size_t(h - 1) + size_t(w - 1)] = char(20);
+    const BmpKind bmps[] = {
+        {"8-bit palette", w, h, 8, 0, 40, {}, 256, rowsOf(w, h, 8, 256, 67), true},
+        {"8-bit, a short palette", w, h, 8, 0, 40, {}, 20, rowsOf(w, h, 8, 20, 69), true},
+        {"8-bit, the last index past the palette", w, h, 8, 0, 40, {}, 20, lastIndexOutside, false},
+        {"4-bit palette", w, h, 4, 0, 40, {}, 16, rowsOf(w, h, 4, 16, 73), true},
+        {"16-bit, 5 bits a channel", w, h, 16, 0, 40, {}, 0, rowsOf(w, h, 16, 0, 79), true},
+        {"32-bit, alpha in the last row only",
+         w,
+         h,
+         32,
+         0,
+         40,
+         {},
+         0,
+         rows32AlphaInLastRow(w, h, 255),
+         true},
+        {"32-bit, zero but the last row",
+         w,
+         h,
+         32,
+         0,
+         40,
+         {},
+         0,
+         rows32AlphaInLastRow(w, h, 0),
+         true},
+        {"32-bit, some alpha", w, h, 32, 0, 124, {}, 0, rowsOf(w, h, 32, 0, 83), true},
+        {"32-bit, alpha all zero", w, h, 32, 0, 40, {}, 0, rows32WithAlpha(w, h, 0), true},
+        {"bit fields X8 R8 G8 B8",
+         w,
+         h,
+         32,
+         3,
+         40,
+         {0xFF0000, 0xFF00, 0xFF, 0},
+         0,
+         rowsOf(w, h, 32, 0, 89),
+         true},
+        {"bit fields A8 R8 G8 B8, V5 header",
+         w,
+         h,
+         32,
+         3,
+         124,
+         {0xFF0000, 0xFF00, 0xFF, 0xFF000000u},
+         0,
+         rowsOf(w, h, 32, 0, 97),
+         true},
+        {"bit fields A2 R10 G10 B10",
+         w,
+         h,
+         32,
+         3,
+         124,
+         {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000u},
+         0,
+         rowsOf(w, h, 32, 0, 101),
+         true},
+    };
+    for (const BmpKind &k : bmps) {
+        SCOPED_TRACE(k.what);
+        expectSameRecord(bmpOf(k), true, k.ok);
+        BmpKind topDown = k;
+        topDown.height = -k.height;
+        expectSameRecord(bmpOf(topDown), true, k.ok);
+    }
+    std::string mapLastOutside = indicesOf(n, 0, 200);
+    mapLastOutside.back() = char(200);
+    const TgaKind tgas[] = {
+        {"colour map of 24 bits, 256 entries", 1, w, h, 8, 0, 256, 24, false, noise(n, 131), true},
+        {"colour map of 32 bits, top row first", 1, w, h, 8, 0, 256, 32, true, noise(n, 137), true},
+        {"colour map of 24 bits from entry 9", 1, w, h, 8, 9, 200, 24, true, indicesOf(n, 9, 200),
+         true},
+        {"the last index past the map", 1, w, h, 8, 0, 200, 32, false, mapLastOutside, false},
+        {"16-bit true colour", 2, w, h, 16, 0, 0, 0, false, noise(n * 2, 103), true},
+        {"run-length colour map of 24 bits", 9, w, h, 8, 0, 256, 24, true, rleOf(n, 1, 107), true},
+        {"run-length 16-bit", 10, w, h, 16, 0, 0, 0, false, rleOf(n, 2, 109), true},
+        {"run-length 24-bit", 10, w, h, 24, 0, 0, 0, true, rleOf(n, 3, 113), true},
+        {"run-length 32-bit", 10, w, h, 32, 0, 0, 0, false, rleOf(n, 4, 127), true},
+    };
+    for (const TgaKind &k : tgas) {
+        SCOPED_TRACE(k.what);
+        expectSameRecord(tgaOf(k), false, k.ok);
+    }
+}
+
+}  // namespace
+
+TEST(ImageCodec, LargePicturesOfEveryKindGiveTheLoadersRecord) {
+    // Rows of a multiple of 4 bytes at every depth, and rows with fill bytes.
+    for (const int w : {300, 301}) {
+        SCOPED_TRACE(w);
+        largePicturesOfWidth(w);
+    }
+}

@@ -374,24 +374,20 @@ bool rleStaysInside(const unsigned char *data, size_t size, long long width, lon
     }
 }
 
-// How the direct reader turns a file's row into a record's row.
-enum class RowKind {
-    bgr,   // B, G, R to R, G, B
-    bgra,  // B, G, R, A to R, G, B, A
-    grey,  // one grey byte to R, G, B
-};
-
 // A few rows a read: small enough to stay in the cache between the read
 // and the conversion, large enough that the reads cost little.
 constexpr size_t kRowsChunkBytes = 128 * 1024;
 
 // Reads `height` rows of `fileRow` bytes from `dataOffset` on (the caller
-// has checked that they lie in the file) and converts each into its row of
-// the record, in one pass. `topFirst`: the file's first row is the
-// picture's top row (the record runs bottom row first).
+// has checked that they lie in the file; the last may stop short of its
+// fill bytes) and converts each into its row of a record of `depth`, in
+// one pass: `convert(src, dst)` writes a row's pixels, or returns false to
+// give up (setting the reason when the file is at fault). `topFirst`: the
+// file's first row is the picture's top row (the record runs bottom row
+// first).
+template <class Convert>
 bool readRows(ImageSource &source, size_t dataOffset, size_t fileRow, int width, int height,
-              bool topFirst, RowKind kind, DecodedImage &image, std::string &reason) {
-    const int depth = kind == RowKind::bgra ? 4 : 3;
+              bool topFirst, int depth, Convert convert, DecodedImage &image, std::string &reason) {
     const size_t stride = imageRowBytes(width, depth), used = size_t(width) * size_t(depth);
     auto *pixels = static_cast<unsigned char *>(std::malloc(stride * size_t(height)));
     if (!pixels) {
@@ -401,19 +397,18 @@ bool readRows(ImageSource &source, size_t dataOffset, size_t fileRow, int width,
     const int chunkRows = int(std::max<size_t>(1, kRowsChunkBytes / fileRow));
     for (int y = 0; y < height;) {
         const int rows = std::min(chunkRows, height - y);
+        const size_t at = dataOffset + size_t(y) * fileRow;
         const unsigned char *src =
-            source.view(dataOffset + size_t(y) * fileRow, size_t(rows) * fileRow, reason);
+            source.view(at, std::min(size_t(rows) * fileRow, source.size() - at), reason);
         if (!src) {
             std::free(pixels);
             return false;
         }
         for (int r = 0; r < rows; ++r, ++y, src += fileRow) {
             unsigned char *dst = pixels + size_t(topFirst ? height - 1 - y : y) * stride;
-            if (kind == RowKind::grey) {
-                for (int x = 0; x < width; ++x, dst += 3) dst[0] = dst[1] = dst[2] = src[x];
-                dst -= used;
-            } else {
-                swapRedBlue(src, dst, width, depth);
+            if (!convert(src, dst)) {
+                std::free(pixels);
+                return false;
             }
             // Fill bytes at the row's end are zero, so that equal pictures
             // give equal blocks.
@@ -428,62 +423,83 @@ bool readRows(ImageSource &source, size_t dataOffset, size_t fileRow, int width,
     return true;
 }
 
-// The general direct reader: every pixel goes through R, G, B, A into a
-// record of depth 4 (rows bottom first), which is narrowed to depth 3 in
-// place when the picture has no alpha.
-class RgbaRecord {
-   public:
-    bool allocate(int width, int height, std::string &reason) {
-        width_ = width;
-        height_ = height;
-        pixels_ = static_cast<unsigned char *>(std::malloc(size_t(width) * 4 * size_t(height)));
-        if (!pixels_) reason = "out of memory";
-        return pixels_ != nullptr;
+// Writes `width` pixels of a row, `colour(x)` (R, G, B, A in memory order),
+// at `depth` 3 or 4: at depth 3 four bytes a pixel, the fourth overwritten
+// by the next, the last pixel's three bytes alone (the next row may be
+// written already).
+template <class Colour>
+inline void putRow(unsigned char *dst, int width, int depth, Colour colour) {
+    if (width < 1) return;
+    if (depth == 4) {
+        for (int x = 0; x < width; ++x, dst += 4) store32(dst, colour(x));
+        return;
     }
-    ~RgbaRecord() { std::free(pixels_); }
-    // Pixel `x` of record row `y` (0 the bottom row).
-    unsigned char *at(int x, int y) {
-        return pixels_ + (size_t(y) * size_t(width_) + size_t(x)) * 4;
-    }
-    unsigned char *row(int y) { return at(0, y); }
-    // Hands the record over as `depth` 3 or 4.
-    void finish(int depth, DecodedImage &image) {
-        if (depth == 3) {
-            // Into a block of its own size: narrowing in place would leave
-            // a quarter of the block unused for as long as the picture is
-            // kept, and shrinking it afterwards costs a copy anyway.
-            const size_t stride = imageRowBytes(width_, 3), used = size_t(width_) * 3;
-            auto *narrow = static_cast<unsigned char *>(std::malloc(stride * size_t(height_)));
-            unsigned char *out = narrow ? narrow : pixels_;  // in place when memory is short
-            for (int y = 0; y < height_; ++y) {
-                const unsigned char *src = row(y);
-                unsigned char *dst = out + size_t(y) * stride;  // never past `src`
-                // Four bytes a pixel, the fourth overwritten by the next
-                // pixel (in place, it lands on source bytes already read).
-                int x = 0;
-                for (; x + 1 < width_; ++x, src += 4, dst += 3) store32(dst, load32(src));
-                dst[0] = src[0];
-                dst[1] = src[1];
-                dst[2] = src[2];
-                dst += 3;
-                if (used < stride) std::memset(dst, 0, stride - used);
-            }
-            if (narrow) {
-                std::free(pixels_);
-                pixels_ = narrow;
-            }
-        }
-        image.width = width_;
-        image.height = height_;
-        image.depth = depth;
-        image.pixels = pixels_;
-        image.release = releaseMalloc;
-        pixels_ = nullptr;
-    }
+    int x = 0;
+    for (; x + 1 < width; ++x, dst += 3) store32(dst, colour(x));
+    const uint32_t last = colour(x);
+    std::memcpy(dst, &last, 3);
+}
 
-   private:
-    int width_ = 0, height_ = 0;
-    unsigned char *pixels_ = nullptr;
+// B, G, R, X rows to R, G, B: the fourth byte dropped.
+void bgrxToRgbPortable(const unsigned char *src, unsigned char *dst, int width) {
+    putRow(dst, width, 3, [src](int x) {
+        const uint32_t w = load32(src + 4 * x);
+        return (w & 0xFF00FF00u) | ((w >> 16) & 0xFF) | ((w & 0xFF) << 16);
+    });
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Four pixels a step; each 16-byte store runs 4 bytes past its 12, which
+// the next step overwrites, so the last two to five pixels are left to the
+// portable loop (the next row may be written already).
+__attribute__((target("ssse3"))) void bgrxToRgbSsse3(const unsigned char *src, unsigned char *dst,
+                                                     int width) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= width; x += 4)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i *>(dst + 3 * x),
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * x)),
+                             order));
+    bgrxToRgbPortable(src + 4 * x, dst + 3 * x, width - x);
+}
+#endif
+
+void bgrxToRgb(const unsigned char *src, unsigned char *dst, int width) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        bgrxToRgbSsse3(src, dst, width);
+        return;
+    }
+#endif
+    bgrxToRgbPortable(src, dst, width);
+}
+
+// Colours of palette indices, built once into the record's layout: entry
+// `i` for the index byte `i`; `valid[i]` false for an index that names no
+// colour.
+struct IndexTable {
+    uint32_t colour[256] = {};
+    bool valid[256] = {};
+    bool allValid = false;
+    void set(unsigned index, const unsigned char rgba[4]) {
+        std::memcpy(&colour[index], rgba, 4);
+        valid[index] = true;
+    }
+    void seal() {
+        allValid = std::all_of(valid, valid + 256, [](bool v) { return v; });
+    }
+    // One byte an index to `depth` 3 or 4; false when one names no colour.
+    bool expand(const unsigned char *src, unsigned char *dst, int width, int depth) const {
+        if (!allValid) {
+            bool ok = true;
+            for (int x = 0; x < width; ++x) ok &= valid[src[x]];
+            if (!ok) return false;
+        }
+        putRow(dst, width, depth, [this, src](int x) { return colour[src[x]]; });
+        return true;
+    }
 };
 
 // One channel of a bit-field pixel: the mask's lowest run of bits, widened
@@ -545,21 +561,7 @@ bool knownBitFields(unsigned bits, uint32_t r, uint32_t g, uint32_t b, uint32_t 
     return false;
 }
 
-// A palette's colours as R, G, B, A; `count` entries.
-struct Colours {
-    unsigned char rgba[256][4];
-    unsigned count = 0;
-};
-
 const char kOutsidePalette[] = "a pixel names a colour outside the palette";
-
-// Writes palette index `index` at `dst`; false when the palette has no
-// such entry.
-inline bool putIndex(const Colours &colours, unsigned index, unsigned char *dst) {
-    if (index >= colours.count) return false;
-    std::memcpy(dst, colours.rgba[index], 4);
-    return true;
-}
 
 struct BmpLayout {
     size_t dataOffset = 0;
@@ -571,165 +573,90 @@ struct BmpLayout {
     BitFields fields;
 };
 
-// Every BMP kind the header checks let through, from the whole file
-// (`bytes`, `size`), whose lengths the caller has checked: rows and
-// palette lie in the file, and run-length data stays inside the picture.
-bool readBmpWhole(const unsigned char *bytes, size_t size, const BmpLayout &f, DecodedImage &image,
-                  std::string &reason) {
-    RgbaRecord record;
-    if (!record.allocate(f.width, f.height, reason)) return false;
-    Colours colours;
-    if (f.bitCount <= 8) {
-        colours.count = f.colours;
-        for (unsigned i = 0; i < f.colours; ++i) {
-            const unsigned char *e = bytes + f.paletteOffset + size_t(i) * f.paletteEntry;
-            colours.rgba[i][0] = e[2];
-            colours.rgba[i][1] = e[1];
-            colours.rgba[i][2] = e[0];
-            colours.rgba[i][3] = 255;
-        }
+// A run-length encoded BMP (4 or 8 bits, rows bottom first) from the whole
+// file (`bytes`, `size`), whose lengths the caller has checked: the palette
+// lies in the file and the codes stay inside the picture. Straight into a
+// record of depth 3.
+bool readBmpRle(const unsigned char *bytes, size_t size, const BmpLayout &f, DecodedImage &image,
+                std::string &reason) {
+    IndexTable table;
+    for (unsigned i = 0; i < f.colours; ++i) {
+        const unsigned char *e = bytes + f.paletteOffset + size_t(i) * f.paletteEntry;
+        const unsigned char rgba[4] = {e[2], e[1], e[0], 255};
+        table.set(i, rgba);
+    }
+    const size_t stride = imageRowBytes(f.width, 3), used = size_t(f.width) * 3;
+    auto *pixels = static_cast<unsigned char *>(std::malloc(stride * size_t(f.height)));
+    if (!pixels) {
+        reason = "out of memory";
+        return false;
+    }
+    std::unique_ptr<unsigned char, decltype(&std::free)> owner(pixels, &std::free);
+    // Pixels the codes skip keep index 0 (there is always an entry 0).
+    for (int y = 0; y < f.height; ++y) {
+        unsigned char *row = pixels + size_t(y) * stride;
+        putRow(row, f.width, 3, [&](int) { return table.colour[0]; });
+        if (used < stride) std::memset(row + used, 0, stride - used);
     }
     const unsigned char *data = bytes + f.dataOffset;
     const size_t dataSize = size - f.dataOffset;
-    if (f.compression == 1 || f.compression == 2) {
-        // Pixels the codes skip keep index 0.
-        const bool four = f.compression == 2;
-        for (int y = 0; y < f.height; ++y)
-            for (int x = 0; x < f.width; ++x)
-                if (!putIndex(colours, 0, record.at(x, y))) {
-                    reason = kOutsidePalette;
-                    return false;
-                }
-        long long x = 0, y = 0;
-        size_t at = 0;
-        auto put = [&](unsigned index) {
-            if (x < f.width && y < f.height && !putIndex(colours, index, record.at(int(x), int(y))))
-                return false;
-            ++x;
-            return true;
-        };
-        while (dataSize - at >= 2) {
-            const unsigned count = data[at], code = data[at + 1];
-            at += 2;
-            if (count > 0) {
-                for (unsigned i = 0; i < count; ++i)
-                    if (!put(four ? ((i & 1) ? code & 15 : code >> 4) : code)) {
-                        reason = kOutsidePalette;
-                        return false;
-                    }
-            } else if (code == 0) {
-                x = 0;
-                ++y;
-            } else if (code == 1) {
-                break;
-            } else if (code == 2) {
-                if (dataSize - at < 2) break;
-                x += data[at];
-                y += data[at + 1];
-                at += 2;
-            } else {
-                size_t length = four ? (code + 1) / 2 : code;
-                length += length & 1;
-                if (dataSize - at < length) break;
-                for (unsigned i = 0; i < code; ++i) {
-                    const unsigned char byte = data[at + (four ? i / 2 : i)];
-                    if (!put(four ? ((i & 1) ? byte & 15 : byte >> 4) : byte)) {
-                        reason = kOutsidePalette;
-                        return false;
-                    }
-                }
-                at += length;
+    const bool four = f.compression == 2;
+    long long x = 0, y = 0;
+    size_t at = 0;
+    // `count` pixels from x on in row y, index `index(i)` for the i-th;
+    // those past the row's end (up to its multiple of 4 pixels) are dropped.
+    auto put = [&](unsigned count, auto index) {
+        const long long end = std::min<long long>(x + count, y < f.height ? f.width : x);
+        if (end > x) {
+            unsigned char *dst = pixels + size_t(y) * stride + size_t(x) * 3;
+            for (unsigned i = 0; x + i < end; ++i, dst += 3) {
+                const unsigned v = index(i);
+                if (!table.valid[v]) return false;
+                std::memcpy(dst, &table.colour[v], 3);
             }
         }
-        record.finish(3, image);
+        x += count;
         return true;
-    }
-    const size_t rowBytes = ((size_t(f.width) * f.bitCount + 31) / 32) * 4;
-    const unsigned pixelBytes = f.bitCount / 8;
-    bool anyAlpha = false, allZero = true;  // of a 32-bit file without masks
-    // B, G, R (, A) bytes: rows swapped whole, as the plain reader does.
-    const bool bgra = f.bitCount == 32 && f.fields.r.mask == 0xFF0000 &&
-                      f.fields.g.mask == 0xFF00 && f.fields.b.mask == 0xFF &&
-                      (f.fields.a.mask == 0xFF000000u || !f.fields.a.bits);
-    // 16-bit pixels through a table of every value, where the picture is
-    // large enough to repay it.
-    std::unique_ptr<uint32_t[]> table;
-    if (f.bitCount == 16 && size_t(f.width) * size_t(f.height) >= 65536) {
-        table.reset(new (std::nothrow) uint32_t[65536]);
-        if (table) {
-            for (uint32_t v = 0; v < 65536; ++v) {
-                const unsigned char c[4] = {f.fields.r.get(v, 0), f.fields.g.get(v, 0),
-                                            f.fields.b.get(v, 0), f.fields.a.get(v, 255)};
-                std::memcpy(&table[v], c, 4);
-            }
+    };
+    while (dataSize - at >= 2) {
+        const unsigned count = data[at], code = data[at + 1];
+        at += 2;
+        bool ok = true;
+        if (count > 0) {
+            ok = four ? put(count, [code](unsigned i) { return (i & 1) ? code & 15 : code >> 4; })
+                      : put(count, [code](unsigned) { return code; });
+        } else if (code == 0) {
+            x = 0;
+            ++y;
+        } else if (code == 1) {
+            break;
+        } else if (code == 2) {
+            if (dataSize - at < 2) break;
+            x += data[at];
+            y += data[at + 1];
+            at += 2;
+        } else {
+            size_t length = four ? (code + 1) / 2 : code;
+            length += length & 1;
+            if (dataSize - at < length) break;
+            const unsigned char *run = data + at;
+            ok = four ? put(code,
+                            [run](unsigned i) {
+                                return (i & 1) ? run[i / 2] & 15u : unsigned(run[i / 2] >> 4);
+                            })
+                      : put(code, [run](unsigned i) { return unsigned(run[i]); });
+            at += length;
+        }
+        if (!ok) {
+            reason = kOutsidePalette;
+            return false;
         }
     }
-    for (int fileRow = 0; fileRow < f.height; ++fileRow) {
-        const unsigned char *src = data + size_t(fileRow) * rowBytes;
-        const int y = f.topDown ? f.height - 1 - fileRow : fileRow;
-        unsigned char *dst = record.row(y);
-        if (f.bitCount == 8) {
-            for (int x = 0; x < f.width; ++x, dst += 4)
-                if (!putIndex(colours, src[x], dst)) {
-                    reason = kOutsidePalette;
-                    return false;
-                }
-            continue;
-        }
-        if (bgra || table) {
-            if (bgra) {
-                swapRedBlue(src, dst, f.width, 4);
-            } else {
-                for (int x = 0; x < f.width; ++x)
-                    std::memcpy(dst + 4 * x, &table[le16(src + 2 * x)], 4);
-            }
-            unsigned char *alpha = dst + 3;
-            if (!f.fields.a.bits) {
-                for (int x = 0; x < f.width; ++x) alpha[4 * x] = 255;
-            } else {
-                unsigned char all = 255, any = 0;
-                for (int x = 0; x < f.width; ++x) {
-                    all &= alpha[4 * x];
-                    any |= alpha[4 * x];
-                }
-                if (all != 255) anyAlpha = true;
-                if (any) allZero = false;
-            }
-            continue;
-        }
-        for (int x = 0; x < f.width; ++x, dst += 4) {
-            if (f.bitCount <= 8) {
-                const unsigned bit = unsigned(x) * f.bitCount;
-                const unsigned index =
-                    (src[bit / 8] >> (8 - f.bitCount - bit % 8)) & ((1u << f.bitCount) - 1);
-                if (!putIndex(colours, index, dst)) {
-                    reason = kOutsidePalette;
-                    return false;
-                }
-                continue;
-            }
-            const unsigned char *p = src + size_t(x) * pixelBytes;
-            if (f.bitCount == 24) {
-                dst[0] = p[2];
-                dst[1] = p[1];
-                dst[2] = p[0];
-                dst[3] = 255;
-                continue;
-            }
-            const uint32_t v = f.bitCount == 16 ? le16(p) : le32(p);
-            dst[0] = f.fields.r.get(v, 0);
-            dst[1] = f.fields.g.get(v, 0);
-            dst[2] = f.fields.b.get(v, 0);
-            dst[3] = f.fields.a.get(v, 255);
-            if (dst[3] != 255) anyAlpha = true;
-            if (dst[3] != 0) allZero = false;
-        }
-    }
-    int depth = f.fields.a.bits ? 4 : 3;
-    // A 32-bit file without masks may or may not use its fourth byte as
-    // alpha: all zero is taken as unused, and opaque is no alpha.
-    if (f.compression == 0 && f.bitCount == 32 && (allZero || !anyAlpha)) depth = 3;
-    record.finish(depth, image);
+    image.width = f.width;
+    image.height = f.height;
+    image.depth = 3;
+    image.pixels = owner.release();
+    image.release = releaseMalloc;
     return true;
 }
 
@@ -765,62 +692,301 @@ struct TgaLayout {
     bool rle = false, topFirst = false;
 };
 
-// Every TGA kind the header checks let through, from the whole file, whose
-// lengths the caller has checked (plain pixels lie in the file; run-length
-// packets lie in it and cover the picture exactly).
-bool readTgaWhole(const unsigned char *bytes, size_t size, const TgaLayout &f, DecodedImage &image,
-                  std::string &reason) {
-    RgbaRecord record;
-    if (!record.allocate(f.width, f.height, reason)) return false;
-    Colours colours;
-    if (f.kind == 1) {
-        const size_t entry = (f.mapBits + 7) / 8;
-        colours.count = f.mapLength;
-        for (unsigned i = 0; i < f.mapLength; ++i)
-            tgaColour(bytes + f.mapOffset + i * entry, f.mapBits, true, colours.rgba[i]);
-    }
-    const size_t pixelBytes = (f.pixelBits + 7) / 8;
-    const size_t pixelCount = size_t(f.width) * size_t(f.height);
-    // File pixel `i` to its place in the record.
-    auto place = [&](size_t i) {
-        const int fileRow = int(i / size_t(f.width)), x = int(i % size_t(f.width));
-        return record.at(x, f.topFirst ? f.height - 1 - fileRow : fileRow);
+// R, G, B, A of a bit-field pixel, in memory order.
+inline uint32_t fieldColour(const BitFields &f, uint32_t v) {
+    const unsigned char c[4] = {f.r.get(v, 0), f.g.get(v, 0), f.b.get(v, 0), f.a.get(v, 255)};
+    uint32_t out;
+    std::memcpy(&out, c, 4);
+    return out;
+}
+
+// An uncompressed BMP, a few rows at a time from the source straight into
+// the record at its depth (the caller has checked that the rows lie in the
+// file): palette indices through a table built once, 16-bit pixels through
+// a table of every value where the picture repays it, B, G, R (, A) bytes
+// by a swizzle.
+bool readBmpRows(ImageSource &source, const BmpLayout &f, DecodedImage &image,
+                 std::string &reason) {
+    const size_t rowBytes = ((size_t(f.width) * f.bitCount + 31) / 32) * 4;
+    const int width = f.width;
+    auto rows = [&](int depth, auto convert) {
+        return readRows(source, f.dataOffset, rowBytes, width, f.height, f.topDown, depth, convert,
+                        image, reason);
     };
-    auto convert = [&](const unsigned char *p, unsigned char *dst) {
-        if (f.kind == 3) {
-            dst[0] = dst[1] = dst[2] = p[0];
-            dst[3] = 255;
-            return true;
+    if (f.bitCount <= 8) {
+        IndexTable table;
+        const unsigned char *entries =
+            source.view(f.paletteOffset, size_t(f.colours) * f.paletteEntry, reason);
+        if (!entries) return false;
+        for (unsigned i = 0; i < f.colours; ++i) {
+            const unsigned char *e = entries + size_t(i) * f.paletteEntry;
+            const unsigned char rgba[4] = {e[2], e[1], e[0], 255};
+            table.set(i, rgba);
         }
-        if (f.kind == 2) {
-            tgaColour(p, f.pixelBits, false, dst);
-            return true;
+        table.seal();
+        const unsigned bits = f.bitCount;
+        std::unique_ptr<unsigned char[]> indices;
+        if (bits < 8) {
+            indices.reset(new (std::nothrow) unsigned char[size_t(width)]);
+            if (!indices) {
+                reason = "out of memory";
+                return false;
+            }
         }
-        // An index names entry index - first of the map.
-        return p[0] >= f.mapFirst && putIndex(colours, p[0] - f.mapFirst, dst);
+        return rows(3, [&](const unsigned char *src, unsigned char *dst) {
+            if (bits < 8) {  // the leftmost pixel in the highest bits
+                for (int x = 0; x < width; ++x) {
+                    const unsigned bit = unsigned(x) * bits;
+                    indices[size_t(x)] =
+                        (src[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                }
+                src = indices.get();
+            }
+            if (table.expand(src, dst, width, 3)) return true;
+            reason = kOutsidePalette;
+            return false;
+        });
+    }
+    if (f.bitCount == 24)
+        return rows(3, [&](const unsigned char *src, unsigned char *dst) {
+            swapRedBlue(src, dst, width, 3);
+            return true;
+        });
+    const int depth = f.fields.a.bits ? 4 : 3;
+    if (f.bitCount == 16) {
+        std::unique_ptr<uint32_t[]> table;
+        if (size_t(width) * size_t(f.height) >= 65536) {
+            table.reset(new (std::nothrow) uint32_t[65536]);
+            if (table)
+                for (uint32_t v = 0; v < 65536; ++v) table[v] = fieldColour(f.fields, v);
+        }
+        return rows(depth, [&](const unsigned char *src, unsigned char *dst) {
+            if (table)
+                putRow(dst, width, depth, [&](int x) { return table[le16(src + 2 * x)]; });
+            else
+                putRow(dst, width, depth,
+                       [&](int x) { return fieldColour(f.fields, le16(src + 2 * x)); });
+            return true;
+        });
+    }
+    const bool bgra = f.fields.r.mask == 0xFF0000 && f.fields.g.mask == 0xFF00 &&
+                      f.fields.b.mask == 0xFF &&
+                      (f.fields.a.mask == 0xFF000000u || !f.fields.a.bits);
+    if (!bgra)
+        return rows(depth, [&](const unsigned char *src, unsigned char *dst) {
+            putRow(dst, width, depth,
+                   [&](int x) { return fieldColour(f.fields, le32(src + 4 * x)); });
+            return true;
+        });
+    if (f.compression != 0)
+        return rows(depth, [&](const unsigned char *src, unsigned char *dst) {
+            if (depth == 4)
+                swapRedBlue(src, dst, width, 4);
+            else
+                bgrxToRgb(src, dst, width);
+            return true;
+        });
+    // Without masks the fourth byte may or may not be alpha: all zero is
+    // taken as unused, and opaque is no alpha. Read as B, G, R, X until a
+    // row shows both a byte that is not 0 and one that is not 255, then
+    // again with alpha.
+    unsigned char all = 255, any = 0;
+    bool alpha = false;
+    if (rows(3, [&](const unsigned char *src, unsigned char *dst) {
+            for (int x = 0; x < width; ++x) {
+                all &= src[4 * x + 3];
+                any |= src[4 * x + 3];
+            }
+            if (all != 255 && any != 0) {
+                alpha = true;
+                return false;
+            }
+            bgrxToRgb(src, dst, width);
+            return true;
+        }))
+        return true;
+    if (!alpha) return false;
+    return rows(4, [&](const unsigned char *src, unsigned char *dst) {
+        swapRedBlue(src, dst, width, 4);
+        return true;
+    });
+}
+
+// The colours of a TGA colour map (`map`, f.mapLength entries of
+// f.mapBits) by index byte: an index names entry index - first of the map.
+IndexTable tgaMapTable(const unsigned char *map, const TgaLayout &f) {
+    const size_t entry = (f.mapBits + 7) / 8;
+    IndexTable table;
+    for (unsigned i = 0; i < f.mapLength; ++i) {
+        unsigned char rgba[4];
+        tgaColour(map + i * entry, f.mapBits, true, rgba);
+        table.set(f.mapFirst + i, rgba);
+    }
+    table.seal();
+    return table;
+}
+
+// A 15/16-bit TGA pixel's value as R, G, B, A in memory order.
+uint32_t tga16Colour(uint32_t v) {
+    const unsigned char p[2] = {(unsigned char)(v & 0xFF), (unsigned char)(v >> 8)};
+    unsigned char rgba[4];
+    tgaColour(p, 16, false, rgba);
+    uint32_t out;
+    std::memcpy(&out, rgba, 4);
+    return out;
+}
+
+// An uncompressed colour-mapped or 15/16-bit TGA, a few rows at a time
+// from the source straight into the record: indices through a table of
+// the map's colours, built once; 16-bit pixels through a table of every
+// value where the picture repays it.
+bool readTgaRows(ImageSource &source, const TgaLayout &f, DecodedImage &image,
+                 std::string &reason) {
+    const int width = f.width;
+    const size_t pixelBytes = (f.pixelBits + 7) / 8;
+    auto rows = [&](int depth, auto convert) {
+        return readRows(source, f.dataOffset, size_t(width) * pixelBytes, width, f.height,
+                        f.topFirst, depth, convert, image, reason);
+    };
+    if (f.kind == 1) {
+        const unsigned char *map =
+            source.view(f.mapOffset, f.mapLength * ((f.mapBits + 7) / 8), reason);
+        if (!map) return false;
+        const IndexTable table = tgaMapTable(map, f);
+        const int depth = f.mapBits == 32 ? 4 : 3;
+        return rows(depth, [&](const unsigned char *src, unsigned char *dst) {
+            if (table.expand(src, dst, width, depth)) return true;
+            reason = kOutsidePalette;
+            return false;
+        });
+    }
+    std::unique_ptr<uint32_t[]> table;
+    if (size_t(width) * size_t(f.height) >= 65536) {
+        table.reset(new (std::nothrow) uint32_t[65536]);
+        if (table)
+            for (uint32_t v = 0; v < 65536; ++v) table[v] = tga16Colour(v);
+    }
+    return rows(3, [&](const unsigned char *src, unsigned char *dst) {
+        if (table)
+            putRow(dst, width, 3, [&](int x) { return table[le16(src + 2 * x)]; });
+        else
+            putRow(dst, width, 3, [&](int x) { return tga16Colour(le16(src + 2 * x)); });
+        return true;
+    });
+}
+
+// A run-length encoded TGA from the whole file, whose packets the caller
+// has walked (they lie in the file and cover the picture exactly), straight
+// into the record at its depth: each packet's colour found once, by
+// `colourOf(p, colour)` (false for an index that names no colour).
+template <class ColourOf>
+bool readTgaRuns(const unsigned char *bytes, size_t size, const TgaLayout &f, int depth,
+                 ColourOf colourOf, DecodedImage &image, std::string &reason) {
+    const size_t stride = imageRowBytes(f.width, depth), used = size_t(f.width) * size_t(depth);
+    auto *pixels = static_cast<unsigned char *>(std::malloc(stride * size_t(f.height)));
+    if (!pixels) {
+        reason = "out of memory";
+        return false;
+    }
+    std::unique_ptr<unsigned char, decltype(&std::free)> owner(pixels, &std::free);
+    const size_t pixelBytes = (f.pixelBits + 7) / 8;
+    int fileRow = 0, x = 0;
+    unsigned char *dst = pixels + size_t(f.topFirst ? f.height - 1 : 0) * stride;
+    // One pixel at the next place; rows end with zero fill bytes.
+    auto put = [&](uint32_t colour) {
+        if (depth == 4 || x + 1 < f.width)
+            store32(dst, colour);
+        else
+            std::memcpy(dst, &colour, 3);
+        dst += depth;
+        if (++x < f.width) return;
+        if (used < stride) std::memset(dst, 0, stride - used);
+        x = 0;
+        if (++fileRow < f.height)
+            dst = pixels + size_t(f.topFirst ? f.height - 1 - fileRow : fileRow) * stride;
     };
     size_t at = f.dataOffset;
-    for (size_t i = 0; i < pixelCount;) {
-        size_t count = 1;
-        bool repeat = false;
-        if (f.rle) {
-            if (at >= size) break;  // the caller's walk rules this out
-            const unsigned char packet = bytes[at++];
-            count = std::min(size_t(packet & 0x7F) + 1, pixelCount - i);
-            repeat = (packet & 0x80) != 0;
-        }
-        for (size_t k = 0; k < count; ++k, ++i) {
-            if (size - at < pixelBytes) break;
-            if (!convert(bytes + at, place(i))) {
+    while (fileRow < f.height) {
+        if (at >= size) break;  // the caller's walk rules this out
+        const unsigned char packet = bytes[at++];
+        const int count = (packet & 0x7F) + 1;
+        const bool repeat = (packet & 0x80) != 0;
+        if (size - at < (repeat ? 1 : size_t(count)) * pixelBytes) break;  // as above
+        uint32_t colour = 0;
+        for (int k = 0; k < count && fileRow < f.height; ++k) {
+            if ((!repeat || k == 0) &&
+                !colourOf(bytes + at + (repeat ? 0 : size_t(k) * pixelBytes), colour)) {
                 reason = kOutsidePalette;
                 return false;
             }
-            if (!repeat || k + 1 == count) at += pixelBytes;
+            put(colour);
         }
+        at += (repeat ? 1 : size_t(count)) * pixelBytes;
     }
-    const bool alpha = (f.kind == 1 && f.mapBits == 32) || (f.kind == 2 && f.pixelBits == 32);
-    record.finish(alpha ? 4 : 3, image);
+    if (fileRow < f.height) {
+        reason = "the TGA file is shorter than its header says";
+        return false;
+    }
+    image.width = f.width;
+    image.height = f.height;
+    image.depth = depth;
+    image.pixels = owner.release();
+    image.release = releaseMalloc;
     return true;
+}
+
+bool readTgaRle(const unsigned char *bytes, size_t size, const TgaLayout &f, DecodedImage &image,
+                std::string &reason) {
+    if (f.kind == 1) {
+        const IndexTable table = tgaMapTable(bytes + f.mapOffset, f);
+        return readTgaRuns(
+            bytes, size, f, f.mapBits == 32 ? 4 : 3,
+            [&table](const unsigned char *p, uint32_t &colour) {
+                colour = table.colour[p[0]];
+                return table.valid[p[0]];
+            },
+            image, reason);
+    }
+    if (f.kind == 3)
+        return readTgaRuns(
+            bytes, size, f, 3,
+            [](const unsigned char *p, uint32_t &colour) {
+                const unsigned char rgba[4] = {p[0], p[0], p[0], 255};
+                std::memcpy(&colour, rgba, 4);
+                return true;
+            },
+            image, reason);
+    if (f.pixelBits <= 16)
+        return readTgaRuns(
+            bytes, size, f, 3,
+            [](const unsigned char *p, uint32_t &colour) {
+                colour = tga16Colour(le16(p));
+                return true;
+            },
+            image, reason);
+    const bool alpha = f.pixelBits == 32;
+    return readTgaRuns(
+        bytes, size, f, alpha ? 4 : 3,
+        [alpha](const unsigned char *p, uint32_t &colour) {
+            const unsigned char rgba[4] = {p[2], p[1], p[0], alpha ? p[3] : (unsigned char)255};
+            std::memcpy(&colour, rgba, 4);
+            return true;
+        },
+        image, reason);
+}
+
+}  // namespace
+
+namespace {
+
+// Where there is no SDL2_image the direct reader reads every file.
+bool readsDirectly(DecodePath path) {
+#ifdef ZEL_IMAGE_WITHOUT_SDL
+    (void)path;
+    return true;
+#else
+    return path == DecodePath::direct;
+#endif
 }
 
 }  // namespace
@@ -932,6 +1098,17 @@ bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason, De
     } else if (bitCount == 32) {
         fields = {Channel(0xFF0000), Channel(0xFF00), Channel(0xFF), Channel(0xFF000000u)};
     }
+    BmpLayout layout;
+    layout.dataOffset = dataOffset;
+    layout.paletteOffset = 14 + size_t(headerSize);
+    layout.paletteEntry = paletteEntry;
+    layout.colours = colorsUsed;
+    layout.width = int(width);
+    layout.height = int(height);
+    layout.topDown = topDown;
+    layout.bitCount = bitCount;
+    layout.compression = compression;
+    layout.fields = fields;
     const size_t rowBytes = ((size_t(width) * bitCount + 31) / 32) * 4;
     if (rle) {
         // An RLE run of two bytes covers at most 255 pixels; allow skips
@@ -947,9 +1124,7 @@ bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason, De
             reason = "the BMP file is shorter than its header says";
             return false;
         }
-        if (bitCount == 24 && compression == 0 && path == DecodePath::direct)
-            return readRows(source, dataOffset, rowBytes, int(width), int(height), topDown,
-                            RowKind::bgr, image, reason);
+        if (readsDirectly(path)) return readBmpRows(source, layout, image, reason);
     }
     const unsigned char *whole = source.view(0, size, reason);
     if (!whole) return false;
@@ -958,20 +1133,7 @@ bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason, De
 #ifndef ZEL_IMAGE_WITHOUT_SDL
     if (path == DecodePath::direct)
 #endif
-    {
-        BmpLayout layout;
-        layout.dataOffset = dataOffset;
-        layout.paletteOffset = 14 + size_t(headerSize);
-        layout.paletteEntry = paletteEntry;
-        layout.colours = colorsUsed;
-        layout.width = int(width);
-        layout.height = int(height);
-        layout.topDown = topDown;
-        layout.bitCount = bitCount;
-        layout.compression = compression;
-        layout.fields = fields;
-        return readBmpWhole(whole, size, layout, image, reason);
-    }
+        return readBmpRle(whole, size, layout, image, reason);
 #ifndef ZEL_IMAGE_WITHOUT_SDL
     SurfaceOwner owner(runLoader(IMG_LoadBMP_RW, whole, size, reason));
     SDL_Surface *surface = owner.get();
@@ -1039,11 +1201,32 @@ bool decodeTga(ImageSource &source, DecodedImage &image, std::string &reason, De
         reason = "the TGA file is shorter than its header says";
         return false;
     }
-    if (!rle && (kind == 3 || pixelBits >= 24) && path == DecodePath::direct)
-        return readRows(source, dataOffset, size_t(width) * bytesPerPixel, int(width), int(height),
-                        (descriptor & 0x20) != 0,
-                        kind == 3 ? RowKind::grey : pixelBits == 32 ? RowKind::bgra : RowKind::bgr,
-                        image, reason);
+    TgaLayout layout;
+    layout.mapOffset = mapOffset;
+    layout.dataOffset = dataOffset;
+    layout.kind = kind;
+    layout.pixelBits = pixelBits;
+    layout.mapFirst = mapFirst;
+    layout.mapLength = mapLength;
+    layout.mapBits = mapBits;
+    layout.width = int(width);
+    layout.height = int(height);
+    layout.rle = rle;
+    layout.topFirst = (descriptor & 0x20) != 0;
+    if (!rle && (kind == 1 || (kind == 2 && pixelBits <= 16)) && readsDirectly(path))
+        return readTgaRows(source, layout, image, reason);
+    if (!rle && (kind == 3 || pixelBits >= 24) && readsDirectly(path))
+        return readRows(
+            source, dataOffset, size_t(width) * bytesPerPixel, int(width), int(height),
+            (descriptor & 0x20) != 0, pixelBits == 32 ? 4 : 3,
+            [w = int(width), kind, pixelBits](const unsigned char *src, unsigned char *dst) {
+                if (kind == 3)
+                    for (int x = 0; x < w; ++x, dst += 3) dst[0] = dst[1] = dst[2] = src[x];
+                else
+                    swapRedBlue(src, dst, w, pixelBits == 32 ? 4 : 3);
+                return true;
+            },
+            image, reason);
     bytes = source.view(0, size, reason);
     if (!bytes) return false;
     if (rle) {
@@ -1073,21 +1256,7 @@ bool decodeTga(ImageSource &source, DecodedImage &image, std::string &reason, De
 #ifndef ZEL_IMAGE_WITHOUT_SDL
     if (path == DecodePath::direct)
 #endif
-    {
-        TgaLayout layout;
-        layout.mapOffset = mapOffset;
-        layout.dataOffset = dataOffset;
-        layout.kind = kind;
-        layout.pixelBits = pixelBits;
-        layout.mapFirst = mapFirst;
-        layout.mapLength = mapLength;
-        layout.mapBits = mapBits;
-        layout.width = int(width);
-        layout.height = int(height);
-        layout.rle = rle;
-        layout.topFirst = (descriptor & 0x20) != 0;
-        return readTgaWhole(bytes, size, layout, image, reason);
-    }
+        return readTgaRle(bytes, size, layout, image, reason);
 #ifndef ZEL_IMAGE_WITHOUT_SDL
     SurfaceOwner owner(runLoader(IMG_LoadTGA_RW, bytes, size, reason));
     SDL_Surface *surface = owner.get();

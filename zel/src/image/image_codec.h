@@ -63,9 +63,9 @@ void releaseMalloc(void *block);
 // whose size lies within the library's limits, and only then allocates.
 // On failure they return false with a short reason and leave `image` empty.
 // The direct reader takes every kind the checks let through, with the
-// loaders' result; uncompressed 24-bit BMP files and uncompressed
-// true-colour (24, 32 bits) and grey TGA files go from the source into the
-// record in one pass, a few rows at a time, the others from the whole file.
+// loaders' result; uncompressed files go from the source into the record
+// in one pass, a few rows at a time, run-length encoded ones from the
+// whole file.
 bool decodeBmp(ImageSource &source, DecodedImage &image, std::string &reason,
                DecodePath path = DecodePath::direct);
 bool decodeTga(ImageSource &source, DecodedImage &image, std::string &reason,
