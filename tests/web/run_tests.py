@@ -1047,19 +1047,6 @@ def io_file_drop_example(server):
         page.close()
 
 
-def decode_tga(data):
-    """(width, height, rows top first of (r, g, b)) of an uncompressed
-    24-bit TGA, either origin."""
-    if len(data) < 18 or data[2] != 2 or data[16] != 24:
-        raise Failure("not an uncompressed 24-bit TGA")
-    width, height = struct.unpack("<HH", data[12:16])
-    pixels = data[18 + data[0]:]
-    if len(pixels) != width * height * 3:
-        raise Failure("the TGA holds %d bytes of pixels, not %d" % (len(pixels), width * height * 3))
-    rows = [[tuple(pixels[(y * width + x) * 3 + c] for c in (2, 1, 0)) for x in range(width)] for y in range(height)]
-    return width, height, rows if data[17] & 0x20 else rows[::-1]
-
-
 # (the probe's key, its line, whether a download of shot.tga comes)
 SAVES = [
     ("s", "saved shot.tga 1 57618", True),
@@ -1615,6 +1602,102 @@ def images_menu(server):
 
 # A program's page too: it needs the OpenGL 1.1 layer.
 PROGRAM_CASES["images_menu"] = images_menu
+
+
+# --- The programs' frame tests ---------------------------------------------------------------
+
+DEMO_SCRIPTS = os.path.join(HERE, "..", "..", "scripts", "demo")
+CAPTURE_LINE = re.compile(r"^capture(?:-menu)? \d+ (\S+)$")
+# (program, its frame test's script): the demo scripts, but for images,
+# whose scene 2 draws a green from the C runtime's rand(), another
+# sequence than glibc's in the browser, as on Windows: its scene 1 alone.
+FRAME_SCRIPTS = [(program, os.path.join(DEMO_SCRIPTS, program + ".zel"))
+                 for program in ("template", "keymouse", "bufferedfont", "multiwindow")]
+FRAME_SCRIPTS.append(("images", os.path.join(HERE, "..", "programs", "images_scene1.zel")))
+
+
+def frames_page(server, program, script_path):
+    """The program's frame test as on the desktops: its script, given to
+    the page by its URL, is played and
+    ends the program with 0; each capture comes as a download and looks
+    like the desktops' baseline of that name by the desktops' rule."""
+    with open(script_path) as script:
+        captures = [m.group(1) for m in map(CAPTURE_LINE.match, script.read().splitlines()) if m]
+    if not captures or len(set(captures)) != len(captures):
+        raise Failure("%s.zel names no capture, or one twice: %s" % (program, captures))
+    folder = tempfile.mkdtemp(prefix="zel-web-frames-")
+    downloads = tempfile.mkdtemp(prefix="zel-web-downloads-")
+    shutil.copy(script_path, os.path.join(folder, "frames.zel"))
+    beside = serve_beside(server, folder)
+    page = Page(beside, "zel-%s.html" % program, environment=("ZEL_SCRIPT=/frames.zel",), files=("frames.zel",),
+                downloads=downloads)
+    try:
+        page.wait_for_line("zel-web: exit 0")
+        try:
+            page.wait_for("the captures' downloads", lambda: sorted(os.listdir(downloads)) == sorted(captures))
+        except Failure as failure:
+            raise Failure("%s (downloads: %s, not %s)" % (failure, sorted(os.listdir(downloads)), sorted(captures)))
+        for name in captures:
+            with open(os.path.join(downloads, name), "rb") as capture:
+                png = capture.read()
+            baseline = os.path.join(FRAMES, program, name)
+            measured = pixels_off(png, baseline)
+            if measured is None:
+                raise Failure("%s is %dx%d, not its baseline's size" % ((name,) + decode_png(png)[:2]))
+            print("       %s: %d of %d pixels off by more than a shade, at most %d" % ((name,) + measured))
+            if not looks_like(png, baseline):
+                raise Failure("%s is not like its baseline: %d of %d pixels off by more than a shade" %
+                              ((name,) + measured[:2]))
+    finally:
+        page.close()
+        beside.shutdown()
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
+def frames_case(program, script_path):
+    case = lambda server: frames_page(server, program, script_path)
+    case.__name__ = "frames_" + program
+    case.__doc__ = frames_page.__doc__
+    return case
+
+
+PROGRAM_CASES.update({"frames_" + program: frames_case(program, script) for program, script in FRAME_SCRIPTS})
+
+
+def frames_images_menu(server):
+    """images' whole demo script, whose menu capture comes as a download
+    too: its panels are where the desktops' baseline has them (every
+    pixel of the panels' background there is that colour in the capture;
+    the cube under them is scene 2's, another green in the browser)."""
+    folder = tempfile.mkdtemp(prefix="zel-web-frames-")
+    downloads = tempfile.mkdtemp(prefix="zel-web-downloads-")
+    shutil.copy(os.path.join(DEMO_SCRIPTS, "images.zel"), os.path.join(folder, "frames.zel"))
+    beside = serve_beside(server, folder)
+    page = Page(beside, "zel-images.html", environment=("ZEL_SCRIPT=/frames.zel",), files=("frames.zel",),
+                downloads=downloads)
+    try:
+        page.wait_for_line("zel-web: exit 0")
+        menu = os.path.join(downloads, "images-menu.png")
+        page.wait_for("the menu capture's download", lambda: os.path.exists(menu))
+        with open(menu, "rb") as capture:
+            width, height, rows = decode_png(capture.read())
+        with open(os.path.join(FRAMES, "images", "images-menu.png"), "rb") as baseline:
+            want_width, want_height, want_rows = decode_png(baseline.read())
+        if (width, height) != (want_width, want_height):
+            raise Failure("the menu capture is %dx%d, not %dx%d" % (width, height, want_width, want_height))
+        panel = [(x, y) for y in range(height) for x in range(width) if want_rows[y][x] == (248, 248, 247)]
+        odd = [(x, y, rows[y][x]) for x, y in panel if rows[y][x] != (248, 248, 247)]
+        if len(panel) < 1000 or odd:
+            raise Failure("%d of the baseline's %d panel pixels differ, the first %s" % (len(odd), len(panel), odd[:1]))
+    finally:
+        page.close()
+        beside.shutdown()
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
+PROGRAM_CASES["frames_images_menu"] = frames_images_menu
 
 CASES = {case.__name__: case for case in (probe_window, probe_headless, probe_clicks, probe_drag, probe_focus_entry, probe_keys, probe_commands, probe_close, probe_two_windows, probe_capture, probe_requests, probe_idle, probe_menu, probe_grip, io_gamepads, io_script, io_clipboard, io_drop, io_save,
                                         files_given, files_refused)}

@@ -283,7 +283,10 @@ bool playInstant(Context *context, const Command &command) {
         bool done = kind == Verb::Menu       ? chooseMenuPath(window, wordOf(command), error)
                     : kind == Verb::MenuTree ? traceMenuTree(window, error)
                                              : captureMenu(window, wordOf(command), error);
-        if (!done) complain(command, error);
+        if (!done)
+            complain(command, error);
+        else if (kind == Verb::CaptureMenu)
+            platform::offerSavedFile(wordOf(command).c_str());
     }
     return true;
 }
