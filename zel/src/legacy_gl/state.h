@@ -1,6 +1,7 @@
 // The layer's state of one context, and what its parts share.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -82,6 +83,21 @@ struct PixelMode {
     bool identity() const {
         return scale[0] == 1 && scale[1] == 1 && scale[2] == 1 && scale[3] == 1 && bias[0] == 0 &&
                bias[1] == 0 && bias[2] == 0 && bias[3] == 0;
+    }
+};
+
+// What a block of pixels the layer draws was made from: its bytes in
+// `format` (RGBA for blocks already unpacked), its size and the transfer
+// that made them RGBA. A block drawn again is known by these and its bytes
+// before any work on it.
+struct PixelSource {
+    GLenum format = 0;  // 0: none
+    GLsizei width = 0, height = 0;
+    float scale[4] = {1, 1, 1, 1};
+    float bias[4] = {0, 0, 0, 0};
+    bool operator==(const PixelSource &o) const {
+        return format == o.format && width == o.width && height == o.height &&
+               std::equal(scale, scale + 4, o.scale) && std::equal(bias, bias + 4, o.bias);
     }
 };
 
@@ -218,8 +234,9 @@ struct State {
     static constexpr int kPixelTextures = 8;
     GLuint pixelTextures[kPixelTextures] = {};
     GLsizei pixelTextureSizes[kPixelTextures][2] = {};
-    std::vector<uint8_t> pixelTextureBlocks[kPixelTextures];  // the block each holds now
-    GLsizei pixelTextureBlockSizes[kPixelTextures][2] = {};
+    // The block each holds now, by what it was made from (PixelSource).
+    PixelSource pixelTextureSources[kPixelTextures];
+    std::vector<uint8_t> pixelTextureBlocks[kPixelTextures];
     int nextPixelTexture = 0;
     GLuint pixelTexture = 0;  // the one last uploaded into
     GLint maxViewport[2] = {4096, 4096};
