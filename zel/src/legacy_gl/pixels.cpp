@@ -105,11 +105,22 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
     auto clipY = [height](float y) { return 2 * y / height - 1; };
     const float corners[6][2] = {{left, bottom}, {right, bottom}, {right, top},
                                  {left, bottom}, {right, top},    {left, top}};
+    // Unzoomed and at most a quarter of a pixel off the pixel grid, every
+    // fragment's centre lies at least a quarter of a texel inside the texel
+    // it takes: a nearest filter at the interpolated coordinates gives that
+    // texel, as the fetch by position does, with no arithmetic per fragment.
+    auto nearGrid = [](float x) { return std::fabs(x - std::round(x)) <= 0.25f; };
+    const bool sampled = zoom[0] == 1 && zoom[1] == 1 && nearGrid(origin[0]) && nearGrid(origin[1]);
+    const GLsizei *texture = s.pixelTextureSizes[s.pixelTurn];
     Vertex v[6];
     for (int i = 0; i < 6; ++i) {
         v[i] = Vertex{{clipX(corners[i][0]), clipY(corners[i][1]), z, 1},
                       {colour[0], colour[1], colour[2], colour[3]},
                       {0, 0, 0, 1}};
+        if (sampled) {
+            v[i].texCoord[0] = (corners[i][0] - origin[0]) / float(texture[0]);
+            v[i].texCoord[1] = (corners[i][1] - origin[1]) / float(texture[1]);
+        }
     }
     // Pixel rectangles are neither culled nor offset, as polygons are.
     const bool cull = a.enabled[kCullFace], offset = a.enabled[kPolygonOffsetFill];
@@ -120,7 +131,7 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
     // program's.
     if (!s.pixelViewport) ES(glViewport)(0, 0, s.maxViewport[0], s.maxViewport[1]);
     s.pixelViewport = true;
-    drawVertices(s, GL_TRIANGLES, v, 6, kind, origin, zoom, size);
+    drawVertices(s, GL_TRIANGLES, v, 6, kind, origin, zoom, size, sampled);
     if (s.ownObjects) programViewport(s);
     if (cull) ES(glEnable)(GL_CULL_FACE);
     if (offset) ES(glEnable)(GL_POLYGON_OFFSET_FILL);
@@ -168,6 +179,7 @@ void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba,
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
     const int turn = s.nextPixelTexture;
     s.nextPixelTexture = (turn + 1) % State::kPixelTextures;
+    s.pixelTurn = turn;
     s.pixelTexture = s.pixelTextures[turn];
     GLsizei *size = s.pixelTextureSizes[turn];
     const GLuint unitTexture = activeUnitTexture(s);
@@ -179,6 +191,10 @@ void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba,
         (GL_TEXTURE_2D, 0, GL_RGBA8, size[0], size[1], 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // A coordinate rounded past the block's edge takes the edge, never
+        // the texture's far side.
+        ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     ES(glTexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     ES(glBindTexture)(GL_TEXTURE_2D, unitTexture);
@@ -222,6 +238,7 @@ void drawBlock(State &s, const std::vector<uint8_t> &rgba, GLsizei width, GLsize
             const SourceRows rows = {pixels, size_t(w) * 4, size_t(width) * 4};
             const int held = heldTexture(s, source, rows);
             if (held >= 0) {
+                s.pixelTurn = held;
                 s.pixelTexture = s.pixelTextures[held];
             } else {
                 if (w != width) {
@@ -491,6 +508,7 @@ void ZEL_LEGACY_GL(glDrawPixels)(GLsizei width, GLsizei height, GLenum format, G
         if (zoom[0] == 0 || zoom[1] == 0) return;
         flushBatch(*s);
         if (held >= 0) {
+            s->pixelTurn = held;
             s->pixelTexture = s->pixelTextures[held];
             drawHeldBlock(*s, width, height, origin, zoom, Kind::pixels);
         } else if (rows.base) {

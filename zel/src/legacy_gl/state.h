@@ -238,7 +238,8 @@ struct State {
     PixelSource pixelTextureSources[kPixelTextures];
     std::vector<uint8_t> pixelTextureBlocks[kPixelTextures];
     int nextPixelTexture = 0;
-    GLuint pixelTexture = 0;  // the one last uploaded into
+    int pixelTurn = 0;        // the one last uploaded into or found
+    GLuint pixelTexture = 0;  // and its ES name
     GLint maxViewport[2] = {4096, 4096};
     GLint maxTextureSize = 2048;
     std::string version;
@@ -272,10 +273,12 @@ bool outsideBegin(State &s);
 void flushBatch(State &s);
 // Draws the batch's or a pixel rectangle's vertices with the layer's
 // program, the fragment stages set from the state; restores the ES
-// bindings of the program's own.
+// bindings of the program's own. `sampled`: the rectangle's texels are
+// taken by the vertices' texture coordinates rather than fetched by each
+// fragment's position, origin and zoom (drawRectangle says when).
 void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, Kind kind,
                   const float pixelOrigin[2] = nullptr, const float pixelZoom[2] = nullptr,
-                  const GLint pixelSize[2] = nullptr);
+                  const GLint pixelSize[2] = nullptr, bool sampled = false);
 void updateClipMatrix(State &s);
 Texture &boundTexture(State &s);
 // ES calls that mirror the state a: all of it at creation (was null), what
