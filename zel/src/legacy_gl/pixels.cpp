@@ -141,6 +141,12 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
 // block a frame of text draws is compared with the one its texture holds.
 bool sameBytes(const uint8_t *a, const uint8_t *b, size_t n) {
     size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t x[4], y[4];
+        std::memcpy(x, a + i, 32);
+        std::memcpy(y, b + i, 32);
+        if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0) return false;
+    }
     for (; i + 8 <= n; i += 8) {
         uint64_t x, y;
         std::memcpy(&x, a + i, 8);
