@@ -137,7 +137,7 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
     if (offset) ES(glEnable)(GL_POLYGON_OFFSET_FILL);
 }
 
-// Whether the n bytes at a and b are the same, a word at a time: every
+// Whether the n bytes at a and b are the same, 32 at a step: every
 // block a frame of text draws is compared with the one its texture holds.
 bool sameBytes(const uint8_t *a, const uint8_t *b, size_t n) {
     size_t i = 0;
