@@ -10,7 +10,10 @@ median of its batches; the rows give the medians over the rounds and the
 range of the per-round ratios. The last frame of every page is read back
 and compared with the library's; the pictures go to build-web/bench/.
 
-    run_bench.py --build build-web [--rounds N] [--calls]
+    run_bench.py --build build-web [--rounds N] [--calls] [--context peers|library]
+
+--context library runs the peers in the library's context instead of their
+own: their WebGL 2 builds, with the drawing buffer preserved and no alpha.
 """
 
 import argparse
@@ -62,16 +65,32 @@ for (const C of [WebGLRenderingContext, WebGL2RenderingContext]) {
     };
   }
 }"""
+# With --context library: every WebGL context a page makes gets the
+# library's attributes (web_platform.cpp), whatever the page asks.
+LIBRARY_CONTEXT = """
+const getContext = HTMLCanvasElement.prototype.getContext;
+HTMLCanvasElement.prototype.getContext = function(type, attributes) {
+  if (type == 'webgl' || type == 'webgl2' || type == 'experimental-webgl')
+    attributes = Object.assign({}, attributes,
+        {preserveDrawingBuffer: true, alpha: false, premultipliedAlpha: false, antialias: false});
+  return getContext.call(this, type, attributes);
+};"""
 # the frames a page draws: its batches and the picture's frame
 PAGE_FRAMES = 50 * (4 + 16) + 1
 
 
-def count_calls(page):
+def page_path(name, scene, context):
+    """The contestant's page for the scene, in its own or the library's context."""
+    suffix = "-webgl2" if context == "library" and name != "zel" else ""
+    return "bench/bench-%s%s.html?scene=%s" % (name, suffix, scene)
+
+
+def count_calls(page, context):
     """Each page's WebGL calls a frame, the start-up's shared out too."""
     page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_CALLS})
     for scene, _ in SCENES:
         for name, _ in CONTESTANTS:
-            load(page, "bench/bench-%s.html?scene=%s" % (name, scene))
+            load(page, page_path(name, scene, context))
             calls = page.driver.execute_script("return window.benchCalls")
             top = sorted(calls.items(), key=lambda kv: -kv[1])
             print("calls a frame, %s, %s: %.1f: %s" % (scene, name, sum(calls.values()) / PAGE_FRAMES, ", ".join(
@@ -120,15 +139,19 @@ def main():
     parser.add_argument("--build", default="build-web")
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--calls", action="store_true", help="count each page's WebGL calls instead")
+    parser.add_argument("--context", choices=["peers", "library"], default="peers",
+                        help="the peers in their own WebGL context or in the library's")
     options = parser.parse_args()
     if options.rounds < 1:
         parser.error("--rounds takes at least 1")
     build = os.path.abspath(options.build)
     server = run_tests.serve(build)
     page = run_tests.Page(server, "index.html")
+    if options.context == "library":
+        page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": LIBRARY_CONTEXT})
     if options.calls:
         try:
-            count_calls(page)
+            count_calls(page, options.context)
         finally:
             page.close()
         return 0
@@ -141,7 +164,7 @@ def main():
             order = CONTESTANTS[shift:] + CONTESTANTS[:shift]
             for scene, _ in SCENES:
                 for name, _ in order:
-                    batches, picture = load(page, "bench/bench-%s.html?scene=%s" % (name, scene))
+                    batches, picture = load(page, page_path(name, scene, options.context))
                     pictures.setdefault((scene, name), picture)
                     if round_number > 0:
                         medians[scene][name].append(statistics.median(batches))
@@ -178,8 +201,9 @@ def main():
         for name, peer in CONTESTANTS[1:]:
             theirs = medians[scene][name]
             ratios = [a / b for a, b in zip(ours, theirs)]
-            print("BENCH browser frame, %s: Zel|%.4g|ms|%s|%.4g||%.2f-%.2f" %
-                  (title, statistics.median(ours), peer, statistics.median(theirs), min(ratios), max(ratios)))
+            where = " (WebGL 2, drawing buffer preserved)" if options.context == "library" else ""
+            print("BENCH browser frame, %s: Zel|%.4g|ms|%s%s|%.4g||%.2f-%.2f" % (
+                title, statistics.median(ours), peer, where, statistics.median(theirs), min(ratios), max(ratios)))
     return status
 
 

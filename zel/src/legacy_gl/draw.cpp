@@ -36,6 +36,9 @@ void main() {
 // zoomed pixels; 2: a bitmap, the raster colour where a bit is set. Texel
 // (i, j) of a rectangle covers the fragments whose centres lie in [origin +
 // zoom * (i, j), origin + zoom * (i + 1, j + 1)), as glDrawPixels has it.
+// SAMPLED: that texel is the one the nearest filter takes at the texture
+// coordinates, which fall well inside it (drawRectangle): the fetch by
+// position costs every fragment its arithmetic.
 // ALPHA_FUNC is the alpha test's function less GL_NEVER, -1 without it.
 const char *const kFragmentShader = R"(
 precision highp float;
@@ -53,10 +56,14 @@ out vec4 fragColour;
 void main() {
     vec4 c = vColour;
 #if KIND != 0
+#if SAMPLED
+    vec4 t = texture(image, vTexCoord.xy);
+#else
     // The quad covers the block's fragments alone; the clamp only keeps a
     // rounding at its edges inside the block.
     ivec2 texel = ivec2(floor((gl_FragCoord.xy - pixelOrigin) / pixelZoom));
     vec4 t = texelFetch(image, clamp(texel, ivec2(0), pixelSize - 1), 0);
+#endif
 #if KIND == 1
     c = t;
 #else
@@ -139,19 +146,19 @@ int envIndex(GLenum mode) {
 
 // The fragment stages a draw takes, as the shader's defines have them.
 struct Variant {
-    int kind = 0, env = -1, hasColour = 0, hasAlpha = 0, alphaFunc = -1;
+    int kind = 0, env = -1, hasColour = 0, hasAlpha = 0, alphaFunc = -1, sampled = 0;
     uint32_t key() const {
         return uint32_t(kind) | uint32_t(env + 1) << 2 | uint32_t(hasColour) << 5 |
-               uint32_t(hasAlpha) << 6 | uint32_t(alphaFunc + 1) << 7;
+               uint32_t(hasAlpha) << 6 | uint32_t(alphaFunc + 1) << 7 | uint32_t(sampled) << 11;
     }
 };
 
 bool link(State &s, const Variant &v, Program &p) {
-    char header[200];
+    char header[220];
     std::snprintf(header, sizeof header,
                   "#version 300 es\n#define KIND %d\n#define ENV %d\n#define HAS_COLOUR %d\n"
-                  "#define HAS_ALPHA %d\n#define ALPHA_FUNC %d\n",
-                  v.kind, v.env, v.hasColour, v.hasAlpha, v.alphaFunc);
+                  "#define HAS_ALPHA %d\n#define ALPHA_FUNC %d\n#define SAMPLED %d\n",
+                  v.kind, v.env, v.hasColour, v.hasAlpha, v.alphaFunc, v.sampled);
     GLuint fragment = compile(GL_FRAGMENT_SHADER, header, kFragmentShader);
     if (!fragment) return false;
     GLuint program = ES(glCreateProgram)();
@@ -299,11 +306,13 @@ void destroyPrograms(State &s) {
 }
 
 void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, Kind kind,
-                  const float pixelOrigin[2], const float pixelZoom[2], const GLint pixelSize[2]) {
+                  const float pixelOrigin[2], const float pixelZoom[2], const GLint pixelSize[2],
+                  bool sampled) {
     if (count == 0) return;
     const Attributes &a = s.attributes;
     Variant variant;
     variant.kind = int(kind);
+    variant.sampled = kind != Kind::primitives && sampled;
     if (kind == Kind::primitives) {
         const Texture &t = boundTexture(s);
         // An incomplete texture, or none, leaves texturing off, as in
@@ -355,7 +364,7 @@ void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, K
         ES(glUniform1f)(p->pointSize, a.pointSize);
     if (variant.env == 3 && changed(p->sentEnvColour, a.envColour))
         ES(glUniform4fv)(p->envColour, 1, a.envColour);
-    if (kind != Kind::primitives) {
+    if (kind != Kind::primitives && !variant.sampled) {
         if (changed(p->sentPixelOrigin, pixelOrigin))
             ES(glUniform2fv)(p->pixelOrigin, 1, pixelOrigin);
         if (changed(p->sentPixelZoom, pixelZoom)) ES(glUniform2fv)(p->pixelZoom, 1, pixelZoom);

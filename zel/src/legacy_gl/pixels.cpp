@@ -43,11 +43,26 @@ bool validPixelFormat(GLenum format) {
 
 namespace {
 
+// A block's bytes where the caller has them: rows of rowBytes, stride apart.
+struct SourceRows {
+    const uint8_t *base;
+    size_t rowBytes, stride;
+};
+
 // The bytes from one row to the next of a block of bytes.
 size_t rowStride(const PixelStore &store, GLsizei width, int components) {
     size_t length = size_t(store.rowLength > 0 ? store.rowLength : width) * size_t(components);
     size_t alignment = size_t(store.alignment);
     return (length + alignment - 1) / alignment * alignment;
+}
+
+// Where the rows of a block in `format` are, by the unpack store.
+SourceRows sourceRows(const PixelStore &store, GLsizei width, GLenum format, const void *pixels) {
+    const int n = componentsOf(format);
+    const size_t stride = rowStride(store, width, n);
+    const auto *base = static_cast<const uint8_t *>(pixels) + size_t(store.skipRows) * stride +
+                       size_t(store.skipPixels) * size_t(n);
+    return {base, size_t(width) * size_t(n), stride};
 }
 
 uint8_t transferred(uint8_t value, float scale, float bias) {
@@ -90,11 +105,22 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
     auto clipY = [height](float y) { return 2 * y / height - 1; };
     const float corners[6][2] = {{left, bottom}, {right, bottom}, {right, top},
                                  {left, bottom}, {right, top},    {left, top}};
+    // Unzoomed and at most a quarter of a pixel off the pixel grid, every
+    // fragment's centre lies at least a quarter of a texel inside the texel
+    // it takes: a nearest filter at the interpolated coordinates gives that
+    // texel, as the fetch by position does, with no arithmetic per fragment.
+    auto nearGrid = [](float x) { return std::fabs(x - std::round(x)) <= 0.25f; };
+    const bool sampled = zoom[0] == 1 && zoom[1] == 1 && nearGrid(origin[0]) && nearGrid(origin[1]);
+    const GLsizei *texture = s.pixelTextureSizes[s.pixelTurn];
     Vertex v[6];
     for (int i = 0; i < 6; ++i) {
         v[i] = Vertex{{clipX(corners[i][0]), clipY(corners[i][1]), z, 1},
                       {colour[0], colour[1], colour[2], colour[3]},
                       {0, 0, 0, 1}};
+        if (sampled) {
+            v[i].texCoord[0] = (corners[i][0] - origin[0]) / float(texture[0]);
+            v[i].texCoord[1] = (corners[i][1] - origin[1]) / float(texture[1]);
+        }
     }
     // Pixel rectangles are neither culled nor offset, as polygons are.
     const bool cull = a.enabled[kCullFace], offset = a.enabled[kPolygonOffsetFill];
@@ -105,31 +131,61 @@ void drawRectangle(State &s, float x0, float y0, float x1, float y1, float windo
     // program's.
     if (!s.pixelViewport) ES(glViewport)(0, 0, s.maxViewport[0], s.maxViewport[1]);
     s.pixelViewport = true;
-    drawVertices(s, GL_TRIANGLES, v, 6, kind, origin, zoom, size);
+    drawVertices(s, GL_TRIANGLES, v, 6, kind, origin, zoom, size, sampled);
     if (s.ownObjects) programViewport(s);
     if (cull) ES(glEnable)(GL_CULL_FACE);
     if (offset) ES(glEnable)(GL_POLYGON_OFFSET_FILL);
 }
 
+// Whether the n bytes at a and b are the same, 32 at a step: every
+// block a frame of text draws is compared with the one its texture holds.
+bool sameBytes(const uint8_t *a, const uint8_t *b, size_t n) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t x[4], y[4];
+        std::memcpy(x, a + i, 32);
+        std::memcpy(y, b + i, 32);
+        if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0) return false;
+    }
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// The texture of the ring that holds the block made from these bytes (the
+// source's rows, `stride` apart), or -1.
+int heldTexture(const State &s, const PixelSource &source, const SourceRows &rows) {
+    for (int i = 0; i < State::kPixelTextures; ++i) {
+        if (!(s.pixelTextureSources[i] == source)) continue;
+        const uint8_t *held = s.pixelTextureBlocks[i].data();
+        GLsizei row = 0;
+        while (row < source.height &&
+               sameBytes(held + size_t(row) * rows.rowBytes, rows.base + size_t(row) * rows.stride,
+                         rows.rowBytes))
+            ++row;
+        if (row == source.height) return i;
+    }
+    return -1;
+}
+
 // Into the corner of the next of the layer's pixel textures, which only
 // grow: the shader fetches the block's texels alone, and a line of text each
-// frame then costs an upload, not a new texture.
-// A block the same as one still in a texture (a frame's text drawn again
-// the next frame) is drawn from it, with no upload.
-void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) {
-    const size_t bytes = size_t(width) * size_t(height) * 4;
-    for (int i = 0; i < State::kPixelTextures; ++i) {
-        const std::vector<uint8_t> &held = s.pixelTextureBlocks[i];
-        if (s.pixelTextureBlockSizes[i][0] == width && s.pixelTextureBlockSizes[i][1] == height &&
-            held.size() == bytes && std::equal(held.begin(), held.end(), rgba)) {
-            s.pixelTexture = s.pixelTextures[i];
-            return;
-        }
-    }
+// frame then costs an upload, not a new texture. The texture keeps what the
+// block was made from, so that the same block drawn again (a frame's text,
+// the next frame) is drawn from it (heldTexture).
+void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba,
+                  const PixelSource &source, const SourceRows &rows) {
     const GLuint unpackBuffer = s.unpackBuffer;
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, 0);
     const int turn = s.nextPixelTexture;
     s.nextPixelTexture = (turn + 1) % State::kPixelTextures;
+    s.pixelTurn = turn;
     s.pixelTexture = s.pixelTextures[turn];
     GLsizei *size = s.pixelTextureSizes[turn];
     const GLuint unitTexture = activeUnitTexture(s);
@@ -141,41 +197,66 @@ void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba) 
         (GL_TEXTURE_2D, 0, GL_RGBA8, size[0], size[1], 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // A coordinate rounded past the block's edge takes the edge, never
+        // the texture's far side.
+        ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        ES(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     ES(glTexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    // Forgotten first: should the copy not fit in memory, the texture
-    // holds no block that another could be taken for.
-    s.pixelTextureBlockSizes[turn][0] = s.pixelTextureBlockSizes[turn][1] = 0;
-    s.pixelTextureBlocks[turn].assign(rgba, rgba + bytes);
-    s.pixelTextureBlockSizes[turn][0] = width;
-    s.pixelTextureBlockSizes[turn][1] = height;
     ES(glBindTexture)(GL_TEXTURE_2D, unitTexture);
     if (unpackBuffer) ES(glBindBuffer)(GL_PIXEL_UNPACK_BUFFER, unpackBuffer);
+    // Forgotten first: should the copy not fit in memory, the texture
+    // holds no block that another could be taken for.
+    s.pixelTextureSources[turn] = PixelSource();
+    std::vector<uint8_t> &kept = s.pixelTextureBlocks[turn];
+    kept.resize(rows.rowBytes * size_t(height));
+    for (GLsizei row = 0; row < height; ++row)
+        std::memcpy(kept.data() + size_t(row) * rows.rowBytes,
+                    rows.base + size_t(row) * rows.stride, rows.rowBytes);
+    s.pixelTextureSources[turn] = source;
+}
+
+// Draws the block in the texture of the ring last uploaded or found, at
+// origin (its corner at the raster position, zoomed).
+void drawHeldBlock(State &s, GLsizei width, GLsizei height, const float origin[2],
+                   const float zoom[2], Kind kind) {
+    const Attributes &a = s.attributes;
+    const GLint size[2] = {width, height};
+    drawRectangle(s, origin[0], origin[1], origin[0] + zoom[0] * float(width),
+                  origin[1] + zoom[1] * float(height), a.rasterPosition[2], kind, origin, zoom,
+                  size, a.rasterColour);
 }
 
 // Draws a block of RGBA pixels (a rectangle's or a bitmap's) at origin, in
 // tiles of the largest texture ES takes, as glDrawPixels has no limit.
 void drawBlock(State &s, const std::vector<uint8_t> &rgba, GLsizei width, GLsizei height,
                const float origin[2], const float zoom[2], Kind kind) {
-    const Attributes &a = s.attributes;
     const GLsizei tile = std::max<GLint>(s.maxTextureSize, 1);
     std::vector<uint8_t> part;
     for (GLsizei y = 0; y < height; y += tile) {
         for (GLsizei x = 0; x < width; x += tile) {
             const GLsizei w = std::min(tile, width - x), h = std::min(tile, height - y);
             const uint8_t *pixels = rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
-            if (w != width) {
-                part.resize(size_t(w) * size_t(h) * 4);
-                for (GLsizei row = 0; row < h; ++row)
-                    std::copy_n(pixels + size_t(row) * size_t(width) * 4, size_t(w) * 4,
-                                part.data() + size_t(row) * size_t(w) * 4);
-                pixels = part.data();
+            PixelSource source;
+            source.format = GL_RGBA;
+            source.width = w;
+            source.height = h;
+            const SourceRows rows = {pixels, size_t(w) * 4, size_t(width) * 4};
+            const int held = heldTexture(s, source, rows);
+            if (held >= 0) {
+                s.pixelTurn = held;
+                s.pixelTexture = s.pixelTextures[held];
+            } else {
+                if (w != width) {
+                    part.resize(size_t(w) * size_t(h) * 4);
+                    for (GLsizei row = 0; row < h; ++row)
+                        std::copy_n(pixels + size_t(row) * size_t(width) * 4, size_t(w) * 4,
+                                    part.data() + size_t(row) * size_t(w) * 4);
+                }
+                uploadPixels(s, w, h, w != width ? part.data() : pixels, source, rows);
             }
-            uploadPixels(s, w, h, pixels);
             const float at[2] = {origin[0] + zoom[0] * float(x), origin[1] + zoom[1] * float(y)};
-            const GLint size[2] = {w, h};
-            drawRectangle(s, at[0], at[1], at[0] + zoom[0] * float(w), at[1] + zoom[1] * float(h),
-                          a.rasterPosition[2], kind, at, zoom, size, a.rasterColour);
+            drawHeldBlock(s, w, h, at, zoom, kind);
         }
     }
 }
@@ -298,10 +379,9 @@ bool unpackRgba(State &s, GLsizei width, GLsizei height, GLenum format, GLenum t
         return false;
     }
     const int n = componentsOf(format);
-    const PixelStore &store = s.unpack;
-    const size_t stride = rowStride(store, width, n);
-    const auto *base = static_cast<const uint8_t *>(pixels) + size_t(store.skipRows) * stride +
-                       size_t(store.skipPixels) * size_t(n);
+    const SourceRows rows = sourceRows(s.unpack, width, format, pixels);
+    const size_t stride = rows.stride;
+    const uint8_t *base = rows.base;
     size_t bytes = 0;
     if (!rgbaBytes(s, width, height, bytes)) return false;
     if (format == GL_RGBA) {
@@ -412,13 +492,37 @@ void ZEL_LEGACY_GL(glDrawPixels)(GLsizei width, GLsizei height, GLenum format, G
         }
         const Attributes &a = s->attributes;
         if (!a.rasterValid || width == 0 || height == 0 || !pixels) return;
-        std::vector<uint8_t> rgba;
-        if (!unpackRgba(*s, width, height, format, type, pixels, rgba, true)) return;
         const float origin[2] = {a.rasterPosition[0], a.rasterPosition[1]};
         const float zoom[2] = {a.pixel.zoomX, a.pixel.zoomY};
+        const GLsizei tile = std::max<GLint>(s->maxTextureSize, 1);
+        // A block in one texture is known by its own bytes, before they are
+        // unpacked: a frame's text is the last frame's.
+        PixelSource source;
+        SourceRows rows = {nullptr, 0, 0};
+        int held = -1;
+        if (type == GL_UNSIGNED_BYTE && width <= tile && height <= tile) {
+            source.format = format;
+            source.width = width;
+            source.height = height;
+            std::copy(a.pixel.scale, a.pixel.scale + 4, source.scale);
+            std::copy(a.pixel.bias, a.pixel.bias + 4, source.bias);
+            rows = sourceRows(s->unpack, width, format, pixels);
+            held = heldTexture(*s, source, rows);
+        }
+        std::vector<uint8_t> rgba;
+        if (held < 0 && !unpackRgba(*s, width, height, format, type, pixels, rgba, true)) return;
         if (zoom[0] == 0 || zoom[1] == 0) return;
         flushBatch(*s);
-        drawBlock(*s, rgba, width, height, origin, zoom, Kind::pixels);
+        if (held >= 0) {
+            s->pixelTurn = held;
+            s->pixelTexture = s->pixelTextures[held];
+            drawHeldBlock(*s, width, height, origin, zoom, Kind::pixels);
+        } else if (rows.base) {
+            uploadPixels(*s, width, height, rgba.data(), source, rows);
+            drawHeldBlock(*s, width, height, origin, zoom, Kind::pixels);
+        } else {
+            drawBlock(*s, rgba, width, height, origin, zoom, Kind::pixels);
+        }
     });
 }
 

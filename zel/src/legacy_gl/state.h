@@ -1,6 +1,7 @@
 // The layer's state of one context, and what its parts share.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -82,6 +83,21 @@ struct PixelMode {
     bool identity() const {
         return scale[0] == 1 && scale[1] == 1 && scale[2] == 1 && scale[3] == 1 && bias[0] == 0 &&
                bias[1] == 0 && bias[2] == 0 && bias[3] == 0;
+    }
+};
+
+// What a block of pixels the layer draws was made from: its bytes in
+// `format` (RGBA for blocks already unpacked), its size and the transfer
+// that made them RGBA. A block drawn again is known by these and its bytes
+// before any work on it.
+struct PixelSource {
+    GLenum format = 0;  // 0: none
+    GLsizei width = 0, height = 0;
+    float scale[4] = {1, 1, 1, 1};
+    float bias[4] = {0, 0, 0, 0};
+    bool operator==(const PixelSource &o) const {
+        return format == o.format && width == o.width && height == o.height &&
+               std::equal(scale, scale + 4, o.scale) && std::equal(bias, bias + 4, o.bias);
     }
 };
 
@@ -218,10 +234,12 @@ struct State {
     static constexpr int kPixelTextures = 8;
     GLuint pixelTextures[kPixelTextures] = {};
     GLsizei pixelTextureSizes[kPixelTextures][2] = {};
-    std::vector<uint8_t> pixelTextureBlocks[kPixelTextures];  // the block each holds now
-    GLsizei pixelTextureBlockSizes[kPixelTextures][2] = {};
+    // The block each holds now, by what it was made from (PixelSource).
+    PixelSource pixelTextureSources[kPixelTextures];
+    std::vector<uint8_t> pixelTextureBlocks[kPixelTextures];
     int nextPixelTexture = 0;
-    GLuint pixelTexture = 0;  // the one last uploaded into
+    int pixelTurn = 0;        // the one last uploaded into or found
+    GLuint pixelTexture = 0;  // and its ES name
     GLint maxViewport[2] = {4096, 4096};
     GLint maxTextureSize = 2048;
     std::string version;
@@ -255,10 +273,12 @@ bool outsideBegin(State &s);
 void flushBatch(State &s);
 // Draws the batch's or a pixel rectangle's vertices with the layer's
 // program, the fragment stages set from the state; restores the ES
-// bindings of the program's own.
+// bindings of the program's own. `sampled`: the rectangle's texels are
+// taken by the vertices' texture coordinates rather than fetched by each
+// fragment's position, origin and zoom (drawRectangle says when).
 void drawVertices(State &s, GLenum mode, const Vertex *vertices, size_t count, Kind kind,
                   const float pixelOrigin[2] = nullptr, const float pixelZoom[2] = nullptr,
-                  const GLint pixelSize[2] = nullptr);
+                  const GLint pixelSize[2] = nullptr, bool sampled = false);
 void updateClipMatrix(State &s);
 Texture &boundTexture(State &s);
 // ES calls that mirror the state a: all of it at creation (was null), what
