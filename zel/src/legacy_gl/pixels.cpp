@@ -389,7 +389,8 @@ bool unpackRgba(State &s, GLsizei width, GLsizei height, GLenum format, GLenum t
         rgba.resize(bytes);
         const size_t rowBytes = size_t(width) * 4;
         for (GLsizei row = 0; row < height; ++row)
-            std::memcpy(rgba.data() + size_t(row) * rowBytes, base + size_t(row) * stride, rowBytes);
+            std::memcpy(rgba.data() + size_t(row) * rowBytes, base + size_t(row) * stride,
+                        rowBytes);
         if (transfer) applyTransfer(s.attributes.pixel, rgba);
         return true;
     }
