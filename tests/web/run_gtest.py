@@ -4,6 +4,8 @@ headless Chromium: the page's console lines are gtest's output, printed
 here as they come, and the page's exit status is the test's.
 
     run_gtest.py --build build-web gtest_errors.html [GTEST_ARGUMENT...]
+
+With --exit-status N any page (not gtest's) must end with status N.
 """
 
 import argparse
@@ -18,7 +20,7 @@ from run_tests import Failure, Page, serve
 RUN_SECONDS = 240
 
 
-def run(server, page_name, arguments):
+def run(server, page_name, arguments, expected_status=None):
     page = Page(server, page_name, arguments)
     printed = 0
     try:
@@ -42,6 +44,10 @@ def run(server, page_name, arguments):
             page.wait_for_line("zel-web: exit " + status)  # the console's line follows the mark
         for line in page.read_console()[printed:]:
             print(line, flush=True)
+        if expected_status is not None:
+            if status != expected_status:
+                raise Failure("%s ended with %s, not %s" % (page_name, status, expected_status))
+            return
         if status != "0":
             raise Failure("%s ended with %s" % (page_name, status))
         # gtest's summary: the run got to its end (a page that exits 0 early
@@ -55,12 +61,13 @@ def run(server, page_name, arguments):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build-web", help="the web build's directory")
+    parser.add_argument("--exit-status", help="the status the page must end with (a page not of gtest)")
     parser.add_argument("page", help="the test's page, gtest_NAME.html")
     parser.add_argument("arguments", nargs="*", help="gtest's arguments (--gtest_filter=...)")
     options = parser.parse_args()
     server = serve(os.path.abspath(options.build))
     try:
-        run(server, options.page, options.arguments)
+        run(server, options.page, options.arguments, options.exit_status)
     except Failure as failure:
         print("FAILED %s" % failure)
         return 1
