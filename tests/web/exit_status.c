@@ -8,19 +8,16 @@
 
 static int32_t windowId = 0;
 
-static void onTimer(ZelContext context, int32_t timer)
-{
+static void onTimer(ZelContext context, int32_t timer) {
     (void)timer;
     zelDestroyWindow(context, windowId); /* the loop ends with the last window */
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     ZelContext context = 0;
     zelInitContext(&context);
     windowId = zelCreateWindowEx(context, "Exit Status", 0, 0, 40, 30);
-    if (!windowId)
-        return 100;
+    if (!windowId) return 100;
     zelTimerCallback(context, 50, 1, 0, onTimer);
     zelMainLoop(context);
     zelFreeContext(&context);
