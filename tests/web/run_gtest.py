@@ -30,6 +30,10 @@ def run(server, page_name, arguments, expected_status=None):
             for line in lines[printed:]:
                 print(line, flush=True)
             printed = len(lines)
+            # An error the page did not catch (a trap, a rejected promise of
+            # Asyncify's) stops the program with no exit to wait for.
+            if any(line.startswith("[page error] ") for line in lines):
+                raise Failure("%s stopped on an error the page did not catch" % page_name)
             status = page.exit_status()
             if status is not None:
                 break
