@@ -3,7 +3,7 @@
 headless Chromium: the page's console lines are gtest's output, printed
 here as they come, and the page's exit status is the test's.
 
-    run_gtest.py --build build-web gtest_errors.html [GTEST_ARGUMENT...]
+    run_gtest.py --build build-web gtest_library.html [GTEST_ARGUMENT...]
 
 With --exit-status N any page (not gtest's) must end with status N.
 """
@@ -15,8 +15,8 @@ import time
 
 from run_tests import Failure, Page, serve
 
-# A bound for the whole run of a test file, not a wait for one state: the
-# slowest file takes a few seconds on a loaded machine.
+# A bound for the whole run of a page, not a wait for one state: the
+# library's tests take about 6 s on a loaded machine.
 RUN_SECONDS = 240
 
 
@@ -66,7 +66,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build-web", help="the web build's directory")
     parser.add_argument("--exit-status", help="the status the page must end with (a page not of gtest)")
-    parser.add_argument("page", help="the test's page, gtest_NAME.html")
+    parser.add_argument("page", help="the test's page, gtest_library.html")
     parser.add_argument("arguments", nargs="*", help="gtest's arguments (--gtest_filter=...)")
     options = parser.parse_args()
     server = serve(os.path.abspath(options.build))
