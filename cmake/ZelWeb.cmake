@@ -80,7 +80,8 @@ set(ZEL_WEB_LINK_OPTIONS
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2 -sEXPORTED_RUNTIME_METHODS=ENV,FS,addRunDependency,removeRunDependency
   # Emscripten 3.1.6 calls its HTML minifier with a malformed command.
   -sMINIFY_HTML=0
-  --shell-file ${PROJECT_SOURCE_DIR}/zel/src/platform/web/page.html)
+  --shell-file ${PROJECT_SOURCE_DIR}/zel/src/platform/web/page.html
+  --post-js ${PROJECT_SOURCE_DIR}/zel/src/platform/web/exit_status.js)
 # Until the layer is there, a page links only when it leaves alone what
 # calls OpenGL 1.1 in the library (text, images, captures): the probe does.
 
@@ -104,8 +105,10 @@ function(zel_add_web_page name)
   set_target_properties(${name} PROPERTIES SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   target_link_libraries(${name} PRIVATE ZelDLL)
   target_link_options(${name} PRIVATE ${ZEL_WEB_LINK_OPTIONS})
-  # The page is linked in: a change to it makes the page again.
-  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/zel/src/platform/web/page.html)
+  # The page and the runtime's end are linked in: a change to either makes
+  # the page again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/zel/src/platform/web/page.html
+    ${PROJECT_SOURCE_DIR}/zel/src/platform/web/exit_status.js)
   if(PAGE_DATA)
     target_link_options(${name} PRIVATE ${ZEL_WEB_FONT_OPTIONS}
       "--preload-file=${PROJECT_BINARY_DIR}/sample/textures@/textures")

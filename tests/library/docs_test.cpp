@@ -461,6 +461,9 @@ std::string contextOfRun(const XServer *server,
 // code names, and each one that this machine can make is what a run there
 // reports in the trace's context word.
 TEST(Docs, TheContextPathsAreWhatTheTraceReports) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "a page starts no program and no X server; its path is in the browser section";
+#endif
     const std::string header = source("zel/include/zel.h"), reference = source("docs/library.md");
     const std::map<std::string, std::string> documented = documentedContextPaths(reference);
     ASSERT_EQ(documented.size(), 5u)
@@ -531,6 +534,9 @@ TEST(Docs, TheContextPathsAreWhatTheTraceReports) {
 // window has its samples, and a screenshot of a triangle drawn with them
 // holds no pixel between the triangle's white and the black around it.
 TEST(Docs, MultisamplingDoesNotShowInHeadlessCaptures) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "a page's capture reads the frame shown, which the browser antialiases";
+#endif
     setenv("ZEL_HEADLESS", "1", 1);
     const std::string reference = source("docs/library.md");
     ASSERT_NE(reference.find("Multisampling does not show in captures."), std::string::npos);

@@ -4,9 +4,7 @@
 // on a character boundary; a handler that calls the library; and a call
 // from another thread, which touches no context.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -34,21 +32,13 @@ void onError(ZelContext context, int32_t code, const char *message) {
     reports.push_back({context, code, message});
 }
 
-// What the library wrote on standard error while `run` ran.
+// What the library wrote on standard error while `run` ran. GoogleTest's
+// capture reads a named file back: the web's runtime loses what is written
+// to a descriptor moved onto a tmpfile().
 std::string standardErrorOf(const std::function<void()> &run) {
-    std::fflush(stderr);
-    FILE *capture = std::tmpfile();
-    const int saved = dup(2);
-    dup2(fileno(capture), 2);
+    testing::internal::CaptureStderr();
     run();
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::string text;
-    std::rewind(capture);
-    for (int c; (c = std::fgetc(capture)) != EOF;) text.push_back(char(c));
-    std::fclose(capture);
-    return text;
+    return testing::internal::GetCapturedStderr();
 }
 
 // The last failure of `context`, read (and so forgotten).
@@ -228,6 +218,9 @@ TEST_F(Errors, AHandlerMayCallTheLibraryWithoutCallingItselfAgain) {
 }
 
 TEST_F(Errors, ACallFromAnotherThreadIsKeptForContextZeroOnly) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    GTEST_SKIP() << "the web build has no threads: std::thread cannot start one";
+#endif
     double time = -1;
     int32_t result = -1;
     Report readThere;

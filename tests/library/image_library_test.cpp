@@ -566,6 +566,9 @@ TEST_F(Images, SavedTgaOpensUprightWithItsColoursInImageMagick) {
 // never blocks, never ends the process, and leaves what was there as it was
 // with no temporary file beside it.
 TEST_F(Images, AFailedSaveSaysWhyAndLeavesTheOldFileAsItWas) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "each save runs in a child process, which a page cannot fork";
+#endif
     std::vector<unsigned char> block(size_t(20) * 20 * 3, 0x55);  // 20 by 20: a 1218-byte file
     ZelImage image{20, 20, 3, block.data()};
     const std::string out = path("out"), old = "the old picture";
@@ -629,6 +632,9 @@ TEST_F(Images, AFailedSaveSaysWhyAndLeavesTheOldFileAsItWas) {
 // a plain create gives, a replaced one keeps its own, and a symbolic link
 // stays a link to the replaced file.
 TEST_F(Images, ASavedFileTakesThePlaceOfTheOldOne) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the saves run in a child process, which a page cannot fork";
+#endif
     unsigned char block[8] = {10, 20, 30, 0, 40, 50, 60, 0};
     ZelImage image{1, 2, 3, block};
     const std::string fresh = path("fresh.tga"), kept = path("kept.tga"), real = path("real.tga"),
@@ -692,6 +698,9 @@ bool waitForAWriteUnderWay(pid_t pid, const std::string &directory, const std::s
 // A process that dies while it saves, by any signal, leaves the old file as
 // it was and nothing beside it: the bytes go to a file without a name.
 TEST_F(Images, ADeathDuringASaveLeavesOnlyTheOldFile) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "a page cannot fork a process to kill during a save";
+#endif
     const int width = 4096, height = 4096;  // 64 MiB of pixels: a write long enough to meet
     std::vector<unsigned char> block(size_t(width) * height * 4, 0x7f);
     ZelImage image{width, height, 4, block.data()};
@@ -717,6 +726,9 @@ TEST_F(Images, ADeathDuringASaveLeavesOnlyTheOldFile) {
 
 // A failed load prints one line naming the file and the reason.
 TEST_F(Images, AFailedLoadSaysWhyInOneLine) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "each load runs in a child process, which a page cannot fork";
+#endif
     const std::string goodBmp = bmp24(solid(4, 4, Rgba{1, 2, 3, 255}));
     mkfifo(path("pipe.bmp").c_str(), 0644);
     {

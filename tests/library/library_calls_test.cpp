@@ -52,6 +52,10 @@ class Calls : public ::testing::Test {
 size_t heapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
+#elif defined(__EMSCRIPTEN__)
+    // The web's C library has the older record alone.
+    struct mallinfo info = mallinfo();
+    return size_t(info.uordblks) + size_t(info.hblkhd);
 #else
     struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;

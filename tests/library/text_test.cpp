@@ -193,6 +193,10 @@ std::string asCollection(std::string font) {
 size_t allocatedBytes() {
 #if ZEL_TEST_ASAN
     return __sanitizer_get_current_allocated_bytes();
+#elif defined(__EMSCRIPTEN__)
+    // The web's C library has the older record alone.
+    struct mallinfo info = mallinfo();
+    return size_t(info.uordblks) + size_t(info.hblkhd);
 #else
     struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
@@ -714,6 +718,9 @@ TEST_F(Text, ALineOfGlyphsLargerThanTheGlyphCacheDrawsTheSamePixels) {
 // are rasterised; it starts with the process's first context, so the test runs in a process of its
 // own (as ctest runs each test).
 TEST(TextLines, ALargeLineDrawnAgainIsKeptReady) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the drawing runs in a child process, which a page cannot fork";
+#endif
     ScratchDirectory scratch;
     std::string trace = std::filesystem::current_path() / "trace.txt";
     // The trace is written out when the process ends: the drawing is done
@@ -985,6 +992,9 @@ TEST_F(Text, AFontFileReplacedOnDiskIsLoadedAnew) {
 // A working-directory entry of the font's name is the font: whatever it is,
 // it never blocks, never falls back to the system's font, and says why.
 TEST_F(Text, WorkingDirectoryEntriesThatAreNotReadableFontFilesFailWithTheReason) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the page's file system makes no FIFOs or sockets and has no /dev/zero";
+#endif
     ScratchDirectory scratch;
     ASSERT_EQ(mkfifo("times.ttf", 0644), 0);
     ASSERT_EQ(std::filesystem::create_directory("cour.ttf"), true);
@@ -1120,9 +1130,16 @@ TEST_F(Text, GlyphsThatCannotBeMadeFailBothCallsAlikeWithOneLine) {
         {"hinting.ttf", "BAB", 1,
          "zel: font \"hinting.ttf\": its hinting fails (invalid reference); its glyphs are drawn "
          "unhinted\n"},
+#ifdef __EMSCRIPTEN__
+        // The web's FreeType (third_party/, 2.13) names the 65536 points so.
+        {"glyph.ttf", "BAB", 0,
+         "zel: font \"glyph.ttf\": the glyph of 'A' cannot be made (array allocation size too "
+         "large); text with it is not drawn\n"},
+#else
         {"glyph.ttf", "BAB", 0,
          "zel: font \"glyph.ttf\": the glyph of 'A' cannot be made (invalid outline); text with it "
          "is not drawn\n"},
+#endif
         {"glyph.ttf", "BxB", 1, ""},  // the other glyphs are whole
     };
     for (const Case &c : cases) {
