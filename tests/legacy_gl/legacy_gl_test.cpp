@@ -368,6 +368,131 @@ void drawsWithAnotherUnitActive(size_t) {
     releaseSurface(surface);
 }
 
+// The library's own blocks, known by a key (nextPixelsKnownAs), are drawn
+// again from their texture without their bytes being compared; nothing else
+// is. A 4 x 2 red block is drawn (by the library with key 7, or by the
+// program), its bytes turn green in place, and then each case draws it
+// again: only the library's same key for the same pixels, store and
+// transfer may show the red it was.
+void pixelsKnownByKey(size_t) {
+    const struct {
+        const char *name;
+        uint64_t firstKey;  // 0: the program drew it first
+        void (*step)(GLubyte *block, GLubyte *other);
+        int want[3];
+    } cases[] = {
+        {"the program's own bytes in the same place",
+         7,
+         [](GLubyte *block, GLubyte *) {
+             zel_legacy_glDrawPixels(4, 2, GL_RGB, GL_UNSIGNED_BYTE, block);
+         },
+         {0, 255, 0}},
+        {"the key given for other pixels",
+         7,
+         [](GLubyte *block, GLubyte *other) {
+             zel::legacy_gl::nextPixelsKnownAs(7, other);
+             zel_legacy_glDrawPixels(4, 2, GL_RGB, GL_UNSIGNED_BYTE, block);
+         },
+         {0, 255, 0}},
+        {"the same key for another block of the library's",
+         7,
+         [](GLubyte *, GLubyte *other) {
+             zel::legacy_gl::nextPixelsKnownAs(7, other);
+             zel_legacy_glDrawPixels(4, 2, GL_RGB, GL_UNSIGNED_BYTE, other);
+         },
+         {0, 0, 255}},
+        {"the key used up by another block",
+         7,
+         [](GLubyte *block, GLubyte *other) {
+             zel::legacy_gl::nextPixelsKnownAs(7, block);
+             zel_legacy_glDrawPixels(4, 2, GL_RGB, GL_UNSIGNED_BYTE, other);
+             zel_legacy_glDrawPixels(4, 2, GL_RGB, GL_UNSIGNED_BYTE, block);
+         },
+         {0, 255, 0}},
+        {"the key used up by a refused call",
+         7,
+         [](GLubyte *block, GLubyte *) {
+             zel::legacy_gl::nextPixelsKnownAs(7, block);
+             zel_legacy_glDrawPixels(-1, 2, GL_RGB, GL_UNSIGNED_BYTE, block);
+             zel_legacy_glGetError();
+             zel_legacy_glDrawPixels(4, 2, GL_RGB, GL_UNSIGNED_BYTE, block);
+         },
+         {0, 255, 0}},
+        {"the same key with another pixel transfer",
+         7,
+         [](GLubyte *block, GLubyte *) {
+             zel_legacy_glPixelTransferf(GL_GREEN_SCALE, 0.5f);
+             zel::legacy_gl::nextPixelsKnownAs(7, block);
+             zel_legacy_glDrawPixels(4, 2, GL_RGB, GL_UNSIGNED_BYTE, block);
+         },
+         {0, 128, 0}},
+        {"the same key once its texture holds other blocks",
+         7,
+         [](GLubyte *block, GLubyte *other) {
+             // Eight blocks of other bytes take every texture of the ring.
+             for (int i = 0; i < 8; ++i) {
+                 other[0] = GLubyte(i);
+                 zel_legacy_glDrawPixels(4, 2, GL_RGB, GL_UNSIGNED_BYTE, other);
+             }
+             zel::legacy_gl::nextPixelsKnownAs(7, block);
+             zel_legacy_glDrawPixels(4, 2, GL_RGB, GL_UNSIGNED_BYTE, block);
+         },
+         {0, 255, 0}},
+        {"a new key for the same pixels",
+         7,
+         [](GLubyte *block, GLubyte *) {
+             zel::legacy_gl::nextPixelsKnownAs(8, block);
+             zel_legacy_glDrawPixels(4, 2, GL_RGB, GL_UNSIGNED_BYTE, block);
+         },
+         {0, 255, 0}},
+        {"a key for the block the program drew",
+         0,
+         [](GLubyte *block, GLubyte *) {
+             zel::legacy_gl::nextPixelsKnownAs(7, block);
+             zel_legacy_glDrawPixels(4, 2, GL_RGB, GL_UNSIGNED_BYTE, block);
+         },
+         {0, 255, 0}},
+        {"the library's same key for the same pixels",
+         7,
+         [](GLubyte *block, GLubyte *) {
+             zel::legacy_gl::nextPixelsKnownAs(7, block);
+             zel_legacy_glDrawPixels(4, 2, GL_RGB, GL_UNSIGNED_BYTE, block);
+         },
+         {255, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        Surface surface;
+        ASSERT_TRUE(makeSurface(true, surface));
+        zel::legacy_gl::State *state = zel::legacy_gl::createState();
+        ASSERT_NE(state, nullptr);
+        zel::legacy_gl::makeCurrent(state);
+        zel_legacy_glViewport(0, 0, kWidth, kHeight);
+        zel_legacy_glMatrixMode(GL_PROJECTION);
+        zel_legacy_gluOrtho2D(0, kWidth, 0, kHeight);
+        zel_legacy_glClear(GL_COLOR_BUFFER_BIT);
+        zel_legacy_glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        zel_legacy_glRasterPos2i(10, 10);
+        GLubyte block[4 * 2 * 3] = {}, other[4 * 2 * 3] = {};
+        for (int i = 0; i < 8; ++i) {
+            block[i * 3] = 255;
+            other[i * 3 + 2] = 255;
+        }
+        if (c.firstKey) zel::legacy_gl::nextPixelsKnownAs(c.firstKey, block);
+        zel_legacy_glDrawPixels(4, 2, GL_RGB, GL_UNSIGNED_BYTE, block);
+        for (int i = 0; i < 8; ++i) std::swap(block[i * 3], block[i * 3 + 1]);
+        c.step(block, other);
+        zel::legacy_gl::flush();
+        EXPECT_EQ(zel_legacy_glGetError(), GLenum(GL_NO_ERROR)) << c.name;
+        const std::vector<unsigned char> pixels = framePixels();
+        const unsigned char *p = &pixels[size_t((10 * kWidth + 11) * 4)];
+        EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}),
+                  (std::vector<int>{c.want[0], c.want[1], c.want[2]}))
+            << c.name;
+        zel::legacy_gl::destroyState(state);
+        releaseSurface(surface);
+    }
+}
+
 GLuint compiled(GLenum type, const char *source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -608,6 +733,8 @@ const bool registered = [] {
     testing::RegisterTest(
         "LegacyGl", "RefusesBlocksBeyondLimits", nullptr, nullptr, __FILE__, __LINE__,
         []() -> LegacyGlTest * { return new LegacyGlTest(refusesBlocksBeyondLimits, 0); });
+    testing::RegisterTest("LegacyGl", "PixelsKnownByKey", nullptr, nullptr, __FILE__, __LINE__,
+                          []() -> LegacyGlTest * { return new LegacyGlTest(pixelsKnownByKey, 0); });
     testing::RegisterTest("LegacyGl", "WidePixelBlock", nullptr, nullptr, __FILE__, __LINE__,
                           []() -> LegacyGlTest * { return new LegacyGlTest(widePixelBlock, 0); });
     for (size_t i = 0; i < desktopScenes().size(); ++i)

@@ -14,6 +14,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -57,6 +58,9 @@ struct ConvertedLine {
     GLenum format = GL_RGBA;
     std::unique_ptr<unsigned char[]> pixels;
     size_t bytes = 0;
+    // Names these pixels for the layer that draws them (gl::nextPixelsKnownAs):
+    // each line made takes a new one, and its pixels never change.
+    uint64_t key = 0;
     uint64_t lastUse = 0;
     text::GlyphFailure failure;
 };
@@ -277,6 +281,8 @@ const ConvertedLine &lineFor(FontFile &font, ZelFont handle, const FontOptions &
     line.failure = layout.failure;
     line.pixels = std::move(pixels);
     line.bytes = bytes;
+    static std::atomic<uint64_t> lastKey{0};
+    line.key = ++lastKey;
     if (keep) font.lineBytes += bytes;
     return line;
 }
@@ -364,8 +370,10 @@ bool drawLine(const Call &call, const ConvertedLine &line, const FontOptions &op
         int moveX = y == 0 ? -line.originX : 0;
         glBitmap(0, 0, 0.0f, 0.0f, float(moveX), float(y - line.originY - movedY), nullptr);
         movedY = y - line.originY;
+        const unsigned char *band = line.pixels.get() + size_t(y) * rowBytes;
+        gl::nextPixelsKnownAs(line.key, band);
         glDrawPixels(line.width, std::min(bandRows, line.height - y), line.format, GL_UNSIGNED_BYTE,
-                     line.pixels.get() + size_t(y) * rowBytes);
+                     band);
     }
 
     if (unpackBuffer) gl::bindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));

@@ -9,6 +9,9 @@
 #ifdef _WIN32
 #include "platform/platform.h"
 #endif
+#ifdef ZEL_WEB_LEGACY_GL
+#include "legacy_gl/legacy_gl.h"
+#endif
 
 namespace zel::gl {
 
@@ -64,6 +67,14 @@ void getFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenu
     glGetFramebufferAttachmentParameteriv(target, attachment, name, value);
 }
 
+#endif
+
+#ifdef ZEL_WEB_LEGACY_GL
+void nextPixelsKnownAs(uint64_t key, const void *pixels) {
+    legacy_gl::nextPixelsKnownAs(key, pixels);
+}
+#else
+void nextPixelsKnownAs(uint64_t, const void *) {}
 #endif
 
 }  // namespace zel::gl

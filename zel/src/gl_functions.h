@@ -10,11 +10,18 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
+
 namespace zel::gl {
 
 void blendEquation(GLenum mode);
 void bindBuffer(GLenum target, GLuint buffer);
 void getFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum name,
                                          GLint *value);
+// Tells the browser's OpenGL 1.1 layer that the next glDrawPixels of these
+// pixels draws a block of the library's own that key (never 0, never reused)
+// names for as long as its bytes stay as they are: the layer then need not
+// compare them with what it holds. Nothing elsewhere.
+void nextPixelsKnownAs(uint64_t key, const void *pixels);
 
 }  // namespace zel::gl

@@ -14,6 +14,8 @@
 #define ZEL_LEGACY_GL(name) zel_legacy_##name
 #endif
 
+#include <cstdint>
+
 namespace zel::legacy_gl {
 
 struct State;
@@ -36,5 +38,12 @@ void flush();
 // The layer's entry point of that GL name ("glBegin"); nullptr for a name
 // it does not have, which ES may (a platform then asks WebGL).
 void *entryPoint(const char *name);
+// The next glDrawPixels, when it is given these pixels, draws a block of the
+// library's own known by key (nonzero): bytes that never change while the
+// key names them, and a key never given to other bytes. A texture made from
+// that block with the same pixel store and transfer is then drawn again
+// without its bytes being compared. Any glDrawPixels forgets the key, and a
+// block the program gives is never known by one.
+void nextPixelsKnownAs(uint64_t key, const void *pixels);
 
 }  // namespace zel::legacy_gl

@@ -174,6 +174,19 @@ int heldTexture(const State &s, const PixelSource &source, const SourceRows &row
     return -1;
 }
 
+// The texture of the ring made from the library's block of this key drawn
+// at the same place with the same store and transfer, or -1: its bytes are
+// not compared (nextPixelsKnownAs).
+int keptTexture(const State &s, uint64_t key, const PixelSource &source, const SourceRows &rows) {
+    for (int i = 0; i < State::kPixelTextures; ++i) {
+        const State::PixelKey &k = s.pixelTextureKeys[i];
+        if (k.key == key && k.base == rows.base && k.stride == rows.stride &&
+            s.pixelTextureSources[i] == source)
+            return i;
+    }
+    return -1;
+}
+
 // Into the corner of the next of the layer's pixel textures, which only
 // grow: the shader fetches the block's texels alone, and a line of text each
 // frame then costs an upload, not a new texture. The texture keeps what the
@@ -208,6 +221,7 @@ void uploadPixels(State &s, GLsizei width, GLsizei height, const uint8_t *rgba,
     // Forgotten first: should the copy not fit in memory, the texture
     // holds no block that another could be taken for.
     s.pixelTextureSources[turn] = PixelSource();
+    s.pixelTextureKeys[turn] = State::PixelKey();
     std::vector<uint8_t> &kept = s.pixelTextureBlocks[turn];
     kept.resize(rows.rowBytes * size_t(height));
     for (GLsizei row = 0; row < height; ++row)
@@ -366,6 +380,13 @@ bool validType(GLenum type) {
 
 }  // namespace
 
+void nextPixelsKnownAs(uint64_t key, const void *pixels) {
+    State *s = current;
+    if (!s) return;
+    s->nextPixelsKey = key;
+    s->nextPixelsAt = pixels;
+}
+
 bool unpackRgba(State &s, GLsizei width, GLsizei height, GLenum format, GLenum type,
                 const void *pixels, std::vector<uint8_t> &rgba, bool transfer) {
     // Blocks of bytes alone: the formats and the type the callers pass.
@@ -482,7 +503,12 @@ void ZEL_LEGACY_GL(glDrawPixels)(GLsizei width, GLsizei height, GLenum format, G
                                  const void *pixels) {
     guarded([&] {
         State *s = current;
-        if (!s || !outsideBegin(*s)) return;
+        if (!s) return;
+        // The library's key is for this call alone, and these pixels alone.
+        const uint64_t key = s->nextPixelsAt == pixels ? s->nextPixelsKey : 0;
+        s->nextPixelsKey = 0;
+        s->nextPixelsAt = nullptr;
+        if (!outsideBegin(*s)) return;
         if (width < 0 || height < 0) {
             setError(*s, GL_INVALID_VALUE);
             return;
@@ -508,7 +534,8 @@ void ZEL_LEGACY_GL(glDrawPixels)(GLsizei width, GLsizei height, GLenum format, G
             std::copy(a.pixel.scale, a.pixel.scale + 4, source.scale);
             std::copy(a.pixel.bias, a.pixel.bias + 4, source.bias);
             rows = sourceRows(s->unpack, width, format, pixels);
-            held = heldTexture(*s, source, rows);
+            if (key) held = keptTexture(*s, key, source, rows);
+            if (held < 0) held = heldTexture(*s, source, rows);
         }
         std::vector<uint8_t> rgba;
         if (held < 0 && !unpackRgba(*s, width, height, format, type, pixels, rgba, true)) return;
@@ -517,9 +544,11 @@ void ZEL_LEGACY_GL(glDrawPixels)(GLsizei width, GLsizei height, GLenum format, G
         if (held >= 0) {
             s->pixelTurn = held;
             s->pixelTexture = s->pixelTextures[held];
-            drawHeldBlock(*s, width, height, origin, zoom, Kind::pixels);
         } else if (rows.base) {
             uploadPixels(*s, width, height, rgba.data(), source, rows);
+        }
+        if (rows.base) {
+            if (key) s->pixelTextureKeys[s->pixelTurn] = {key, rows.base, rows.stride};
             drawHeldBlock(*s, width, height, origin, zoom, Kind::pixels);
         } else {
             drawBlock(*s, rgba, width, height, origin, zoom, Kind::pixels);

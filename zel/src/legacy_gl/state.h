@@ -236,6 +236,17 @@ struct State {
     GLsizei pixelTextureSizes[kPixelTextures][2] = {};
     // The block each holds now, by what it was made from (PixelSource).
     PixelSource pixelTextureSources[kPixelTextures];
+    // And by the library's key for it, where the library drew it
+    // (nextPixelsKnownAs): 0 for none, with where its rows were.
+    struct PixelKey {
+        uint64_t key = 0;
+        const uint8_t *base = nullptr;
+        size_t stride = 0;
+    };
+    PixelKey pixelTextureKeys[kPixelTextures];
+    // The key the next glDrawPixels of these pixels is known by.
+    uint64_t nextPixelsKey = 0;
+    const void *nextPixelsAt = nullptr;
     std::vector<uint8_t> pixelTextureBlocks[kPixelTextures];
     int nextPixelTexture = 0;
     int pixelTurn = 0;        // the one last uploaded into or found
