@@ -50,6 +50,15 @@ zel_add_web_dependencies()
 
 add_compile_options(-Wall -Wextra)
 
+# Every exported call catches C++ exceptions at the C boundary (memory
+# exhausted becomes a failure result). Emscripten's default only throws, and
+# a throw stops the page: catching is compiled into the library's code, so
+# that destructors run on the way to the boundary, and linked into every
+# page, with the C++ runtime whose operator new throws. It is Emscripten's
+# JavaScript-based catching: this Emscripten's Asyncify pass cannot take
+# WebAssembly's own exceptions (-fwasm-exceptions).
+set(ZEL_WEB_EXCEPTIONS -sDISABLE_EXCEPTION_CATCHING=0)
+
 # The library: every source of zel/src but the desktop backends, the
 # Windows and fontconfig parts, and the OpenGL 1.1 layer (its own target).
 file(GLOB_RECURSE zel_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/zel/src/*.cpp)
@@ -59,6 +68,7 @@ add_library(ZelDLL STATIC ${zel_sources})
 add_library(Zel::ZelDLL ALIAS ZelDLL)
 target_include_directories(ZelDLL PUBLIC ${PROJECT_SOURCE_DIR}/zel/include PRIVATE ${PROJECT_SOURCE_DIR}/zel/src)
 target_compile_definitions(ZelDLL PRIVATE ZEL_BUILDING_LIBRARY ZEL_IMAGE_WITHOUT_SDL)
+target_compile_options(ZelDLL PRIVATE ${ZEL_WEB_EXCEPTIONS})
 target_link_libraries(ZelDLL PRIVATE freetype png_static zel_zlib)
 
 # The OpenGL 1.1 layer on WebGL, when it is in the tree: the library and
@@ -67,6 +77,7 @@ set(ZEL_WEB_LEGACY_GL OFF)
 if(EXISTS ${PROJECT_SOURCE_DIR}/zel/src/legacy_gl/CMakeLists.txt)
   add_subdirectory(${PROJECT_SOURCE_DIR}/zel/src/legacy_gl ${PROJECT_BINARY_DIR}/legacy_gl)
   target_link_libraries(ZelDLL PUBLIC zel_legacy_gl)
+  target_compile_options(zel_legacy_gl PRIVATE ${ZEL_WEB_EXCEPTIONS})
   target_compile_definitions(ZelDLL PRIVATE ZEL_WEB_LEGACY_GL)
   set(ZEL_WEB_LEGACY_GL ON)
 endif()
@@ -74,9 +85,10 @@ endif()
 # What every page links with: Asyncify, so that zelMainLoop sleeps in the
 # browser and returns when the last window closes; WebGL 2 or 1; the
 # page (zel/src/platform/web/page.html); a runtime that ends with main, so
-# that standard output is flushed and the page hears the exit status.
+# that standard output is flushed and the page hears the exit status; the
+# exceptions' catching (above).
 set(ZEL_WEB_LINK_OPTIONS
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 ${ZEL_WEB_EXCEPTIONS}
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2 -sEXPORTED_RUNTIME_METHODS=ENV,FS,addRunDependency,removeRunDependency
   # Emscripten 3.1.6 calls its HTML minifier with a malformed command.
   -sMINIFY_HTML=0

@@ -6,10 +6,15 @@
 // standard error and work again once memory is back; those that do not
 // allocate keep working. A sweep fails the k-th allocation of a short
 // session for every k: each run ends, its context frees, and LeakSanitizer
-// (in the sanitizer build) finds nothing left at exit.
+// (in the sanitizer build) finds nothing left at exit. In a browser the
+// same cases run on the library's test page.
 #include <GL/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
 #include <dlfcn.h>
 #include <execinfo.h>
+#endif
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -47,8 +52,20 @@ void useCDriver() {
 // True when the OpenGL driver is on the stack. Mesa's llvmpipe compiles
 // with LLVM, C++ built without exceptions: its allocations are left alone
 // (the fault in question would be the driver's), and the failure a sweep
-// asks for moves on to the next allocation.
+// asks for moves on to the next allocation. In a browser the driver is the
+// OpenGL 1.1 layer, which reports memory exhausted as OpenGL does
+// (GL_OUT_OF_MEMORY, no line): its frames are known by their names, which
+// the test page keeps.
 bool insideGlDriver() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM(Error.stackTraceLimit = 100;);  // the browser keeps 10 frames by default
+    static char stack[32768];
+    emscripten_get_callstack(EM_LOG_JS_STACK | EM_LOG_NO_PATHS, stack, sizeof stack);
+    if (std::strstr(stack, "zel::legacy_gl::") || std::strstr(stack, "3zel9legacy_gl")) return true;
+    for (const char *at = stack; (at = std::strstr(at, "at gl")); at += 5)
+        if (at[5] >= 'A' && at[5] <= 'Z') return true;  // an entry point, glVertex3f
+    return false;
+#else
     void *frames[64];
     const int count = backtrace(frames, 64);
     for (int i = 2; i < count; ++i) {
@@ -61,6 +78,7 @@ bool insideGlDriver() {
             return true;
     }
     return false;
+#endif
 }
 
 bool failsNow() {
@@ -143,14 +161,15 @@ namespace {
 
 const char *const kSystemFont = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 
-// What a call wrote on standard error: fd 2 goes to a file meanwhile.
+// What a call wrote on standard error: fd 2 goes to a file meanwhile. The
+// file is removed at the end: the web's dup2 opens the file again by name.
 class StderrCapture {
    public:
     StderrCapture() {
         std::fflush(stderr);
         char pattern[] = "/tmp/zelstderr.XXXXXX";
         fd_ = mkstemp(pattern);
-        unlink(pattern);
+        path_ = pattern;
         saved_ = dup(2);
         dup2(fd_, 2);
     }
@@ -158,6 +177,7 @@ class StderrCapture {
         std::fflush(stderr);
         dup2(saved_, 2);
         close(saved_);
+        unlink(path_.c_str());
         std::string text;
         char chunk[512];
         lseek(fd_, 0, SEEK_SET);
@@ -169,6 +189,7 @@ class StderrCapture {
 
    private:
     int fd_ = -1, saved_ = -1;
+    std::string path_;
 };
 
 // Runs `call` with every allocation failing; what it printed goes to `printed`.
@@ -256,7 +277,7 @@ TEST_F(OutOfMemory, EveryPublicFunctionFailsCleanlyOrNeedsNoMemory) {
     static int32_t emptyMenu = 0;
     static int32_t secondWindow = 0;
     const std::string savePath = dir + "/saved.tga";
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"zelInitContext", Without::Fails, 0, [](T &) { return zelInitContext(&another); }},
         {"zelCreateWindowEx", Without::Fails, 0,
          [](T &t) { return zelCreateWindowEx(t.context, "second", 10, 10, 32, 24); }},
@@ -436,6 +457,19 @@ TEST_F(OutOfMemory, EveryPublicFunctionFailsCleanlyOrNeedsNoMemory) {
         // Last: with memory exhausted the context still frees.
         {"zelFreeContext", Without::Unharmed, 1, [](T &t) { return zelFreeContext(&t.context); }},
     };
+    // What a browser answers otherwise, memory or not: a page places its
+    // windows and cannot move the pointer (0), and the headless page has no
+    // permission for the clipboard, so those calls fail with memory too.
+    std::vector<std::string> refusedByBrowser;
+#ifdef __EMSCRIPTEN__
+    for (Case &c : cases) {
+        const std::string name = c.function;
+        if (name == "zelSetWindowPosition" || name == "zelGetWindowPosition" ||
+            name == "zelWarpPointer")
+            c.usual = 0;
+    }
+    refusedByBrowser = {"zelSetClipboardText", "zelGetClipboardText"};
+#endif
     for (const Case &c : cases) {
         SCOPED_TRACE(c.function);
         std::function<int64_t()> call = [&] { return c.call(*this); };
@@ -459,7 +493,10 @@ TEST_F(OutOfMemory, EveryPublicFunctionFailsCleanlyOrNeedsNoMemory) {
         EXPECT_EQ(result, 0);
         EXPECT_EQ(printed, std::string("zel: ") + c.function + " failed: not enough memory\n");
         // Nothing was left half done: with memory back the same call works.
-        EXPECT_NE(call(), 0) << "with memory";
+        if (std::find(refusedByBrowser.begin(), refusedByBrowser.end(), c.function) ==
+            refusedByBrowser.end()) {
+            EXPECT_NE(call(), 0) << "with memory";
+        }
     }
     EXPECT_EQ(context, 0u);
     EXPECT_EQ(zelFreeContext(&another), 1);

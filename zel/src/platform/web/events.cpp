@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -29,9 +30,14 @@ struct Queued {
     bool on = false;
     KeyEvent key;
     std::string text;
+    unsigned long turn = 0;  // the turn of pollEvents it waits for
 };
 
+// The queue keeps its storage between turns (a deque emptied from the front
+// keeps a spare block): a window's size and state changes, queued by the
+// calls that make them, then need no memory.
 std::deque<Queued> queue;
+unsigned long turnNow = 0;
 
 // The press a drag started with: the window keeps the pointer until every
 // button is up, as a desktop's implicit grab does.
@@ -101,6 +107,7 @@ int zelButton(unsigned short domButton) {
 }
 
 void push(Queued event) {
+    event.turn = turnNow;
     queue.push_back(std::move(event));
 }
 
@@ -458,8 +465,10 @@ void stopListening(NativeWindow *window) {
     emscripten_set_keyup_callback(canvas, nullptr, false, nullptr);
     emscripten_set_focus_callback(canvas, nullptr, false, nullptr);
     emscripten_set_blur_callback(canvas, nullptr, false, nullptr);
-    const std::string close = "#zel-close-" + std::to_string(window->id);
-    emscripten_set_click_callback(close.c_str(), nullptr, false, nullptr);
+    // On the stack: closing a window needs no memory.
+    char close[32];
+    std::snprintf(close, sizeof close, "#zel-close-%d", window->id);
+    emscripten_set_click_callback(close, nullptr, false, nullptr);
     if (dragWindowId == window->id) {
         dragWindowId = 0;
         buttonsDown = 0;
@@ -505,6 +514,12 @@ void queueState(NativeWindow *window) {
     push(event);
 }
 
+void keepQueueStorage() {
+    if (!queue.empty()) return;
+    queue.emplace_back(Kind::Motion);
+    queue.pop_front();
+}
+
 void forget(NativeWindow *window) {
     queue.erase(std::remove_if(queue.begin(), queue.end(),
                                [&](const Queued &event) { return event.windowId == window->id; }),
@@ -543,9 +558,12 @@ bool pollEvents() {
     if (queue.empty()) return read;
     // What a handler does (a window it opens or closes) may queue more: those
     // wait for the next turn.
-    std::deque<Queued> taken;
-    taken.swap(queue);
-    for (const Queued &event : taken) dispatch(event);
+    const unsigned long turn = turnNow++;
+    while (!queue.empty() && queue.front().turn == turn) {
+        const Queued event = std::move(queue.front());
+        queue.pop_front();
+        dispatch(event);
+    }
     return true;
 }
 

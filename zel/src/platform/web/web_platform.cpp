@@ -293,6 +293,7 @@ void release() {
 
 NativeWindow *createWindow(const WindowSettings &settings, Window *owner, std::string &reason) {
     if (!browserGives(settings.gl, reason)) return nullptr;
+    web::keepQueueStorage();
     auto *window = new NativeWindow;
     window->id = nextId++;
     window->owner = owner;
@@ -404,47 +405,59 @@ void framebufferSize(NativeWindow *window, int &width, int &height) {
 
 namespace {
 
-void resizeCanvas(NativeWindow *window, int width, int height) {
+// The size and state events are queued before anything changes: a queue
+// that has no memory for them fails the call with the window as it was.
+// They carry no values (their dispatch reads the window's), so one queued
+// before a later failure reports the unchanged window.
+void setCanvasSize(NativeWindow *window, int width, int height) {
     width = std::max(1, std::min(width, ZEL_WINDOW_MAX_SIDE));
     height = std::max(1, std::min(height, ZEL_WINDOW_MAX_SIDE));
     emscripten_set_canvas_element_size(window->selector.c_str(), width, height);
     emscripten_set_element_css_size(window->selector.c_str(), width, height);
     window->width = width;
     window->height = height;
+}
+
+void resizeCanvas(NativeWindow *window, int width, int height) {
     web::queueSize(window);
+    setCanvasSize(window, width, height);
 }
 
 // Maximized and full screen fill the page's viewport below the caption.
 void fillViewport(NativeWindow *window, int state) {
+    web::queueSize(window);
+    web::queueState(window);
     if (window->state == ZEL_WINDOW_NORMAL) {
         window->restoreWidth = window->width;
         window->restoreHeight = window->height;
     }
     zel_web_set_layout(window->id, state == ZEL_WINDOW_MAXIMIZED ? 1 : 2);
     const int caption = state == ZEL_WINDOW_MAXIMIZED ? zel_web_caption_height(window->id) : 0;
-    resizeCanvas(window, zel_web_viewport_width(), zel_web_viewport_height() - caption);
+    setCanvasSize(window, zel_web_viewport_width(), zel_web_viewport_height() - caption);
     window->state = state;
-    web::queueState(window);
 }
 
 void backToNormal(NativeWindow *window) {
     if (window->state == ZEL_WINDOW_NORMAL) return;
+    web::queueSize(window);
+    web::queueState(window);
     window->state = ZEL_WINDOW_NORMAL;
     zel_web_set_layout(window->id, 0);
-    resizeCanvas(window, window->restoreWidth, window->restoreHeight);
-    web::queueState(window);
+    setCanvasSize(window, window->restoreWidth, window->restoreHeight);
 }
 
 }  // namespace
 
 void setClientSize(NativeWindow *window, int width, int height) {
     if (!window || width < 1 || height < 1) return;
-    if (window->state != ZEL_WINDOW_NORMAL) {
+    const bool leavesState = window->state != ZEL_WINDOW_NORMAL;
+    if (leavesState) web::queueState(window);
+    web::queueSize(window);
+    if (leavesState) {
         window->state = ZEL_WINDOW_NORMAL;
         zel_web_set_layout(window->id, 0);
-        web::queueState(window);
     }
-    resizeCanvas(window, width, height);
+    setCanvasSize(window, width, height);
 }
 
 // The grip of window ID dragged to a new size, as a desktop's frame is.

@@ -43,6 +43,8 @@ void queueSize(NativeWindow *window);
 void queueState(NativeWindow *window);
 // Forgets the queued events of a window that goes.
 void forget(NativeWindow *window);
+// Gives the event queue its storage, which it keeps (a window's first call).
+void keepQueueStorage();
 // The key-state code's key is down (ZEL_KEYSTATE_*), as the key events
 // told.
 int keyState(int keyStateCode);
