@@ -39,6 +39,9 @@ Function lookUp(Found<Function> &found, const char *name) {
 Found<PFNGLBLENDEQUATIONPROC> blendEquationFunction;
 Found<PFNGLBINDBUFFERPROC> bindBufferFunction;
 Found<PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC> attachmentParameterFunction;
+Found<PFNGLBINDFRAMEBUFFERPROC> bindFramebufferFunction;
+Found<PFNGLCOLORMASKIPROC> colorMaskiFunction;
+Found<PFNGLGETBOOLEANI_VPROC> getBooleaniFunction;
 
 }  // namespace
 
@@ -54,6 +57,18 @@ void getFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenu
             lookUp(attachmentParameterFunction, "glGetFramebufferAttachmentParameteriv"))
         function(target, attachment, name, value);
 }
+void bindFramebuffer(GLenum target, GLuint framebuffer) {
+    if (auto function = lookUp(bindFramebufferFunction, "glBindFramebuffer"))
+        function(target, framebuffer);
+}
+void colorMaski(GLuint index, GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
+    if (auto function = lookUp(colorMaskiFunction, "glColorMaski"))
+        function(index, red, green, blue, alpha);
+}
+void getBooleani_v(GLenum name, GLuint index, GLboolean *value) {
+    if (auto function = lookUp(getBooleaniFunction, "glGetBooleani_v"))
+        function(name, index, value);
+}
 
 #else
 
@@ -62,6 +77,15 @@ void bindBuffer(GLenum target, GLuint buffer) { glBindBuffer(target, buffer); }
 void getFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum name,
                                          GLint *value) {
     glGetFramebufferAttachmentParameteriv(target, attachment, name, value);
+}
+void bindFramebuffer(GLenum target, GLuint framebuffer) {
+    glBindFramebuffer(target, framebuffer);
+}
+void colorMaski(GLuint index, GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
+    glColorMaski(index, red, green, blue, alpha);
+}
+void getBooleani_v(GLenum name, GLuint index, GLboolean *value) {
+    glGetBooleani_v(name, index, value);
 }
 
 #endif
