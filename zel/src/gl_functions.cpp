@@ -39,9 +39,6 @@ Function lookUp(Found<Function> &found, const char *name) {
 Found<PFNGLBLENDEQUATIONPROC> blendEquationFunction;
 Found<PFNGLBINDBUFFERPROC> bindBufferFunction;
 Found<PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC> attachmentParameterFunction;
-Found<PFNGLBINDFRAMEBUFFERPROC> bindFramebufferFunction;
-Found<PFNGLCOLORMASKIPROC> colorMaskiFunction;
-Found<PFNGLGETBOOLEANI_VPROC> getBooleaniFunction;
 
 }  // namespace
 
@@ -57,18 +54,6 @@ void getFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenu
             lookUp(attachmentParameterFunction, "glGetFramebufferAttachmentParameteriv"))
         function(target, attachment, name, value);
 }
-void bindFramebuffer(GLenum target, GLuint framebuffer) {
-    if (auto function = lookUp(bindFramebufferFunction, "glBindFramebuffer"))
-        function(target, framebuffer);
-}
-void colorMaski(GLuint index, GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
-    if (auto function = lookUp(colorMaskiFunction, "glColorMaski"))
-        function(index, red, green, blue, alpha);
-}
-void getBooleani_v(GLenum name, GLuint index, GLboolean *value) {
-    if (auto function = lookUp(getBooleaniFunction, "glGetBooleani_v"))
-        function(name, index, value);
-}
 
 #else
 
@@ -77,15 +62,6 @@ void bindBuffer(GLenum target, GLuint buffer) { glBindBuffer(target, buffer); }
 void getFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum name,
                                          GLint *value) {
     glGetFramebufferAttachmentParameteriv(target, attachment, name, value);
-}
-void bindFramebuffer(GLenum target, GLuint framebuffer) {
-    glBindFramebuffer(target, framebuffer);
-}
-void colorMaski(GLuint index, GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
-    glColorMaski(index, red, green, blue, alpha);
-}
-void getBooleani_v(GLenum name, GLuint index, GLboolean *value) {
-    glGetBooleani_v(name, index, value);
 }
 
 #endif

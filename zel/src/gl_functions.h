@@ -16,8 +16,5 @@ void blendEquation(GLenum mode);
 void bindBuffer(GLenum target, GLuint buffer);
 void getFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum name,
                                          GLint *value);
-void bindFramebuffer(GLenum target, GLuint framebuffer);
-void colorMaski(GLuint index, GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha);
-void getBooleani_v(GLenum name, GLuint index, GLboolean *value);
 
 }  // namespace zel::gl

@@ -5,26 +5,20 @@
 // SDL asks EGL to present opaque (EGL_EXT_present_opaque); where the display
 // lacks that (Mesa's software path over wl_shm), the back buffer's alpha is
 // set to 1 just before the swap, after every capture of the frame.
+//
+// libGL exports every OpenGL function on Linux: they are called directly,
+// as gl_functions.cpp does there.
+#define GL_GLEXT_PROTOTYPES 1  // before the first OpenGL header
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "../../gl_functions.h"
 #include "wayland_platform.h"
-
-#ifndef GL_FRAMEBUFFER_BINDING_EXT
-#define GL_FRAMEBUFFER_BINDING_EXT 0x8CA6
-#endif
-#ifndef GL_DRAW_FRAMEBUFFER_BINDING
-#define GL_DRAW_FRAMEBUFFER_BINDING 0x8CA6
-#define GL_DRAW_FRAMEBUFFER 0x8CA9
-#endif
-#ifndef GL_RASTERIZER_DISCARD
-#define GL_RASTERIZER_DISCARD 0x8C89
-#endif
 
 namespace zel::platform::wayland {
 
@@ -111,14 +105,14 @@ void makeFrameOpaque(const OpaqueFrame &frame) {
         glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
         if (framebuffer) return;
     }
-    if (framebuffer) gl::bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (framebuffer) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     GLint drawBuffer = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
     // Masks are kept per draw buffer from OpenGL 3.0: the default frame
     // buffer's is the first.
     GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     if (frame.indexedMasks)
-        gl::getBooleani_v(GL_COLOR_WRITEMASK, 0, mask);
+        glGetBooleani_v(GL_COLOR_WRITEMASK, 0, mask);
     else
         glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     GLfloat clear[4] = {};
@@ -130,7 +124,7 @@ void makeFrameOpaque(const OpaqueFrame &frame) {
     if (scissor) glDisable(GL_SCISSOR_TEST);
     if (discard) glDisable(GL_RASTERIZER_DISCARD);
     if (frame.indexedMasks)
-        gl::colorMaski(0, GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glColorMaski(0, GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
     else
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -138,13 +132,13 @@ void makeFrameOpaque(const OpaqueFrame &frame) {
 
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     if (frame.indexedMasks)
-        gl::colorMaski(0, mask[0], mask[1], mask[2], mask[3]);
+        glColorMaski(0, mask[0], mask[1], mask[2], mask[3]);
     else
         glColorMask(mask[0], mask[1], mask[2], mask[3]);
     if (discard) glEnable(GL_RASTERIZER_DISCARD);
     if (scissor) glEnable(GL_SCISSOR_TEST);
     if (drawBuffer != GL_BACK) glDrawBuffer(static_cast<GLenum>(drawBuffer));
-    if (framebuffer) gl::bindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    if (framebuffer) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
 }
 
 }  // namespace zel::platform::wayland
