@@ -955,15 +955,20 @@ TEST_F(OnSway, AnOwnerThatPausesGivesItsTextWholeAndOneThatStopsOneLine) {
 // the window's transparency (Mesa's software path offers no opaque
 // presentation, and sway blends such a frame with what lies below). The
 // program finds its OpenGL state as it left it before the swap, without an
-// error, in either profile.
+// error, in either profile, and in a context that says it is OpenGL 2.1
+// (whose framebuffers and discard are extensions').
 TEST_F(OnSway, AFrameWithAlphaBelowOneShowsOpaqueAndTheProgramKeepsItsState) {
     const std::string state =
         "framebuffers program's program's draw front scissor 1 0 0 1 1 mask 1 0 1 0 clear 0.00 "
         "0.00 1.00 0.50 discard 1 error 0x0";
-    for (const char *profile : {"compatibility", "core"}) {
-        SCOPED_TRACE(profile);
+    const struct {
+        const char *profile, *version;
+    } cases[] = {{"compatibility", ""}, {"core", ""}, {"compatibility", "2.1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " " + c.version);
         RunOptions run = options();
-        run.arguments = {profile};
+        run.arguments = {c.profile};
+        if (*c.version) run.environment["MESA_GL_VERSION_OVERRIDE"] = c.version;
         RunningProgram probe =
             startProgram(std::string(ZEL_BINARY_DIR) + "/tests/alpha_probe", "", run);
         StopAtEnd stop{probe};
