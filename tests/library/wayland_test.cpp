@@ -923,6 +923,23 @@ void aReadOfAnOwnerThatPausesOrStops(const XServer &server, const Compositor &co
     EXPECT_EQ(protocolErrors(compositor), std::vector<std::string>{});
 }
 
+// The pixels of full red whose green and blue are equal: a red window,
+// opaque or blended over sway's grey background.
+Area redArea(const Picture &picture) {
+    Area area;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgb at = picture.at(x, y);
+            if (at.r != 255 || at.g != at.b || at.g == 255) continue;
+            if (!area.count++) area.left = area.right = x, area.top = area.bottom = y;
+            area.left = std::min(area.left, x);
+            area.right = std::max(area.right, x);
+            area.top = std::min(area.top, y);
+            area.bottom = std::max(area.bottom, y);
+        }
+    return area;
+}
+
 }  // namespace
 
 TEST_F(OnSway, TheProgramReadsALargeOfferOfAnotherClient) {
@@ -931,6 +948,51 @@ TEST_F(OnSway, TheProgramReadsALargeOfferOfAnotherClient) {
 
 TEST_F(OnSway, AnOwnerThatPausesGivesItsTextWholeAndOneThatStopsOneLine) {
     aReadOfAnOwnerThatPausesOrStops(*server, *compositor);
+}
+
+// The alpha probe's frame, cleared to red with alpha 0.25, shows pure red
+// as on X11: the surface's alpha bits are the program's to draw with, never
+// the window's transparency (Mesa's software path offers no opaque
+// presentation, and sway blends such a frame with what lies below). The
+// program finds its OpenGL state as it left it before the swap, without an
+// error, in either profile, and in a context that says it is OpenGL 2.1
+// (whose framebuffers and discard are extensions').
+TEST_F(OnSway, AFrameWithAlphaBelowOneShowsOpaqueAndTheProgramKeepsItsState) {
+    const std::string state =
+        "framebuffers program's program's draw front scissor 1 0 0 1 1 mask 1 0 1 0 clear 0.00 "
+        "0.00 1.00 0.50 discard 1 error 0x0";
+    const struct {
+        const char *profile, *version;
+    } cases[] = {{"compatibility", ""}, {"core", ""}, {"compatibility", "2.1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " " + c.version);
+        RunOptions run = options();
+        run.arguments = {c.profile};
+        if (*c.version) run.environment["MESA_GL_VERSION_OVERRIDE"] = c.version;
+        RunningProgram probe =
+            startProgram(std::string(ZEL_BINARY_DIR) + "/tests/alpha_probe", "", run);
+        StopAtEnd stop{probe};
+        Picture picture;
+        Area red;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                picture = screen(*server, probe.result.dir);
+                red = redArea(picture);
+                return red.width() == 160 && red.height() == 120;
+            },
+            10000))
+            << describe(red);
+        const Area pure = colourArea(picture, Rgb{255, 0, 0});
+        EXPECT_EQ(pure.count, red.count) << describe(pure) << " of " << describe(red);
+        EXPECT_EQ(red.count, 160 * 120) << describe(red);
+        EXPECT_TRUE(prints(probe, state)) << readFile(probe.result.dir + "/stdout.txt");
+        RunResult result = stopped(probe);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(
+            waitUntil([&] { return redArea(screen(*server, result.dir)).count == 0; }, 10000))
+            << "the window stays";
+    }
+    EXPECT_EQ(protocolErrors(*compositor), std::vector<std::string>{});
 }
 
 // Not run: weston serves, of the offers of one selection it sends a client,

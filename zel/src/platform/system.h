@@ -135,6 +135,10 @@ class SystemPart {
     // present was sized before the window last changed size; the window is
     // then drawn again.
     virtual bool frameOutdated(NativeWindow *) { return false; }
+    // The frame SDL's context of the window (current) holds is about to be
+    // presented, every capture of it done: the part's last touch (Wayland:
+    // alpha made 1 where the compositor would blend the window).
+    virtual void beforeSwap(NativeWindow *) {}
     // The window is complete (SDL's window and its context): the part
     // starts watching it. windowUnmade: a window that failed half-way, or
     // one being destroyed, is forgotten. beforeDestroy and afterDestroy
@@ -348,6 +352,9 @@ inline void swap(Context *context) {
 }
 inline bool frameOutdated(NativeWindow *native) {
     return activePart().frameOutdated(native);
+}
+inline void beforeSwap(NativeWindow *native) {
+    activePart().beforeSwap(native);
 }
 inline void windowMade(NativeWindow *native) {
     activePart().windowMade(native);

@@ -241,6 +241,7 @@ void swapBuffers(NativeWindow *native) {
         return;
     }
     const bool outdated = system::frameOutdated(native);
+    system::beforeSwap(native);
     SDL_GL_SwapWindow(native->window);
     if (outdated) inputWindowDamage(native->owner);
 }

@@ -12,6 +12,7 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -70,6 +71,10 @@ bool currentFrameSize(int &width, int &height) {
     return true;
 }
 
+// What each window's frames need to show opaque (SDL's ids), learnt at
+// its first swap.
+std::map<Uint32, wayland::OpaqueFrame> opaqueFrames;
+
 // SDL 2.26 destroys a window decorated by libdecor without its frame's
 // xdg_toplevel and xdg_surface, and frees what the frame's callbacks are
 // given: a configure the compositor sends them later (weston deactivates a
@@ -97,6 +102,7 @@ class WaylandPart final : public SystemPart {
         display = nullptr;
         surfaces.clear();
         minimizeAsked.clear();
+        opaqueFrames.clear();
     }
     // The same Mesa libraries as on X11, kept loaded as there.
     void pinDriver() override { x11Part().pinDriver(); }
@@ -116,6 +122,7 @@ class WaylandPart final : public SystemPart {
     }
     void beforeDestroy(NativeWindow *native) override {
         wayland::forgetWindow(native->window);
+        opaqueFrames.erase(SDL_GetWindowID(native->window));
         retireShell(native->window);
     }
     void eventsRead() override { wayland::watchEventsRead(); }
@@ -130,6 +137,7 @@ class WaylandPart final : public SystemPart {
                                       [&](const Surface &known) { return known.id == id; }),
                        surfaces.end());
         minimizeAsked.erase(id);
+        opaqueFrames.erase(id);
         wayland::forgetWindow(native->window);
     }
     // A minimized window shows again when the user brings it back (weston:
@@ -189,6 +197,16 @@ class WaylandPart final : public SystemPart {
         if (!native->gl || !currentFrameSize(frameWidth, frameHeight)) return false;
         SDL_GL_GetDrawableSize(native->window, &width, &height);
         return frameWidth != width || frameHeight != height;
+    }
+    // The frame buffer's alpha is the program's to draw with: where SDL's
+    // surface cannot be presented opaque, its alpha is set to 1.
+    void beforeSwap(NativeWindow *native) override {
+        if (!native->gl) return;
+        const Uint32 id = SDL_GetWindowID(native->window);
+        auto known = opaqueFrames.find(id);
+        if (known == opaqueFrames.end())
+            known = opaqueFrames.emplace(id, wayland::opaqueFrameOfCurrent()).first;
+        if (known->second.needed) wayland::makeFrameOpaque(known->second);
     }
     // The compositor places windows and tells no client where.
     bool placesWindows() override { return false; }

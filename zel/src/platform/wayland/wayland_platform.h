@@ -79,4 +79,19 @@ bool readSelection(std::string &text, std::string &reason, bool &unknown);
 void noteSurface(wl_surface *surface, unsigned id);
 void forgetSurface(wl_surface *surface);
 
+// The frames of SDL's EGL surface whose alpha the compositor would take for
+// transparency (opaque_frame.cpp): what a window's context can do, asked
+// once with it current; makeFrameOpaque then sets the alpha of its back
+// buffer to 1 before each swap, the program's OpenGL state and the
+// frame's colours kept.
+struct OpaqueFrame {
+    bool needed = false;        // alpha bits, presented as they are
+    bool framebuffers = false;  // OpenGL 3.0 or ARB_framebuffer_object
+    bool extFramebuffers = false;
+    bool indexedMasks = false;  // colour masks per draw buffer (3.0)
+    bool discard = false;       // rasterizer discard (3.0, EXT_transform_feedback)
+};
+OpaqueFrame opaqueFrameOfCurrent();
+void makeFrameOpaque(const OpaqueFrame &frame);
+
 }  // namespace zel::platform::wayland
