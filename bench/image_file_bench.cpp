@@ -56,8 +56,9 @@ std::string bmpPalette() {
     return palette;
 }
 
-// 8-bit run-length encoded: runs of 16 pixels, a 256-entry grey palette.
-std::string bmpRle8() {
+// Run-length encoded rows of runs of 16 pixels, each row ended, then the
+// picture's end.
+std::string bmpRuns() {
     std::string data;
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; x += 16) {
@@ -69,6 +70,12 @@ std::string bmpRle8() {
     }
     data += '\0';
     data += '\1';
+    return data;
+}
+
+// 8-bit run-length encoded: runs of 16 pixels, a 256-entry grey palette.
+std::string bmpRle8() {
+    const std::string data = bmpRuns();
     return bmpHeader(8, 1, 256, data.size()) + bmpPalette() + data;
 }
 
@@ -143,17 +150,7 @@ std::string bmp8() {
 
 // 4-bit run-length encoded: runs of 16 pixels of two alternating indices.
 std::string bmpRle4() {
-    std::string data;
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; x += 16) {
-            data += char(16);
-            data += char(component(x, y, 0, true));
-        }
-        data += '\0';
-        data += '\0';
-    }
-    data += '\0';
-    data += '\1';
+    const std::string data = bmpRuns();
     return imagefiles::bmpHeader(kSide, kSide, 4, 2, 16, data.size()) + bmpPalette().substr(0, 64) +
            data;
 }

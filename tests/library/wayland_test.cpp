@@ -273,13 +273,13 @@ struct Area {
     int height() const { return count ? bottom - top + 1 : 0; }
 };
 
-// The pixels of `colour` in the columns from `left` to `right`.
-Area colourAreaIn(const Picture &picture, Rgb colour, int left, int right) {
+// The pixels that `wanted` takes in the columns from `left` to `right`.
+template <typename Wanted>
+Area areaWhere(const Picture &picture, int left, int right, Wanted wanted) {
     Area area;
     for (int y = 0; y < picture.height; ++y)
         for (int x = std::max(left, 0); x <= std::min(right, picture.width - 1); ++x) {
-            const Rgb at = picture.at(x, y);
-            if (at.r != colour.r || at.g != colour.g || at.b != colour.b) continue;
+            if (!wanted(picture.at(x, y))) continue;
             if (!area.count++) area.left = area.right = x, area.top = area.bottom = y;
             area.left = std::min(area.left, x);
             area.right = std::max(area.right, x);
@@ -287,6 +287,13 @@ Area colourAreaIn(const Picture &picture, Rgb colour, int left, int right) {
             area.bottom = std::max(area.bottom, y);
         }
     return area;
+}
+
+// The pixels of `colour` in the columns from `left` to `right`.
+Area colourAreaIn(const Picture &picture, Rgb colour, int left, int right) {
+    return areaWhere(picture, left, right, [&](const Rgb &at) {
+        return at.r == colour.r && at.g == colour.g && at.b == colour.b;
+    });
 }
 
 Area colourArea(const Picture &picture, Rgb colour) {
@@ -926,18 +933,8 @@ void aReadOfAnOwnerThatPausesOrStops(const XServer &server, const Compositor &co
 // The pixels of full red whose green and blue are equal: a red window,
 // opaque or blended over sway's grey background.
 Area redArea(const Picture &picture) {
-    Area area;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const Rgb at = picture.at(x, y);
-            if (at.r != 255 || at.g != at.b || at.g == 255) continue;
-            if (!area.count++) area.left = area.right = x, area.top = area.bottom = y;
-            area.left = std::min(area.left, x);
-            area.right = std::max(area.right, x);
-            area.top = std::min(area.top, y);
-            area.bottom = std::max(area.bottom, y);
-        }
-    return area;
+    return areaWhere(picture, 0, picture.width - 1,
+                     [](const Rgb &at) { return at.r == 255 && at.g == at.b && at.g != 255; });
 }
 
 }  // namespace
