@@ -220,6 +220,21 @@ class GLContexts : public ::testing::Test {
         }
     }
 
+    // A context below 3.0 (Mesa told to give 2.1) comes to the program
+    // with no error raised in its making: the program's first glGetError
+    // is its own.
+    void checkNoErrorOfMaking() {
+        setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
+        ASSERT_EQ(zelInitContext(&context), 1);
+        ASSERT_NE(zelCreateWindowEx(context, "2.1", 0, 0, 64, 32), 0);
+        const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(std::string(version).substr(0, 4), "2.1 ") << version;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        zelFreeContext(&context);
+        unsetenv("MESA_GL_VERSION_OVERRIDE");
+    }
+
     // Requests no driver serves: no window, one line on standard error.
     void checkImpossibleRequests() {
         struct Case {
@@ -336,6 +351,20 @@ TEST_F(GLContextsOnX, EachRequestGivesWhatItAsksForThroughGlx) {
 
 TEST_F(GLContextsOnX, ImpossibleRequestsMakeNoWindowAndSayWhyThroughGlx) {
     checkImpossibleRequests();
+}
+
+TEST_F(GLContexts, AContextBelow3HasNoErrorOfItsMakingHeadless) {
+    setenv("ZEL_HEADLESS", "1", 1);
+    checkNoErrorOfMaking();
+}
+
+// Through the library's GLX contexts and through SDL's.
+TEST_F(GLContextsOnX, AContextBelow3HasNoErrorOfItsMaking) {
+    for (const char *path : {"glx", "sdl"}) {
+        SCOPED_TRACE(path);
+        setenv("ZEL_GL", path, 1);
+        checkNoErrorOfMaking();
+    }
 }
 
 // Values out of range are refused when set, and the setting stays: the

@@ -33,10 +33,6 @@ void onDisplay(ZelContext context, int32_t window) {
         find(context, "glBindFramebuffer", bindFramebuffer);
         if (!genFramebuffers || !bindFramebuffer) return;
         genFramebuffers(1, &framebuffer);
-        // Errors of the context's making are not this frame's (SDL leaves
-        // one in an OpenGL 2.1 context).
-        for (int flags = 0; flags < 8 && glGetError() != GL_NO_ERROR; ++flags) {
-        }
     }
     bindFramebuffer(GL_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);

@@ -180,6 +180,12 @@ NativeWindow *makeWindow(const WindowSettings &settings, Window *owner, Uint32 e
             reason = "no OpenGL frame buffer with " + gl.frameBufferName() + " (" + reason + ")";
             return nullptr;
         }
+        // A new context below OpenGL 3.0 comes from SDL with a GL_INVALID_ENUM
+        // raised (a query of GL_MAJOR_VERSION, which it does not know): the
+        // program's first glGetError would report it. Nothing of the
+        // program's has run on the context yet.
+        for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+        }
     }
     SDL_SetWindowData(native->window, "zel", native);
     system::windowMade(native);
