@@ -358,13 +358,13 @@ TEST_F(GLContexts, AContextBelow3HasNoErrorOfItsMakingHeadless) {
     checkNoErrorOfMaking();
 }
 
-// Through the library's GLX contexts and through SDL's.
-TEST_F(GLContextsOnX, AContextBelow3HasNoErrorOfItsMaking) {
-    for (const char *path : {"glx", "sdl"}) {
-        SCOPED_TRACE(path);
-        setenv("ZEL_GL", path, 1);
-        checkNoErrorOfMaking();
-    }
+TEST_F(GLContextsOnX, AContextBelow3HasNoErrorOfItsMakingThroughGlx) {
+    checkNoErrorOfMaking();
+}
+
+TEST_F(GLContextsOnX, AContextBelow3HasNoErrorOfItsMakingThroughSdl) {
+    setenv("ZEL_GL", "sdl", 1);
+    checkNoErrorOfMaking();
 }
 
 // Values out of range are refused when set, and the setting stays: the
