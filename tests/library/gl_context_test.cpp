@@ -224,6 +224,10 @@ class GLContexts : public ::testing::Test {
     // with no error raised in its making: the program's first glGetError
     // is its own.
     void checkNoErrorOfMaking() {
+#ifdef _WIN32
+        GTEST_SKIP() << "the OpenGL driver under Wine is the host's: a version override set in "
+                        "the program's environment does not reach it";
+#endif
         setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
         ASSERT_EQ(zelInitContext(&context), 1);
         ASSERT_NE(zelCreateWindowEx(context, "2.1", 0, 0, 64, 32), 0);
