@@ -21,39 +21,18 @@ namespace {
 // not stop the program for good.
 constexpr int kAnswerMs = 10000;
 
-// 0: done; 1: the page has no Clipboard API; 2: refused (the reason in
+// Writes `text`, or reads when it is null. 0: done; 1: the page has no
+// Clipboard API; 2: refused or unanswered within timeoutMs (the reason in
 // Module.zelClipboardReason). A read leaves its text's UTF-8 bytes in
 // Module.zelClipboardBytes.
-EM_ASYNC_JS(int, zel_web_clipboard_write, (const char *text, int timeoutMs), {
-    if (!navigator.clipboard || !navigator.clipboard.writeText) return 1;
+EM_ASYNC_JS(int, zel_web_clipboard, (const char *text, int timeoutMs), {
+    var clipboard = navigator.clipboard;
+    if (!clipboard || !(text ? clipboard.writeText : clipboard.readText)) return 1;
     var timer;
     try {
-        await Promise.race([
-            navigator.clipboard.writeText(UTF8ToString(text)), new Promise(function(_, reject) {
-                timer = setTimeout(
-                    function() {
-                        reject(new Error('the browser did not answer within ' + timeoutMs / 1000 +
-                                         ' s'));
-                    },
-                    timeoutMs);
-            })
-        ]);
-        return 0;
-    } catch (e) {
-        Module.zelClipboardReason =
-            String(e && e.message ? (e.name ? e.name + ': ' : "") + e.message : e);
-        return 2;
-    } finally {
-        clearTimeout(timer);
-    }
-});
-
-EM_ASYNC_JS(int, zel_web_clipboard_read, (int timeoutMs), {
-    if (!navigator.clipboard || !navigator.clipboard.readText) return 1;
-    var timer;
-    try {
-        var text = await Promise.race([
-            navigator.clipboard.readText(), new Promise(function(_, reject) {
+        var answer = await Promise.race([
+            text ? clipboard.writeText(UTF8ToString(text)) : clipboard.readText(),
+            new Promise(function(_, reject) {
                 timer = setTimeout(
                     function() {
                         reject(new Error('the browser did not answer within ' + timeoutMs / 1000 +
@@ -63,7 +42,7 @@ EM_ASYNC_JS(int, zel_web_clipboard_read, (int timeoutMs), {
             })
         ]);
         // TextEncoder makes a lone surrogate U+FFFD: the text is UTF-8.
-        Module.zelClipboardBytes = new TextEncoder().encode(String(text));
+        if (!text) Module.zelClipboardBytes = new TextEncoder().encode(String(answer));
         return 0;
     } catch (e) {
         Module.zelClipboardReason =
@@ -101,7 +80,7 @@ std::string refusal(const char *what) {
 }  // namespace
 
 ClipboardResult setSystemClipboard(const std::string &text, std::string &reason) {
-    switch (zel_web_clipboard_write(text.c_str(), kAnswerMs)) {
+    switch (zel_web_clipboard(text.c_str(), kAnswerMs)) {
         case 0: return ClipboardResult::Done;
         case 1: return ClipboardResult::Unreachable;
         default: reason = refusal("did not take the text"); return ClipboardResult::Failed;
@@ -109,7 +88,7 @@ ClipboardResult setSystemClipboard(const std::string &text, std::string &reason)
 }
 
 ClipboardResult systemClipboard(std::string &text, std::string &reason) {
-    switch (zel_web_clipboard_read(kAnswerMs)) {
+    switch (zel_web_clipboard(nullptr, kAnswerMs)) {
         case 0: break;
         case 1: return ClipboardResult::Unreachable;
         default: reason = refusal("did not give the clipboard"); return ClipboardResult::Failed;
