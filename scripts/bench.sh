@@ -17,6 +17,16 @@ cmake --build build -j "$jobs" >/dev/null
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 failed=0
+# The rows a benchmark printed ("BENCH ..." lines of $log) into the table,
+# or one row that says where to look.
+take_rows() {
+  if grep -q '^BENCH ' "$log"; then
+    grep '^BENCH ' "$log" | sed 's/^BENCH //' >>"$rows"
+  else
+    echo "$name: no rows, see $log||||" >>"$rows"
+  fi
+}
+
 while read -r kind program; do
   [ -n "$program" ] || continue
   name=$(basename "$program")
@@ -43,11 +53,7 @@ while read -r kind program; do
       echo "$name failed; see $log" >&2
       failed=1
     fi
-    if grep -q '^BENCH ' "$log"; then
-      grep '^BENCH ' "$log" | sed 's/^BENCH //' >>"$rows"
-    else
-      echo "$name: no rows, see $log||||" >>"$rows"
-    fi
+    take_rows
   fi
 done <build/bench/benchmarks.txt
 
@@ -67,11 +73,7 @@ if [ -f build-web/CMakeCache.txt ] &&
     echo "$name failed; see $log" >&2
     failed=1
   fi
-  if grep -q '^BENCH ' "$log"; then
-    grep '^BENCH ' "$log" | sed 's/^BENCH //' >>"$rows"
-  else
-    echo "$name: no rows, see $log||||" >>"$rows"
-  fi
+  take_rows
 fi
 
 # name|figure|unit|peer|peer figure|goal[|spread of the per-round ratios]
